@@ -1,0 +1,48 @@
+#pragma once
+// The photographs of a session: listing in natural order (RAW and JPEG twins
+// resolved), decoding upright in RGB, reduction and crop-to-fill.
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "orvela/base/imagem.hpp"
+
+namespace orvela {
+
+// One listed photograph: the chosen file's path and its code (file name without
+// its last extension, in the case it has on disk).
+struct Foto {
+    std::string caminho;
+    std::string rotulo;
+    bool e_raw() const;
+    bool operator==(const Foto&) const = default;
+};
+
+// The developed-image extensions, lower-cased.
+extern const std::vector<std::string> EXTENSOES_JPG;
+
+// Natural sort key: alternating text pieces (lower-cased) and digit runs (as
+// integers), always starting with a text piece.
+using PedacoChave = std::variant<std::string, unsigned long long>;
+std::vector<PedacoChave> _chave_natural(const std::string& texto);
+
+std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo = false);
+
+// Decodes the whole photograph, upright, in RGB.
+Imagem abrir(const Foto& foto);
+
+// Same picture as redimensionar(abrir(foto), maior_lado) within rounding, but a
+// JPEG (or a RAW preview) is decoded at the largest DCT scale that still exceeds
+// the target, so full-size pixels are never held.
+Imagem abrir_reduzida(const Foto& foto, int maior_lado);
+
+// Longest side at most `maior_lado` (Lanczos); the very same image (same pixels,
+// moved, not copied) when it is already small enough.
+Imagem redimensionar(Imagem imagem, int maior_lado);
+
+// Exactly largura × altura, cropping the fractional box around `centro`.
+Imagem recortar_para_preencher(const Imagem& imagem, int largura, int altura,
+                               std::pair<double, double> centro = {0.5, 0.34});
+
+}  // namespace orvela

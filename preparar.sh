@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Prepares this machine for Orvela - Fotolivro and builds it.
+#   ./preparar.sh           installs what is missing and builds
+#   ./preparar.sh exemplo   ... then makes the PDF of the sample session
+#   ./preparar.sh testes    ... then runs every test
+#   ./preparar.sh bench     ... then runs the benchmarks (bench/README.md)
+set -euo pipefail
+raiz=$(cd "$(dirname "$0")" && pwd)
+cd "$raiz"
+
+pacotes=(
+  build-essential cmake pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-image-formats-plugins libgl-dev
+  libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev
+  libopencv-dev opencv-data
+  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libwebp-dev libfreetype-dev
+  nlohmann-json3-dev libsodium-dev
+  fonts-dejavu-core
+  qpdf poppler-utils python3
+)
+pacotes_bench=(libjpeg-turbo-progs libvips-tools imagemagick libimage-exiftool-perl time)
+
+instalar() {
+  local faltam=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltam+=("$p")
+  done
+  [ ${#faltam[@]} -eq 0 ] && return 0
+  echo "Instalando: ${faltam[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${faltam[@]}"
+}
+
+acao=${1:-compilar}
+instalar "${pacotes[@]}"
+[ "$acao" = bench ] && instalar "${pacotes_bench[@]}"
+
+nucleos=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$nucleos"
+
+case "$acao" in
+  compilar) ;;
+  exemplo)
+    ./build/orvela exemplos/ensaio-demo --sobrescrever ;;
+  testes)
+    ctest --test-dir build --output-on-failure -j"$nucleos" ;;
+  bench)
+    bench/executar.sh ;;
+  *) echo "uso: ./preparar.sh [exemplo|testes|bench]" >&2; exit 2 ;;
+esac
