@@ -257,8 +257,7 @@ ProgressoDaLinha _progresso() { return _progresso(std::cout); }
 void _validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
     if (sobrescrever) return;
     std::error_code erro;
-    // A dangling link counts as existing: publishing would replace it.
-    if (fs::exists(fs::symlink_status(caminho, erro)))
+    if (fs::exists(caminho, erro))
         throw ErroArquivo("O PDF de destino já existe: " + caminho +
                           ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
 }
