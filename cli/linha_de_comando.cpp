@@ -1,13 +1,356 @@
 #include "cli/linha_de_comando.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
 #include <iostream>
+#include <limits>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/recursos.hpp"
 
 namespace orvela::cli {
 
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string aparado(const std::string& texto) {
+    constexpr const char* brancos = " \t\n\r\f\v";
+    const auto inicio = texto.find_first_not_of(brancos);
+    if (inicio == std::string::npos) return {};
+    return texto.substr(inicio, texto.find_last_not_of(brancos) - inicio + 1);
+}
+
+// A whole number as people type it: surrounding spaces, an optional sign, digits
+// with single underscores between them ("1_000"). Absent when it is not one or
+// does not fit.
+std::optional<std::int64_t> ler_inteiro(const std::string& valor) {
+    std::string texto = aparado(valor);
+    bool negativo = false;
+    if (!texto.empty() && (texto[0] == '+' || texto[0] == '-')) {
+        negativo = texto[0] == '-';
+        texto.erase(0, 1);
+    }
+    std::string digitos;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            digitos += c;
+        } else if (c == '_' && i > 0 && i + 1 < texto.size() &&
+                   std::isdigit(static_cast<unsigned char>(texto[i - 1])) &&
+                   std::isdigit(static_cast<unsigned char>(texto[i + 1]))) {
+            continue;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digitos.empty()) return std::nullopt;
+    if (negativo) digitos.insert(digitos.begin(), '-');
+    std::int64_t numero = 0;
+    const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), numero);
+    if (erro != std::errc() || fim != digitos.data() + digitos.size()) return std::nullopt;
+    return numero;
+}
+
+// A real number: surrounding spaces, an optional sign, decimal or exponent form,
+// "inf" and "nan".
+std::optional<double> ler_real(const std::string& valor) {
+    std::string texto = aparado(valor);
+    if (!texto.empty() && texto[0] == '+') texto.erase(0, 1);
+    if (texto.empty() || texto[0] == '+') return std::nullopt;
+    double numero = 0.0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero,
+                                             std::chars_format::general);
+    if (erro != std::errc() || fim != texto.data() + texto.size()) return std::nullopt;
+    return numero;
+}
+
+std::string minusculas(std::string texto) {
+    for (auto& c : texto) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return texto;
+}
+
+bool contem(const std::vector<std::string>& nomes, const std::string& nome) {
+    return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
+}
+
+}  // namespace
+
+// ---- value checks ----
+
+std::string modo_editorial(const std::string& valor) {
+    if (!contem(MODOS, valor))
+        throw ValorInvalido("modo inválido: " + citar(valor) + ". Use 'prova' ou 'fotolivro'.");
+    return valor;
+}
+
+std::string caminho_pdf(const std::string& valor) {
+    if (!valor.empty() && minusculas(fs::path(valor).extension().string()) != ".pdf")
+        throw ValorInvalido("a saída deve terminar em .pdf");
+    return valor;
+}
+
+int numero_inteiro(const std::string& valor) {
+    const auto numero = ler_inteiro(valor);
+    if (!numero || *numero < std::numeric_limits<int>::min() ||
+        *numero > std::numeric_limits<int>::max())
+        throw ValorInvalido("número inteiro inválido: " + citar(valor));
+    return static_cast<int>(*numero);
+}
+
+std::string qualidade_editorial(const std::string& valor) {
+    if (!qualidade_existe(valor))
+        throw ValorInvalido("qualidade inválida: " + citar(valor) + ". Use leve, normal, alta.");
+    return valor;
+}
+
+std::string estilo_capa(const std::string& valor) {
+    if (!contem(_estilos_de_capa(), valor)) {
+        std::string lista;
+        for (const auto& nome : _estilos_de_capa()) lista += (lista.empty() ? "" : ", ") + nome;
+        throw ValorInvalido("capa inválida: " + citar(valor) + ". Use " + lista + ".");
+    }
+    return valor;
+}
+
+std::string _logo_padrao() { return std::string(ORVELA_SOURCE_DIR) + "/assets/logo.png"; }
+
+// ---- parser ----
+
+namespace {
+
+using Guardar = std::function<void(Argumentos&, const std::string&)>;
+
+Guardar texto(std::string Argumentos::*campo) {
+    return [campo](Argumentos& a, const std::string& v) { a.*campo = v; };
+}
+Guardar sinal(bool Argumentos::*campo) {
+    return [campo](Argumentos& a, const std::string&) { a.*campo = true; };
+}
+
+}  // namespace
+
+ParserEmPortugues criar_parser() {
+    const std::string programa(PRODUCT_NAME);
+    ParserEmPortugues parser(programa,
+                             programa + ": gera um PDF editorial de uma sessão fotográfica.");
+    using T = TipoOpcao;
+    parser.adicionar({.nomes = {"pasta"}, .tipo = T::Posicional, .campo = "pasta",
+                      .ajuda = "pasta com as fotos da sessão", .guardar = texto(&Argumentos::pasta)});
+    parser.adicionar({.nomes = {"-h", "--help", "--ajuda"}, .tipo = T::Ajuda, .campo = "help",
+                      .ajuda = "mostra esta ajuda e encerra"});
+    parser.adicionar({.nomes = {"-o", "--saida"}, .campo = "saida", .padrao = "",
+                      .ajuda = "caminho do PDF (padrão: dentro da pasta)",
+                      .guardar = [](Argumentos& a, const std::string& v) { a.saida = caminho_pdf(v); }});
+    parser.adicionar({.nomes = {"-t", "--titulo"}, .campo = "titulo", .padrao = "",
+                      .ajuda = "título da capa", .guardar = texto(&Argumentos::titulo)});
+    parser.adicionar({.nomes = {"-d", "--data"}, .campo = "data", .padrao = "",
+                      .ajuda = "data mostrada na capa", .guardar = texto(&Argumentos::data)});
+    parser.adicionar(
+        {.nomes = {"-n", "--por-pagina"}, .campo = "por_pagina", .ajuda = "fotos por página",
+         .guardar = [](Argumentos& a, const std::string& v) { a.por_pagina = numero_inteiro(v); }});
+    parser.adicionar(
+        {.nomes = {"-q", "--qualidade"}, .campo = "qualidade", .exibicao = "{leve,normal,alta}",
+         .padrao = "normal",
+         .guardar = [](Argumentos& a, const std::string& v) { a.qualidade = qualidade_editorial(v); }});
+    parser.adicionar({.nomes = {"--logo"}, .campo = "logo", .padrao = _logo_padrao(),
+                      .guardar = texto(&Argumentos::logo)});
+    parser.adicionar({.nomes = {"--estudio"}, .campo = "estudio", .padrao = "",
+                      .ajuda = "nome exibido quando não há logotipo",
+                      .guardar = texto(&Argumentos::estudio)});
+    parser.adicionar({.nomes = {"--site"}, .campo = "site", .padrao = "",
+                      .ajuda = "endereço mostrado no rodapé", .guardar = texto(&Argumentos::site)});
+    parser.adicionar({.nomes = {"--fundo"}, .campo = "fundo",
+                      .padrao = std::string(_FUNDO_CAPA_PADRAO),
+                      .ajuda = "cor de fundo, ex.: #16161A", .guardar = texto(&Argumentos::fundo)});
+    parser.adicionar({.nomes = {"--opacidade"}, .campo = "opacidade",
+                      .ajuda = "força da marca d'água",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto numero = ler_real(v);
+                          if (!numero) throw ValorInvalido("valor inválido: " + citar(v));
+                          a.opacidade = *numero;
+                      }});
+    parser.adicionar(
+        {.nomes = {"--capa"}, .campo = "capa", .exibicao = "{mosaico,curvas_editoriais}",
+         .padrao = "mosaico", .ajuda = "estilo da capa: mosaico ou curvas editoriais",
+         .guardar = [](Argumentos& a, const std::string& v) { a.capa = estilo_capa(v); }});
+    parser.adicionar({.nomes = {"--sem-capa"}, .tipo = T::Sinal, .campo = "sem_capa",
+                      .guardar = sinal(&Argumentos::sem_capa)});
+    parser.adicionar(
+        {.nomes = {"--modo"}, .campo = "modo", .exibicao = "{prova,fotolivro}", .padrao = "prova",
+         .ajuda = "prova com marca e códigos, ou fotolivro limpo",
+         .guardar = [](Argumentos& a, const std::string& v) { a.modo = modo_editorial(v); }});
+    parser.adicionar({.nomes = {"--album"}, .tipo = T::Sinal, .campo = "modo",
+                      .ajuda = "obsoleto: use --modo fotolivro",
+                      .guardar = [](Argumentos& a, const std::string&) { a.modo = "fotolivro"; }});
+    parser.adicionar({.nomes = {"--semente"}, .campo = "semente",
+                      .ajuda = "semente reproduzível do plano editorial",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto numero = ler_inteiro(v);
+                          if (!numero) throw ValorInvalido("valor inválido: " + citar(v));
+                          a.semente = *numero;
+                      }});
+    parser.adicionar({.nomes = {"--salvar-projeto"}, .campo = "salvar_projeto",
+                      .exibicao = "ARQUIVO", .padrao = "",
+                      .ajuda = "salva o plano reproduzível em um arquivo .tessela.json",
+                      .guardar = texto(&Argumentos::salvar_projeto)});
+    parser.adicionar({.nomes = {"--abrir-projeto"}, .campo = "abrir_projeto",
+                      .exibicao = "ARQUIVO", .padrao = "",
+                      .ajuda = "abre um projeto salvo e exporta exatamente seu plano",
+                      .guardar = texto(&Argumentos::abrir_projeto)});
+    parser.adicionar({.nomes = {"--sobrescrever"}, .tipo = T::Sinal, .campo = "sobrescrever",
+                      .ajuda = "permite substituir explicitamente um PDF de destino existente",
+                      .guardar = sinal(&Argumentos::sobrescrever)});
+    parser.adicionar({.nomes = {"--subpastas"}, .tipo = T::Sinal, .campo = "subpastas",
+                      .guardar = sinal(&Argumentos::subpastas)});
+    parser.adicionar({.nomes = {"--amostra"}, .tipo = T::Sinal, .campo = "amostra",
+                      .ajuda = "usa só as 12 primeiras fotos", .guardar = sinal(&Argumentos::amostra)});
+    return parser;
+}
+
+Config config_dos_argumentos(const Argumentos& args) {
+    const bool limpo = args.modo == "fotolivro";
+    return Config({
+        .pasta = args.pasta,
+        .saida = args.saida,
+        .titulo = args.titulo,
+        .subtitulo = args.data,
+        .por_pagina = args.por_pagina,
+        .paisagem = true,
+        .girar_horizontais = false,
+        .qualidade = args.qualidade,
+        .marca_dagua = !limpo,
+        .mostrar_codigos = !limpo,
+        .marca_opacidade = args.opacidade,
+        .logo = args.logo,
+        .estudio = args.estudio,
+        .site = args.site,
+        .cor_fundo = args.fundo,
+        .recursivo = args.subpastas,
+        .capa_mosaico = !args.sem_capa,
+        .estilo_capa = args.capa,
+        .limite = args.amostra ? 12 : 0,
+        .modo = args.modo,
+        .semente = args.semente,
+    });
+}
+
+// ---- progress and destination ----
+
+ProgressoDaLinha _progresso(std::ostream& saida) {
+    auto ultima = std::make_shared<std::string>();
+    Progresso progresso = [&saida, ultima](int, int, const std::string& mensagem) {
+        if (mensagem == *ultima) return;
+        *ultima = mensagem;
+        const std::size_t largura = largura_texto(mensagem);
+        saida << '\r' << mensagem;
+        if (largura < 48) saida << std::string(48 - largura, ' ');
+        saida.flush();
+    };
+    return {std::move(progresso), std::move(ultima)};
+}
+
+ProgressoDaLinha _progresso() { return _progresso(std::cout); }
+
+void _validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
+    if (sobrescrever) return;
+    std::error_code erro;
+    if (fs::exists(caminho, erro))
+        throw ErroArquivo("O PDF de destino já existe: " + caminho +
+                          ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
+}
+
+// ---- the engine's seam ----
+
+Motor motor_padrao() {
+    // Analysis, export and project files join the command line here as the
+    // engine gains them.
+    return Motor{
+        .analisar_plano = [](const Config&, const Progresso&) -> PlanAnalysisResult {
+            throw ErroExecucao("A análise das fotos ainda não está disponível nesta versão.");
+        },
+        .exportar = [](const Config&, const BookPlan&, const Progresso&, bool) -> Resultado {
+            throw ErroExecucao("A exportação do PDF ainda não está disponível nesta versão.");
+        },
+        .salvar_estado = [](const std::string&, const Config&, const PlanAnalysisResult&) {
+            throw ErroExecucao("O salvamento de projetos ainda não está disponível nesta versão.");
+        },
+        .abrir_projeto = [](const std::string&) -> ProjetoAberto {
+            throw ErroExecucao("A abertura de projetos ainda não está disponível nesta versão.");
+        },
+    };
+}
+
+// ---- main ----
+
+namespace {
+
+struct Execucao {
+    Resultado resultado;
+    BookPlan plano;
+};
+
+Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& args,
+                          const Motor& motor, const Progresso& progresso, std::ostream& saida) {
+    if (args.saida.empty()) parser.erro("ao abrir um projeto, informe --saida com um novo arquivo .pdf");
+    ProjetoAberto projeto = motor.abrir_projeto(args.abrir_projeto);
+    projeto.config.saida = args.saida;
+    _validar_destino_pdf(projeto.config.saida, args.sobrescrever);
+    Resultado resultado = motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);
+    saida << "\nProjeto aberto: " << args.abrir_projeto << "\n";
+    return {std::move(resultado), std::move(projeto.plan)};
+}
+
+Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
+                        const Progresso& progresso, std::ostream& saida) {
+    if (args.pasta.empty()) parser.erro("informe a pasta da sessão ou use --abrir-projeto");
+    const Config config = config_dos_argumentos(args).com_padroes();
+    _validar_destino_pdf(config.saida, args.sobrescrever);
+    PlanAnalysisResult analise = motor.analisar_plano(config, progresso);
+    if (!args.salvar_projeto.empty()) {
+        motor.salvar_estado(args.salvar_projeto, config, analise);
+        saida << "\nProjeto salvo: " << args.salvar_projeto << "\n";
+    }
+    Resultado resultado = motor.exportar(config, analise.plan, progresso, args.sobrescrever);
+    return {std::move(resultado), std::move(analise.plan)};
+}
+
+}  // namespace
+
+int executar(const std::vector<std::string>& argumentos, const Motor& motor, std::ostream& saida,
+             std::ostream& erros) {
+    try {
+        const ParserEmPortugues parser = criar_parser();
+        const Argumentos args = parser.analisar(argumentos);
+        const auto [progresso, ultima] = _progresso(saida);
+        const Execucao execucao = args.abrir_projeto.empty()
+                                      ? fluxo_da_pasta(parser, args, motor, progresso, saida)
+                                      : fluxo_do_projeto(parser, args, motor, progresso, saida);
+        const Resultado& r = execucao.resultado;
+        saida << "\nModo: " << execucao.plano.mode << "\n"
+              << "Semente: " << execucao.plano.seed << "\n"
+              << r.saida << "\n"
+              << r.fotos << " fotos · " << r.paginas << " páginas\n";
+        saida.flush();
+        for (const auto& [nome, mensagem] : r.falhas)
+            erros << "  ignorado: " << nome << " (" << mensagem << ")\n";
+        return 0;
+    } catch (const SaidaDoParser& fim) {
+        saida << fim.saida << std::flush;
+        erros << fim.erro << std::flush;
+        return fim.status;
+    } catch (const Erro& e) {
+        // Input and file errors, and a facility this build lacks.
+        saida.flush();
+        erros << "\nErro: " << e.what() << "\n" << std::flush;
+        return 1;
+    }
+}
+
 int main(const std::vector<std::string>& argumentos) {
-    (void)argumentos;
-    std::cerr << "Erro: a linha de comando ainda não está disponível.\n";
-    return 1;
+    return executar(argumentos, motor_padrao(), std::cout, std::cerr);
 }
 
 }  // namespace orvela::cli

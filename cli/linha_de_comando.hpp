@@ -1,9 +1,78 @@
 #pragma once
+// The command-line tool: options in Portuguese become a completed Config; a
+// session folder is analysed and exported (optionally saving the plan as a
+// project), or a saved project's exact plan is exported again.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/parser.hpp"
+#include "orvela/modelos.hpp"
+#include "orvela/motor/config.hpp"
+#include "orvela/motor/progresso.hpp"
+
 namespace orvela::cli {
-// Runs the command-line tool with the arguments (without the program name);
-// returns the process status.
+
+// The editorial modes, in order.
+inline const std::vector<std::string> MODOS{"prova", "fotolivro"};
+
+// Value checks: each returns the value or throws ValorInvalido with its message.
+std::string modo_editorial(const std::string& valor);
+std::string caminho_pdf(const std::string& valor);
+int numero_inteiro(const std::string& valor);
+std::string qualidade_editorial(const std::string& valor);
+std::string estilo_capa(const std::string& valor);
+
+// The default studio logo: "logo.png" of the application's assets.
+std::string _logo_padrao();
+
+ParserEmPortugues criar_parser();
+Config config_dos_argumentos(const Argumentos& args);
+
+// The progress callback of every engine call and the last message it printed. A
+// message is printed once, after a carriage return, padded to 48 characters and
+// flushed at once, so messages overwrite one another on a single console line.
+struct ProgressoDaLinha {
+    Progresso progresso;
+    std::shared_ptr<std::string> ultima_mensagem;
+};
+ProgressoDaLinha _progresso(std::ostream& saida);
+ProgressoDaLinha _progresso();  // on standard output
+
+// Throws ErroArquivo when something already exists at `caminho` and overwriting
+// was not asked for.
+void _validar_destino_pdf(const std::string& caminho, bool sobrescrever);
+
+// A saved project opened for export: its configuration and its exact plan.
+struct ProjetoAberto {
+    Config config;
+    BookPlan plan;
+};
+
+// Where the engine's operations plug into the command line.
+struct Motor {
+    std::function<PlanAnalysisResult(const Config&, const Progresso&)> analisar_plano;
+    std::function<Resultado(const Config&, const BookPlan&, const Progresso&, bool sobrescrever)>
+        exportar;
+    // Saves the analysed plan as a project file (path, completed config, analysis).
+    std::function<void(const std::string&, const Config&, const PlanAnalysisResult&)> salvar_estado;
+    // Loads a project file and turns its configuration into an engine Config.
+    std::function<ProjetoAberto(const std::string&)> abrir_projeto;
+};
+
+// The engine as this build offers it.
+Motor motor_padrao();
+
+// Runs the tool with the given engine and streams; returns the status (0, 1 or 2).
+int executar(const std::vector<std::string>& argumentos, const Motor& motor, std::ostream& saida,
+             std::ostream& erros);
+
+// Runs the tool with the arguments (without the program name) on the standard
+// streams; returns the process status.
 int main(const std::vector<std::string>& argumentos);
+
 }  // namespace orvela::cli

@@ -1,0 +1,113 @@
+#pragma once
+// ParserEmPortugues: the command line's option parser, with every text in
+// Brazilian Portuguese. Short and long names, "--name=value", values glued to a
+// short name ("-n4"), unambiguous prefixes of long names, negative numbers as
+// values and one optional positional. It never ends the process: help and errors
+// leave as a SaidaDoParser carrying the status and the texts to print.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvela::cli {
+
+// The parsed arguments of the command line, with their defaults.
+struct Argumentos {
+    std::string pasta{};  // empty when omitted
+    std::string saida{};
+    std::string titulo{};
+    std::string data{};
+    int por_pagina = 4;
+    std::string qualidade = "normal";
+    std::string logo{};
+    std::string estudio{};
+    std::string site{};
+    std::string fundo = "#16161A";
+    double opacidade = 0.2;
+    std::string capa = "mosaico";
+    bool sem_capa = false;
+    std::string modo = "prova";  // written by --modo and --album; the last one wins
+    std::int64_t semente = 0;
+    std::string salvar_projeto{};
+    std::string abrir_projeto{};
+    bool sobrescrever = false;
+    bool subpastas = false;
+    bool amostra = false;
+};
+
+// The parser stops: help (status 0, text for standard output) or an error
+// (status 2, text for the error stream).
+struct SaidaDoParser : std::exception {
+    int status = 0;
+    std::string saida{};  // for standard output
+    std::string erro{};   // for the error stream
+    SaidaDoParser(int status_, std::string saida_, std::string erro_)
+        : status(status_), saida(std::move(saida_)), erro(std::move(erro_)) {}
+    const char* what() const noexcept override { return "saída do parser"; }
+};
+
+// A value check refused a value; the message is shown after "opção {name}: ".
+class ValorInvalido : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TipoOpcao {
+    Valor,       // takes one value
+    Sinal,       // a flag: takes no value
+    Ajuda,       // prints the help and stops with status 0
+    Posicional,  // the optional positional
+};
+
+struct Opcao {
+    std::vector<std::string> nomes{};  // "-n", "--por-pagina"; a positional has its field name
+    TipoOpcao tipo = TipoOpcao::Valor;
+    std::string campo{};    // field name; shown in capitals as the value name
+    std::string exibicao{};  // value shown as, when not the field name in capitals
+    std::optional<std::string> padrao{};  // a text default, checked like a typed value
+    std::string ajuda{};                  // help text; empty lists the option bare
+    // Checks and stores a value (flags receive an empty text). Throws ValorInvalido.
+    std::function<void(Argumentos&, const std::string&)> guardar{};
+
+    bool leva_valor() const { return tipo == TipoOpcao::Valor || tipo == TipoOpcao::Posicional; }
+    std::string nome_do_valor() const;
+};
+
+class ParserEmPortugues {
+public:
+    ParserEmPortugues(std::string programa, std::string descricao);
+
+    void adicionar(Opcao opcao);
+    const std::vector<Opcao>& opcoes() const { return opcoes_; }
+
+    // Parses the arguments (without the program name). Throws SaidaDoParser.
+    Argumentos analisar(const std::vector<std::string>& argumentos) const;
+
+    std::string uso() const;    // "uso: ..." with its line break
+    std::string ajuda() const;  // the whole help text
+    // Stops with status 2: the usage line and "{programa}: erro: {mensagem}".
+    [[noreturn]] void erro(const std::string& mensagem) const;
+
+private:
+    const Opcao* opcao_exata(const std::string& nome) const;
+    bool e_nome_declarado(const std::string& nome) const;
+    void verificar_valores_ausentes(const std::vector<std::string>& argumentos) const;
+    void guardar(Argumentos& args, const Opcao& opcao, const std::string& valor) const;
+
+    std::string programa_{};
+    std::string descricao_{};
+    std::vector<Opcao> opcoes_;
+};
+
+// A literal text as messages show it: between single quotes, or double quotes
+// when it holds a single quote and no double quote; backslashes and control
+// characters escaped.
+std::string citar(const std::string& texto);
+
+// Number of characters (code points) of a UTF-8 text.
+std::size_t largura_texto(const std::string& texto);
+
+}  // namespace orvela::cli

@@ -1,0 +1,110 @@
+#include "orvela/motor/config.hpp"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "orvela/base/erros.hpp"
+
+namespace orvela {
+
+namespace fs = std::filesystem;
+
+const Qualidade& qualidade_de(std::string_view nome) {
+    for (const auto& q : QUALIDADES)
+        if (q.nome == nome) return q;
+    return QUALIDADES[1];  // "normal"
+}
+
+bool qualidade_existe(std::string_view nome) {
+    return std::any_of(QUALIDADES.begin(), QUALIDADES.end(),
+                       [&](const Qualidade& q) { return q.nome == nome; });
+}
+
+const std::vector<std::string>& _fundos_de_pagina() {
+    static const std::vector<std::string> nomes{"branco", "cinza", "preto"};
+    return nomes;
+}
+
+const std::vector<std::string>& _estilos_de_capa() {
+    static const std::vector<std::string> nomes{"classica", "mosaico", "curvas_editoriais"};
+    return nomes;
+}
+
+namespace {
+
+bool contem(const std::vector<std::string>& nomes, const std::string& nome) {
+    return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
+}
+
+std::string aparado(const std::string& texto) {
+    constexpr const char* brancos = " \t\n\r\f\v";
+    const auto inicio = texto.find_first_not_of(brancos);
+    if (inicio == std::string::npos) return {};
+    const auto fim = texto.find_last_not_of(brancos);
+    return texto.substr(inicio, fim - inicio + 1);
+}
+
+bool e_separador(char c) { return c == '/' || c == '\\'; }
+
+// The folder without trailing separators, made absolute and normalised. A path
+// made only of separators is the root itself, never the current folder.
+fs::path pasta_absoluta(const std::string& pasta) {
+    std::string sem_barras = pasta;
+    while (!sem_barras.empty() && e_separador(sem_barras.back())) sem_barras.pop_back();
+    if (sem_barras.empty() && !pasta.empty()) sem_barras.push_back('/');
+    fs::path absoluto = sem_barras.empty() ? fs::current_path() : fs::absolute(sem_barras);
+    std::string normal = absoluto.lexically_normal().string();
+    // lexically_normal keeps a separator after a final "." or ".."
+    while (normal.size() > 1 && e_separador(normal.back())) normal.pop_back();
+    return fs::path(normal);
+}
+
+void aplicar_regras_de_construcao(const ConfigCampos& campos) {
+    if (!contem(_fundos_de_pagina(), campos.fundo_paginas))
+        throw ErroEntrada("Fundo das páginas inválido.");
+}
+
+}  // namespace
+
+std::string _data_de_hoje() {
+    const std::time_t agora = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&agora, &local);
+    char texto[16];
+    std::strftime(texto, sizeof texto, "%d.%m.%Y", &local);
+    return texto;
+}
+
+Config::Config(ConfigCampos campos) : ConfigCampos(std::move(campos)) {
+    aplicar_regras_de_construcao(*this);
+}
+
+Config Config::com_padroes() const {
+    ConfigCampos campos = *this;
+
+    const fs::path pasta = pasta_absoluta(this->pasta);
+    std::string nome = pasta.filename().string();
+    if (nome.empty()) nome = pasta.string();
+
+    campos.pasta = pasta.string();
+    campos.titulo = aparado(titulo);
+    if (campos.titulo.empty()) campos.titulo = nome;
+    campos.subtitulo = aparado(subtitulo);
+    if (campos.subtitulo.empty()) campos.subtitulo = _data_de_hoje();
+    campos.saida = aparado(saida);
+    if (campos.saida.empty()) campos.saida = (pasta / (nome + " - provas.pdf")).string();
+    if (!contem(_estilos_de_capa(), estilo_capa))
+        throw ErroEntrada("Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
+    return Config(std::move(campos));
+}
+
+PreviewResult::PreviewResult(std::vector<Imagem> miniaturas, std::vector<CoverWarning> warnings,
+                             std::string classic_photo_id,
+                             std::optional<AlvoCapa> classic_photo_target)
+    : miniaturas_(std::move(miniaturas)),
+      warnings_(std::move(warnings)),
+      classic_photo_id_(std::move(classic_photo_id)),
+      classic_photo_target_(classic_photo_target) {}
+
+}  // namespace orvela

@@ -1,0 +1,176 @@
+#pragma once
+// The engine's rendering configuration and its completion from the session
+// folder, the quality table, the fixed raster sizes and the result records that
+// the engine's operations hand back to the front ends.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "orvela/base/imagem.hpp"
+#include "orvela/identidade_capa.hpp"
+#include "orvela/modelos.hpp"
+
+namespace orvela {
+
+// ---- fixed values ----
+
+// A quality level: resolution of embedded page photographs and their JPEG quality.
+struct Qualidade {
+    std::string_view nome;
+    int dpi;
+    int jpeg;
+};
+
+// Quality levels in their order of presentation.
+inline constexpr std::array<Qualidade, 3> QUALIDADES{{
+    {"leve", 150, 78},
+    {"normal", 200, 85},
+    {"alta", 300, 91},
+}};
+
+// The level called `nome`; a name outside QUALIDADES gives "normal".
+const Qualidade& qualidade_de(std::string_view nome);
+// True when `nome` is a key of QUALIDADES.
+bool qualidade_existe(std::string_view nome);
+
+// Longest side of the photographs handed to the mosaic and curves covers.
+inline constexpr int LADO_MINIATURA = 320;
+// Resolution of every cover raster (an A4 landscape cover is 1754 x 1240 pixels).
+inline constexpr int DPI_MOSAICO = 150;
+
+// The page background presets a user may choose, in order. Kept here until the
+// theme unit publishes its own table.
+const std::vector<std::string>& _fundos_de_pagina();
+// Default cover background colour.
+inline constexpr std::string_view _FUNDO_CAPA_PADRAO = "#16161A";
+// The cover style names, in order. Kept here until the cover unit publishes them.
+const std::vector<std::string>& _estilos_de_capa();
+
+// ---- configuration ----
+
+// The fields of a configuration with their defaults, in their fixed order. Build a
+// Config from it: Config cfg({.pasta = "...", .modo = "fotolivro"}).
+struct ConfigCampos {
+    std::string pasta{};      // session folder (required)
+    std::string saida{};      // destination PDF path
+    std::string titulo{};     // album title
+    std::string subtitulo{};  // line under the cover title (a date by default)
+    int por_pagina = 4;     // contact sheet: photographs per page
+    bool paisagem = false;  // contact sheet: landscape pages
+    bool girar_horizontais = true;  // contact sheet: turn landscape photographs
+    std::string qualidade = "normal";  // key of QUALIDADES
+    bool marca_dagua = true;           // watermark proofs
+    bool mostrar_codigos = true;       // contact sheet: photo codes
+    double marca_opacidade = 0.2;      // <= 0 means no watermark
+    double marca_largura = 0.62;       // fraction of the photograph's width
+    std::string logo{};                  // studio logo image path
+    std::string estudio{};               // studio name
+    std::string site{};                  // site line
+    std::string cor_fundo = std::string(_FUNDO_CAPA_PADRAO);  // cover background, hex
+    std::string fundo_paginas = "branco";  // internal page background preset
+    bool sombra_fotos = false;             // shadow under page photographs
+    bool recursivo = false;                // list subfolders too
+    bool capa_mosaico = true;              // make a cover page at all
+    std::string estilo_capa = "classica";  // "classica", "mosaico", "curvas_editoriais"
+    std::string foto_capa_id{};              // classic cover photo chosen by hand
+    double capa_foco_x = 0.5;
+    double capa_foco_y = 0.5;
+    double capa_zoom = 1.0;
+    std::string capa_enquadramento = "automatico";  // or "manual"
+    std::string chamada = "Escolha suas favoritas";  // cover call to action
+    int limite = 0;                  // keep only the first N photographs; 0 keeps all
+    std::string modo = "prova";      // mode of a newly composed plan
+    std::int64_t semente = 0;        // seed of a newly composed plan
+    std::vector<std::string> cover_ids{};  // cover photographs chosen by hand, in order
+
+    bool operator==(const ConfigCampos&) const = default;
+};
+
+// A rendering configuration. Mutable and owned by whoever builds it; building one
+// checks the page background (ErroEntrada "Fundo das páginas inválido.").
+class Config : public ConfigCampos {
+public:
+    explicit Config(ConfigCampos campos);
+
+    // A new configuration completed from the folder: absolute folder without
+    // trailing separators, title, date line and destination filled in, cover
+    // style checked. The receiver is left unchanged.
+    Config com_padroes() const;
+
+    bool operator==(const Config&) const = default;
+};
+
+// Today's local date as dd.mm.yyyy.
+std::string _data_de_hoje();
+
+// ---- results ----
+
+// An unreadable photograph: (file name, message).
+using Falha = std::pair<std::string, std::string>;
+
+// The outcome of an export (mutable, owned by its receiver).
+struct Resultado {
+    std::string saida{};   // path of the published PDF
+    int fotos = 0;       // distinct photographs placed on pages
+    int paginas = 0;     // internal pages (the cover is not counted)
+    std::vector<Falha> falhas;
+    std::vector<CoverWarning> warnings;
+};
+
+// Width and height in pixels of the classic cover's photo area.
+using AlvoCapa = std::pair<int, int>;
+
+// RGB thumbnails (cover first when one was rendered, then one per page in plan
+// order) with the cover diagnostics of the preview. Read-only; usable as a
+// sequence of images.
+class PreviewResult {
+public:
+    explicit PreviewResult(std::vector<Imagem> miniaturas, std::vector<CoverWarning> warnings = {},
+                           std::string classic_photo_id = {},
+                           std::optional<AlvoCapa> classic_photo_target = std::nullopt);
+
+    std::size_t size() const { return miniaturas_.size(); }
+    bool empty() const { return miniaturas_.empty(); }
+    const Imagem& operator[](std::size_t i) const { return miniaturas_[i]; }
+    const Imagem& at(std::size_t i) const { return miniaturas_.at(i); }
+    std::vector<Imagem>::const_iterator begin() const { return miniaturas_.begin(); }
+    std::vector<Imagem>::const_iterator end() const { return miniaturas_.end(); }
+
+    const std::vector<CoverWarning>& warnings() const { return warnings_; }
+    const std::string& classic_photo_id() const { return classic_photo_id_; }
+    const std::optional<AlvoCapa>& classic_photo_target() const { return classic_photo_target_; }
+
+private:
+    std::vector<Imagem> miniaturas_;
+    std::vector<CoverWarning> warnings_;
+    std::string classic_photo_id_{};
+    std::optional<AlvoCapa> classic_photo_target_;
+};
+
+// A plan composed from a folder, with the measured photographs and the failures.
+struct PlanAnalysisResult {
+    BookPlan plan;
+    std::vector<PhotoInfo> photos;  // analysis order
+    std::vector<Falha> failures;
+};
+
+// One page laid out again: the new plan and that page's thumbnail (owned by the
+// receiver).
+struct PageCycleResult {
+    BookPlan plan;
+    int page_number = 0;
+    Imagem thumbnail;
+};
+
+// What rendering a cover page reports back to the preview and the export.
+struct _CoverRenderResult {
+    std::vector<CoverWarning> warnings;
+    std::string classic_photo_id{};
+    std::optional<AlvoCapa> classic_photo_target;
+};
+
+}  // namespace orvela

@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include "cli/linha_de_comando.hpp"
+#include "orvela/base/erros.hpp"
+#include "tests/apoio/apoio.hpp"
+
+namespace fs = std::filesystem;
+using namespace orvela;
+using namespace orvela::cli;
+
+namespace {
+
+const std::string ERRO = "Orvela - Fotolivro: erro: ";
+
+struct Fim {
+    int status = -1;  // -1: parsing went through
+    std::string saida;
+    std::string erro;
+    Argumentos args;
+};
+
+Fim analisar(const std::vector<std::string>& argumentos) {
+    Fim fim;
+    try {
+        fim.args = criar_parser().analisar(argumentos);
+    } catch (const SaidaDoParser& s) {
+        fim.status = s.status;
+        fim.saida = s.saida;
+        fim.erro = s.erro;
+    }
+    return fim;
+}
+
+// The message after "Orvela - Fotolivro: erro: ", checking the error's shape.
+std::string mensagem_de_erro(const Fim& fim) {
+    EXPECT_EQ(fim.status, 2);
+    EXPECT_TRUE(fim.saida.empty());
+    EXPECT_EQ(fim.erro.rfind("uso: Orvela - Fotolivro ", 0), 0u) << fim.erro;
+    const auto pos = fim.erro.find(ERRO);
+    if (pos == std::string::npos || fim.erro.back() != '\n') return "<sem linha de erro>: " + fim.erro;
+    return fim.erro.substr(pos + ERRO.size(), fim.erro.size() - pos - ERRO.size() - 1);
+}
+
+}  // namespace
+
+TEST(Parser, ErrosDeValorEDeAnalise) {
+    struct Caso {
+        std::vector<std::string> argumentos;
+        std::string mensagem;
+    };
+    const std::vector<Caso> casos{
+        // value checks, shown under the option's last name
+        {{"p", "-n", "quatro"}, "opção --por-pagina: número inteiro inválido: 'quatro'"},
+        {{"p", "--por-pagina=4.5"}, "opção --por-pagina: número inteiro inválido: '4.5'"},
+        {{"p", "-o", "x.png"}, "opção --saida: a saída deve terminar em .pdf"},
+        {{"p", "--saida", "pdf"}, "opção --saida: a saída deve terminar em .pdf"},
+        {{"p", "-q", "ultra"}, "opção --qualidade: qualidade inválida: 'ultra'. Use leve, normal, alta."},
+        {{"p", "--capa", "losango"},
+         "opção --capa: capa inválida: 'losango'. Use classica, mosaico, curvas_editoriais."},
+        {{"p", "--modo", "livro"}, "opção --modo: modo inválido: 'livro'. Use 'prova' ou 'fotolivro'."},
+        {{"p", "--opacidade", "forte"}, "opção --opacidade: valor inválido: 'forte'"},
+        {{"p", "--semente", "1.5"}, "opção --semente: valor inválido: '1.5'"},
+        // quoting of the typed value
+        {{"p", "--modo", "d'agua"}, "opção --modo: modo inválido: \"d'agua\". Use 'prova' ou 'fotolivro'."},
+        {{"p", "--modo", "a'b\"c"}, "opção --modo: modo inválido: 'a\\'b\"c'. Use 'prova' ou 'fotolivro'."},
+        {{"p", "--modo", "a\\b\tc\x01"},
+         "opção --modo: modo inválido: 'a\\\\b\\tc\\x01'. Use 'prova' ou 'fotolivro'."},
+        // missing values, checked before parsing, named as typed
+        {{"p", "-t", "--modo", "prova"}, "a opção -t exige um valor"},
+        {{"p", "-o"}, "a opção -o exige um valor"},
+        {{"--saida"}, "a opção --saida exige um valor"},
+        {{"p", "-n", "-h"}, "a opção -n exige um valor"},
+        // a value missing before a text that only looks like an option
+        {{"p", "-t", "--mod", "prova"}, "a opção -t exige um valor"},
+        {{"p", "--tit", "-x"}, "a opção --titulo exige um valor"},
+        // leftovers
+        {{"p", "q", "--cor", "azul"}, "argumentos não reconhecidos: q --cor azul"},
+        {{"p", "-x"}, "argumentos não reconhecidos: -x"},
+        // abbreviations and flags with values
+        {{"p", "--s", "x"},
+         "opção ambígua: --s pode corresponder a --saida, --site, --sem-capa, --semente, "
+         "--salvar-projeto, --sobrescrever, --subpastas"},
+        {{"p", "--sobrescrever=sim"}, "opção --sobrescrever: argumento explícito ignorado: 'sim'"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(::testing::PrintToString(caso.argumentos));
+        EXPECT_EQ(mensagem_de_erro(analisar(caso.argumentos)), caso.mensagem);
+    }
+}
+
+TEST(Parser, FormasAceitas) {
+    EXPECT_EQ(analisar({"p", "--titulo=--modo"}).args.titulo, "--modo");
+    EXPECT_EQ(analisar({"p", "-t=--modo"}).args.titulo, "--modo");
+    EXPECT_EQ(analisar({"p", "-n4"}).args.por_pagina, 4);
+    EXPECT_EQ(analisar({"p", "-n=6"}).args.por_pagina, 6);
+    EXPECT_EQ(analisar({"p", "--por", "2"}).args.por_pagina, 2);  // unambiguous prefix
+    EXPECT_EQ(analisar({"p", "--sai=a.pdf"}).args.saida, "a.pdf");
+    EXPECT_EQ(analisar({"p", "-o", "livro.PDF"}).args.saida, "livro.PDF");
+    EXPECT_EQ(analisar({"p", "--saida="}).args.saida, "");
+    EXPECT_EQ(analisar({"p", "--semente", "-3"}).args.semente, -3);
+    EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "-0.5"}).args.opacidade, -0.5);
+    EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", ".35"}).args.opacidade, 0.35);
+    EXPECT_EQ(analisar({"p", "-t", "-5"}).args.titulo, "-5");
+    EXPECT_EQ(analisar({"p", "--capa", "classica"}).args.capa, "classica");
+    EXPECT_EQ(analisar({"--fundo", "não é cor", "p"}).args.fundo, "não é cor");
+    EXPECT_EQ(analisar({"-n", "3", "sessao", "--sem-c"}).args.pasta, "sessao");
+    EXPECT_EQ(analisar({"--", "-pasta"}).args.pasta, "-pasta");
+
+    const Fim padrao = analisar({});
+    EXPECT_EQ(padrao.status, -1);
+    EXPECT_TRUE(padrao.args.pasta.empty());
+    EXPECT_EQ(padrao.args.qualidade, "normal");
+    EXPECT_EQ(padrao.args.capa, "mosaico");
+    EXPECT_EQ(padrao.args.modo, "prova");
+    EXPECT_EQ(padrao.args.fundo, "#16161A");
+    EXPECT_EQ(padrao.args.logo, _logo_padrao());
+    EXPECT_EQ(fs::path(padrao.args.logo).filename(), "logo.png");
+    EXPECT_EQ(fs::path(padrao.args.logo).parent_path().filename(), "assets");
+}
+
+TEST(Parser, ModoPorAlbumEModoUltimoVence) {
+    EXPECT_EQ(analisar({"p", "--album"}).args.modo, "fotolivro");
+    EXPECT_EQ(analisar({"p", "--album", "--modo", "prova"}).args.modo, "prova");
+    EXPECT_EQ(analisar({"p", "--modo", "prova", "--album"}).args.modo, "fotolivro");
+    EXPECT_EQ(analisar({"p", "--modo", "fotolivro"}).args.modo, "fotolivro");
+}
+
+TEST(Parser, Ajuda) {
+    for (const std::string nome : {"-h", "--help", "--ajuda", "--aj"}) {
+        const Fim fim = analisar({"p", nome, "--nada"});
+        EXPECT_EQ(fim.status, 0) << nome;
+        EXPECT_TRUE(fim.erro.empty());
+        EXPECT_EQ(fim.saida.rfind("uso: Orvela - Fotolivro [-h]", 0), 0u) << fim.saida;
+    }
+    const std::string ajuda = analisar({"-h"}).saida;
+    for (const char* trecho :
+         {"Orvela - Fotolivro: gera um PDF editorial de uma sessão fotográfica.",
+          "\nargumentos posicionais:\n  pasta ", "pasta com as fotos da sessão", "\nopções:\n",
+          "-h, --help, --ajuda", "mostra esta ajuda e encerra", "-o SAIDA, --saida SAIDA",
+          "-n POR_PAGINA, --por-pagina POR_PAGINA", "-q {leve,normal,alta}, --qualidade",
+          "--capa {mosaico,curvas_editoriais}", "--modo {prova,fotolivro}",
+          "--salvar-projeto ARQUIVO", "  --sem-capa\n", "  --subpastas\n", "  --logo LOGO\n",
+          "usa só as 12 primeiras fotos", "obsoleto: use --modo fotolivro", "[pasta]"}) {
+        EXPECT_NE(ajuda.find(trecho), std::string::npos) << trecho << "\n" << ajuda;
+    }
+    // The positional section comes before the options.
+    EXPECT_LT(ajuda.find("argumentos posicionais:"), ajuda.find("opções:"));
+    std::istringstream linhas(ajuda);
+    for (std::string linha; std::getline(linhas, linha);) EXPECT_LE(largura_texto(linha), 78u) << linha;
+}
+
+TEST(Parser, Citacao) {
+    EXPECT_EQ(citar("abc"), "'abc'");
+    EXPECT_EQ(citar("d'água"), "\"d'água\"");
+    EXPECT_EQ(citar("a'\"b"), "'a\\'\"b'");
+    EXPECT_EQ(citar("a\\b"), "'a\\\\b'");
+    EXPECT_EQ(citar("\n\r\t\x7f"), "'\\n\\r\\t\\x7f'");
+    EXPECT_EQ(citar("\xff"), "'\\xff'");
+}
+
+TEST(Parser, ConfigDosArgumentos) {
+    const Config prova = config_dos_argumentos(analisar({"sessao", "-t", "T", "-d", "1.1.2024",
+                                                          "-n", "2", "-q", "alta", "--estudio", "E",
+                                                          "--site", "s.br", "--fundo", "#fff",
+                                                          "--opacidade", "0.4", "--capa",
+                                                          "curvas_editoriais", "--semente", "7",
+                                                          "--subpastas", "--logo", "l.png"})
+                                                     .args);
+    EXPECT_EQ(prova.pasta, "sessao");
+    EXPECT_EQ(prova.titulo, "T");
+    EXPECT_EQ(prova.subtitulo, "1.1.2024");
+    EXPECT_EQ(prova.por_pagina, 2);
+    EXPECT_EQ(prova.qualidade, "alta");
+    EXPECT_EQ(prova.estudio, "E");
+    EXPECT_EQ(prova.site, "s.br");
+    EXPECT_EQ(prova.cor_fundo, "#fff");
+    EXPECT_DOUBLE_EQ(prova.marca_opacidade, 0.4);
+    EXPECT_EQ(prova.estilo_capa, "curvas_editoriais");
+    EXPECT_EQ(prova.semente, 7);
+    EXPECT_EQ(prova.logo, "l.png");
+    EXPECT_TRUE(prova.recursivo);
+    EXPECT_TRUE(prova.paisagem);
+    EXPECT_FALSE(prova.girar_horizontais);
+    EXPECT_TRUE(prova.marca_dagua && prova.mostrar_codigos && prova.capa_mosaico);
+    EXPECT_EQ(prova.limite, 0);
+    EXPECT_EQ(prova.modo, "prova");
+    EXPECT_EQ(prova.fundo_paginas, "branco");  // untouched fields keep their defaults
+    EXPECT_EQ(prova.chamada, "Escolha suas favoritas");
+
+    const Config livro = config_dos_argumentos(analisar({"s", "--album", "--amostra", "--sem-capa"}).args);
+    EXPECT_EQ(livro.modo, "fotolivro");
+    EXPECT_FALSE(livro.marca_dagua || livro.mostrar_codigos || livro.capa_mosaico);
+    EXPECT_EQ(livro.limite, 12);
+    EXPECT_EQ(livro.estilo_capa, "mosaico");
+    EXPECT_EQ(config_dos_argumentos(analisar({"s", "--album", "--modo", "prova"}).args).modo, "prova");
+}
+
+// ---- the tool's flows over a stand-in engine ----
+
+namespace {
+
+struct Execucao {
+    int status = -1;
+    std::string saida;
+    std::string erro;
+};
+
+struct MotorFalso {
+    std::vector<std::string> chamadas;
+    Config config_recebido{{}};
+    BookPlan plano_exportado;
+    bool falhar_exportacao = false;
+
+    Motor motor() {
+        Motor m;
+        m.analisar_plano = [this](const Config& c, const Progresso& p) {
+            chamadas.push_back("analisar");
+            config_recebido = c;
+            p(0, 2, "Lendo fotos");
+            p(1, 2, "Lendo fotos");
+            p(2, 2, "Compondo o plano");
+            PlanAnalysisResult r;
+            r.plan = BookPlan{.seed = c.semente, .mode = c.modo, .cover_photo_ids = {}, .pages = {}};
+            return r;
+        };
+        m.exportar = [this](const Config& c, const BookPlan& plano, const Progresso&, bool) {
+            chamadas.push_back("exportar");
+            config_recebido = c;
+            plano_exportado = plano;
+            if (falhar_exportacao) throw ErroArquivo("Falha ao validar o PDF.");
+            Resultado r;
+            r.saida = c.saida;
+            r.fotos = 9;
+            r.paginas = 4;
+            r.falhas = {{"IMG_9.JPG", "arquivo corrompido"}};
+            return r;
+        };
+        m.salvar_estado = [this](const std::string& arquivo, const Config&, const PlanAnalysisResult&) {
+            chamadas.push_back("salvar " + arquivo);
+        };
+        m.abrir_projeto = [this](const std::string& arquivo) {
+            chamadas.push_back("abrir " + arquivo);
+            Config c({.pasta = "/sessao", .saida = "/sessao/antigo.pdf", .modo = "fotolivro"});
+            return ProjetoAberto{c, BookPlan{.seed = 41, .mode = "fotolivro", .cover_photo_ids = {},
+                                             .pages = {}}};
+        };
+        return m;
+    }
+};
+
+Execucao executar_com(const std::vector<std::string>& argumentos, const Motor& motor) {
+    std::ostringstream saida, erro;
+    Execucao e;
+    e.status = executar(argumentos, motor, saida, erro);
+    e.saida = saida.str();
+    e.erro = erro.str();
+    return e;
+}
+
+}  // namespace
+
+TEST(LinhaDeComando, FluxoDaPastaCompletaAConfigEImprimeOResumo) {
+    teste::PastaTemporaria tmp;
+    fs::create_directories(tmp / "ensaio");
+    MotorFalso falso;
+    const auto e = executar_com({(tmp / "ensaio/").string(), "--semente", "5", "--album",
+                                 "--salvar-projeto", "p.tessela.json"},
+                                falso.motor());
+    EXPECT_EQ(e.status, 0) << e.erro;
+    EXPECT_EQ(falso.chamadas, (std::vector<std::string>{"analisar", "salvar p.tessela.json", "exportar"}));
+    const std::string destino = (tmp / "ensaio" / "ensaio - provas.pdf").string();
+    EXPECT_EQ(falso.config_recebido.saida, destino);
+    EXPECT_EQ(falso.config_recebido.titulo, "ensaio");
+    // Each message once, padded to 48 characters after a carriage return.
+    const std::string lendo = "\rLendo fotos" + std::string(48 - 11, ' ');
+    const std::string compondo = "\rCompondo o plano" + std::string(48 - 16, ' ');
+    EXPECT_EQ(e.saida, lendo + compondo + "\nProjeto salvo: p.tessela.json\n" +
+                           "\nModo: fotolivro\nSemente: 5\n" + destino + "\n9 fotos · 4 páginas\n");
+    EXPECT_EQ(e.erro, "  ignorado: IMG_9.JPG (arquivo corrompido)\n");
+}
+
+TEST(LinhaDeComando, ProjetoSalvoMesmoQuandoAExportacaoFalha) {
+    teste::PastaTemporaria tmp;
+    MotorFalso falso;
+    falso.falhar_exportacao = true;
+    const auto e = executar_com({tmp.caminho().string(), "--salvar-projeto", "p.json"}, falso.motor());
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(falso.chamadas, (std::vector<std::string>{"analisar", "salvar p.json", "exportar"}));
+    EXPECT_EQ(e.erro, "\nErro: Falha ao validar o PDF.\n");
+}
+
+TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
+    teste::PastaTemporaria tmp;
+    const fs::path sessao = tmp / "ensaio";
+    fs::create_directories(sessao);
+    const fs::path destino = sessao / "ensaio - provas.pdf";
+    std::ofstream(destino) << "antigo";
+    MotorFalso falso;
+    const auto e = executar_com({sessao.string()}, falso.motor());
+    EXPECT_EQ(e.status, 1);
+    EXPECT_TRUE(falso.chamadas.empty());
+    EXPECT_EQ(e.erro, "\nErro: O PDF de destino já existe: " + destino.string() +
+                          ". Escolha outro caminho ou use --sobrescrever para substituí-lo.\n");
+
+    const auto sobrescrevendo = executar_com({sessao.string(), "--sobrescrever"}, falso.motor());
+    EXPECT_EQ(sobrescrevendo.status, 0) << sobrescrevendo.erro;
+
+    // A folder in the way counts as well.
+    EXPECT_THROW(_validar_destino_pdf(sessao.string(), false), ErroArquivo);
+    EXPECT_NO_THROW(_validar_destino_pdf((sessao / "novo.pdf").string(), false));
+}
+
+TEST(LinhaDeComando, FluxoDoProjeto) {
+    MotorFalso falso;
+    const auto sem_saida = executar_com({"--abrir-projeto", "a.tessela.json"}, falso.motor());
+    EXPECT_EQ(sem_saida.status, 2);
+    EXPECT_NE(sem_saida.erro.find(ERRO + "ao abrir um projeto, informe --saida com um novo arquivo .pdf\n"),
+              std::string::npos);
+    EXPECT_TRUE(falso.chamadas.empty());
+
+    teste::PastaTemporaria tmp;
+    const std::string novo = (tmp / "novo.pdf").string();
+    const auto e = executar_com({"outra-pasta", "--abrir-projeto", "a.tessela.json", "-o", novo,
+                                 "--modo", "prova", "--semente", "3"},
+                                falso.motor());
+    EXPECT_EQ(e.status, 0) << e.erro;
+    EXPECT_EQ(falso.chamadas, (std::vector<std::string>{"abrir a.tessela.json", "exportar"}));
+    EXPECT_EQ(falso.config_recebido.saida, novo);
+    EXPECT_EQ(falso.config_recebido.pasta, "/sessao");
+    EXPECT_EQ(falso.plano_exportado.seed, 41);
+    EXPECT_NE(e.saida.find("\nProjeto aberto: a.tessela.json\n\nModo: fotolivro\nSemente: 41\n" + novo),
+              std::string::npos)
+        << e.saida;
+}
+
+TEST(LinhaDeComando, ErrosDoFluxoComStatus) {
+    MotorFalso falso;
+    const auto sem_pasta = executar_com({"-t", "x"}, falso.motor());
+    EXPECT_EQ(sem_pasta.status, 2);
+    EXPECT_NE(sem_pasta.erro.find(ERRO + "informe a pasta da sessão ou use --abrir-projeto\n"),
+              std::string::npos);
+
+    const auto ajuda = executar_com({"-h"}, falso.motor());
+    EXPECT_EQ(ajuda.status, 0);
+    EXPECT_EQ(ajuda.saida.rfind("uso:", 0), 0u);
+    EXPECT_TRUE(ajuda.erro.empty());
+
+    // This build's engine reports what it cannot do yet as an error of the run.
+    teste::PastaTemporaria tmp;
+    const auto sem_motor = executar_com({tmp.caminho().string()}, motor_padrao());
+    EXPECT_EQ(sem_motor.status, 1);
+    EXPECT_EQ(sem_motor.erro.rfind("\nErro: ", 0), 0u) << sem_motor.erro;
+}
+
+TEST(LinhaDeComando, ProgressoImprimeCadaMensagemUmaVez) {
+    std::ostringstream saida;
+    const auto [progresso, ultima] = _progresso(saida);
+    progresso(0, 3, "Analisando fotos");
+    progresso(1, 3, "Analisando fotos");
+    progresso(2, 3, "Analisando fotos");
+    const std::string longa(60, 'x');
+    progresso(0, 1, longa);
+    progresso(0, 1, "Página 1");
+    EXPECT_EQ(*ultima, "Página 1");
+    EXPECT_EQ(saida.str(), "\rAnalisando fotos" + std::string(32, ' ') + "\r" + longa + "\rPágina 1" +
+                               std::string(40, ' '));
+}
+
+// ---- the real executable ----
+
+#ifdef ORVELA_EXE
+namespace {
+
+struct Processo {
+    int status = -1;
+    std::string saida;
+    std::string erro;
+};
+
+// Runs the program without any display, so starting the GUI toolkit would fail.
+Processo rodar_programa(const std::string& argumentos, const teste::PastaTemporaria& tmp) {
+    const std::string saida = (tmp / "stdout.txt").string();
+    const std::string erro = (tmp / "stderr.txt").string();
+    const std::string comando = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                                std::string(ORVELA_EXE) + "' " + argumentos + " >'" + saida +
+                                "' 2>'" + erro + "'";
+    const int bruto = std::system(comando.c_str());
+    Processo p;
+    p.status = WIFEXITED(bruto) ? WEXITSTATUS(bruto) : -1;
+    auto ler = [](const std::string& caminho) {
+        std::ifstream f(caminho);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    p.saida = ler(saida);
+    p.erro = ler(erro);
+    return p;
+}
+
+}  // namespace
+
+TEST(Executavel, AjudaSemAplicacaoGrafica) {
+    teste::PastaTemporaria tmp;
+    const Processo p = rodar_programa("-h", tmp);
+    EXPECT_EQ(p.status, 0) << p.erro;
+    EXPECT_EQ(p.saida.rfind("uso: Orvela - Fotolivro", 0), 0u) << p.saida;
+    EXPECT_NE(p.saida.find("argumentos posicionais:"), std::string::npos);
+    EXPECT_TRUE(p.erro.empty()) << p.erro;
+
+    const Processo ruim = rodar_programa("pasta -n quatro", tmp);
+    EXPECT_EQ(ruim.status, 2);
+    EXPECT_NE(ruim.erro.find(ERRO + "opção --por-pagina: número inteiro inválido: 'quatro'\n"),
+              std::string::npos)
+        << ruim.erro;
+}
+
+TEST(Executavel, DestinoPadraoExistenteFalhaAntesDaAnalise) {
+    teste::PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    std::ofstream(sessao / "sessao - provas.pdf") << "%PDF antigo";
+    const Processo p = rodar_programa("'" + sessao.string() + "'", tmp);
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(p.erro, "\nErro: O PDF de destino já existe: " + (sessao / "sessao - provas.pdf").string() +
+                          ". Escolha outro caminho ou use --sobrescrever para substituí-lo.\n");
+    std::ifstream antigo(sessao / "sessao - provas.pdf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(antigo), {}), "%PDF antigo");
+}
+#endif

@@ -1,0 +1,184 @@
+#include "orvela/motor/config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/motor/progresso.hpp"
+#include "tests/apoio/apoio.hpp"
+
+namespace fs = std::filesystem;
+using namespace orvela;
+
+namespace {
+
+Config na_pasta(const std::string& pasta) { return Config({.pasta = pasta}); }
+
+}  // namespace
+
+TEST(Config, CamposPadrao) {
+    const Config c = na_pasta("x");
+    EXPECT_EQ(c.por_pagina, 4);
+    EXPECT_EQ(c.qualidade, "normal");
+    EXPECT_DOUBLE_EQ(c.marca_opacidade, 0.2);
+    EXPECT_DOUBLE_EQ(c.marca_largura, 0.62);
+    EXPECT_EQ(c.cor_fundo, "#16161A");
+    EXPECT_EQ(c.fundo_paginas, "branco");
+    EXPECT_EQ(c.estilo_capa, "classica");
+    EXPECT_EQ(c.capa_enquadramento, "automatico");
+    EXPECT_EQ(c.chamada, "Escolha suas favoritas");
+    EXPECT_EQ(c.modo, "prova");
+    EXPECT_TRUE(c.capa_mosaico && c.marca_dagua && c.mostrar_codigos && c.girar_horizontais);
+    EXPECT_FALSE(c.paisagem || c.sombra_fotos || c.recursivo);
+    EXPECT_TRUE(c.cover_ids.empty());
+}
+
+TEST(Config, BarrasFinaisNaoMudamPastaTituloNemSaida) {
+    teste::PastaTemporaria tmp;
+    const fs::path sessao = tmp / "Casamento Ana";
+    const Config base = na_pasta(sessao.string()).com_padroes();
+    EXPECT_EQ(base.pasta, sessao.string());
+    EXPECT_EQ(base.titulo, "Casamento Ana");
+    EXPECT_EQ(base.saida, (sessao / "Casamento Ana - provas.pdf").string());
+    for (const std::string sufixo : {"/", "//", "\\", "/\\/"}) {
+        SCOPED_TRACE(sufixo);
+        const Config c = na_pasta(sessao.string() + sufixo).com_padroes();
+        EXPECT_EQ(c.pasta, base.pasta);
+        EXPECT_EQ(c.titulo, base.titulo);
+        EXPECT_EQ(c.saida, base.saida);
+    }
+}
+
+TEST(Config, PastaRelativaFicaAbsolutaERaizNaoViraPastaAtual) {
+    const Config relativa = na_pasta("sessao/").com_padroes();
+    EXPECT_EQ(relativa.pasta, (fs::current_path() / "sessao").string());
+    const Config raiz = na_pasta("///").com_padroes();
+    EXPECT_EQ(raiz.pasta, "/");
+    EXPECT_EQ(raiz.titulo, "/");
+}
+
+TEST(Config, TituloSubtituloESaidaAparados) {
+    const std::vector<std::pair<std::string, std::string>> casos{
+        {"", "ensaio"}, {"   \t", "ensaio"}, {"  Noivos  ", "Noivos"}};
+    for (const auto& [titulo, esperado] : casos) {
+        Config c = na_pasta("/tmp/ensaio");
+        c.titulo = titulo;
+        EXPECT_EQ(c.com_padroes().titulo, esperado) << "'" << titulo << "'";
+    }
+    Config c = na_pasta("/tmp/ensaio");
+    c.subtitulo = "  05.03.2025 ";
+    c.saida = " /tmp/x.pdf ";
+    EXPECT_EQ(c.com_padroes().subtitulo, "05.03.2025");
+    EXPECT_EQ(c.com_padroes().saida, "/tmp/x.pdf");
+}
+
+TEST(Config, DataDeHojeNoFormatoDiaMesAno) {
+    const Config c = na_pasta("/tmp/ensaio").com_padroes();
+    EXPECT_TRUE(std::regex_match(c.subtitulo, std::regex(R"(\d{2}\.\d{2}\.\d{4})"))) << c.subtitulo;
+    EXPECT_EQ(c.subtitulo, _data_de_hoje());
+}
+
+TEST(Config, CompletarEIdempotenteENaoMudaOOriginal) {
+    Config original = na_pasta("/tmp/ensaio/");
+    original.cover_ids = {"a", "b"};
+    const Config copia = original;
+    const Config uma = original.com_padroes();
+    EXPECT_EQ(original, copia);
+    EXPECT_EQ(uma.com_padroes(), uma);
+    EXPECT_EQ(uma.cover_ids, copia.cover_ids);
+}
+
+TEST(Config, EstiloDeCapaSoEVerificadoAoCompletar) {
+    Config c({.pasta = "/tmp/x", .estilo_capa = "losango"});
+    try {
+        (void)c.com_padroes();
+        FAIL() << "style accepted";
+    } catch (const ErroEntrada& e) {
+        EXPECT_STREQ(e.what(), "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
+    }
+    for (const std::string estilo : {"classica", "mosaico", "curvas_editoriais"}) {
+        c.estilo_capa = estilo;
+        EXPECT_EQ(c.com_padroes().estilo_capa, estilo);
+    }
+}
+
+TEST(Config, FundoDasPaginasVerificadoNaConstrucao) {
+    for (const std::string fundo : {"branco", "cinza", "preto"})
+        EXPECT_EQ(Config({.pasta = "x", .fundo_paginas = fundo}).fundo_paginas, fundo);
+    for (const std::string fundo : {"azul", "", "Branco"}) {
+        try {
+            Config({.pasta = "x", .fundo_paginas = fundo});
+            FAIL() << fundo;
+        } catch (const ErroEntrada& e) {
+            EXPECT_STREQ(e.what(), "Fundo das páginas inválido.");
+        }
+    }
+    // A background changed after building is caught again on completion.
+    Config c = na_pasta("/tmp/x");
+    c.fundo_paginas = "roxo";
+    EXPECT_THROW((void)c.com_padroes(), ErroEntrada);
+}
+
+TEST(Config, Qualidades) {
+    ASSERT_EQ(QUALIDADES.size(), 3u);
+    EXPECT_EQ(QUALIDADES[0].nome, "leve");
+    EXPECT_EQ(QUALIDADES[2].nome, "alta");
+    EXPECT_EQ(qualidade_de("leve").dpi, 150);
+    EXPECT_EQ(qualidade_de("leve").jpeg, 78);
+    EXPECT_EQ(qualidade_de("alta").dpi, 300);
+    EXPECT_EQ(qualidade_de("alta").jpeg, 91);
+    for (const char* desconhecida : {"ultra", "", "Normal"}) {
+        EXPECT_EQ(qualidade_de(desconhecida).nome, "normal");
+        EXPECT_EQ(qualidade_de(desconhecida).dpi, 200);
+        EXPECT_EQ(qualidade_de(desconhecida).jpeg, 85);
+    }
+    EXPECT_EQ(LADO_MINIATURA, 320);
+    EXPECT_EQ(DPI_MOSAICO, 150);
+}
+
+TEST(PreviewResult, SequenciaDeMiniaturasComCamposVazios) {
+    std::vector<Imagem> imagens;
+    for (int i = 1; i <= 3; ++i) imagens.emplace_back(10 * i, 5, Canais::RGB, true);
+    const PreviewResult r(std::move(imagens));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_TRUE(r.warnings().empty());
+    EXPECT_TRUE(r.classic_photo_id().empty());
+    EXPECT_FALSE(r.classic_photo_target().has_value());
+    EXPECT_EQ(r[1].largura(), 20);
+    int soma = 0;
+    for (const Imagem& m : r) soma += m.largura();
+    EXPECT_EQ(soma, 60);
+
+    const PreviewResult com_capa({}, {{"logo", "Logo ausente"}}, "/s/a.jpg", AlvoCapa{800, 600});
+    EXPECT_TRUE(com_capa.empty());
+    EXPECT_EQ(com_capa.warnings().size(), 1u);
+    EXPECT_EQ(com_capa.classic_photo_id(), "/s/a.jpg");
+    EXPECT_EQ(com_capa.classic_photo_target(), (AlvoCapa{800, 600}));
+}
+
+TEST(Progresso, TokenPredicadoCancelaMesmoSemCallback) {
+    bool cancelar = false;
+    const Cancelar token = [&] { return cancelar; };
+    EXPECT_NO_THROW(_avisar(nullptr, 1, 3, "Analisando", token));
+    cancelar = true;
+    EXPECT_THROW(_avisar(nullptr, 2, 3, "Analisando", token), Cancelado);
+
+    int chamadas = 0;
+    const Progresso contar = [&](int, int, const std::string&) { ++chamadas; };
+    EXPECT_THROW(_avisar(contar, 2, 3, "Analisando", token), Cancelado);
+    EXPECT_EQ(chamadas, 0);  // cancellation is read before reporting
+    EXPECT_NO_THROW(_avisar(contar, 2, 3, "Analisando", Cancelar{}));
+    EXPECT_EQ(chamadas, 1);
+}
+
+TEST(Progresso, EventoCompartilhadoEntreCopias) {
+    EventoCancelamento evento;
+    const Cancelar token = evento;
+    EXPECT_FALSE(_cancelled(token));
+    EventoCancelamento copia = evento;
+    copia.set();
+    EXPECT_TRUE(_cancelled(token));
+    EXPECT_THROW(_avisar(nullptr, 0, 1, "x", token), Cancelado);
+}
