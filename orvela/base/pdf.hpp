@@ -180,6 +180,7 @@ public:
     std::string estado_grafico(double opacidade_preenchimento, double opacidade_traco = 1.0);
 
     int indice() const { return indice_; }
+    DocumentoPdf& documento() const { return *doc_; }
 
 private:
     friend class DocumentoPdf;
