@@ -1,0 +1,581 @@
+#include "orvela/base/pdf.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace orvela::pdf {
+
+namespace detalhe {
+
+void copiar_mensagem(fz_context* ctx, char* destino, std::size_t tamanho) {
+    const char* origem = fz_caught_message(ctx);
+    std::snprintf(destino, tamanho, "%s", origem ? origem : "MuPDF error");
+}
+
+void lancar(const char* mensagem) { throw ErroMupdf(mensagem); }
+
+}  // namespace detalhe
+
+// ---------------------------------------------------------------------------
+// Context
+
+struct Contexto::Travas {
+    std::mutex mutexes[FZ_LOCK_MAX];
+    fz_locks_context estrutura{};
+
+    Travas() {
+        estrutura.user = this;
+        estrutura.lock = [](void* user, int lock) {
+            static_cast<Travas*>(user)->mutexes[lock].lock();
+        };
+        estrutura.unlock = [](void* user, int lock) {
+            static_cast<Travas*>(user)->mutexes[lock].unlock();
+        };
+    }
+};
+
+std::shared_ptr<Contexto> Contexto::criar() {
+    auto contexto = std::shared_ptr<Contexto>(new Contexto());
+    contexto->travas_ = std::make_shared<Travas>();
+    contexto->ctx_ = fz_new_context(nullptr, &contexto->travas_->estrutura, FZ_STORE_DEFAULT);
+    if (!contexto->ctx_) throw ErroMupdf("Cannot create MuPDF context");
+    // MuPDF's messages come back inside the exceptions; nothing goes to stderr.
+    fz_set_error_callback(contexto->ctx_, [](void*, const char*) {}, nullptr);
+    fz_set_warning_callback(contexto->ctx_, [](void*, const char*) {}, nullptr);
+    return contexto;
+}
+
+std::shared_ptr<Contexto> Contexto::clonar() const {
+    auto clone = std::shared_ptr<Contexto>(new Contexto());
+    clone->travas_ = travas_;
+    clone->raiz_ = raiz_ ? raiz_ : shared_from_this();
+    clone->ctx_ = fz_clone_context(ctx_);
+    if (!clone->ctx_) throw ErroMupdf("Cannot clone MuPDF context");
+    return clone;
+}
+
+Contexto::~Contexto() {
+    if (ctx_) fz_drop_context(ctx_);
+}
+
+// ---------------------------------------------------------------------------
+// Buffer
+
+Buffer::Buffer(ContextoPtr ctx, std::size_t capacidade) : ctx_(std::move(ctx)) {
+    fz_context* c = ctx_->get();
+    fz_buffer* novo = nullptr;
+    protegido(c, [&] { novo = fz_new_buffer(c, capacidade); });
+    buf_ = novo;
+}
+
+Buffer::Buffer(ContextoPtr ctx, const std::uint8_t* dados, std::size_t tamanho)
+    : ctx_(std::move(ctx)) {
+    fz_context* c = ctx_->get();
+    fz_buffer* novo = nullptr;
+    protegido(c, [&] { novo = fz_new_buffer_from_copied_data(c, dados, tamanho); });
+    buf_ = novo;
+}
+
+Buffer::~Buffer() {
+    if (buf_) fz_drop_buffer(ctx_->get(), buf_);
+}
+
+Buffer::Buffer(Buffer&& outro) noexcept : ctx_(std::move(outro.ctx_)), buf_(outro.buf_) {
+    outro.buf_ = nullptr;
+}
+
+Buffer& Buffer::operator=(Buffer&& outro) noexcept {
+    if (this != &outro) {
+        if (buf_) fz_drop_buffer(ctx_->get(), buf_);
+        ctx_ = std::move(outro.ctx_);
+        buf_ = outro.buf_;
+        outro.buf_ = nullptr;
+    }
+    return *this;
+}
+
+void Buffer::anexar(std::string_view texto) {
+    fz_context* c = ctx_->get();
+    fz_buffer* b = buf_;
+    const char* dados = texto.data();
+    std::size_t n = texto.size();
+    protegido(c, [&] { fz_append_data(c, b, dados, n); });
+}
+
+std::string_view Buffer::ver() const {
+    unsigned char* dados = nullptr;
+    std::size_t n = fz_buffer_storage(ctx_->get(), buf_, &dados);
+    return {reinterpret_cast<const char*>(dados), n};
+}
+
+std::size_t Buffer::tamanho() const { return ver().size(); }
+
+// ---------------------------------------------------------------------------
+// Obj
+
+Obj::~Obj() {
+    if (obj_) pdf_drop_obj(ctx_->get(), obj_);
+}
+
+Obj::Obj(const Obj& outro) : ctx_(outro.ctx_), obj_(outro.obj_) {
+    if (obj_) pdf_keep_obj(ctx_->get(), obj_);
+}
+
+Obj& Obj::operator=(const Obj& outro) {
+    if (this != &outro) {
+        Obj copia(outro);
+        *this = std::move(copia);
+    }
+    return *this;
+}
+
+Obj::Obj(Obj&& outro) noexcept : ctx_(std::move(outro.ctx_)), obj_(outro.obj_) {
+    outro.obj_ = nullptr;
+}
+
+Obj& Obj::operator=(Obj&& outro) noexcept {
+    if (this != &outro) {
+        if (obj_) pdf_drop_obj(ctx_->get(), obj_);
+        ctx_ = std::move(outro.ctx_);
+        obj_ = outro.obj_;
+        outro.obj_ = nullptr;
+    }
+    return *this;
+}
+
+// ---------------------------------------------------------------------------
+// Fonte
+
+Fonte Fonte::de_arquivo(ContextoPtr ctx, const std::filesystem::path& caminho) {
+    fz_context* c = ctx->get();
+    const std::string texto = caminho.string();
+    const char* p = texto.c_str();
+    fz_font* f = nullptr;
+    protegido(c, [&] { f = fz_new_font_from_file(c, nullptr, p, 0, 0); });
+    return Fonte(std::move(ctx), f);
+}
+
+Fonte Fonte::base14(ContextoPtr ctx, const std::string& nome) {
+    fz_context* c = ctx->get();
+    const char* n = nome.c_str();
+    fz_font* f = nullptr;
+    protegido(c, [&] { f = fz_new_base14_font(c, n); });
+    return Fonte(std::move(ctx), f);
+}
+
+Fonte::~Fonte() {
+    if (font_) fz_drop_font(ctx_->get(), font_);
+}
+
+Fonte::Fonte(const Fonte& outra) : ctx_(outra.ctx_), font_(outra.font_) {
+    if (font_) fz_keep_font(ctx_->get(), font_);
+}
+
+Fonte& Fonte::operator=(const Fonte& outra) {
+    if (this != &outra) {
+        Fonte copia(outra);
+        *this = std::move(copia);
+    }
+    return *this;
+}
+
+Fonte::Fonte(Fonte&& outra) noexcept : ctx_(std::move(outra.ctx_)), font_(outra.font_) {
+    outra.font_ = nullptr;
+}
+
+Fonte& Fonte::operator=(Fonte&& outra) noexcept {
+    if (this != &outra) {
+        if (font_) fz_drop_font(ctx_->get(), font_);
+        ctx_ = std::move(outra.ctx_);
+        font_ = outra.font_;
+        outra.font_ = nullptr;
+    }
+    return *this;
+}
+
+int Fonte::glifo(char32_t codigo) const {
+    fz_context* c = ctx_->get();
+    fz_font* f = font_;
+    int g = 0;
+    protegido(c, [&] { g = fz_encode_character(c, f, static_cast<int>(codigo)); });
+    return g;
+}
+
+double Fonte::avanco(int glifo) const {
+    fz_context* c = ctx_->get();
+    fz_font* f = font_;
+    float a = 0;
+    protegido(c, [&] { a = fz_advance_glyph(c, f, glifo, 0); });
+    return a;
+}
+
+// ---------------------------------------------------------------------------
+
+std::string num(double valor) {
+    if (!std::isfinite(valor)) valor = 0.0;
+    char texto[64];
+    std::snprintf(texto, sizeof texto, "%.4f", valor);
+    std::string s(texto);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (s == "-0" || s.empty()) s = "0";
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// PaginaPdf
+
+PaginaPdf::PaginaPdf(DocumentoPdf& doc, int indice, double largura, double altura, Obj recursos,
+                     Obj conteudo_ref)
+    : doc_(&doc),
+      indice_(indice),
+      largura_(largura),
+      altura_(altura),
+      recursos_(std::move(recursos)),
+      conteudo_ref_(std::move(conteudo_ref)),
+      conteudo_(doc.contexto(), 1024) {}
+
+void PaginaPdf::conteudo(std::string_view operadores) {
+    conteudo_.anexar(operadores);
+    conteudo_.anexar("\n");
+    sujo_ = true;
+}
+
+pdf_obj* PaginaPdf::subdicionario(const char* nome) {
+    fz_context* c = doc_->contexto()->get();
+    pdf_obj* recursos = recursos_.get();
+    pdf_obj* sub = nullptr;
+    protegido(c, [&] {
+        sub = pdf_dict_gets(c, recursos, nome);
+        if (!sub) {
+            pdf_obj* chave = pdf_new_name(c, nome);
+            fz_try(c) { sub = pdf_dict_put_dict(c, recursos, chave, 4); }
+            fz_always(c) { pdf_drop_obj(c, chave); }
+            fz_catch(c) { fz_rethrow(c); }
+        }
+    });
+    return sub;
+}
+
+void PaginaPdf::definir_fonte(const std::string& nome, const Obj& fonte) {
+    pdf_obj* fontes = subdicionario("Font");
+    fz_context* c = doc_->contexto()->get();
+    const char* n = nome.c_str();
+    pdf_obj* f = fonte.get();
+    protegido(c, [&] { pdf_dict_puts(c, fontes, n, f); });
+}
+
+bool PaginaPdf::tem_fonte(const std::string& nome) const {
+    fz_context* c = doc_->contexto()->get();
+    pdf_obj* recursos = recursos_.get();
+    const char* n = nome.c_str();
+    bool tem = false;
+    protegido(c, [&] {
+        pdf_obj* fontes = pdf_dict_gets(c, recursos, "Font");
+        tem = fontes && pdf_dict_gets(c, fontes, n) != nullptr;
+    });
+    return tem;
+}
+
+std::string PaginaPdf::usar_imagem(const Obj& imagem) {
+    pdf_obj* xobjetos = subdicionario("XObject");
+    const std::string nome = "Im" + std::to_string(proxima_imagem_++);
+    fz_context* c = doc_->contexto()->get();
+    const char* n = nome.c_str();
+    pdf_obj* im = imagem.get();
+    protegido(c, [&] { pdf_dict_puts(c, xobjetos, n, im); });
+    return nome;
+}
+
+std::string PaginaPdf::estado_grafico(double opacidade_preenchimento, double opacidade_traco) {
+    const auto chave = std::make_pair(std::lround(opacidade_preenchimento * 10000),
+                                      std::lround(opacidade_traco * 10000));
+    if (auto achado = estados_.find(chave); achado != estados_.end()) return achado->second;
+
+    pdf_obj* estados = subdicionario("ExtGState");
+    const std::string nome = "GS" + std::to_string(proximo_estado_++);
+    fz_context* c = doc_->contexto()->get();
+    pdf_document* d = doc_->get();
+    const char* n = nome.c_str();
+    const double ca = chave.first / 10000.0;
+    const double CA = chave.second / 10000.0;
+    protegido(c, [&] {
+        pdf_obj* gs = pdf_new_dict(c, d, 3);
+        fz_try(c) {
+            pdf_dict_put(c, gs, PDF_NAME(Type), PDF_NAME(ExtGState));
+            pdf_dict_put_real(c, gs, PDF_NAME(ca), ca);
+            pdf_dict_put_real(c, gs, PDF_NAME(CA), CA);
+            pdf_dict_puts_drop(c, estados, n, pdf_add_object(c, d, gs));
+        }
+        fz_always(c) { pdf_drop_obj(c, gs); }
+        fz_catch(c) { fz_rethrow(c); }
+    });
+    estados_.emplace(chave, nome);
+    return nome;
+}
+
+void PaginaPdf::gravar() {
+    if (!sujo_) return;
+    fz_context* c = doc_->contexto()->get();
+    pdf_document* d = doc_->get();
+    pdf_obj* ref = conteudo_ref_.get();
+    fz_buffer* b = conteudo_.get();
+    protegido(c, [&] { pdf_update_stream(c, d, ref, b, 0); });
+    sujo_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// DocumentoPdf
+
+DocumentoPdf DocumentoPdf::criar(ContextoPtr ctx) {
+    fz_context* c = ctx->get();
+    pdf_document* d = nullptr;
+    protegido(c, [&] { d = pdf_create_document(c); });
+    return DocumentoPdf(std::move(ctx), d);
+}
+
+DocumentoPdf DocumentoPdf::abrir(ContextoPtr ctx, const std::filesystem::path& caminho) {
+    fz_context* c = ctx->get();
+    const std::string texto = caminho.string();
+    const char* p = texto.c_str();
+    pdf_document* d = nullptr;
+    try {
+        protegido(c, [&] { d = pdf_open_document(c, p); });
+    } catch (const ErroMupdf& e) {
+        throw ErroArquivo(e.what());
+    }
+    return DocumentoPdf(std::move(ctx), d);
+}
+
+DocumentoPdf::~DocumentoPdf() { fechar(); }
+
+DocumentoPdf::DocumentoPdf(DocumentoPdf&& outro) noexcept
+    : ctx_(std::move(outro.ctx_)),
+      doc_(outro.doc_),
+      paginas_(std::move(outro.paginas_)),
+      fontes_cid_(std::move(outro.fontes_cid_)),
+      fontes_simples_(std::move(outro.fontes_simples_)) {
+    outro.doc_ = nullptr;
+    for (auto& p : paginas_) p->doc_ = this;
+}
+
+DocumentoPdf& DocumentoPdf::operator=(DocumentoPdf&& outro) noexcept {
+    if (this != &outro) {
+        fechar();
+        ctx_ = std::move(outro.ctx_);
+        doc_ = outro.doc_;
+        outro.doc_ = nullptr;
+        paginas_ = std::move(outro.paginas_);
+        fontes_cid_ = std::move(outro.fontes_cid_);
+        fontes_simples_ = std::move(outro.fontes_simples_);
+        for (auto& p : paginas_) p->doc_ = this;
+    }
+    return *this;
+}
+
+void DocumentoPdf::fechar() {
+    // Objects and buffers that point into the document go first.
+    paginas_.clear();
+    fontes_cid_.clear();
+    fontes_simples_.clear();
+    if (doc_) {
+        pdf_drop_document(ctx_->get(), doc_);
+        doc_ = nullptr;
+    }
+}
+
+static void exigir_aberto(pdf_document* doc) {
+    if (!doc) throw ErroMupdf("PDF document is closed");
+}
+
+PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura) {
+    exigir_aberto(doc_);
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    const fz_rect caixa{0, 0, static_cast<float>(largura), static_cast<float>(altura)};
+    pdf_obj* recursos = nullptr;
+    pdf_obj* conteudo = nullptr;
+    protegido(c, [&] {
+        fz_buffer* vazio = nullptr;
+        pdf_obj* pagina = nullptr;
+        fz_var(vazio);
+        fz_var(pagina);
+        fz_try(c) {
+            recursos = pdf_add_new_dict(c, d, 4);
+            vazio = fz_new_buffer(c, 1);
+            pagina = pdf_add_page(c, d, caixa, 0, recursos, vazio);
+            // MuPDF leaves /Contents out for empty contents; the page gets its own
+            // stream now so that later writes have somewhere to go.
+            conteudo = pdf_add_stream(c, d, vazio, nullptr, 0);
+            pdf_dict_put(c, pagina, PDF_NAME(Contents), conteudo);
+            pdf_insert_page(c, d, -1, pagina);
+        }
+        fz_always(c) {
+            fz_drop_buffer(c, vazio);
+            pdf_drop_obj(c, pagina);
+        }
+        fz_catch(c) {
+            pdf_drop_obj(c, recursos);
+            pdf_drop_obj(c, conteudo);
+            fz_rethrow(c);
+        }
+    });
+    Obj recursos_obj(ctx_, recursos);
+    Obj conteudo_obj(ctx_, conteudo);
+    const int indice = static_cast<int>(paginas_.size());
+    paginas_.push_back(std::unique_ptr<PaginaPdf>(new PaginaPdf(
+        *this, indice, largura, altura, std::move(recursos_obj), std::move(conteudo_obj))));
+    return *paginas_.back();
+}
+
+Obj DocumentoPdf::fonte_cid(const Fonte& fonte) {
+    exigir_aberto(doc_);
+    if (auto achado = fontes_cid_.find(fonte.get()); achado != fontes_cid_.end())
+        return achado->second;
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    fz_font* f = fonte.get();
+    pdf_obj* ref = nullptr;
+    protegido(c, [&] { ref = pdf_add_cid_font(c, d, f); });
+    Obj obj(ctx_, ref);
+    fontes_cid_.emplace(fonte.get(), obj);
+    return obj;
+}
+
+Obj DocumentoPdf::fonte_simples(const Fonte& fonte) {
+    exigir_aberto(doc_);
+    if (auto achado = fontes_simples_.find(fonte.get()); achado != fontes_simples_.end())
+        return achado->second;
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    fz_font* f = fonte.get();
+    pdf_obj* ref = nullptr;
+    protegido(c, [&] { ref = pdf_add_simple_font(c, d, f, PDF_SIMPLE_ENCODING_LATIN); });
+    Obj obj(ctx_, ref);
+    fontes_simples_.emplace(fonte.get(), obj);
+    return obj;
+}
+
+Obj DocumentoPdf::imagem(const std::uint8_t* dados, std::size_t tamanho) {
+    exigir_aberto(doc_);
+    Buffer bytes(ctx_, dados, tamanho);
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    fz_buffer* b = bytes.get();
+    pdf_obj* ref = nullptr;
+    protegido(c, [&] {
+        fz_image* im = fz_new_image_from_buffer(c, b);
+        fz_try(c) { ref = pdf_add_image(c, d, im); }
+        fz_always(c) { fz_drop_image(c, im); }
+        fz_catch(c) { fz_rethrow(c); }
+    });
+    return Obj(ctx_, ref);
+}
+
+void DocumentoPdf::definir_info(const std::string& chave, const std::string& valor) {
+    exigir_aberto(doc_);
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    const char* k = chave.c_str();
+    const char* v = valor.c_str();
+    protegido(c, [&] {
+        pdf_obj* trailer = pdf_trailer(c, d);
+        pdf_obj* info = pdf_dict_get(c, trailer, PDF_NAME(Info));
+        if (!info) {
+            info = pdf_add_new_dict(c, d, 4);
+            pdf_dict_put_drop(c, trailer, PDF_NAME(Info), info);
+        }
+        pdf_dict_puts_drop(c, info, k, pdf_new_text_string(c, v));
+    });
+}
+
+std::string DocumentoPdf::info(const std::string& chave) const {
+    exigir_aberto(doc_);
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    const std::string completa = "info:" + chave;
+    const char* k = completa.c_str();
+    char valor[1024];
+    int n = -1;
+    protegido(c, [&] { n = fz_lookup_metadata(c, &d->super, k, valor, sizeof valor); });
+    return n < 0 ? std::string() : std::string(valor);
+}
+
+void DocumentoPdf::gravar_paginas() {
+    for (auto& pagina : paginas_) pagina->gravar();
+}
+
+void DocumentoPdf::salvar(const std::filesystem::path& caminho, const OpcoesSalvar& opcoes) {
+    exigir_aberto(doc_);
+    gravar_paginas();
+    pdf_write_options o = pdf_default_write_options;
+    o.do_compress = opcoes.deflate ? 1 : 0;
+    o.do_compress_images = opcoes.deflate ? 1 : 0;
+    o.do_compress_fonts = opcoes.deflate ? 1 : 0;
+    o.do_garbage = opcoes.lixo;
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    const std::string texto = caminho.string();
+    const char* p = texto.c_str();
+    try {
+        protegido(c, [&] { pdf_save_document(c, d, p, &o); });
+    } catch (const ErroMupdf& e) {
+        throw ErroArquivo(e.what());
+    }
+}
+
+int DocumentoPdf::contar_paginas() {
+    exigir_aberto(doc_);
+    gravar_paginas();
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    int n = 0;
+    protegido(c, [&] { n = pdf_count_pages(c, d); });
+    return n;
+}
+
+std::pair<double, double> DocumentoPdf::tamanho_pagina(int indice) {
+    exigir_aberto(doc_);
+    gravar_paginas();
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    fz_rect caixa{};
+    protegido(c, [&] {
+        fz_page* pagina = fz_load_page(c, &d->super, indice);
+        fz_try(c) { caixa = fz_bound_page(c, pagina); }
+        fz_always(c) { fz_drop_page(c, pagina); }
+        fz_catch(c) { fz_rethrow(c); }
+    });
+    return {caixa.x1 - caixa.x0, caixa.y1 - caixa.y0};
+}
+
+Imagem DocumentoPdf::rasterizar(int indice, double escala) {
+    exigir_aberto(doc_);
+    gravar_paginas();
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    const fz_matrix m = fz_scale(static_cast<float>(escala), static_cast<float>(escala));
+    fz_pixmap* pix = nullptr;
+    protegido(c, [&] {
+        pix = fz_new_pixmap_from_page_number(c, &d->super, indice, m, fz_device_rgb(c), 0);
+    });
+    struct Soltar {
+        fz_context* c;
+        fz_pixmap* p;
+        ~Soltar() { fz_drop_pixmap(c, p); }
+    } soltar{c, pix};
+
+    const int w = fz_pixmap_width(c, pix);
+    const int h = fz_pixmap_height(c, pix);
+    const int passo = fz_pixmap_stride(c, pix);
+    const unsigned char* amostras = fz_pixmap_samples(c, pix);
+    Imagem saida(w, h, Canais::RGB);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(saida.linha(y), amostras + static_cast<std::size_t>(y) * passo,
+                    static_cast<std::size_t>(w) * 3);
+    return saida;
+}
+
+}  // namespace orvela::pdf

@@ -1,0 +1,279 @@
+#include "orvela/base/texto_raster.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
+#include "orvela/base/erros.hpp"
+
+namespace orvela {
+
+namespace {
+
+// UTF-8 → code points; a malformed sequence becomes one U+FFFD.
+std::u32string decodificar(std::string_view s) {
+    std::u32string saida;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
+                        : (b & 0xF8) == 0xF0 ? 3 : -1;
+        char32_t c = extra <= 0 ? b : static_cast<char32_t>(b & (0x3F >> extra));
+        bool valido = extra >= 0;
+        for (int k = 1; valido && k <= extra; ++k) {
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                valido = false;
+            else
+                c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        if (!valido) {
+            saida += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        saida += c;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return saida;
+}
+
+std::optional<std::filesystem::path> pasta_do_programa() {
+#if defined(__linux__)
+    std::error_code erro;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", erro);
+    if (!erro) return exe.parent_path();
+#endif
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct FonteRaster::Estado {
+    FT_Library biblioteca = nullptr;
+    FT_Face face = nullptr;
+    int tamanho = 0;
+
+    ~Estado() {
+        if (face) FT_Done_Face(face);
+        if (biblioteca) FT_Done_FreeType(biblioteca);
+    }
+};
+
+FonteRaster::FonteRaster(std::unique_ptr<Estado> estado) : estado_(std::move(estado)) {}
+FonteRaster::FonteRaster(FonteRaster&&) noexcept = default;
+FonteRaster& FonteRaster::operator=(FonteRaster&&) noexcept = default;
+FonteRaster::~FonteRaster() = default;
+
+std::optional<FonteRaster> FonteRaster::abrir(const std::filesystem::path& arquivo, int tamanho_px,
+                                              const std::vector<std::filesystem::path>& pastas) {
+    if (arquivo.empty() || tamanho_px < 1) return std::nullopt;
+    std::vector<std::filesystem::path> candidatos{arquivo};
+    if (!arquivo.has_parent_path())
+        for (const auto& pasta : pastas) candidatos.push_back(pasta / arquivo);
+
+    for (const auto& candidato : candidatos) {
+        std::error_code erro;
+        if (!std::filesystem::is_regular_file(candidato, erro)) continue;
+        auto estado = std::make_unique<Estado>();
+        if (FT_Init_FreeType(&estado->biblioteca) != 0) return std::nullopt;
+        if (FT_New_Face(estado->biblioteca, candidato.string().c_str(), 0, &estado->face) != 0)
+            continue;
+        if (!FT_IS_SCALABLE(estado->face) ||
+            FT_Set_Pixel_Sizes(estado->face, 0, static_cast<FT_UInt>(tamanho_px)) != 0)
+            continue;
+        estado->tamanho = tamanho_px;
+        return FonteRaster(std::move(estado));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> FonteRaster::arquivo_padrao() {
+    const std::filesystem::path relativo = std::filesystem::path("assets") / "fonts" / "OpenSans-Light.ttf";
+    std::vector<std::filesystem::path> raizes;
+    if (auto pasta = pasta_do_programa()) {
+        raizes.push_back(*pasta);
+        raizes.push_back(pasta->parent_path());
+    }
+#ifdef ORVELA_SOURCE_DIR
+    raizes.emplace_back(ORVELA_SOURCE_DIR);
+#endif
+    for (const auto& raiz : raizes) {
+        std::error_code erro;
+        if (std::filesystem::is_regular_file(raiz / relativo, erro)) return raiz / relativo;
+    }
+    return std::nullopt;
+}
+
+FonteRaster FonteRaster::padrao(int tamanho_px) {
+    if (auto arquivo = arquivo_padrao())
+        if (auto fonte = abrir(*arquivo, std::max(1, tamanho_px))) return std::move(*fonte);
+    throw ErroExecucao("Fonte padrão não encontrada: OpenSans-Light.ttf");
+}
+
+FonteRaster FonteRaster::abrir_ou_padrao(const std::optional<std::filesystem::path>& arquivo,
+                                         int tamanho_px) {
+    if (arquivo)
+        if (auto fonte = abrir(*arquivo, tamanho_px)) return std::move(*fonte);
+    return padrao(tamanho_px);
+}
+
+int FonteRaster::tamanho() const { return estado_->tamanho; }
+
+int FonteRaster::ascendente() const {
+    return static_cast<int>((estado_->face->size->metrics.ascender + 63) >> 6);
+}
+
+namespace {
+
+// The coverage of a whole text in one grey mask, with the mask's position relative
+// to the anchor (left edge, top of the ascender line).
+struct Mascara {
+    int esquerda = 0, topo = 0;
+    Imagem cinza;
+    int avanco = 0;
+};
+
+struct GlifoPronto {
+    FT_BitmapGlyph bitmap;  // owned
+    int x, y;               // top-left of the bitmap relative to the anchor
+};
+
+Mascara rasterizar(FT_Library biblioteca, FT_Face face, int ascendente, std::string_view texto,
+                   int contorno) {
+    const std::u32string codigos = decodificar(texto);
+    FT_Stroker tracejador = nullptr;
+    if (contorno > 0 && FT_Stroker_New(biblioteca, &tracejador) == 0)
+        FT_Stroker_Set(tracejador, static_cast<FT_Fixed>(contorno) * 64, FT_STROKER_LINECAP_ROUND,
+                       FT_STROKER_LINEJOIN_ROUND, 0);
+
+    std::vector<GlifoPronto> glifos;
+    FT_Pos caneta = 0;  // 26.6
+    FT_UInt anterior = 0;
+    const bool kerning = FT_HAS_KERNING(face);
+    const auto acrescentar = [&](FT_Glyph g, FT_Pos x) {
+        FT_Vector origem{x & 63, 0};
+        if (FT_Glyph_To_Bitmap(&g, FT_RENDER_MODE_NORMAL, &origem, 1) != 0) {
+            FT_Done_Glyph(g);
+            return;
+        }
+        auto* bg = reinterpret_cast<FT_BitmapGlyph>(g);
+        glifos.push_back({bg, static_cast<int>(x >> 6) + bg->left, ascendente - bg->top});
+    };
+    for (char32_t c : codigos) {
+        const FT_UInt indice = FT_Get_Char_Index(face, c);
+        if (kerning && anterior && indice) {
+            FT_Vector k;
+            if (FT_Get_Kerning(face, anterior, indice, FT_KERNING_DEFAULT, &k) == 0) caneta += k.x;
+        }
+        if (FT_Load_Glyph(face, indice, FT_LOAD_DEFAULT) == 0) {
+            FT_Glyph preenchido = nullptr;
+            if (FT_Get_Glyph(face->glyph, &preenchido) == 0) {
+                if (tracejador) {
+                    FT_Glyph traco = nullptr;
+                    if (FT_Glyph_Copy(preenchido, &traco) == 0) {
+                        if (FT_Glyph_Stroke(&traco, tracejador, 1) == 0)
+                            acrescentar(traco, caneta);
+                        else
+                            FT_Done_Glyph(traco);
+                    }
+                }
+                acrescentar(preenchido, caneta);
+            }
+            caneta += face->glyph->advance.x;
+        }
+        anterior = indice;
+    }
+    if (tracejador) FT_Stroker_Done(tracejador);
+
+    Mascara m;
+    m.avanco = static_cast<int>((caneta + 32) >> 6);
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    for (const auto& g : glifos) {
+        const auto& b = g.bitmap->bitmap;
+        if (b.width == 0 || b.rows == 0) continue;
+        x0 = std::min(x0, g.x);
+        y0 = std::min(y0, g.y);
+        x1 = std::max(x1, g.x + static_cast<int>(b.width));
+        y1 = std::max(y1, g.y + static_cast<int>(b.rows));
+    }
+    if (x0 < x1 && y0 < y1) {
+        m.esquerda = x0;
+        m.topo = y0;
+        m.cinza = Imagem(x1 - x0, y1 - y0, Canais::Cinza, true);
+        for (const auto& g : glifos) {
+            const auto& b = g.bitmap->bitmap;
+            for (unsigned r = 0; r < b.rows; ++r) {
+                const unsigned char* origem = b.buffer + static_cast<std::ptrdiff_t>(r) * b.pitch;
+                std::uint8_t* destino = m.cinza.pixel(g.x - x0, g.y - y0 + static_cast<int>(r));
+                for (unsigned col = 0; col < b.width; ++col)
+                    destino[col] = std::max(destino[col], origem[col]);
+            }
+        }
+    }
+    for (auto& g : glifos) FT_Done_Glyph(reinterpret_cast<FT_Glyph>(g.bitmap));
+    return m;
+}
+
+}  // namespace
+
+Imagem FonteRaster::cobertura(std::string_view texto, CaixaTexto* caixa, int contorno) const {
+    Mascara m = rasterizar(estado_->biblioteca, estado_->face, ascendente(), texto, contorno);
+    if (caixa) {
+        *caixa = CaixaTexto{m.esquerda, m.topo, m.esquerda + m.cinza.largura(),
+                            m.topo + m.cinza.altura(), m.avanco};
+    }
+    return std::move(m.cinza);
+}
+
+CaixaTexto FonteRaster::medir(std::string_view texto, int contorno) const {
+    CaixaTexto caixa;
+    cobertura(texto, &caixa, contorno);
+    return caixa;
+}
+
+void FonteRaster::desenhar(Imagem& imagem, int x, int y, std::string_view texto,
+                           std::array<std::uint8_t, 3> cor, double opacidade, int contorno) const {
+    CaixaTexto caixa;
+    const Imagem mascara = cobertura(texto, &caixa, contorno);
+    if (mascara.vazia() || imagem.vazia()) return;
+    const double alfa_texto = std::clamp(opacidade, 0.0, 1.0);
+    const int n = imagem.n_canais();
+    const double cinza_cor = 0.299 * cor[0] + 0.587 * cor[1] + 0.114 * cor[2];
+
+    for (int my = 0; my < mascara.altura(); ++my) {
+        const int py = y + caixa.topo + my;
+        if (py < 0 || py >= imagem.altura()) continue;
+        for (int mx = 0; mx < mascara.largura(); ++mx) {
+            const int px = x + caixa.esquerda + mx;
+            if (px < 0 || px >= imagem.largura()) continue;
+            const double a = mascara.pixel(mx, my)[0] / 255.0 * alfa_texto;
+            if (a <= 0.0) continue;
+            std::uint8_t* p = imagem.pixel(px, py);
+            if (n == 1) {
+                p[0] = static_cast<std::uint8_t>(std::lround(cinza_cor * a + p[0] * (1.0 - a)));
+            } else if (n == 3) {
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<std::uint8_t>(std::lround(cor[k] * a + p[k] * (1.0 - a)));
+            } else {
+                const double ad = p[3] / 255.0;
+                const double ao = a + ad * (1.0 - a);
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<std::uint8_t>(
+                        std::lround((cor[k] * a + p[k] * ad * (1.0 - a)) / ao));
+                p[3] = static_cast<std::uint8_t>(std::lround(ao * 255.0));
+            }
+        }
+    }
+}
+
+}  // namespace orvela

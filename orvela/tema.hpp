@@ -1,0 +1,128 @@
+#pragma once
+// The visual identity of the PDF: palettes derived from one background colour
+// (light backgrounds give dark text and vice versa), the three page backgrounds
+// with secondary tones pushed to a guaranteed WCAG contrast, the four font roles
+// with the system font files that serve them, and the page measures in points.
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvela {
+
+// An RGB colour, each component in 0..1.
+struct Cor {
+    double r = 0.0;
+    double g = 0.0;
+    double b = 0.0;
+    bool operator==(const Cor&) const = default;
+};
+
+inline constexpr std::string_view FUNDO_PADRAO = "#16161A";
+inline constexpr Cor ACENTO_PADRAO{0.847, 0.251, 0.376};
+
+// The page backgrounds a user may choose, name → hexadecimal colour.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> PAGE_BACKGROUNDS{{
+    {"branco", "#FFFFFF"},
+    {"cinza", "#D2D2D2"},
+    {"preto", "#111215"},
+}};
+// The colour text of a page background name, or nothing for an unknown name.
+std::optional<std::string_view> fundo_de_pagina(std::string_view nome);
+
+struct Paleta {
+    Cor fundo;
+    Cor texto;
+    Cor apagado;  // captions, page numbers, running title, cover subtitle lines
+    Cor filete;   // thin rules
+    Cor moldura;  // hairline frame around photographs
+    Cor acento;   // short rules, site address, cover label
+
+    // Simple luminance of the background above 0.5.
+    bool claro() const;
+    // The background as three bytes, round(c × 255) with halves to even.
+    std::array<int, 3> fundo_rgb() const;
+    bool operator==(const Paleta&) const = default;
+};
+
+// "#RRGGBB" or "#RGB", surrounding white space and leading "#"s ignored; anything
+// unusable (or an absent value) gives the colour of FUNDO_PADRAO. Never fails.
+Cor ler_hex(std::optional<std::string_view> texto);
+// "#" and six upper-case hexadecimal digits.
+std::string escrever_hex(const Cor& cor);
+
+// The cover palette: plain mixes of the background toward the text colour.
+Paleta paleta(std::string_view fundo_hex = FUNDO_PADRAO, const Cor& acento = ACENTO_PADRAO);
+// The page palette of a PAGE_BACKGROUNDS name, with contrast-guaranteed tones.
+// An unknown name is an ErroEntrada "Fundo das páginas inválido.".
+Paleta paleta_paginas(std::string_view nome);
+
+// Colour arithmetic used by the palettes.
+Cor _misturar(const Cor& a, const Cor& b, double t);
+double _luminancia_simples(const Cor& c);
+double _contraste(const Cor& a, const Cor& b);  // WCAG contrast ratio
+// The tone between background and text nearest the background that still reaches
+// `minimo` contrast; ErroEntrada "A paleta não possui contraste suficiente." when
+// the text itself does not.
+Cor _tom_com_contraste(const Cor& fundo, const Cor& texto, double minimo);
+// The accent moved toward the text colour only as far as needed to reach `minimo`.
+Cor _acento_com_contraste(const Cor& fundo, const Cor& acento, const Cor& texto, double minimo);
+
+// ---------------------------------------------------------------------------
+// Page measures, in PDF points.
+
+struct TamanhoPagina {
+    double largura;
+    double altura;
+};
+inline constexpr TamanhoPagina A4{595.28, 841.89};
+inline constexpr TamanhoPagina A4_PAISAGEM{841.89, 595.28};
+inline constexpr double MARGEM_LATERAL = 40.0;
+inline constexpr double TOPO_CABECALHO = 28.0;
+inline constexpr double ALTURA_CABECALHO = 17.0;
+inline constexpr double Y_FILETE_TOPO = 60.0;
+inline constexpr double Y_CONTEUDO = 76.0;
+inline constexpr double ALTURA_RODAPE = 40.0;
+inline constexpr double VAO_X = 14.0;
+inline constexpr double VAO_Y = 16.0;
+inline constexpr double ALTURA_LEGENDA = 19.0;
+inline constexpr double RESPIRO_CARTAO = 7.0;
+
+// ---------------------------------------------------------------------------
+// Fonts.
+
+// A font role as found on this system: the file, when one exists, and the PDF
+// base-14 font ("tiro", "tiit", "helv", "hebo") that stands in otherwise.
+struct Fonte {
+    std::optional<std::filesystem::path> arquivo;
+    std::string embutida;
+    bool operator==(const Fonte&) const = default;
+};
+
+// What a role looks for: file names in order of preference and its base-14 font.
+struct PapelFonte {
+    std::vector<std::string_view> arquivos;
+    std::string_view embutida;
+};
+const PapelFonte& papel_serif();
+const PapelFonte& papel_serif_italico();
+const PapelFonte& papel_sans();
+const PapelFonte& papel_sans_medio();
+
+// This platform's font folders, in search order (WINDIR\Fonts on Windows; the
+// macOS or Linux folders elsewhere, with the home folder expanded).
+std::vector<std::filesystem::path> pastas_de_fontes();
+// The first existing file: folders outrank names, and only files directly inside a
+// folder count.
+Fonte procurar_fonte(const PapelFonte& papel, const std::vector<std::filesystem::path>& pastas);
+
+// The four roles, looked up once per process on first use.
+const Fonte& SERIF();
+const Fonte& SERIF_ITALICO();
+const Fonte& SANS();
+const Fonte& SANS_MEDIO();
+
+}  // namespace orvela

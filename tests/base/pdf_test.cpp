@@ -1,0 +1,107 @@
+#include "orvela/base/pdf.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "tests/apoio/apoio.hpp"
+
+namespace orvela::pdf {
+namespace {
+
+TEST(Pdf, NumerosDoConteudoSemExpoenteNemZerosSobrando) {
+    const std::pair<double, const char*> casos[] = {
+        {0.0, "0"},       {12.5, "12.5"},     {-0.25, "-0.25"},         {841.89, "841.89"},
+        {1e-7, "0"},      {-1e-7, "0"},       {1234567.0, "1234567"},   {0.33333333, "0.3333"},
+    };
+    for (const auto& [valor, esperado] : casos) EXPECT_EQ(num(valor), esperado) << valor;
+}
+
+TEST(Pdf, PaginaComConteudoSalvaReabreEMede) {
+    teste::PastaTemporaria pasta;
+    const auto caminho = pasta / "a.pdf";
+    auto ctx = Contexto::criar();
+    {
+        auto doc = DocumentoPdf::criar(ctx);
+        auto& p1 = doc.nova_pagina(841.89, 595.28);
+        // A red square in the top-left quarter (top-left coordinates flipped by y_pdf).
+        p1.conteudo("1 0 0 rg 0 " + num(p1.y_pdf(297.64)) + " 420.945 297.64 re f");
+        doc.nova_pagina(595.28, 841.89);
+        doc.definir_info("Title", "Ensaio — provas");
+        doc.definir_info("Creator", "Tessela");
+        doc.salvar(caminho);
+        doc.fechar();
+        doc.fechar();  // closing twice does nothing
+    }
+    auto reaberto = DocumentoPdf::abrir(ctx, caminho);
+    ASSERT_EQ(reaberto.contar_paginas(), 2);
+    auto [w0, h0] = reaberto.tamanho_pagina(0);
+    auto [w1, h1] = reaberto.tamanho_pagina(1);
+    EXPECT_NEAR(w0, 841.89, 0.01);
+    EXPECT_NEAR(h0, 595.28, 0.01);
+    EXPECT_NEAR(w1, 595.28, 0.01);
+    EXPECT_NEAR(h1, 841.89, 0.01);
+    EXPECT_EQ(reaberto.info("Title"), "Ensaio — provas");
+    EXPECT_EQ(reaberto.info("Creator"), "Tessela");
+
+    const Imagem img = reaberto.rasterizar(0, 0.1);
+    ASSERT_EQ(img.canais(), Canais::RGB);
+    EXPECT_NEAR(img.largura(), 84, 1);  // MuPDF rounds the page box outward
+    const auto* topo_esq = img.pixel(10, 10);
+    const auto* baixo_dir = img.pixel(img.largura() - 10, img.altura() - 10);
+    EXPECT_GT(topo_esq[0], 200);
+    EXPECT_LT(topo_esq[1], 50);
+    EXPECT_EQ(baixo_dir[0], 255);
+    EXPECT_EQ(baixo_dir[1], 255);
+}
+
+TEST(Pdf, EstadosGraficosIguaisCompartilhamNome) {
+    auto doc = DocumentoPdf::criar(Contexto::criar());
+    auto& p = doc.nova_pagina(100, 100);
+    const auto a = p.estado_grafico(0.075);
+    EXPECT_EQ(p.estado_grafico(0.075), a);
+    EXPECT_NE(p.estado_grafico(0.045), a);
+}
+
+TEST(Pdf, ArquivoAusenteOuInvalidoEErroDeArquivo) {
+    teste::PastaTemporaria pasta;
+    auto ctx = Contexto::criar();
+    EXPECT_THROW(DocumentoPdf::abrir(ctx, pasta / "nao-existe.pdf"), ErroArquivo);
+    std::ofstream(pasta / "lixo.pdf") << "isto nao e um pdf";
+    // MuPDF repairs what it can; a file with no pages at all still fails somewhere.
+    EXPECT_ANY_THROW({
+        auto doc = DocumentoPdf::abrir(ctx, pasta / "lixo.pdf");
+        if (doc.contar_paginas() == 0) throw ErroArquivo("sem paginas");
+    });
+    auto doc = DocumentoPdf::criar(ctx);
+    doc.nova_pagina(10, 10);
+    EXPECT_THROW(doc.salvar(pasta / "sem-pasta" / "x.pdf"), ErroArquivo);
+}
+
+TEST(Pdf, ImagemInvalidaViraErroMupdf) {
+    auto doc = DocumentoPdf::criar(Contexto::criar());
+    const std::uint8_t lixo[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_THROW(doc.imagem(lixo, sizeof lixo), ErroMupdf);
+    // The document is still usable after a caught MuPDF error.
+    EXPECT_EQ(doc.nova_pagina(10, 10).indice(), 0);
+}
+
+TEST(Pdf, ContextoClonadoTrabalhaEmOutraThread) {
+    teste::PastaTemporaria pasta;
+    auto raiz = Contexto::criar();
+    auto clone = raiz->clonar();
+    raiz.reset();  // the clone keeps what it needs alive
+    int paginas = 0;
+    std::thread t([&] {
+        auto doc = DocumentoPdf::criar(clone);
+        doc.nova_pagina(200, 100).conteudo("0 0 1 rg 0 0 10 10 re f");
+        doc.salvar(pasta / "t.pdf");
+        paginas = DocumentoPdf::abrir(clone, pasta / "t.pdf").contar_paginas();
+    });
+    t.join();
+    EXPECT_EQ(paginas, 1);
+}
+
+}  // namespace
+}  // namespace orvela::pdf
