@@ -163,7 +163,7 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--site"}, .campo = "site", .padrao = "",
                       .ajuda = "endereço mostrado no rodapé", .guardar = texto(&Argumentos::site)});
     parser.adicionar({.nomes = {"--fundo"}, .campo = "fundo",
-                      .padrao = std::string(_FUNDO_CAPA_PADRAO),
+                      .padrao = std::string(FUNDO_PADRAO),
                       .ajuda = "cor de fundo, ex.: #16161A", .guardar = texto(&Argumentos::fundo)});
     parser.adicionar({.nomes = {"--opacidade"}, .campo = "opacidade",
                       .ajuda = "força da marca d'água",

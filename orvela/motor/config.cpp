@@ -21,11 +21,6 @@ bool qualidade_existe(std::string_view nome) {
                        [&](const Qualidade& q) { return q.nome == nome; });
 }
 
-const std::vector<std::string>& _fundos_de_pagina() {
-    static const std::vector<std::string> nomes{"branco", "cinza", "preto"};
-    return nomes;
-}
-
 const std::vector<std::string>& _estilos_de_capa() {
     static const std::vector<std::string> nomes{"classica", "mosaico", "curvas_editoriais"};
     return nomes;
@@ -61,7 +56,7 @@ fs::path pasta_absoluta(const std::string& pasta) {
 }
 
 void aplicar_regras_de_construcao(const ConfigCampos& campos) {
-    if (!contem(_fundos_de_pagina(), campos.fundo_paginas))
+    if (!fundo_de_pagina(campos.fundo_paginas))
         throw ErroEntrada("Fundo das páginas inválido.");
 }
 

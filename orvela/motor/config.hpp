@@ -12,6 +12,7 @@
 
 #include "orvela/base/imagem.hpp"
 #include "orvela/identidade_capa.hpp"
+#include "orvela/tema.hpp"
 #include "orvela/modelos.hpp"
 
 namespace orvela {
@@ -42,11 +43,6 @@ inline constexpr int LADO_MINIATURA = 320;
 // Resolution of every cover raster (an A4 landscape cover is 1754 x 1240 pixels).
 inline constexpr int DPI_MOSAICO = 150;
 
-// The page background presets a user may choose, in order. Kept here until the
-// theme unit publishes its own table.
-const std::vector<std::string>& _fundos_de_pagina();
-// Default cover background colour.
-inline constexpr std::string_view _FUNDO_CAPA_PADRAO = "#16161A";
 // The cover style names, in order. Kept here until the cover unit publishes them.
 const std::vector<std::string>& _estilos_de_capa();
 
@@ -70,7 +66,7 @@ struct ConfigCampos {
     std::string logo{};                  // studio logo image path
     std::string estudio{};               // studio name
     std::string site{};                  // site line
-    std::string cor_fundo = std::string(_FUNDO_CAPA_PADRAO);  // cover background, hex
+    std::string cor_fundo = std::string(FUNDO_PADRAO);  // cover background, hex
     std::string fundo_paginas = "branco";  // internal page background preset
     bool sombra_fotos = false;             // shadow under page photographs
     bool recursivo = false;                // list subfolders too
