@@ -4,6 +4,7 @@
 #include <png.h>
 #include <tiffio.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -99,6 +100,28 @@ inline Bytes png_cru(const OpcoesPng& o, const Bytes& linhas) {
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return saida;
+}
+
+// A PNG chunk: big-endian length, type, data, CRC.
+inline void chunk_png(Bytes& b, const char* tipo, const Bytes& dados) {
+    const auto n = static_cast<std::uint32_t>(dados.size());
+    b.insert(b.end(), {std::uint8_t(n >> 24), std::uint8_t(n >> 16), std::uint8_t(n >> 8), std::uint8_t(n)});
+    Bytes corpo(tipo, tipo + 4);
+    corpo.insert(corpo.end(), dados.begin(), dados.end());
+    const auto crc = static_cast<std::uint32_t>(crc32(0, corpo.data(), static_cast<uInt>(corpo.size())));
+    b.insert(b.end(), corpo.begin(), corpo.end());
+    b.insert(b.end(), {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8), std::uint8_t(crc)});
+}
+
+// A grey PNG whose header declares w × h, with an empty image data chunk.
+inline Bytes png_so_cabecalho(std::uint32_t w, std::uint32_t h) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    chunk_png(b, "IHDR", {std::uint8_t(w >> 24), std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w),
+                          std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(h >> 8), std::uint8_t(h),
+                          8, 0, 0, 0, 0});
+    chunk_png(b, "IDAT", {});
+    chunk_png(b, "IEND", {});
+    return b;
 }
 
 // A TIFF file written with libtiff: `amostras` 8-bit samples per pixel.
