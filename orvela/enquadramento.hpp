@@ -1,0 +1,97 @@
+#pragma once
+// Face-protected framing: crops a photograph to fill a target size without cutting
+// a confidently detected face (each keeps an 8 % margin inside the crop whenever
+// some crop position allows it), and local face detection with OpenCV's frontal-face
+// Haar cascade. Coordinates are normalized to the photograph (0..1, origin top left).
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orvela/base/imagem.hpp"
+
+namespace orvela {
+
+// Margin a protected face keeps from each crop edge, as a fraction of the crop's
+// own width (horizontally) or height (vertically).
+inline constexpr double SAFE_INSET = 0.08;
+// Only faces at least this confident steer or judge a crop.
+inline constexpr double MIN_FACE_CONFIDENCE = 0.7;
+inline constexpr const char* CASCADE_FILE_NAME = "haarcascade_frontalface_default.xml";
+// Slack of every containment and bounds comparison of the framing.
+inline constexpr double FRAME_TOLERANCE = 1e-9;
+
+// One face, normalized to its image. Validated when built (ErroEntrada).
+class FaceBox {
+public:
+    FaceBox(double x, double y, double width, double height, double confidence);
+
+    // From a pixel box (x, y, width, height) of an image of the given size.
+    static FaceBox from_pixels(const std::array<double, 4>& caixa, std::pair<int, int> tamanho_imagem,
+                               double confidence);
+
+    double x() const { return x_; }
+    double y() const { return y_; }
+    double width() const { return width_; }
+    double height() const { return height_; }
+    double confidence() const { return confidence_; }
+    std::pair<double, double> center() const { return {x_ + width_ / 2, y_ + height_ / 2}; }
+
+    bool operator==(const FaceBox&) const = default;
+
+private:
+    double x_, y_, width_, height_, confidence_;
+};
+
+// The part of a photograph a framing used, normalized. Validated when built.
+class CropRect {
+public:
+    CropRect(double x, double y, double width, double height);
+
+    double x() const { return x_; }
+    double y() const { return y_; }
+    double width() const { return width_; }
+    double height() const { return height_; }
+
+    bool operator==(const CropRect&) const = default;
+
+private:
+    double x_, y_, width_, height_;
+};
+
+struct FrameResult {
+    Imagem image;                     // exactly the target size; belongs to the receiver
+    CropRect crop;                    // the part of the source that was used
+    std::vector<FaceBox> face_boxes;  // every detected face, confident or not, as detected
+    int faces_protected = 0;          // confident faces inside the crop's inset
+    bool safe = true;                 // every confident face is protected
+};
+
+using FaceDetector = std::function<std::vector<FaceBox>(const Imagem&)>;
+
+// OpenCV's frontal-face cascade in the data folder found at build time, or the bare
+// file name (resolved against the working folder) when it is not there.
+std::string cascade_path();
+
+// The faces in a decoded image, sorted by pixel box (x, then y, width, height), each
+// with confidence 1.0. ErroEntrada for an empty image; ErroExecucao when the cascade
+// cannot be found or loaded. The classifier is loaded anew on every call.
+std::vector<FaceBox> detect_faces(const Imagem& imagem);
+// The same with the cascade file given.
+std::vector<FaceBox> _detectar_rostos(const Imagem& imagem, const std::string& caminho_cascade);
+
+// The 24 × 24 grid cell of strongest local contrast (ties to the centre), as a
+// normalized point at the cell's centre.
+std::pair<double, double> _centro_visual(const Imagem& imagem);
+
+// The crop of ratio tamanho_alvo that fills the target, centred on
+// `preferred_focus` (or the visual centre) and moved, when possible, so that every
+// confident face keeps the safety inset; rendered bicubic at exactly tamanho_alvo.
+// ErroEntrada for an empty image or a non-positive target size.
+FrameResult frame_for_mask(const Imagem& imagem, std::pair<int, int> tamanho_alvo,
+                           std::optional<std::pair<double, double>> preferred_focus = std::nullopt,
+                           const FaceDetector& detector = detect_faces);
+
+}  // namespace orvela
