@@ -35,6 +35,17 @@ Imagem listrada(int largura, int altura, int periodo) {
     return imagem;
 }
 
+// Brightness falling from left to right: every hash bit set.
+Imagem degrade(int largura, int altura) {
+    Imagem imagem(largura, altura, Canais::RGB);
+    for (int y = 0; y < altura; ++y)
+        for (int x = 0; x < largura; ++x) {
+            std::uint8_t* p = imagem.pixel(x, y);
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(255 - x * 255 / (largura - 1));
+        }
+    return imagem;
+}
+
 Foto gravar(const teste::PastaTemporaria& pasta, const std::string& nome, const Imagem& imagem) {
     const fs::path caminho = pasta / nome;
     const Bytes png = codificar_png(imagem, 1);
@@ -119,7 +130,7 @@ TEST(AnalisarFotos, GruposDeSemelhanca) {
         gravar(pasta, "3.png", plana(32, 24, 153, 128, 128)),     // 0.098 from 1: group 0
         gravar(pasta, "4.png", plana(32, 24, 179, 128, 128)),     // 0.2 from 1: group 1
         gravar(pasta, "5.png", plana(32, 24, 128, 128, 200)),     // colour cast: group 2
-        gravar(pasta, "6.png", listrada(32, 24, 2)),               // other hash: group 3
+        gravar(pasta, "6.png", degrade(64, 24)),                   // other hash: group 3
     };
     const auto resultado = analisar_fotos(fotos);
     std::vector<int> grupos;
