@@ -6,6 +6,9 @@
 #include <variant>
 #include <vector>
 
+#include <map>
+
+#include "orvela/base/codecs.hpp"
 #include "orvela/base/imagem.hpp"
 
 namespace orvela {
@@ -27,6 +30,16 @@ extern const std::vector<std::string> EXTENSOES_JPG;
 using PedacoChave = std::variant<std::string, unsigned long long>;
 std::vector<PedacoChave> _chave_natural(const std::string& texto);
 
+// The operations that make a picture upright for each EXIF orientation (2..8),
+// applied in order; other values need none.
+extern const std::map<int, std::vector<Transposicao>> _TRANSPOSICOES;
+
+// Applies _TRANSPOSICOES[orientacao]; the same pixels, moved, when there is nothing to do.
+Imagem orientar(Imagem imagem, int orientacao);
+
+// The session's photographs, one per capture (a developed file wins over its RAW
+// twin), in natural order of their labels. Without recursion an unreadable folder
+// raises ErroArquivo; with recursion unreadable folders are skipped.
 std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo = false);
 
 // Decodes the whole photograph, upright, in RGB.

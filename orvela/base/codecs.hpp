@@ -19,6 +19,56 @@ struct TamanhoImagem {
     bool operator==(const TamanhoImagem&) const = default;
 };
 
+// Pixels as stored in the file (not yet made upright) and the EXIF orientation
+// found with them (1..8; 1 when there is none, other values mean nothing).
+struct ImagemDecodificada {
+    Imagem imagem;  // grey, RGB or RGBA
+    int orientacao = 1;
+};
+
+// No decoder allocates pixels for an image whose header declares more than this.
+constexpr std::uint64_t LIMITE_PIXELS = 250'000'000;
+
+// Decodes a JPEG held in memory (a file's bytes or a RAW preview); `nome` names the
+// source in error messages. With `maior_lado_alvo` > 0 the DCT-domain reduction is
+// used: the largest of 1/8, 1/4, 1/2 whose longest side still exceeds the target.
+// Grey stays grey; RGB, YCbCr and CMYK (Adobe inverted or not) come out as RGB.
+// A corrupt or truncated stream raises ErroEntrada "{nome}: {decoder message}".
+ImagemDecodificada decodificar_jpeg(std::span<const std::uint8_t> bytes, const std::string& nome,
+                                    int maior_lado_alvo = 0);
+
+// Decodes JPEG, PNG, TIFF (first page) or WebP bytes, recognised by their content;
+// `nome` names the source in error messages.
+ImagemDecodificada decodificar_bytes(std::span<const std::uint8_t> bytes, const std::string& nome,
+                                     int maior_lado_alvo = 0);
+
+// Decodes a JPEG, PNG, TIFF (first page) or WebP file, recognised by its content.
+// With `maior_lado_alvo` > 0 a JPEG is decoded DCT-reduced as above; other formats
+// are decoded whole. Errors: ErroArquivo when the file cannot be read, ErroEntrada
+// "{name}: {message}" when it is not a decodable image (name = file name).
+ImagemDecodificada decodificar_arquivo(const std::string& caminho, int maior_lado_alvo = 0);
+
+// The stored pixel size read from the header alone (no orientation applied, no
+// pixel decoded). Same errors as decodificar_arquivo.
+TamanhoImagem ler_tamanho(const std::string& caminho);
+TamanhoImagem ler_tamanho(std::span<const std::uint8_t> bytes, const std::string& nome = "imagem");
+
+// Orientation tag 274 from a TIFF-structured EXIF block (either byte order; a
+// leading "Exif\0\0" is skipped); 1 when absent or unreadable.
+int orientacao_exif(std::span<const std::uint8_t> exif);
+
+// The eight transpositions of the plane (rotations counter-clockwise).
+enum class Transposicao {
+    EspelharHorizontal,  // left-right mirror
+    EspelharVertical,    // top-bottom mirror
+    Girar90,             // 90° counter-clockwise
+    Girar180,
+    Girar270,            // 90° clockwise
+    Transpor,            // over the main diagonal
+    Transversa,          // over the anti-diagonal
+};
+Imagem transpor(const Imagem& imagem, Transposicao operacao);
+
 // Encodes RGB (or grey) as baseline JPEG with optimised Huffman tables and 4:2:2
 // chroma subsampling.
 Bytes codificar_jpeg(const Imagem& imagem, int qualidade);

@@ -1,0 +1,209 @@
+#include "orvela/base/reamostragem.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+#include <vector>
+
+namespace orvela {
+namespace {
+
+// Weights are kept in fixed point; 22 fractional bits leave room in an int32
+// accumulator for 8-bit samples times the negative lobes of Lanczos and bicubic.
+constexpr int BITS_PRECISAO = 22;
+
+double sinc(double x) {
+    if (x == 0.0) return 1.0;
+    x *= std::numbers::pi;
+    return std::sin(x) / x;
+}
+
+double nucleo_caixa(double x) { return (x > -0.5 && x <= 0.5) ? 1.0 : 0.0; }
+
+double nucleo_triangulo(double x) {
+    x = std::fabs(x);
+    return x < 1.0 ? 1.0 - x : 0.0;
+}
+
+// Cubic convolution with a = -0.5 (Catmull-Rom).
+double nucleo_cubico(double x) {
+    constexpr double a = -0.5;
+    x = std::fabs(x);
+    if (x < 1.0) return ((a + 2.0) * x - (a + 3.0)) * x * x + 1.0;
+    if (x < 2.0) return (((x - 5.0) * x + 8.0) * x - 4.0) * a;
+    return 0.0;
+}
+
+double nucleo_lanczos3(double x) {
+    return (x >= -3.0 && x < 3.0) ? sinc(x) * sinc(x / 3.0) : 0.0;
+}
+
+struct DescricaoFiltro {
+    double (*nucleo)(double);
+    double suporte;
+};
+
+DescricaoFiltro descrever(Filtro filtro) {
+    switch (filtro) {
+        case Filtro::Caixa: return {nucleo_caixa, 0.5};
+        case Filtro::Bilinear: return {nucleo_triangulo, 1.0};
+        case Filtro::Bicubico: return {nucleo_cubico, 2.0};
+        case Filtro::Lanczos3: return {nucleo_lanczos3, 3.0};
+    }
+    throw std::invalid_argument("unknown resampling filter");
+}
+
+// For each output position along one axis: the first source index, how many
+// source samples it reads, and their fixed-point weights (row of `largura_max`).
+struct Pesos {
+    int largura_max = 0;
+    std::vector<int> inicio;
+    std::vector<int> quantos;
+    std::vector<std::int32_t> k;
+};
+
+Pesos calcular_pesos(int tamanho_entrada, double in0, double in1, int tamanho_saida,
+                     const DescricaoFiltro& filtro) {
+    const double escala = (in1 - in0) / tamanho_saida;
+    const double escala_filtro = std::max(escala, 1.0);  // widen the kernel when reducing
+    const double suporte = filtro.suporte * escala_filtro;
+    const double inverso = 1.0 / escala_filtro;
+
+    Pesos pesos;
+    pesos.largura_max = static_cast<int>(std::ceil(suporte)) * 2 + 1;
+    pesos.inicio.resize(tamanho_saida);
+    pesos.quantos.resize(tamanho_saida);
+    pesos.k.assign(static_cast<std::size_t>(tamanho_saida) * pesos.largura_max, 0);
+    std::vector<double> w(pesos.largura_max);
+
+    for (int saida = 0; saida < tamanho_saida; ++saida) {
+        // Output pixel centres map exactly into the source box.
+        const double centro = in0 + (saida + 0.5) * escala;
+        int xmin = static_cast<int>(centro - suporte + 0.5);
+        if (xmin < 0) xmin = 0;
+        int xmax = static_cast<int>(centro + suporte + 0.5);
+        if (xmax > tamanho_entrada) xmax = tamanho_entrada;
+        int n = std::min(xmax - xmin, pesos.largura_max);
+        if (n < 1) {  // a box narrower than one sample: take the nearest one
+            xmin = std::clamp(static_cast<int>(centro), 0, tamanho_entrada - 1);
+            n = 1;
+        }
+        double soma = 0.0;
+        for (int i = 0; i < n; ++i) {
+            w[i] = filtro.nucleo((i + xmin - centro + 0.5) * inverso);
+            soma += w[i];
+        }
+        if (soma == 0.0) {  // no sample under the kernel: nearest neighbour
+            std::fill(w.begin(), w.begin() + n, 0.0);
+            w[std::clamp(static_cast<int>(centro) - xmin, 0, n - 1)] = 1.0;
+            soma = 1.0;
+        }
+        std::int32_t* k = &pesos.k[static_cast<std::size_t>(saida) * pesos.largura_max];
+        for (int i = 0; i < n; ++i) {
+            const double v = w[i] / soma * (1 << BITS_PRECISAO);
+            k[i] = static_cast<std::int32_t>(v < 0 ? std::trunc(v - 0.5) : std::trunc(v + 0.5));
+        }
+        pesos.inicio[saida] = xmin;
+        pesos.quantos[saida] = n;
+    }
+    return pesos;
+}
+
+inline std::uint8_t saturar(std::int32_t acumulado) {
+    const std::int32_t v = acumulado >> BITS_PRECISAO;
+    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// Horizontal pass over source rows [linha0, linha0 + saida.altura()).
+template <int C>
+void passar_horizontal(const Imagem& fonte, int linha0, Imagem& saida, const Pesos& pesos) {
+    const int largura = saida.largura();
+    for (int y = 0; y < saida.altura(); ++y) {
+        const std::uint8_t* entrada = fonte.linha(linha0 + y);
+        std::uint8_t* destino = saida.linha(y);
+        for (int x = 0; x < largura; ++x) {
+            const std::int32_t* k = &pesos.k[static_cast<std::size_t>(x) * pesos.largura_max];
+            const std::uint8_t* p = entrada + static_cast<std::size_t>(pesos.inicio[x]) * C;
+            const int n = pesos.quantos[x];
+            std::int32_t acumulado[C];
+            for (int c = 0; c < C; ++c) acumulado[c] = 1 << (BITS_PRECISAO - 1);
+            for (int i = 0; i < n; ++i) {
+                for (int c = 0; c < C; ++c) acumulado[c] += p[i * C + c] * k[i];
+            }
+            for (int c = 0; c < C; ++c) destino[x * C + c] = saturar(acumulado[c]);
+        }
+    }
+}
+
+// Vertical pass; `deslocamento` is the source row that fonte's row 0 stands for.
+void passar_vertical(const Imagem& fonte, int deslocamento, Imagem& saida, const Pesos& pesos) {
+    const std::size_t passo = saida.passo();
+    std::vector<std::int32_t> acumulado(passo);
+    for (int y = 0; y < saida.altura(); ++y) {
+        const std::int32_t* k = &pesos.k[static_cast<std::size_t>(y) * pesos.largura_max];
+        const int primeira = pesos.inicio[y] - deslocamento;
+        std::fill(acumulado.begin(), acumulado.end(), 1 << (BITS_PRECISAO - 1));
+        for (int i = 0; i < pesos.quantos[y]; ++i) {
+            const std::uint8_t* entrada = fonte.linha(primeira + i);
+            const std::int32_t peso = k[i];
+            for (std::size_t j = 0; j < passo; ++j) acumulado[j] += entrada[j] * peso;
+        }
+        std::uint8_t* destino = saida.linha(y);
+        for (std::size_t j = 0; j < passo; ++j) destino[j] = saturar(acumulado[j]);
+    }
+}
+
+void horizontal(const Imagem& fonte, int linha0, Imagem& saida, const Pesos& pesos) {
+    switch (fonte.canais()) {
+        case Canais::Cinza: return passar_horizontal<1>(fonte, linha0, saida, pesos);
+        case Canais::RGB: return passar_horizontal<3>(fonte, linha0, saida, pesos);
+        case Canais::RGBA: return passar_horizontal<4>(fonte, linha0, saida, pesos);
+    }
+}
+
+}  // namespace
+
+Imagem reamostrar(const Imagem& fonte, int largura, int altura, Filtro filtro,
+                  std::optional<CaixaFonte> caixa) {
+    if (largura <= 0 || altura <= 0) throw std::invalid_argument("resample to an empty size");
+    if (fonte.vazia()) throw std::invalid_argument("resample of an empty image");
+    const CaixaFonte box = caixa.value_or(
+        CaixaFonte{0.0, 0.0, static_cast<double>(fonte.largura()), static_cast<double>(fonte.altura())});
+    if (!(box.x0 >= 0.0 && box.y0 >= 0.0 && box.x1 <= fonte.largura() && box.y1 <= fonte.altura() &&
+          box.x1 > box.x0 && box.y1 > box.y0)) {
+        throw std::invalid_argument("source box outside the image or empty");
+    }
+    const DescricaoFiltro descricao = descrever(filtro);
+
+    const bool precisa_horizontal =
+        largura != fonte.largura() || box.x0 != 0.0 || box.x1 != fonte.largura();
+    const bool precisa_vertical = altura != fonte.altura() || box.y0 != 0.0 || box.y1 != fonte.altura();
+    if (!precisa_horizontal && !precisa_vertical) return fonte.clonar();
+
+    const Pesos verticais = calcular_pesos(fonte.altura(), box.y0, box.y1, altura, descricao);
+    // Only the source rows that the vertical pass reads go through the horizontal one.
+    const int primeira_linha = verticais.inicio.front();
+    const int ultima_linha = verticais.inicio.back() + verticais.quantos.back();
+
+    if (!precisa_horizontal) {
+        Imagem saida(largura, altura, fonte.canais());
+        passar_vertical(fonte, 0, saida, verticais);
+        return saida;
+    }
+    const Pesos horizontais = calcular_pesos(fonte.largura(), box.x0, box.x1, largura, descricao);
+    if (!precisa_vertical) {
+        Imagem saida(largura, altura, fonte.canais());
+        horizontal(fonte, 0, saida, horizontais);
+        return saida;
+    }
+    Imagem intermediaria(largura, ultima_linha - primeira_linha, fonte.canais());
+    horizontal(fonte, primeira_linha, intermediaria, horizontais);
+    Imagem saida(largura, altura, fonte.canais());
+    passar_vertical(intermediaria, primeira_linha, saida, verticais);
+    return saida;
+}
+
+}  // namespace orvela

@@ -1,0 +1,164 @@
+// TIFF decoding through libtiff's RGBA reader (strips or tiles, any compression
+// libtiff knows, grey, RGB, palette, CMYK, YCbCr); first page only.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "orvela/base/decodificadores.hpp"
+#include "orvela/base/erros.hpp"
+
+namespace orvela::detalhe {
+namespace {
+
+struct MemoriaTiff {
+    std::span<const std::uint8_t> bytes;
+    toff_t posicao = 0;
+};
+
+tmsize_t ler_memoria(thandle_t h, void* destino, tmsize_t n) {
+    auto* m = static_cast<MemoriaTiff*>(h);
+    if (n < 0 || m->posicao >= m->bytes.size()) return 0;
+    const auto disponivel = static_cast<tmsize_t>(m->bytes.size() - m->posicao);
+    const tmsize_t copiar = std::min(n, disponivel);
+    std::memcpy(destino, m->bytes.data() + m->posicao, static_cast<std::size_t>(copiar));
+    m->posicao += static_cast<toff_t>(copiar);
+    return copiar;
+}
+
+tmsize_t escrever_memoria(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t buscar_memoria(thandle_t h, toff_t deslocamento, int origem) {
+    auto* m = static_cast<MemoriaTiff*>(h);
+    toff_t base = 0;
+    if (origem == SEEK_CUR) base = m->posicao;
+    if (origem == SEEK_END) base = m->bytes.size();
+    m->posicao = base + deslocamento;
+    return m->posicao;
+}
+
+int fechar_memoria(thandle_t) { return 0; }
+toff_t tamanho_memoria(thandle_t h) { return static_cast<MemoriaTiff*>(h)->bytes.size(); }
+int mapear_memoria(thandle_t, void**, toff_t*) { return 0; }
+void desmapear_memoria(thandle_t, void*, toff_t) {}
+
+// The first error libtiff reports on this handle; warnings are ignored.
+struct MensagensTiff {
+    std::string primeira;
+};
+
+int guardar_erro(TIFF*, void* dados, const char* modulo, const char* formato, va_list args) {
+    auto* m = static_cast<MensagensTiff*>(dados);
+    if (m->primeira.empty()) {
+        char texto[512];
+        std::vsnprintf(texto, sizeof texto, formato, args);
+        m->primeira = (modulo && *modulo) ? std::string(modulo) + ": " + texto : texto;
+    }
+    return 1;
+}
+
+int ignorar_aviso(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct FecharTiff {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+using Tiff = std::unique_ptr<TIFF, FecharTiff>;
+
+Tiff abrir_tiff(const std::string* caminho, MemoriaTiff& memoria, MensagensTiff& mensagens,
+                const std::string& nome) {
+    TIFFOpenOptions* opcoes = TIFFOpenOptionsAlloc();
+    if (!opcoes) throw std::bad_alloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(opcoes, guardar_erro, &mensagens);
+    TIFFOpenOptionsSetWarningHandlerExtR(opcoes, ignorar_aviso, nullptr);
+    TIFF* t = caminho ? TIFFOpenExt(caminho->c_str(), "r", opcoes)
+                      : TIFFClientOpenExt(nome.c_str(), "r", &memoria, ler_memoria, escrever_memoria,
+                                          buscar_memoria, fechar_memoria, tamanho_memoria,
+                                          mapear_memoria, desmapear_memoria, opcoes);
+    TIFFOpenOptionsFree(opcoes);
+    if (!t) {
+        throw ErroEntrada(nome + ": " + (mensagens.primeira.empty() ? "TIFF inválido" : mensagens.primeira));
+    }
+    return Tiff(t);
+}
+
+[[noreturn]] void falhar(const std::string& nome, const MensagensTiff& mensagens, const char* alternativa) {
+    throw ErroEntrada(nome + ": " + (mensagens.primeira.empty() ? alternativa : mensagens.primeira));
+}
+
+struct FimRgba {
+    TIFFRGBAImage* img;
+    ~FimRgba() { TIFFRGBAImageEnd(img); }
+};
+
+}  // namespace
+
+ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const std::uint8_t> bytes,
+                                    const std::string& nome) {
+    MemoriaTiff memoria{bytes};
+    MensagensTiff mensagens;
+    Tiff t = abrir_tiff(caminho, memoria, mensagens, nome);
+
+    std::uint32_t largura = 0, altura = 0;
+    if (!TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &largura) ||
+        !TIFFGetField(t.get(), TIFFTAG_IMAGELENGTH, &altura) || largura == 0 || altura == 0) {
+        falhar(nome, mensagens, "TIFF sem tamanho");
+    }
+    verificar_limite(nome, largura, altura);
+    std::uint16_t orientacao = 1;
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_ORIENTATION, &orientacao);
+    std::uint16_t fotometria = PHOTOMETRIC_RGB, amostras = 1;
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_SAMPLESPERPIXEL, &amostras);
+    TIFFGetField(t.get(), TIFFTAG_PHOTOMETRIC, &fotometria);
+
+    char mensagem[1024] = {};
+    TIFFRGBAImage img{};
+    if (!TIFFRGBAImageOK(t.get(), mensagem) || !TIFFRGBAImageBegin(&img, t.get(), 1, mensagem)) {
+        throw ErroEntrada(nome + ": " + mensagem);
+    }
+    FimRgba fim{&img};
+    // Rows in stored order: the orientation tag is applied by the caller, once.
+    img.req_orientation = ORIENTATION_TOPLEFT;
+    img.orientation = ORIENTATION_TOPLEFT;
+    std::vector<std::uint32_t> raster(static_cast<std::size_t>(largura) * altura);
+    if (!TIFFRGBAImageGet(&img, raster.data(), largura, altura)) {
+        falhar(nome, mensagens, "falha ao ler os pixels do TIFF");
+    }
+
+    const bool cinza = (fotometria == PHOTOMETRIC_MINISBLACK || fotometria == PHOTOMETRIC_MINISWHITE) &&
+                       amostras == 1;
+    const bool alfa = img.alpha != 0;
+    const Canais canais = alfa ? Canais::RGBA : (cinza ? Canais::Cinza : Canais::RGB);
+    ImagemDecodificada resultado;
+    resultado.orientacao = orientacao;
+    resultado.imagem = Imagem(static_cast<int>(largura), static_cast<int>(altura), canais);
+    const int c = resultado.imagem.n_canais();
+    const std::uint32_t* p = raster.data();
+    std::uint8_t* s = resultado.imagem.dados();
+    for (std::size_t i = 0; i < raster.size(); ++i, ++p, s += c) {
+        s[0] = static_cast<std::uint8_t>(TIFFGetR(*p));
+        if (c == 1) continue;
+        s[1] = static_cast<std::uint8_t>(TIFFGetG(*p));
+        s[2] = static_cast<std::uint8_t>(TIFFGetB(*p));
+        if (c == 4) s[3] = static_cast<std::uint8_t>(TIFFGetA(*p));
+    }
+    return resultado;
+}
+
+TamanhoImagem tamanho_tiff(const std::string* caminho, std::span<const std::uint8_t> bytes,
+                           const std::string& nome) {
+    MemoriaTiff memoria{bytes};
+    MensagensTiff mensagens;
+    Tiff t = abrir_tiff(caminho, memoria, mensagens, nome);
+    std::uint32_t largura = 0, altura = 0;
+    if (!TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &largura) ||
+        !TIFFGetField(t.get(), TIFFTAG_IMAGELENGTH, &altura) || largura > 0x7FFFFFFF ||
+        altura > 0x7FFFFFFF) {
+        falhar(nome, mensagens, "TIFF sem tamanho");
+    }
+    return {static_cast<int>(largura), static_cast<int>(altura)};
+}
+
+}  // namespace orvela::detalhe

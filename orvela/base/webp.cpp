@@ -1,0 +1,69 @@
+// WebP decoding through libwebp (still images, with or without alpha); the EXIF
+// chunk is found through libwebpdemux.
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include "orvela/base/decodificadores.hpp"
+#include "orvela/base/erros.hpp"
+
+namespace orvela::detalhe {
+namespace {
+
+const char* descrever(VP8StatusCode estado) {
+    switch (estado) {
+        case VP8_STATUS_OUT_OF_MEMORY: return "out of memory";
+        case VP8_STATUS_INVALID_PARAM: return "invalid parameter";
+        case VP8_STATUS_BITSTREAM_ERROR: return "bitstream error";
+        case VP8_STATUS_UNSUPPORTED_FEATURE: return "unsupported feature";
+        case VP8_STATUS_SUSPENDED: return "decoding suspended";
+        case VP8_STATUS_USER_ABORT: return "decoding aborted";
+        case VP8_STATUS_NOT_ENOUGH_DATA: return "truncated data";
+        default: return "invalid WebP";
+    }
+}
+
+WebPBitstreamFeatures caracteristicas(std::span<const std::uint8_t> bytes, const std::string& nome) {
+    WebPBitstreamFeatures f{};
+    const VP8StatusCode estado = WebPGetFeatures(bytes.data(), bytes.size(), &f);
+    if (estado != VP8_STATUS_OK) throw ErroEntrada(nome + ": " + descrever(estado));
+    return f;
+}
+
+int orientacao_webp(std::span<const std::uint8_t> bytes) {
+    WebPData dados{bytes.data(), bytes.size()};
+    WebPDemuxer* demux = WebPDemux(&dados);
+    if (!demux) return 1;
+    int orientacao = 1;
+    WebPChunkIterator pedaco;
+    if (WebPDemuxGetChunk(demux, "EXIF", 1, &pedaco)) {
+        orientacao = orientacao_exif({pedaco.chunk.bytes, pedaco.chunk.size});
+        WebPDemuxReleaseChunkIterator(&pedaco);
+    }
+    WebPDemuxDelete(demux);
+    return orientacao;
+}
+
+}  // namespace
+
+ImagemDecodificada decodificar_webp(std::span<const std::uint8_t> bytes, const std::string& nome) {
+    const WebPBitstreamFeatures f = caracteristicas(bytes, nome);
+    if (f.has_animation) throw ErroEntrada(nome + ": WebP animado não é suportado");
+    verificar_limite(nome, static_cast<std::uint64_t>(f.width), static_cast<std::uint64_t>(f.height));
+    ImagemDecodificada resultado;
+    resultado.imagem = Imagem(f.width, f.height, f.has_alpha ? Canais::RGBA : Canais::RGB);
+    Imagem& img = resultado.imagem;
+    const auto passo = static_cast<int>(img.passo());
+    const std::uint8_t* ok =
+        f.has_alpha ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), img.dados(), img.tamanho_bytes(), passo)
+                    : WebPDecodeRGBInto(bytes.data(), bytes.size(), img.dados(), img.tamanho_bytes(), passo);
+    if (!ok) throw ErroEntrada(nome + ": " + descrever(VP8_STATUS_BITSTREAM_ERROR));
+    resultado.orientacao = orientacao_webp(bytes);
+    return resultado;
+}
+
+TamanhoImagem tamanho_webp(std::span<const std::uint8_t> inicio, const std::string& nome) {
+    const WebPBitstreamFeatures f = caracteristicas(inicio, nome);
+    return {f.width, f.height};
+}
+
+}  // namespace orvela::detalhe
