@@ -210,6 +210,7 @@ std::string causa_do_erro(int numero) {
         case EISDIR: return "é uma pasta";
         case ENOTDIR: return "um componente do caminho não é uma pasta";
         case ENOSPC: return "não há espaço no disco";
+        case EINVAL: return "caminho inválido";
         case EROFS: return "sistema de arquivos somente leitura";
         default: return std::strerror(numero);
     }
@@ -449,8 +450,10 @@ std::string _project_text(const ProjectState& state) {
 
 void save_project(const std::string& path, const ProjectState& state) {
     const std::string conteudo = _project_text(state);
-    const fs::path destino = fs::absolute(path);
     std::error_code erro;
+    const fs::path destino = fs::absolute(path, erro);
+    if (erro) falha_ao_salvar(path, erro.value());
+    if (!destino.has_filename()) falha_ao_salvar(path, EISDIR);
     fs::create_directories(destino.parent_path(), erro);
     if (erro) falha_ao_salvar(path, erro.value());
     ArquivoTemporario temporario(destino);

@@ -441,6 +441,10 @@ TEST(Projeto, SalvamentoQueFalhaNaoTocaNoArquivoAnteriorNemDeixaTemporario) {
     EXPECT_THROW(save_project((tmp / "pasta.tessela.json").string(), estado_pequeno()), ErroArquivo);
     EXPECT_TRUE(fs::is_directory(tmp / "pasta.tessela.json" / "dentro"));
 
+    // No file name at all.
+    EXPECT_THROW(save_project("", estado_pequeno()), ErroArquivo);
+    EXPECT_THROW(save_project(tmp.caminho().string() + "/", estado_pequeno()), ErroArquivo);
+
     // A file where the destination's folder should be.
     EXPECT_THROW(save_project((tmp / "p.tessela.json" / "x.json").string(), estado_pequeno()),
                  ErroArquivo);
