@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/compositor.hpp"
 
 namespace orvela {
 
@@ -50,7 +51,8 @@ ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>&
                         const Compor& compor) {
     const std::int64_t semente = _next_seed(state.plan.seed);
     ProjectConfig config = com_semente(state.config, semente);
-    BookPlan plano = compor(photos, config.modo, semente, config.cover_ids);
+    BookPlan plano = compor ? compor(photos, config.modo, semente, config.cover_ids)
+                            : compose(photos, config.modo, semente, config.cover_ids);
     return ProjectState{
         .config = std::move(config),
         .plan = std::move(plano),

@@ -20,14 +20,15 @@ inline constexpr int LONG_ALBUM_PAGE_LIMIT = 20;
 inline constexpr double LOW_QUALITY_THRESHOLD = 0.35;
 
 // The composer as regeneration calls it: (photos, mode, seed, cover_ids) -> plan.
-// In the engine this is `compose` of the compositor unit.
+// Empty means the engine's `compose`.
 using Compor = std::function<BookPlan(const std::vector<PhotoInfo>& photos, const std::string& mode,
                                       std::int64_t seed, const std::vector<std::string>& cover_ids)>;
 
-// A different plan of the same photographs with the next seed; the current plan
-// is kept as previous_plan (only one is kept).
+// A different plan of the same photographs with the next seed, the configured
+// mode and the manual cover ids; the current plan is kept as previous_plan (only
+// one is kept). The composer's input errors pass through.
 ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>& photos,
-                        const Compor& compor);
+                        const Compor& compor = {});
 
 // Back to the plan before the last regeneration, with its seed. Throws ErroEntrada
 // "Não há uma regeneração para desfazer." when there is none.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 
+#include "orvela/compositor.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace fs = std::filesystem;
@@ -119,6 +120,34 @@ TEST(Regeneracao, DuasRegeneracoesEUmDesfazerVoltamAPrimeira) {
     EXPECT_EQ(desfeita.plan, primeira.plan);
     EXPECT_EQ(desfeita.config.semente, 42);
     EXPECT_FALSE(desfeita.previous_plan.has_value());
+}
+
+TEST(Regeneracao, ComOCompositorDoMotorOPlanoSalvoContinuaValido) {
+    teste::PastaTemporaria tmp;
+    std::vector<PhotoInfo> photos;
+    std::vector<std::string> caminhos;
+    for (int i = 0; i < 9; ++i) {
+        const std::string caminho = (tmp / ("IMG_" + std::to_string(i) + ".jpg")).string();
+        photos.push_back(PhotoInfo{.id = caminho, .path = caminho, .label = "IMG", .width = 3,
+                                   .height = i % 3 == 0 ? 4 : 2, .index = i});
+        caminhos.push_back(caminho);
+    }
+    ConfigCampos campos = ProjectConfig::campos_padrao();
+    campos.pasta = tmp.caminho().string();
+    campos.semente = 41;
+    campos.cover_ids = {caminhos[5]};
+    const ProjectState original{.config = ProjectConfig(campos),
+                                .plan = compose(photos, "prova", 41, campos.cover_ids),
+                                .photo_paths = caminhos};
+
+    const ProjectState nova = regenerate(original, photos);
+    EXPECT_EQ(nova.plan, compose(photos, "prova", 42, {caminhos[5]}));
+    EXPECT_EQ(nova.plan.cover_photo_ids.front(), caminhos[5]);
+    EXPECT_TRUE(validate_plan(nova.plan, photos).empty());
+
+    const fs::path arquivo = tmp / "p.tessela.json";
+    save_project(arquivo.string(), nova);
+    EXPECT_EQ(undo_regeneration(load_project(arquivo.string())), original);
 }
 
 TEST(Regeneracao, ProximaSementeSempreDifere) {
