@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/projeto.hpp"
 #include "orvela/recursos.hpp"
 
 namespace orvela::cli {
@@ -262,11 +263,29 @@ void _validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
                           ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
 }
 
+// ---- projects ----
+
+void _salvar_estado(const std::string& path, const Config& config,
+                    const PlanAnalysisResult& analysis) {
+    std::vector<std::string> caminhos;
+    caminhos.reserve(analysis.photos.size());
+    for (const PhotoInfo& foto : analysis.photos) caminhos.push_back(foto.path);
+    save_project(path, ProjectState{
+                           .config = ProjectConfig::from_motor_config(config),
+                           .plan = analysis.plan,
+                           .photo_paths = std::move(caminhos),
+                       });
+}
+
+ProjetoAberto _abrir_projeto(const std::string& path) {
+    ProjectState estado = load_project(path);
+    return ProjetoAberto{.config = estado.config.to_motor_config(), .plan = std::move(estado.plan)};
+}
+
 // ---- the engine's seam ----
 
 Motor motor_padrao() {
-    // Analysis, export and project files join the command line here as the
-    // engine gains them.
+    // Analysis and export join the command line here as the engine gains them.
     return Motor{
         .analisar_plano = [](const Config&, const Progresso&) -> PlanAnalysisResult {
             throw ErroExecucao("A análise das fotos ainda não está disponível nesta versão.");
@@ -274,12 +293,8 @@ Motor motor_padrao() {
         .exportar = [](const Config&, const BookPlan&, const Progresso&, bool) -> Resultado {
             throw ErroExecucao("A exportação do PDF ainda não está disponível nesta versão.");
         },
-        .salvar_estado = [](const std::string&, const Config&, const PlanAnalysisResult&) {
-            throw ErroExecucao("O salvamento de projetos ainda não está disponível nesta versão.");
-        },
-        .abrir_projeto = [](const std::string&) -> ProjetoAberto {
-            throw ErroExecucao("A abertura de projetos ainda não está disponível nesta versão.");
-        },
+        .salvar_estado = _salvar_estado,
+        .abrir_projeto = _abrir_projeto,
     };
 }
 

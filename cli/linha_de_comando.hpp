@@ -53,6 +53,16 @@ struct ProjetoAberto {
     BookPlan plan;
 };
 
+// Saves the analysed plan as a project file: the completed configuration, the
+// plan and the paths of the analysed photographs (analysis order), with no cache
+// keys and no previous plan.
+void _salvar_estado(const std::string& path, const Config& config,
+                    const PlanAnalysisResult& analysis);
+
+// Loads a project file: its configuration as a fresh engine Config and its exact
+// stored plan.
+ProjetoAberto _abrir_projeto(const std::string& path);
+
 // Where the engine's operations plug into the command line.
 struct Motor {
     std::function<PlanAnalysisResult(const Config&, const Progresso&)> analisar_plano;

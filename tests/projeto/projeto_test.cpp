@@ -1,0 +1,455 @@
+#include "orvela/projeto.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+
+#include "tests/apoio/apoio.hpp"
+
+namespace fs = std::filesystem;
+using namespace orvela;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const std::string A = "/sessões/Ana & Léo/IMG_0001.jpg";
+const std::string B = "/sessões/Ana & Léo/IMG_0002.jpg";
+const std::string C = "/sessões/Ana & Léo/IMG_0003.jpg";
+
+std::string ler(const fs::path& caminho) {
+    std::ifstream arquivo(caminho, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << arquivo.rdbuf();
+    return bytes.str();
+}
+
+void escrever(const fs::path& caminho, const std::string& bytes) {
+    std::ofstream(caminho, std::ios::binary) << bytes;
+}
+
+const fs::path GOLDEN = teste::pasta_testes() / "projeto" / "fixtures" / "pequeno.tessela.json";
+
+// The state that the golden file holds.
+ProjectState estado_pequeno() {
+    ConfigCampos campos = ProjectConfig::campos_padrao();
+    campos.pasta = "/sessões/Ana & Léo";
+    campos.saida = "/sessões/Ana & Léo/Ana & Léo - provas.pdf";
+    campos.titulo = "Ana & Léo — Ensaio";
+    campos.subtitulo = "12.06.2025";
+    campos.paisagem = true;
+    campos.girar_horizontais = false;
+    campos.qualidade = "alta";
+    campos.estudio = "Ateliê \"Ária\"";
+    campos.fundo_paginas = "cinza";
+    campos.sombra_fotos = true;
+    campos.foto_capa_id = B;
+    campos.capa_foco_x = 0.25;
+    campos.capa_foco_y = 1.0;
+    campos.capa_enquadramento = "manual";
+    campos.semente = 7;
+    campos.cover_ids = {C};
+    return ProjectState{
+        .config = ProjectConfig(campos),
+        .plan = BookPlan{.seed = 7, .mode = "prova", .cover_photo_ids = {C, A},
+                         .pages = {{1, "single-full", {A}, "opening"},
+                                   {2, "pair-portraits", {B, C}, "ending"}}},
+        .photo_paths = {A, B, C},
+    };
+}
+
+// A richer state: previous plan, cache keys, a four-photo page.
+ProjectState estado_completo() {
+    ProjectState estado = estado_pequeno();
+    const std::string D = "/sessões/Ana & Léo/IMG_0004.jpg";
+    const std::string E = "/sessões/Ana & Léo/Ñandú ção.jpg";
+    estado.photo_paths = {A, B, C, D, E};
+    estado.cache_keys = {"miniatura:ã1", "b2"};
+    estado.plan = BookPlan{.seed = 8, .mode = "fotolivro", .cover_photo_ids = {E},
+                           .pages = {{1, "single-full", {A}, "opening"},
+                                     {2, "quad-grid", {B, C, D, E}, "ending"}}};
+    estado.previous_plan = BookPlan{.seed = 7, .mode = "fotolivro", .cover_photo_ids = {A, B},
+                                    .pages = {{1, "pair-portraits", {A, B}, "opening"},
+                                              {2, "pair-breathing", {C, D}, "sequence"},
+                                              {3, "single-full", {E}, "ending"}}};
+    return estado;
+}
+
+// The golden file's JSON after `mudar`, as text.
+std::string golden_alterado(const std::function<void(Json&)>& mudar) {
+    Json dados = Json::parse(ler(GOLDEN));
+    mudar(dados);
+    return dados.dump(2);
+}
+
+std::string mensagem_ao_carregar(const fs::path& caminho) {
+    try {
+        load_project(caminho.string());
+    } catch (const ProjectSchemaError& e) {
+        return e.what();
+    }
+    return "(carregou)";
+}
+
+}  // namespace
+
+// ---- the text form ----
+
+TEST(Projeto, TextoIgualAoArquivoDeReferencia) {
+    EXPECT_EQ(_project_text(estado_pequeno()), ler(GOLDEN));
+}
+
+TEST(Projeto, ArquivoDeReferenciaCarregaNoMesmoEstado) {
+    const ProjectState estado = load_project(GOLDEN.string());
+    EXPECT_EQ(estado, estado_pequeno());
+    EXPECT_FALSE(estado.previous_plan.has_value());
+}
+
+TEST(Projeto, IdaEVoltaComAcentosPlanoAnteriorEChavesDeCache) {
+    teste::PastaTemporaria tmp;
+    const fs::path arquivo = tmp / "álbum.tessela.json";
+    const ProjectState estado = estado_completo();
+    save_project(arquivo.string(), estado);
+    const std::string primeiro = ler(arquivo);
+
+    const ProjectState lido = load_project(arquivo.string());
+    EXPECT_EQ(lido, estado);
+    ASSERT_TRUE(lido.previous_plan.has_value());
+    EXPECT_EQ(*lido.previous_plan, *estado.previous_plan);
+
+    save_project(arquivo.string(), lido);
+    EXPECT_EQ(ler(arquivo), primeiro);
+    EXPECT_NE(primeiro.find("/Ñandú ção.jpg\""), std::string::npos);  // not \u escapes
+    EXPECT_EQ(primeiro.find("\\u"), std::string::npos);
+    EXPECT_EQ(primeiro.rfind("\"previous_plan\": {"), primeiro.find("\"previous_plan\": {"));
+}
+
+TEST(Projeto, ReaisSempreComFracaoOuExpoenteNaFormaMaisCurta) {
+    const struct {
+        double valor;
+        const char* texto;
+    } casos[] = {
+        {2.0, "2.0"}, {0.1 + 0.2, "0.30000000000000004"}, {1e-07, "1e-07"},
+        {1e+20, "1e+20"}, {-0.0, "-0.0"}, {123456.789, "123456.789"},
+    };
+    for (const auto& caso : casos) {
+        ProjectState estado = estado_pequeno();
+        ConfigCampos campos = estado.config;
+        campos.marca_largura = caso.valor;
+        estado.config = ProjectConfig(campos);
+        EXPECT_NE(_project_text(estado).find(std::string("\"marca_largura\": ") + caso.texto + ",\n"),
+                  std::string::npos)
+            << caso.texto;
+    }
+}
+
+// ---- configuration ----
+
+TEST(ProjectConfig, ValidaEnquadraEConverte) {
+    const struct {
+        std::function<void(ConfigCampos&)> mudar;
+        const char* mensagem;
+    } invalidos[] = {
+        {[](ConfigCampos& c) { c.fundo_paginas = "azul"; }, "Fundo das páginas inválido."},
+        {[](ConfigCampos& c) { c.estilo_capa = "losango"; },
+         "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais."},
+        {[](ConfigCampos& c) { c.capa_enquadramento = "Manual"; }, "Enquadramento da capa inválido."},
+    };
+    for (const auto& caso : invalidos) {
+        ConfigCampos campos = ProjectConfig::campos_padrao();
+        caso.mudar(campos);
+        try {
+            ProjectConfig{campos};
+            ADD_FAILURE() << caso.mensagem;
+        } catch (const ErroEntrada& e) {
+            EXPECT_STREQ(e.what(), caso.mensagem);
+        }
+    }
+
+    ConfigCampos campos = ProjectConfig::campos_padrao();
+    campos.capa_foco_x = -1;
+    campos.capa_foco_y = std::numeric_limits<double>::quiet_NaN();
+    campos.capa_zoom = std::numeric_limits<double>::infinity();
+    const ProjectConfig enquadrada(campos);
+    EXPECT_EQ(enquadrada.capa_foco_x, 0.0);
+    EXPECT_EQ(enquadrada.capa_foco_y, 0.0);
+    EXPECT_EQ(enquadrada.capa_zoom, 2.5);
+    campos.capa_zoom = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(ProjectConfig(campos).capa_zoom, 1.0);
+
+    // Every field survives Config -> ProjectConfig -> Config.
+    Config motor({.pasta = "/s", .titulo = "Ateliê", .marca_opacidade = 0.35, .cor_fundo = "#000000",
+                  .limite = 12, .semente = -3, .cover_ids = {"x", "y"}});
+    EXPECT_EQ(ProjectConfig::from_motor_config(motor).to_motor_config(), motor);
+    EXPECT_EQ(ProjectConfig::from_motor_config(motor).cor_fundo, "#000000");
+}
+
+TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
+    const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
+    std::vector<std::string> chaves;
+    for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
+    ASSERT_EQ(chaves.size(), 31U);
+    EXPECT_EQ(chaves.front(), "pasta");
+    EXPECT_EQ(chaves[15], "cor_fundo");
+    EXPECT_EQ(chaves.back(), "cover_ids");
+
+    const ProjectConfig so_pasta = ProjectConfig::from_data(Json{{"pasta", "/s"}});
+    EXPECT_EQ(so_pasta.cor_fundo, "#F6F0E8");
+    EXPECT_EQ(so_pasta.estilo_capa, "classica");
+    EXPECT_THROW(ProjectConfig::from_data(Json{{"titulo", "x"}}), std::invalid_argument);
+    EXPECT_THROW(ProjectConfig::from_data(Json{{"pasta", "/s"}, {"cor", "#fff"}}),
+                 std::invalid_argument);
+}
+
+// ---- reading and upgrading ----
+
+TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
+    teste::PastaTemporaria tmp;
+    const fs::path v1 = tmp / "v1.json";
+    escrever(v1, golden_alterado([](Json& d) {
+                 d["schema_version"] = 1;
+                 for (const char* chave : {"estilo_capa", "foto_capa_id", "capa_foco_x", "capa_foco_y",
+                                           "capa_zoom", "capa_enquadramento", "fundo_paginas",
+                                           "sombra_fotos", "cor_fundo"})
+                     d["config"].erase(chave);
+             }));
+    const ProjectConfig c1 = load_project(v1.string()).config;
+    EXPECT_EQ(c1.estilo_capa, "mosaico");
+    EXPECT_EQ(c1.foto_capa_id, "");
+    EXPECT_EQ(c1.capa_foco_x, 0.5);
+    EXPECT_EQ(c1.capa_foco_y, 0.5);
+    EXPECT_EQ(c1.capa_zoom, 1.0);
+    EXPECT_EQ(c1.capa_enquadramento, "automatico");
+    EXPECT_EQ(c1.fundo_paginas, "branco");
+    EXPECT_FALSE(c1.sombra_fotos);
+    EXPECT_EQ(c1.cor_fundo, "#F6F0E8");
+
+    // An old file's own keys win: a version 3 "classica" stays, as do page settings
+    // that a version 2 file happens to carry.
+    const fs::path v3 = tmp / "v3.json";
+    escrever(v3, golden_alterado([](Json& d) { d["schema_version"] = 3; }));
+    EXPECT_EQ(load_project(v3.string()).config, estado_pequeno().config);
+    const fs::path v2 = tmp / "v2.json";
+    escrever(v2, golden_alterado([](Json& d) {
+                 d["schema_version"] = 2;
+                 d["config"].erase("estilo_capa");
+             }));
+    const ProjectConfig c2 = load_project(v2.string()).config;
+    EXPECT_EQ(c2.estilo_capa, "mosaico");
+    EXPECT_EQ(c2.fundo_paginas, "cinza");
+    EXPECT_EQ(c2.capa_enquadramento, "manual");
+
+    // The upgrade works on a copy.
+    const Json antigo = Json::parse(ler(v1));
+    const Json copia = antigo;
+    EXPECT_EQ(_migrate_project(antigo)["schema_version"], 4);
+    EXPECT_EQ(antigo, copia);
+}
+
+TEST(Projeto, FocoEZoomForaDosLimitesSaoEnquadradosAoCarregar) {
+    teste::PastaTemporaria tmp;
+    escrever(tmp / "p.json", golden_alterado([](Json& d) {
+                 d["config"]["capa_zoom"] = 7;  // a whole number where a real is usual
+                 d["config"]["capa_foco_x"] = -1;
+             }));
+    const ProjectConfig c = load_project((tmp / "p.json").string()).config;
+    EXPECT_EQ(c.capa_zoom, 2.5);
+    EXPECT_EQ(c.capa_foco_x, 0.0);
+}
+
+TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
+    const struct {
+        const char* nome;
+        std::function<void(Json&)> mudar;
+        std::string mensagem;
+    } casos[] = {
+        {"versao 5", [](Json& d) { d["schema_version"] = 5; },
+         "A versão do projeto 5 não é suportada."},
+        {"versao texto", [](Json& d) { d["schema_version"] = "4"; },
+         "A versão do projeto '4' não é suportada."},
+        {"versao real", [](Json& d) { d["schema_version"] = 4.5; },
+         "A versão do projeto 4.5 não é suportada."},
+        {"versao booleana", [](Json& d) { d["schema_version"] = true; },
+         "A versão do projeto true não é suportada."},
+        {"sem versao", [](Json& d) { d.erase("schema_version"); },
+         "A versão do projeto ausente não é suportada."},
+        {"topo lista", [](Json& d) { d = Json::array({1}); }, "Projeto inválido: conteúdo JSON esperado."},
+        {"config numero", [](Json& d) { d["config"] = 5; }, "Projeto inválido: metadados malformados."},
+        {"config numero v1",
+         [](Json& d) {
+             d["schema_version"] = 1;
+             d["config"] = 5;
+         },
+         "Projeto inválido: metadados malformados."},
+        {"chave cor", [](Json& d) { d["config"]["cor"] = "#fff"; },
+         "Projeto inválido: metadados malformados."},
+        {"sem pasta", [](Json& d) { d["config"].erase("pasta"); },
+         "Projeto inválido: metadados malformados."},
+        {"tipo errado", [](Json& d) { d["config"]["por_pagina"] = "4"; },
+         "Projeto inválido: metadados malformados."},
+        {"fundo invalido", [](Json& d) { d["config"]["fundo_paginas"] = "azul"; },
+         "Projeto inválido: metadados malformados."},
+        {"caminhos nao lista", [](Json& d) { d["photo_paths"] = "a"; },
+         "Projeto inválido: metadados malformados."},
+        {"plano numero", [](Json& d) { d["plan"] = 5; }, "Projeto inválido: plano ausente ou malformado."},
+        {"sem plano", [](Json& d) { d.erase("plan"); }, "Projeto inválido: plano ausente ou malformado."},
+        {"anterior lista", [](Json& d) { d["previous_plan"] = Json::array(); },
+         "Projeto inválido: plano ausente ou malformado."},
+        {"semente texto", [](Json& d) { d["plan"]["seed"] = "7"; }, "Projeto inválido: plano malformado."},
+        {"pagina sem template", [](Json& d) { d["plan"]["pages"][1].erase("template_id"); },
+         "Projeto inválido: plano malformado."},
+        {"paginas objeto", [](Json& d) { d["plan"]["pages"] = Json::object(); },
+         "Projeto inválido: plano malformado."},
+        {"capa estranha", [](Json& d) { d["plan"]["cover_photo_ids"].push_back("/outra.jpg"); },
+         "Projeto inválido: a foto da capa não pertence ao projeto."},
+        {"capa repetida", [](Json& d) { d["plan"]["cover_photo_ids"].push_back(A); },
+         "Projeto inválido: a capa contém fotos duplicadas."},
+        {"foto fora", [](Json& d) { d["plan"]["pages"][1]["photo_ids"][1] = "/fora.jpg"; },
+         "Projeto inválido: a foto da página 2 não pertence ao projeto."},
+        {"template inexistente", [](Json& d) { d["plan"]["pages"][1]["template_id"] = "pair-circles"; },
+         "Projeto inválido: o template da página 2 não existe."},
+        {"contagem", [](Json& d) { d["plan"]["pages"][0]["template_id"] = "quad-grid"; },
+         "Projeto inválido: a página 1 tem quantidade de fotos incompatível com o template."},
+        {"anterior invalido",
+         [](Json& d) {
+             d["previous_plan"] = d["plan"];
+             d["previous_plan"]["pages"][0]["photo_ids"][0] = "/fora.jpg";
+         },
+         "Projeto inválido: a foto da página 1 não pertence ao projeto."},
+        // A broken plan is reported before a broken configuration.
+        {"plano antes da config",
+         [](Json& d) {
+             d["config"]["cor"] = 1;
+             d["plan"]["mode"] = 3;
+         },
+         "Projeto inválido: plano malformado."},
+    };
+    teste::PastaTemporaria tmp;
+    for (const auto& caso : casos) {
+        const fs::path arquivo = tmp / (std::string(caso.nome) + ".json");
+        const std::string conteudo = golden_alterado(caso.mudar);
+        escrever(arquivo, conteudo);
+        EXPECT_EQ(mensagem_ao_carregar(arquivo), caso.mensagem) << caso.nome;
+        EXPECT_EQ(ler(arquivo), conteudo) << caso.nome;
+    }
+}
+
+TEST(Projeto, ArquivoDanificado) {
+    teste::PastaTemporaria tmp;
+    const std::string bom = ler(GOLDEN);
+
+    const fs::path truncado = tmp / "truncado.json";
+    escrever(truncado, bom.substr(0, bom.size() / 2));
+    EXPECT_EQ(mensagem_ao_carregar(truncado), "Projeto inválido: JSON não pôde ser lido.");
+    const fs::path vazio = tmp / "vazio.json";
+    escrever(vazio, "");
+    EXPECT_EQ(mensagem_ao_carregar(vazio), "Projeto inválido: JSON não pôde ser lido.");
+
+    // Latin-1 "ã" inside a text, and a UTF-8-encoded surrogate: input errors that
+    // are not schema errors.
+    for (const std::string& ruim : {std::string("\xe3"), std::string("\xed\xa0\x80")}) {
+        std::string bytes = bom;
+        bytes.replace(bytes.find("Ensaio"), 1, ruim);
+        const fs::path arquivo = tmp / "latin1.json";
+        escrever(arquivo, bytes);
+        try {
+            load_project(arquivo.string());
+            ADD_FAILURE() << "carregou";
+        } catch (const ProjectSchemaError& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const ErroEntrada& e) {
+            EXPECT_NE(std::string(e.what()).find("não é um texto UTF-8 válido"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(ler(arquivo), bytes);
+    }
+
+    EXPECT_THROW(load_project((tmp / "nao-existe.json").string()), ErroArquivo);
+    EXPECT_THROW(load_project(tmp.caminho().string()), ErroArquivo);
+}
+
+TEST(Projeto, FotosMovidasCarregamEAparecemEmMissingPaths) {
+    teste::PastaTemporaria tmp;
+    std::vector<std::string> caminhos;
+    for (const char* nome : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
+        escrever(tmp / nome, "x");
+        caminhos.push_back((tmp / nome).string());
+    }
+    ProjectState estado = estado_pequeno();
+    estado.photo_paths = caminhos;
+    estado.plan = BookPlan{.seed = 1, .mode = "prova", .cover_photo_ids = {caminhos[0]},
+                           .pages = {{1, "quad-grid", caminhos, "opening"}}};
+    const fs::path arquivo = tmp / "p.tessela.json";
+    save_project(arquivo.string(), estado);
+    EXPECT_TRUE(load_project(arquivo.string()).missing_paths().empty());
+
+    fs::create_directories(tmp / "movidas");
+    fs::rename(tmp / "d.jpg", tmp / "movidas" / "d.jpg");
+    fs::rename(tmp / "b.jpg", tmp / "movidas" / "b.jpg");
+    const ProjectState lido = load_project(arquivo.string());
+    EXPECT_EQ(lido.missing_paths(), (std::vector<std::string>{caminhos[1], caminhos[3]}));
+}
+
+// ---- saving ----
+
+namespace {
+
+std::vector<std::string> nomes_na_pasta(const fs::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& entrada : fs::directory_iterator(pasta)) nomes.push_back(entrada.path().filename());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
+
+}  // namespace
+
+TEST(Projeto, SalvarCriaPastasESubstituiOArquivo) {
+    teste::PastaTemporaria tmp;
+    const fs::path arquivo = tmp / "novas" / "pastas" / "p.tessela.json";
+    save_project(arquivo.string(), estado_completo());
+    save_project(arquivo.string(), estado_pequeno());
+    EXPECT_EQ(ler(arquivo), ler(GOLDEN));
+    EXPECT_EQ(nomes_na_pasta(arquivo.parent_path()), std::vector<std::string>{"p.tessela.json"});
+}
+
+TEST(Projeto, SalvamentoQueFalhaNaoTocaNoArquivoAnteriorNemDeixaTemporario) {
+    teste::PastaTemporaria tmp;
+    const fs::path arquivo = tmp / "p.tessela.json";
+    save_project(arquivo.string(), estado_pequeno());
+    const std::string anterior = ler(arquivo);
+
+    // A watermark opacity without a JSON form: refused before anything is written.
+    ProjectState sem_forma = estado_completo();
+    ConfigCampos campos = sem_forma.config;
+    campos.marca_opacidade = std::numeric_limits<double>::infinity();
+    sem_forma.config = ProjectConfig(campos);
+    EXPECT_THROW(save_project(arquivo.string(), sem_forma), ErroEntrada);
+    EXPECT_EQ(ler(arquivo), anterior);
+
+    // A path that is not UTF-8.
+    ProjectState nao_utf8 = estado_pequeno();
+    nao_utf8.photo_paths.push_back("/s/\xe3.jpg");
+    EXPECT_THROW(save_project(arquivo.string(), nao_utf8), ErroEntrada);
+    EXPECT_EQ(ler(arquivo), anterior);
+
+    // A folder in the destination's place: the rename fails after the write.
+    fs::create_directories(tmp / "pasta.tessela.json" / "dentro");
+    EXPECT_THROW(save_project((tmp / "pasta.tessela.json").string(), estado_pequeno()), ErroArquivo);
+    EXPECT_TRUE(fs::is_directory(tmp / "pasta.tessela.json" / "dentro"));
+
+    // No file name at all.
+    EXPECT_THROW(save_project("", estado_pequeno()), ErroArquivo);
+    EXPECT_THROW(save_project(tmp.caminho().string() + "/", estado_pequeno()), ErroArquivo);
+
+    // A file where the destination's folder should be.
+    EXPECT_THROW(save_project((tmp / "p.tessela.json" / "x.json").string(), estado_pequeno()),
+                 ErroArquivo);
+
+    EXPECT_EQ(ler(arquivo), anterior);
+    EXPECT_EQ(nomes_na_pasta(tmp.caminho()),
+              (std::vector<std::string>{"p.tessela.json", "pasta.tessela.json"}));
+}
