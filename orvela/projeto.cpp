@@ -371,7 +371,7 @@ void sincronizar_pasta(const fs::path& pasta) {
 // ---- ProjectConfig ----
 
 ProjectConfig::ProjectConfig(ConfigCampos campos) : ConfigCampos(std::move(campos)) {
-    if (!contem(_fundos_de_pagina(), fundo_paginas)) throw ErroEntrada("Fundo das páginas inválido.");
+    if (!fundo_de_pagina(fundo_paginas)) throw ErroEntrada("Fundo das páginas inválido.");
     if (!contem(_estilos_de_capa(), estilo_capa))
         throw ErroEntrada("Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
     capa_foco_x = limitar(capa_foco_x, 0.0, 1.0);
