@@ -9,6 +9,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/projeto.hpp"
+#include "orvela/motor/planejamento.hpp"
 #include "orvela/recursos.hpp"
 
 namespace orvela::cli {
@@ -287,8 +288,8 @@ ProjetoAberto _abrir_projeto(const std::string& path) {
 Motor motor_padrao() {
     // Analysis and export join the command line here as the engine gains them.
     return Motor{
-        .analisar_plano = [](const Config&, const Progresso&) -> PlanAnalysisResult {
-            throw ErroExecucao("A análise das fotos ainda não está disponível nesta versão.");
+        .analisar_plano = [](const Config& config, const Progresso& progresso) {
+            return analisar_plano(config, progresso);
         },
         .exportar = [](const Config&, const BookPlan&, const Progresso&, bool) -> Resultado {
             throw ErroExecucao("A exportação do PDF ainda não está disponível nesta versão.");

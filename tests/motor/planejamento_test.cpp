@@ -1,0 +1,124 @@
+#include "orvela/motor/planejamento.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "orvela/base/codecs.hpp"
+#include "orvela/compositor.hpp"
+#include "tests/apoio/apoio.hpp"
+
+namespace orvela {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small photograph whose content depends on `semente`, landscape or portrait.
+void gravar_foto(const fs::path& caminho, int semente, bool retrato = false) {
+    const int w = retrato ? 40 : 60, h = retrato ? 60 : 40;
+    Imagem imagem(w, h, Canais::RGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = imagem.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>((x * 7 + semente * 31) % 256);
+            p[1] = static_cast<std::uint8_t>((y * 5 + semente * 17) % 256);
+            p[2] = static_cast<std::uint8_t>(((x ^ y) + semente * 13) % 256);
+        }
+    const Bytes png = codificar_png(imagem, 1);
+    std::ofstream(caminho, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+Config config_da_pasta(const fs::path& pasta, ConfigCampos campos = {}) {
+    campos.pasta = pasta.string();
+    return Config(std::move(campos));
+}
+
+std::string mensagem_de_erro(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const ErroEntrada& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(AnalisarPlano, CincoFotosEUmArquivoCorrompido) {
+    teste::PastaTemporaria pasta;
+    for (int i = 1; i <= 5; ++i)
+        gravar_foto(pasta / ("IMG_" + std::to_string(i) + ".png"), i, i % 2 == 0);
+    std::ofstream(pasta / "IMG_3b.jpg") << "não é JPEG";
+
+    std::vector<std::string> mensagens;
+    const PlanAnalysisResult r = analisar_plano(
+        config_da_pasta(pasta.caminho()),
+        [&](int, int total, const std::string& m) {
+            EXPECT_EQ(total, 100);
+            mensagens.push_back(m);
+        });
+    EXPECT_EQ(r.photos.size(), 5u);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0].first, "IMG_3b.jpg");
+    EXPECT_TRUE(validate_plan(r.plan, r.photos).empty());
+    EXPECT_EQ(r.plan.mode, "prova");
+    EXPECT_EQ(r.plan.seed, 0);
+    const std::vector<std::string> esperadas = {
+        "Procurando fotos…", "Analisando IMG_1", "Analisando IMG_2", "Analisando IMG_3",
+        "Analisando IMG_3b", "Analisando IMG_4", "Analisando IMG_5", "Compondo o fotolivro…"};
+    EXPECT_EQ(mensagens, esperadas);
+
+    // equal arguments, equal plans
+    EXPECT_EQ(gerar_plano(config_da_pasta(pasta.caminho())), r.plan);
+}
+
+TEST(AnalisarPlano, LimiteGuardaAsPrimeirasEmOrdemNatural) {
+    teste::PastaTemporaria pasta;
+    for (int i = 1; i <= 30; ++i) gravar_foto(pasta / ("f" + std::to_string(i) + ".png"), i);
+    const auto r = analisar_plano(config_da_pasta(pasta.caminho(), {.limite = 12}));
+    ASSERT_EQ(r.photos.size(), 12u);
+    EXPECT_EQ(r.photos.front().label, "f1");
+    EXPECT_EQ(r.photos.back().label, "f12");
+}
+
+TEST(AnalisarPlano, Erros) {
+    teste::PastaTemporaria vazia;
+    EXPECT_EQ(mensagem_de_erro([&] { analisar_plano(config_da_pasta(vazia.caminho())); }),
+              "Nenhuma foto encontrada nessa pasta.");
+
+    teste::PastaTemporaria ilegiveis;
+    std::ofstream(ilegiveis / "a.jpg") << "x";
+    std::ofstream(ilegiveis / "b.png") << "y";
+    EXPECT_EQ(mensagem_de_erro([&] { analisar_plano(config_da_pasta(ilegiveis.caminho())); }),
+              "Nenhuma foto pôde ser lida. Veja a lista de erros.");
+    // preview and export ask without requiring photographs
+    const auto sem_fotos =
+        _analisar_config(config_da_pasta(ilegiveis.caminho()).com_padroes(), {}, {}, false);
+    EXPECT_TRUE(sem_fotos.photos.empty());
+    EXPECT_EQ(sem_fotos.failures.size(), 2u);
+
+    gravar_foto(vazia / "a.png", 1);
+    EXPECT_EQ(mensagem_de_erro([&] {
+                  analisar_plano(config_da_pasta(vazia.caminho(), {.modo = "album"}));
+              }),
+              "Unsupported mode: album");
+    EXPECT_THROW(analisar_plano(config_da_pasta(vazia / "nao-existe")), ErroArquivo);
+}
+
+TEST(AnalisarPlano, CancelarNoDecimoDeVinte) {
+    teste::PastaTemporaria pasta;
+    for (int i = 1; i <= 20; ++i) gravar_foto(pasta / ("f" + std::to_string(i) + ".png"), i);
+    EventoCancelamento evento;
+    int analisadas = 0;
+    const auto progresso = [&](int, int, const std::string& m) {
+        if (m.rfind("Analisando", 0) == 0 && ++analisadas == 10) evento.set();
+    };
+    EXPECT_THROW(analisar_plano(config_da_pasta(pasta.caminho()), progresso, evento), Cancelado);
+    EXPECT_EQ(analisadas, 10);
+
+    // a token already set stops before the first report, even without a callback
+    EXPECT_THROW(analisar_plano(config_da_pasta(pasta.caminho()), {}, evento), Cancelado);
+}
+
+}  // namespace
+}  // namespace orvela
