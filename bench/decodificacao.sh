@@ -25,19 +25,21 @@ djpeg_uma_vez() {
   inicio=$(date +%s.%N)
   for f in "${fotos[@]}"; do djpeg -scale 1/8 -outfile /dev/null "$f"; done
   fim=$(date +%s.%N)
-  echo "$fim - $inicio" | bc -l
+  awk -v a="$inicio" -v b="$fim" 'BEGIN { print b - a }'
 }
+
+menor() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
 
 # Best of N for each side, interleaved so that both see the same machine load
 # and the same warm file cache.
 melhor_nosso=999999; melhor_djpeg=999999
 for _ in $(seq "$repeticoes"); do
   t=$("$bench" --reduzir 512 "${fotos[@]}")
-  melhor_nosso=$(echo "if ($t < $melhor_nosso) $t else $melhor_nosso" | bc -l)
+  melhor_nosso=$(menor "$t" "$melhor_nosso")
   t=$(djpeg_uma_vez)
-  melhor_djpeg=$(echo "if ($t < $melhor_djpeg) $t else $melhor_djpeg" | bc -l)
+  melhor_djpeg=$(menor "$t" "$melhor_djpeg")
 done
 printf 'fotos: %d\n' "${#fotos[@]}"
 printf 'orvela decodificar+reduzir a 512: %.3f s\n' "$melhor_nosso"
 printf 'djpeg -scale 1/8:               %.3f s\n' "$melhor_djpeg"
-printf 'razão: %.3f (meta ≤ 1.2)\n' "$(echo "$melhor_nosso / $melhor_djpeg" | bc -l)"
+printf 'razão: %.3f (meta ≤ 1.2)\n' "$(awk -v a="$melhor_nosso" -v b="$melhor_djpeg" 'BEGIN { print a / b }')"
