@@ -55,7 +55,15 @@ Bytes ler_inicio(std::FILE* f, std::size_t maximo) {
 
 Bytes ler_tudo(std::FILE* f, const std::string& nome) {
     Bytes bytes;
-    std::uint8_t bloco[1 << 16];
+    if (std::fseek(f, 0, SEEK_END) == 0) {  // one read of the known size
+        const long tamanho = std::ftell(f);
+        std::rewind(f);
+        if (tamanho > 0) {
+            bytes.resize(static_cast<std::size_t>(tamanho));
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        }
+    }
+    std::uint8_t bloco[1 << 16];  // whatever is left (a file that grew, a pipe)
     std::size_t n;
     while ((n = std::fread(bloco, 1, sizeof bloco, f)) > 0) bytes.insert(bytes.end(), bloco, bloco + n);
     if (std::ferror(f)) throw ErroArquivo(nome + ": erro de leitura do arquivo");

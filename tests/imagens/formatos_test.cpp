@@ -164,5 +164,30 @@ TEST(FormatosLimite, CabecalhoGrandeDemaisERecusadoAntesDosPixels) {
     }
 }
 
+TEST(FormatosLimite, ArquivosCortadosOuAdulteradosNuncaDerrubam) {
+    teste::PastaTemporaria pasta;
+    Imagem rgba(37, 23, Canais::RGBA);
+    for (std::size_t i = 0; i < rgba.tamanho_bytes(); ++i) rgba.dados()[i] = static_cast<std::uint8_t>(i * 7);
+    const Imagem rgb = converter(rgba, Canais::RGB);
+    teste::tiff_cru(pasta / "t.tif", {.largura = 37, .altura = 23, .compressao = COMPRESSION_LZW},
+                    Bytes(rgb.dados(), rgb.dados() + rgb.tamanho_bytes()));
+    const Bytes arquivos[] = {codificar_jpeg(rgb, 90), codificar_png(rgba), teste::webp_rgba(rgba, 3),
+                              teste::ler(pasta / "t.tif")};
+    for (const Bytes& original : arquivos) {
+        for (std::size_t corte = 1; corte < original.size(); corte += 1 + original.size() / 23) {
+            const Bytes cortado(original.begin(), original.begin() + static_cast<long>(corte));
+            Bytes adulterado = original;
+            adulterado[corte] ^= 0x5A;
+            for (const Bytes* b : {&cortado, static_cast<const Bytes*>(&adulterado)}) {
+                try {
+                    decodificar_bytes(*b, "x");
+                    ler_tamanho(*b, "x");
+                } catch (const ErroEntrada&) {
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvela
