@@ -12,11 +12,11 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <variant>
 
+#include "orvela/base/arquivo_atomico.hpp"
 #include "orvela/templates.hpp"
 
 namespace orvela {
@@ -203,20 +203,6 @@ void completar(Json& config, const char* chave, Json valor) {
 
 // ---- files ----
 
-std::string causa_do_erro(int numero) {
-    switch (numero) {
-        case ENOENT: return "arquivo ou pasta não encontrado";
-        case EACCES:
-        case EPERM: return "permissão negada";
-        case EISDIR: return "é uma pasta";
-        case ENOTDIR: return "um componente do caminho não é uma pasta";
-        case ENOSPC: return "não há espaço no disco";
-        case EINVAL: return "caminho inválido";
-        case EROFS: return "sistema de arquivos somente leitura";
-        default: return std::strerror(numero);
-    }
-}
-
 [[noreturn]] void falha_ao_ler(const std::string& caminho, int numero) {
     throw ErroArquivo("Não foi possível abrir " + caminho + ": " + causa_do_erro(numero));
 }
@@ -298,72 +284,6 @@ std::size_t primeiro_byte_invalido(std::string_view bytes) {
         i += extra + 1;
     }
     return std::string_view::npos;
-}
-
-// A temporary file created exclusively beside the destination; deleted when
-// destroyed unless it was moved into place.
-class ArquivoTemporario {
-public:
-    explicit ArquivoTemporario(const fs::path& destino) : destino_(destino) {
-        std::random_device aleatorio;
-        for (int tentativa = 0; tentativa < 16; ++tentativa) {
-            char parte[17];
-            const std::uint64_t sorteio =
-                (static_cast<std::uint64_t>(aleatorio()) << 32) ^ aleatorio();
-            std::snprintf(parte, sizeof parte, "%016llx", static_cast<unsigned long long>(sorteio));
-            caminho_ = destino.parent_path() /
-                       ("." + destino.filename().string() + "." + parte + ".tmp");
-            const int fd = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                fd_ = fd;
-                return;
-            }
-            if (errno != EEXIST) falha_ao_salvar(destino.string(), errno);
-        }
-        falha_ao_salvar(destino.string(), EEXIST);
-    }
-    ~ArquivoTemporario() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!publicado_) ::unlink(caminho_.c_str());
-    }
-    ArquivoTemporario(const ArquivoTemporario&) = delete;
-    ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
-
-    // Writes everything, forces it to stable storage and closes the file.
-    void gravar(std::string_view bytes) {
-        std::size_t feito = 0;
-        while (feito < bytes.size()) {
-            const ssize_t escritos = ::write(fd_, bytes.data() + feito, bytes.size() - feito);
-            if (escritos < 0) {
-                if (errno == EINTR) continue;
-                falha_ao_salvar(destino_.string(), errno);
-            }
-            feito += static_cast<std::size_t>(escritos);
-        }
-        if (::fsync(fd_) != 0) falha_ao_salvar(destino_.string(), errno);
-        const int resultado = ::close(fd_);
-        fd_ = -1;
-        if (resultado != 0) falha_ao_salvar(destino_.string(), errno);
-    }
-
-    // Atomically replaces the destination with this file.
-    void publicar() {
-        if (::rename(caminho_.c_str(), destino_.c_str()) != 0)
-            falha_ao_salvar(destino_.string(), errno);
-        publicado_ = true;
-    }
-
-private:
-    fs::path destino_;
-    fs::path caminho_;
-    int fd_ = -1;
-    bool publicado_ = false;
-};
-
-// Makes the rename itself durable; a folder that cannot be synced is no failure.
-void sincronizar_pasta(const fs::path& pasta) {
-    Descritor d(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.fd() >= 0) ::fsync(d.fd());
 }
 
 }  // namespace
@@ -457,10 +377,13 @@ void save_project(const std::string& path, const ProjectState& state) {
     if (!destino.has_filename()) falha_ao_salvar(path, EISDIR);
     fs::create_directories(destino.parent_path(), erro);
     if (erro) falha_ao_salvar(path, erro.value());
-    ArquivoTemporario temporario(destino);
-    temporario.gravar(conteudo);
-    temporario.publicar();
-    sincronizar_pasta(destino.parent_path());
+    try {
+        TemporarioIrmao temporario(destino);
+        temporario.gravar(conteudo);
+        temporario.publicar(true);
+    } catch (const std::system_error& e) {
+        falha_ao_salvar(path, e.code().value());
+    }
 }
 
 // ---- reading ----

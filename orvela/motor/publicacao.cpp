@@ -1,0 +1,95 @@
+#include "orvela/motor/publicacao.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <map>
+#include <system_error>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/base/pdf.hpp"
+#include "orvela/tema.hpp"
+
+namespace orvela {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double TOLERANCIA_PAGINA = 0.2;
+
+[[noreturn]] void falha_de_arquivo(const std::string& o_que, const std::system_error& e) {
+    throw ErroArquivo(o_que + ": " + causa_do_erro(e.code().value()));
+}
+
+}  // namespace
+
+std::string _mensagem_destino_existe(const std::string& destination) {
+    return "O PDF de destino já existe: " + destination +
+           ". Escolha outro caminho ou use --sobrescrever para substituí-lo.";
+}
+
+std::unique_ptr<TemporarioIrmao> _new_sibling_temp(const fs::path& destination) {
+    const fs::path absoluto = fs::absolute(destination);
+    std::error_code erro;
+    fs::create_directories(absoluto.parent_path(), erro);
+    if (erro)
+        throw ErroArquivo("Não foi possível criar a pasta " + absoluto.parent_path().string() +
+                          ": " + causa_do_erro(erro.value()));
+    try {
+        auto temporario = std::make_unique<TemporarioIrmao>(absoluto);
+        temporario->fechar();
+        return temporario;
+    } catch (const std::system_error& e) {
+        falha_de_arquivo("Não foi possível criar o arquivo temporário em " +
+                             absoluto.parent_path().string(),
+                         e);
+    }
+}
+
+void _validate_export(const fs::path& path, int expected_pages) {
+    auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), path);
+    const int paginas = documento.contar_paginas();
+    if (paginas != expected_pages)
+        throw ErroEntrada("PDF inválido: esperado " + std::to_string(expected_pages) +
+                          " páginas, obtido " + std::to_string(paginas));
+    for (int i = 0; i < paginas; ++i) {
+        const auto [largura, altura] = documento.tamanho_pagina(i);
+        if (!(largura > altura))
+            throw ErroEntrada("PDF inválido: página editorial não está em A4 horizontal");
+        if (std::abs(largura - A4_PAISAGEM.largura) > TOLERANCIA_PAGINA ||
+            std::abs(altura - A4_PAISAGEM.altura) > TOLERANCIA_PAGINA)
+            throw ErroEntrada("PDF inválido: página fora do tamanho A4");
+    }
+}
+
+std::string _canonical_destination(const fs::path& destination) {
+    std::error_code erro;
+    fs::path canonico = fs::weakly_canonical(fs::absolute(destination), erro);
+    if (erro) canonico = fs::absolute(destination).lexically_normal();
+    return canonico.string();
+}
+
+std::shared_ptr<std::mutex> _publication_lock(const fs::path& destination) {
+    static std::mutex registro_mutex;
+    static std::map<std::string, std::weak_ptr<std::mutex>> registro;
+    const std::string chave = _canonical_destination(destination);
+    std::lock_guard trava(registro_mutex);
+    for (auto it = registro.begin(); it != registro.end();)
+        it = it->second.expired() ? registro.erase(it) : std::next(it);
+    if (auto existente = registro[chave].lock()) return existente;
+    auto novo = std::make_shared<std::mutex>();
+    registro[chave] = novo;
+    return novo;
+}
+
+void _publish_pdf(TemporarioIrmao& temporary, const fs::path& destination, bool overwrite) {
+    try {
+        temporary.publicar(overwrite);
+    } catch (const std::system_error& e) {
+        if (!overwrite && e.code().value() == EEXIST)
+            throw ErroArquivo(_mensagem_destino_existe(destination.string()));
+        falha_de_arquivo("Não foi possível publicar o PDF " + destination.string(), e);
+    }
+}
+
+}  // namespace orvela

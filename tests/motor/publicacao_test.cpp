@@ -1,0 +1,133 @@
+#include "orvela/motor/publicacao.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/base/pdf.hpp"
+#include "tests/apoio/apoio.hpp"
+
+namespace orvela {
+namespace {
+
+namespace fs = std::filesystem;
+
+void gravar_pdf(const fs::path& caminho, const std::vector<std::pair<double, double>>& paginas) {
+    auto documento = pdf::DocumentoPdf::criar(pdf::Contexto::criar());
+    for (const auto& [w, h] : paginas) documento.nova_pagina(w, h);
+    documento.salvar(caminho);
+    documento.fechar();
+}
+
+std::string ler(const fs::path& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::vector<std::string> conteudo_da_pasta(const fs::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(pasta)) nomes.push_back(e.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
+
+std::string mensagem(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const Erro& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(ValidarExportacao, DefeitosNaOrdem) {
+    teste::PastaTemporaria pasta;
+    const std::pair<double, double> a4{841.89, 595.28};
+    const fs::path bom = pasta / "bom.pdf";
+    gravar_pdf(bom, {a4, {842.0, 595.1}});
+    EXPECT_NO_THROW(_validate_export(bom, 2));
+    EXPECT_EQ(mensagem([&] { _validate_export(bom, 3); }),
+              "PDF inválido: esperado 3 páginas, obtido 2");
+
+    const fs::path retrato = pasta / "retrato.pdf";
+    gravar_pdf(retrato, {a4, {595.28, 841.89}});
+    EXPECT_EQ(mensagem([&] { _validate_export(retrato, 2); }),
+              "PDF inválido: página editorial não está em A4 horizontal");
+
+    const fs::path carta = pasta / "carta.pdf";
+    gravar_pdf(carta, {{792, 612}});
+    EXPECT_EQ(mensagem([&] { _validate_export(carta, 1); }), "PDF inválido: página fora do tamanho A4");
+}
+
+TEST(TemporarioIrmao, CriaPastasEApagaOQueNaoFoiPublicado) {
+    teste::PastaTemporaria pasta;
+    const fs::path destino = pasta / "novo" / "sub" / "album.pdf";
+    fs::path reservado;
+    {
+        auto temporario = _new_sibling_temp(destino);
+        reservado = temporario->caminho();
+        EXPECT_TRUE(fs::exists(reservado));
+        EXPECT_EQ(reservado.parent_path(), destino.parent_path());
+        const std::string nome = reservado.filename().string();
+        EXPECT_EQ(nome.rfind(".album.pdf.", 0), 0u) << nome;
+        EXPECT_EQ(nome.substr(nome.size() - 4), ".tmp");
+        EXPECT_NE(_new_sibling_temp(destino)->caminho(), reservado);  // each one its own
+    }
+    EXPECT_FALSE(fs::exists(reservado));
+    EXPECT_TRUE(conteudo_da_pasta(destino.parent_path()).empty());
+}
+
+TEST(PublicarPdf, ComESemSubstituir) {
+    teste::PastaTemporaria pasta;
+    const fs::path destino = pasta / "album.pdf";
+    std::ofstream(destino) << "antigo";
+
+    auto primeiro = _new_sibling_temp(destino);
+    std::ofstream(primeiro->caminho()) << "novo";
+    EXPECT_EQ(mensagem([&] { _publish_pdf(*primeiro, destino, false); }),
+              "O PDF de destino já existe: " + destino.string() +
+                  ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
+    EXPECT_EQ(ler(destino), "antigo");
+    primeiro.reset();
+    EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), std::vector<std::string>{"album.pdf"});
+
+    auto segundo = _new_sibling_temp(destino);
+    std::ofstream(segundo->caminho()) << "novo";
+    _publish_pdf(*segundo, destino, true);
+    segundo.reset();
+    EXPECT_EQ(ler(destino), "novo");
+    EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), std::vector<std::string>{"album.pdf"});
+
+    const fs::path outro = pasta / "outro.pdf";
+    auto terceiro = _new_sibling_temp(outro);
+    std::ofstream(terceiro->caminho()) << "terceiro";
+    _publish_pdf(*terceiro, outro, false);
+    terceiro.reset();
+    EXPECT_EQ(ler(outro), "terceiro");
+    EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), (std::vector<std::string>{"album.pdf", "outro.pdf"}));
+}
+
+TEST(TravaDePublicacao, FormasDoMesmoCaminhoDividemATrava) {
+    teste::PastaTemporaria pasta;
+    const fs::path anterior = fs::current_path();
+    fs::current_path(pasta.caminho());
+    std::ofstream("x.pdf") << "pdf";
+    fs::create_symlink(pasta / "x.pdf", pasta / "atalho.pdf");
+
+    auto trava = _publication_lock("x.pdf");
+    EXPECT_EQ(_publication_lock("./x.pdf"), trava);
+    EXPECT_EQ(_publication_lock(pasta / "atalho.pdf"), trava);
+    EXPECT_EQ(_publication_lock(pasta / "sub" / ".." / "x.pdf"), trava);
+    EXPECT_NE(_publication_lock("y.pdf"), trava);
+
+    // nobody holds it any more: the registry forgets it and hands out a new one
+    std::weak_ptr<std::mutex> fraca = trava;
+    trava.reset();
+    EXPECT_TRUE(fraca.expired());
+    fs::current_path(anterior);
+}
+
+}  // namespace
+}  // namespace orvela
