@@ -1,13 +1,8 @@
 // Decoding and reducing photographs to 512 px, the path every photograph takes for
-// analysis. Two modes:
-//   orvela_bench [benchmark flags]              Google Benchmark on a synthetic 24 MP JPEG
-//   orvela_bench --reduzir LADO FILE...         decode+reduce every file once, print seconds
+// analysis, on a synthetic 24 MP JPEG.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,32 +48,4 @@ void BM_RedimensionarLanczos(benchmark::State& estado) {
 }
 BENCHMARK(BM_RedimensionarLanczos)->Unit(benchmark::kMillisecond);
 
-int reduzir_arquivos(int lado, int argc, char** argv) {
-    int falhas = 0;
-    const auto inicio = std::chrono::steady_clock::now();
-    for (int i = 0; i < argc; ++i) {
-        try {
-            const Imagem img = abrir_reduzida(Foto{argv[i], ""}, lado);
-            benchmark::DoNotOptimize(img.dados());
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            ++falhas;
-        }
-    }
-    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    std::printf("%.4f\n", segundos);
-    return falhas == 0 ? 0 : 1;
-}
-
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "--reduzir") == 0) {
-        return reduzir_arquivos(std::atoi(argv[2]), argc - 3, argv + 3);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

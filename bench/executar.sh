@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Speed of Orvela on a realistic session, as ratios against reference tools run
+# over the same files in the same run (best of N for each side, interleaved so
+# both see the same machine load and the same warm file cache).
+#   decode+reduce to 512 px     vs  djpeg -scale 1/8            goal ≤ 1.2
+#   analysis of the session     vs  djpeg -scale 1/8            goal ≤ 1.3
+#   command line, whole export  vs  vipsthumbnail -s 512 + 2339 goal ≤ 0.8, peak < 300 MB
+# The session (24 photos of 24 megapixels, some RAW containers and EXIF
+# orientations) is generated once and cached under build/bench-ensaio/.
+# Needs: imagemagick and libimage-exiftool-perl (generation), libjpeg-turbo-progs
+# (djpeg), libvips-tools (vipsthumbnail), time (peak memory). ./preparar.sh bench
+# installs them.
+set -euo pipefail
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$raiz/build}
+ferramentas=${FERRAMENTAS:-$raiz/../shared/tools}
+ensaio=$build/bench-ensaio
+repeticoes=${REPETICOES:-3}
+
+if [ ! -f "$ensaio/.pronto" ]; then
+  rm -rf "$ensaio"
+  echo "gerando a sessão de teste em $ensaio (cerca de 6 s por foto)…" >&2
+  "$ferramentas/gerar_ensaio.sh" "$ensaio" -n 24 -l 6000 >/dev/null
+  touch "$ensaio/.pronto"
+fi
+cmake --build "$build" --target orvela_bench orvela -j"$(nproc)" >/dev/null
+bench=$build/bench/orvela_bench
+orvela=$build/orvela
+mapfile -t jpegs < <(find "$ensaio" -maxdepth 1 -iname '*.jpg' | sort)
+[ ${#jpegs[@]} -gt 0 ] || { echo "nenhuma foto em $ensaio" >&2; exit 1; }
+
+segundos() {  # runs "$@", prints the elapsed seconds
+  local inicio fim
+  inicio=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  fim=$(date +%s.%N)
+  awk -v a="$inicio" -v b="$fim" 'BEGIN { print b - a }'
+}
+menor() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
+razao() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+djpeg_todas() { for f in "${jpegs[@]}"; do djpeg -scale 1/8 -outfile /dev/null "$f"; done; }
+vips_todas() {
+  local saida; saida=$(mktemp -d)
+  for f in "${jpegs[@]}"; do
+    vipsthumbnail -s 512 -o "$saida/%s-p.jpg" "$f"
+    vipsthumbnail -s 2339 -o "$saida/%s-g.jpg" "$f"
+  done
+  rm -rf "$saida"
+}
+exportar() {
+  "$orvela" "$ensaio" -o "$build/bench-saida/ensaio.pdf" --sobrescrever --capa mosaico -q normal
+}
+mkdir -p "$build/bench-saida"
+
+declare -A melhor=([reduzir]=1e9 [analisar]=1e9 [djpeg]=1e9 [cli]=1e9 [vips]=1e9)
+for _ in $(seq "$repeticoes"); do
+  melhor[reduzir]=$(menor "$("$bench" --reduzir 512 "${jpegs[@]}")" "${melhor[reduzir]}")
+  melhor[analisar]=$(menor "$("$bench" --analisar "${jpegs[@]}")" "${melhor[analisar]}")
+  melhor[djpeg]=$(menor "$(segundos djpeg_todas)" "${melhor[djpeg]}")
+  melhor[cli]=$(menor "$(segundos exportar)" "${melhor[cli]}")
+  melhor[vips]=$(menor "$(segundos vips_todas)" "${melhor[vips]}")
+done
+pico=$( { /usr/bin/time -f '%M' "$orvela" "$ensaio" -o "$build/bench-saida/ensaio.pdf" \
+          --sobrescrever --capa mosaico -q normal >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+
+printf 'sessão: %d arquivos em %s\n' "$(ls "$ensaio" | wc -l)" "$ensaio"
+printf 'decodificar+reduzir a 512: %.3f s   djpeg -scale 1/8: %.3f s   razão %s (meta ≤ 1.2)\n' \
+  "${melhor[reduzir]}" "${melhor[djpeg]}" "$(razao "${melhor[reduzir]}" "${melhor[djpeg]}")"
+printf 'análise das fotos:         %.3f s   djpeg -scale 1/8: %.3f s   razão %s (meta ≤ 1.3)\n' \
+  "${melhor[analisar]}" "${melhor[djpeg]}" "$(razao "${melhor[analisar]}" "${melhor[djpeg]}")"
+printf 'linha de comando (PDF):    %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.8)\n' \
+  "${melhor[cli]}" "${melhor[vips]}" "$(razao "${melhor[cli]}" "${melhor[vips]}")"
+printf 'memória de pico da linha de comando: %d MB (meta < 300 MB)\n' "$(( pico / 1024 ))"
