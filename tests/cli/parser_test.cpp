@@ -9,6 +9,7 @@
 #include "cli/linha_de_comando.hpp"
 #include "orvela/base/erros.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/processo.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvela;
@@ -377,29 +378,10 @@ TEST(LinhaDeComando, ProgressoImprimeCadaMensagemUmaVez) {
 #ifdef ORVELA_EXE
 namespace {
 
-struct Processo {
-    int status = -1;
-    std::string saida;
-    std::string erro;
-};
+using teste::Processo;
 
-// Runs the program without any display, so starting the GUI toolkit would fail.
 Processo rodar_programa(const std::string& argumentos, const teste::PastaTemporaria& tmp) {
-    const std::string saida = (tmp / "stdout.txt").string();
-    const std::string erro = (tmp / "stderr.txt").string();
-    const std::string comando = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
-                                std::string(ORVELA_EXE) + "' " + argumentos + " >'" + saida +
-                                "' 2>'" + erro + "'";
-    const int bruto = std::system(comando.c_str());
-    Processo p;
-    p.status = WIFEXITED(bruto) ? WEXITSTATUS(bruto) : -1;
-    auto ler = [](const std::string& caminho) {
-        std::ifstream f(caminho);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    };
-    p.saida = ler(saida);
-    p.erro = ler(erro);
-    return p;
+    return teste::rodar_orvela(argumentos, tmp.caminho());
 }
 
 }  // namespace
