@@ -123,6 +123,13 @@ TEST(BlocoIdentidade, LargestSizesWhenThereIsRoom) {
     EXPECT_TRUE(so_titulo.titulo && !so_titulo.estudio);
     EXPECT_EQ(so_titulo.vao, 0);
     EXPECT_EQ(escolher_bloco_identidade(area, "", "", 1.0, fontes()), BlocoIdentidade{});
+
+    // Font files that cannot be opened fall back silently to the built-in font.
+    const FontesIdentidade ausentes{"/nao/existe/serif.ttf", std::nullopt};
+    const auto reserva = escolher_bloco_identidade(area, "Ensaio", "Luz", 1.0, ausentes);
+    ASSERT_TRUE(reserva.titulo && reserva.estudio);
+    EXPECT_EQ(reserva.titulo->caixa, FonteRaster::padrao(54).medir("Ensaio"));
+    EXPECT_EQ(reserva.estudio->caixa, FonteRaster::padrao(26).medir("Luz"));
 }
 
 TEST(BlocoIdentidade, StudioStepsDownBeforeTheTitle) {
