@@ -94,7 +94,7 @@ Config Config::com_padroes() const {
     return Config(std::move(campos));
 }
 
-PreviewResult::PreviewResult(std::vector<Imagem> miniaturas, std::vector<CoverWarning> warnings,
+PreviewResult::PreviewResult(std::vector<Miniatura> miniaturas, std::vector<CoverWarning> warnings,
                              std::string classic_photo_id,
                              std::optional<AlvoCapa> classic_photo_target)
     : miniaturas_(std::move(miniaturas)),

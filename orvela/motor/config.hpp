@@ -4,6 +4,7 @@
 // the engine's operations hand back to the front ends.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,28 +121,34 @@ struct Resultado {
 // Width and height in pixels of the classic cover's photo area.
 using AlvoCapa = std::pair<int, int>;
 
+// A thumbnail that may be shared with the thumbnail cache: read-only.
+using Miniatura = std::shared_ptr<const Imagem>;
+
 // RGB thumbnails (cover first when one was rendered, then one per page in plan
 // order) with the cover diagnostics of the preview. Read-only; usable as a
-// sequence of images.
+// sequence of thumbnails. Page thumbnails may be the very images held by the
+// thumbnail cache.
 class PreviewResult {
 public:
-    explicit PreviewResult(std::vector<Imagem> miniaturas, std::vector<CoverWarning> warnings = {},
+    explicit PreviewResult(std::vector<Miniatura> miniaturas,
+                           std::vector<CoverWarning> warnings = {},
                            std::string classic_photo_id = {},
                            std::optional<AlvoCapa> classic_photo_target = std::nullopt);
 
     std::size_t size() const { return miniaturas_.size(); }
     bool empty() const { return miniaturas_.empty(); }
-    const Imagem& operator[](std::size_t i) const { return miniaturas_[i]; }
-    const Imagem& at(std::size_t i) const { return miniaturas_.at(i); }
-    std::vector<Imagem>::const_iterator begin() const { return miniaturas_.begin(); }
-    std::vector<Imagem>::const_iterator end() const { return miniaturas_.end(); }
+    const Imagem& operator[](std::size_t i) const { return *miniaturas_[i]; }
+    const Imagem& at(std::size_t i) const { return *miniaturas_.at(i); }
+    const Miniatura& miniatura(std::size_t i) const { return miniaturas_.at(i); }
+    std::vector<Miniatura>::const_iterator begin() const { return miniaturas_.begin(); }
+    std::vector<Miniatura>::const_iterator end() const { return miniaturas_.end(); }
 
     const std::vector<CoverWarning>& warnings() const { return warnings_; }
     const std::string& classic_photo_id() const { return classic_photo_id_; }
     const std::optional<AlvoCapa>& classic_photo_target() const { return classic_photo_target_; }
 
 private:
-    std::vector<Imagem> miniaturas_;
+    std::vector<Miniatura> miniaturas_;
     std::vector<CoverWarning> warnings_;
     std::string classic_photo_id_{};
     std::optional<AlvoCapa> classic_photo_target_;

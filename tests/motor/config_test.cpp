@@ -139,8 +139,8 @@ TEST(Config, Qualidades) {
 }
 
 TEST(PreviewResult, SequenciaDeMiniaturasComCamposVazios) {
-    std::vector<Imagem> imagens;
-    for (int i = 1; i <= 3; ++i) imagens.emplace_back(10 * i, 5, Canais::RGB, true);
+    std::vector<Miniatura> imagens;
+    for (int i = 1; i <= 3; ++i) imagens.push_back(std::make_shared<Imagem>(10 * i, 5, Canais::RGB, true));
     const PreviewResult r(std::move(imagens));
     ASSERT_EQ(r.size(), 3u);
     EXPECT_TRUE(r.warnings().empty());
@@ -148,7 +148,7 @@ TEST(PreviewResult, SequenciaDeMiniaturasComCamposVazios) {
     EXPECT_FALSE(r.classic_photo_target().has_value());
     EXPECT_EQ(r[1].largura(), 20);
     int soma = 0;
-    for (const Imagem& m : r) soma += m.largura();
+    for (const Miniatura& m : r) soma += m->largura();
     EXPECT_EQ(soma, 60);
 
     const PreviewResult com_capa({}, {{"logo", "Logo ausente"}}, "/s/a.jpg", AlvoCapa{800, 600});
