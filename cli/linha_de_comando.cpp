@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/capas.hpp"
 #include "orvela/projeto.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/recursos.hpp"
@@ -109,9 +110,9 @@ std::string qualidade_editorial(const std::string& valor) {
 }
 
 std::string estilo_capa(const std::string& valor) {
-    if (!contem(_estilos_de_capa(), valor)) {
+    if (!contem(ESTILOS, valor)) {
         std::string lista;
-        for (const auto& nome : _estilos_de_capa()) lista += (lista.empty() ? "" : ", ") + nome;
+        for (const auto& nome : ESTILOS) lista += (lista.empty() ? "" : ", ") + nome;
         throw ValorInvalido("capa inválida: " + citar(valor) + ". Use " + lista + ".");
     }
     return valor;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/capas.hpp"
 
 namespace orvela {
 
@@ -21,16 +22,9 @@ bool qualidade_existe(std::string_view nome) {
                        [&](const Qualidade& q) { return q.nome == nome; });
 }
 
-const std::vector<std::string>& _estilos_de_capa() {
-    static const std::vector<std::string> nomes{"classica", "mosaico", "curvas_editoriais"};
-    return nomes;
-}
+const std::vector<std::string>& _estilos_de_capa() { return COVER_STYLES; }
 
 namespace {
-
-bool contem(const std::vector<std::string>& nomes, const std::string& nome) {
-    return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
-}
 
 std::string aparado(const std::string& texto) {
     constexpr const char* brancos = " \t\n\r\f\v";
@@ -89,8 +83,7 @@ Config Config::com_padroes() const {
     if (campos.subtitulo.empty()) campos.subtitulo = _data_de_hoje();
     campos.saida = aparado(saida);
     if (campos.saida.empty()) campos.saida = (pasta / (nome + " - provas.pdf")).string();
-    if (!contem(_estilos_de_capa(), estilo_capa))
-        throw ErroEntrada("Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
+    validate_cover_style(estilo_capa);
     return Config(std::move(campos));
 }
 

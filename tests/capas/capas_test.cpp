@@ -1,0 +1,90 @@
+#include "orvela/capas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "orvela/base/erros.hpp"
+
+namespace orvela {
+namespace {
+
+std::string mensagem(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ErroEntrada& e) {
+        return e.what();
+    }
+    return "";
+}
+
+Imagem uniforme(int largura, int altura, std::uint8_t valor) {
+    Imagem imagem(largura, altura, Canais::RGB);
+    std::memset(imagem.dados(), valor, imagem.tamanho_bytes());
+    return imagem;
+}
+
+// Rows whose every pixel has the given colour.
+bool linha_da_cor(const Imagem& imagem, int y, std::array<int, 3> cor) {
+    const std::uint8_t* p = imagem.linha(y);
+    for (int x = 0; x < imagem.largura(); ++x, p += 3)
+        if (p[0] != cor[0] || p[1] != cor[1] || p[2] != cor[2]) return false;
+    return true;
+}
+
+TEST(EstilosDeCapa, NomesEValidacao) {
+    EXPECT_EQ(COVER_STYLES, (std::vector<std::string>{"classica", "mosaico", "curvas_editoriais"}));
+    EXPECT_EQ(&ESTILOS, &COVER_STYLES);
+    for (const std::string& estilo : COVER_STYLES) EXPECT_EQ(validate_cover_style(estilo), estilo);
+
+    const std::string recusa = "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.";
+    for (const std::string estilo : {"Mosaico", "", " classica", "curvas"})
+        EXPECT_EQ(mensagem([&] { validate_cover_style(estilo); }), recusa) << estilo;
+}
+
+TEST(EstilosDeCapa, GerarDespachaEValida) {
+    std::vector<CoverPhoto> itens(1);
+    itens[0].id = "a.jpg";  // no image: the checks must come before any image is read
+    EXPECT_EQ(mensagem([&] { gerar("retro", itens, 100, 70, paleta()); }),
+              "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
+    // Every valid style but the mosaic takes the curves road, which needs the identity.
+    for (const char* estilo : {"curvas_editoriais", "classica"})
+        EXPECT_EQ(mensagem([&] { gerar(estilo, itens, 100, 70, paleta()); }),
+                  "A capa curvas_editoriais exige os dados de identidade.");
+
+    const Imagem foto = uniforme(40, 30, 200);
+    itens[0].image = &foto;
+    const Capa mosaico = gerar("mosaico", itens, 100, 70, paleta());
+    EXPECT_EQ(mosaico.ancora, 0.72);
+    EXPECT_FALSE(mosaico.identity_embedded);
+    EXPECT_TRUE(mosaico.used_photo_ids.empty());
+    EXPECT_EQ(mosaico.imagem.pixel(50, 10)[0], 200);
+}
+
+TEST(MosaicoEditorial, FaixaDeFotosEFundoLivre) {
+    const Paleta cores = paleta("#204060");
+    const auto fundo = cores.fundo_rgb();
+
+    const Capa vazia = gerar_mosaico_editorial({}, 60, 40, cores);
+    EXPECT_EQ(vazia.ancora, 0.72);
+    for (int y = 0; y < 40; ++y) ASSERT_TRUE(linha_da_cor(vazia.imagem, y, fundo)) << y;
+
+    // 0.66 × 1131 = 746.46: a band of 746 rows, then 385 rows of background.
+    std::vector<Imagem> fotos;
+    fotos.push_back(uniforme(30, 20, 250));
+    const Capa capa = gerar_mosaico_editorial(fotos, 200, 1131, cores);
+    EXPECT_EQ(capa.imagem.altura(), 1131);
+    EXPECT_TRUE(linha_da_cor(capa.imagem, 745, {250, 250, 250}));
+    for (int y = 746; y < 1131; ++y) ASSERT_TRUE(linha_da_cor(capa.imagem, y, fundo)) << y;
+    EXPECT_TRUE(capa.warnings.empty());
+}
+
+TEST(MosaicoEditorial, DimensoesInvalidas) {
+    for (auto [largura, altura] : {std::pair{0, 10}, std::pair{10, 0}, std::pair{-5, 10}})
+        EXPECT_EQ(mensagem([&] { gerar_mosaico_editorial({}, largura, altura, paleta()); }),
+                  "Cover dimensions must be positive");
+}
+
+}  // namespace
+}  // namespace orvela
