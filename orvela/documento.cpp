@@ -4,6 +4,8 @@
 #include <span>
 #include <utility>
 
+#include <sodium.h>
+
 #include "orvela/base/erros.hpp"
 #include "orvela/imagens.hpp"
 #include "orvela/templates.hpp"
@@ -85,6 +87,20 @@ std::pair<int, int> tamanho_imagem(const pdf::DocumentoPdf& doc, const pdf::Obj&
 
 }  // namespace
 
+std::string _sha256_hex(const void* dados, std::size_t tamanho) {
+    static const int iniciado = sodium_init();
+    if (iniciado < 0) throw ErroExecucao("libsodium could not be initialised");
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, static_cast<const unsigned char*>(dados), tamanho);
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string saida(sizeof digest * 2, '0');
+    for (std::size_t i = 0; i < sizeof digest; ++i) {
+        saida[2 * i] = HEX[digest[i] >> 4];
+        saida[2 * i + 1] = HEX[digest[i] & 0x0F];
+    }
+    return saida;
+}
+
 Retangulo _em_pontos(const Rect& r, TamanhoPagina pagina) {
     return {r.x() * pagina.largura, r.y() * pagina.altura, r.right() * pagina.largura,
             r.bottom() * pagina.altura};
@@ -100,10 +116,20 @@ std::string _maiusculas(const std::string& texto) {
 // ---------------------------------------------------------------------------
 // RenderAsset
 
+struct RenderAsset::Conteudo {
+    Bytes bytes;
+    mutable std::once_flag calculado;
+    mutable std::string sha256;
+};
+
 RenderAsset::RenderAsset(std::string id, std::string label, Bytes jpeg, int width, int height)
     : id_(std::move(id)),
       label_(std::move(label)),
-      jpeg_(std::make_shared<const Bytes>(std::move(jpeg))),
+      conteudo_([&jpeg] {
+          auto conteudo = std::make_shared<Conteudo>();
+          conteudo->bytes = std::move(jpeg);
+          return std::shared_ptr<const Conteudo>(std::move(conteudo));
+      }()),
       width_(width),
       height_(height) {
     if (width_ <= 0 || height_ <= 0) throw ErroEntrada("Render asset dimensions must be positive");
@@ -111,7 +137,16 @@ RenderAsset::RenderAsset(std::string id, std::string label, Bytes jpeg, int widt
 
 bool RenderAsset::operator==(const RenderAsset& outro) const {
     return id_ == outro.id_ && label_ == outro.label_ && width_ == outro.width_ &&
-           height_ == outro.height_ && (jpeg_ == outro.jpeg_ || *jpeg_ == *outro.jpeg_);
+           height_ == outro.height_ &&
+           (conteudo_ == outro.conteudo_ || conteudo_->bytes == outro.conteudo_->bytes);
+}
+
+const Bytes& RenderAsset::jpeg() const { return conteudo_->bytes; }
+
+const std::string& RenderAsset::sha256() const {
+    std::call_once(conteudo_->calculado,
+                   [&] { conteudo_->sha256 = _sha256_hex(jpeg().data(), jpeg().size()); });
+    return conteudo_->sha256;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,9 @@ public:
 
     const std::string& id() const { return id_; }
     const std::string& label() const { return label_; }
-    const Bytes& jpeg() const { return *jpeg_; }
+    const Bytes& jpeg() const;
+    // SHA-256 of the bytes in hexadecimal, computed once and shared by the copies.
+    const std::string& sha256() const;
     int width() const { return width_; }
     int height() const { return height_; }
     double ratio() const { return static_cast<double>(width_) / height_; }
@@ -45,7 +48,8 @@ public:
 private:
     std::string id_;
     std::string label_;
-    std::shared_ptr<const Bytes> jpeg_;
+    struct Conteudo;
+    std::shared_ptr<const Conteudo> conteudo_;
     int width_;
     int height_;
 };
@@ -166,6 +170,9 @@ private:
     std::vector<CoverWarning> cover_warnings_;
     pdf::DocumentoPdf doc_;
 };
+
+// SHA-256 in lower-case hexadecimal.
+std::string _sha256_hex(const void* dados, std::size_t tamanho);
 
 // A normalised rectangle in the points of a page.
 Retangulo _em_pontos(const Rect& r, TamanhoPagina pagina);

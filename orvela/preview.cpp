@@ -8,8 +8,6 @@
 #include <mutex>
 #include <utility>
 
-#include <sodium.h>
-
 #include "orvela/base/erros.hpp"
 #include "orvela/templates.hpp"
 
@@ -146,20 +144,6 @@ Imagem desenhar(const BookPlan& plan, const PagePlan& page, const Template& layo
 
 }  // namespace
 
-std::string _sha256_hex(const void* dados, std::size_t tamanho) {
-    static const int iniciado = sodium_init();
-    if (iniciado < 0) throw ErroExecucao("libsodium could not be initialised");
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, static_cast<const unsigned char*>(dados), tamanho);
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string saida(sizeof digest * 2, '0');
-    for (std::size_t i = 0; i < sizeof digest; ++i) {
-        saida[2 * i] = HEX[digest[i] >> 4];
-        saida[2 * i + 1] = HEX[digest[i] & 0x0F];
-    }
-    return saida;
-}
-
 std::string _plan_fingerprint(const BookPlan& plan) {
     json paginas = json::array();
     for (const PagePlan& p : plan.pages)
@@ -172,7 +156,7 @@ std::string _asset_fingerprint(const std::string& photo_id, const FonteAsset& so
         const std::string& id;
         json operator()(const RenderAsset& a) const {
             return json::array({"RenderAsset", id, a.label(), a.width(), a.height(),
-                                _sha256_hex(a.jpeg().data(), a.jpeg().size())});
+                                a.sha256()});
         }
         json operator()(const PhotoInfo& f) const {
             return json::array(

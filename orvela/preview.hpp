@@ -65,7 +65,4 @@ ChaveMiniatura _chave_miniatura(const BookPlan& plan, const PagePlan& page,
                                 const MapaAssets& assets, const nlohmann::json& estilo,
                                 int width);
 
-// SHA-256 in lower-case hexadecimal.
-std::string _sha256_hex(const void* dados, std::size_t tamanho);
-
 }  // namespace orvela

@@ -51,8 +51,10 @@ TEST(RenderAsset, DimensoesPrecisamSerPositivas) {
             << w << "x" << h;
     const RenderAsset a("/s/IMG_1.jpg", "IMG_1", {1, 2, 3}, 300, 200);
     EXPECT_DOUBLE_EQ(a.ratio(), 1.5);
-    const RenderAsset copia = a;  // copies share the bytes
+    const RenderAsset copia = a;  // copies share the bytes and their digest
     EXPECT_EQ(&copia.jpeg(), &a.jpeg());
+    EXPECT_EQ(a.sha256(), "039058c6f2c0cb492c533b0a4d14ef77cc0f78abccced5287d84a1a2011cfb81");
+    EXPECT_EQ(&copia.sha256(), &a.sha256());
 }
 
 TEST(Documento, ConstrucaoEPadroes) {

@@ -1,0 +1,103 @@
+// Writing a 20-page proof from prepared render assets, and page thumbnails at the
+// desk's 420 px (a miss draws and rasterises; a hit only computes the key).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "orvela/documento.hpp"
+#include "orvela/imagens.hpp"
+#include "orvela/preview.hpp"
+#include "orvela/templates.hpp"
+
+namespace {
+
+using namespace orvela;
+
+// The sample session's JPEGs as render assets (decoded upright, re-encoded once).
+const std::vector<RenderAsset>& assets_preparados() {
+    static const std::vector<RenderAsset> assets = [] {
+        std::vector<RenderAsset> saida;
+        const std::filesystem::path pasta =
+            std::filesystem::path(ORVELA_SOURCE_DIR) / "exemplos" / "ensaio-demo";
+        for (const Foto& foto : listar_fotos(pasta.string())) {
+            if (foto.e_raw()) continue;
+            const Imagem imagem = abrir(foto);
+            saida.emplace_back(foto.caminho, foto.rotulo, Documento::_jpeg(imagem),
+                               imagem.largura(), imagem.altura());
+        }
+        return saida;
+    }();
+    return assets;
+}
+
+// 20 pages cycling through one-, two- and four-photo layouts.
+BookPlan plano_de_20(MapaAssets& mapa) {
+    const auto& assets = assets_preparados();
+    for (const RenderAsset& a : assets) mapa.emplace(a.id(), a);
+    const char* modelos[] = {"single-full", "pair-asymmetric-left", "quad-grid", "pair-portraits",
+                             "single-landscape"};
+    BookPlan plano{.seed = 1, .mode = "prova", .cover_photo_ids = {assets[0].id()}, .pages = {}};
+    std::size_t proxima = 0;
+    for (int n = 1; n <= 20; ++n) {
+        const Template& t = template_por_id(modelos[(n - 1) % 5]);
+        PagePlan pagina{.number = n, .template_id = t.id(), .photo_ids = {}, .role = "sequence"};
+        for (std::size_t i = 0; i < t.slots().size(); ++i)
+            pagina.photo_ids.push_back(assets[proxima++ % assets.size()].id());
+        plano.pages.push_back(std::move(pagina));
+    }
+    return plano;
+}
+
+void BM_ProvaDe20Paginas(benchmark::State& state) {
+    MapaAssets mapa;
+    const BookPlan plano = plano_de_20(mapa);
+    const auto destino = std::filesystem::temp_directory_path() / "orvela-bench-prova.pdf";
+    for (auto _ : state) {
+        Documento doc("Ensaio", "Março de 2025", true, Tipografia());
+        for (const PagePlan& pagina : plano.pages)
+            doc.render_page(pagina, template_por_id(pagina.template_id), mapa);
+        doc.salvar(destino);
+    }
+    std::filesystem::remove(destino);
+    state.counters["s_por_pagina"] = benchmark::Counter(
+        20.0 * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ProvaDe20Paginas)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MiniaturaFalta(benchmark::State& state) {
+    MapaAssets mapa;
+    const BookPlan plano = plano_de_20(mapa);
+    const int pagina = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        clear_cache();
+        benchmark::DoNotOptimize(render_page_thumbnail(plano, pagina, mapa, 420));
+    }
+    clear_cache();
+}
+BENCHMARK(BM_MiniaturaFalta)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MiniaturaAcerto(benchmark::State& state) {
+    MapaAssets mapa;
+    const BookPlan plano = plano_de_20(mapa);
+    const int pagina = static_cast<int>(state.range(0));
+    clear_cache();
+    render_page_thumbnail(plano, pagina, mapa, 420);
+    for (auto _ : state) benchmark::DoNotOptimize(render_page_thumbnail(plano, pagina, mapa, 420));
+    clear_cache();
+}
+BENCHMARK(BM_MiniaturaAcerto)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+// The benchmark binary gathers every file of bench/; this main is weak so that a
+// file with its own main may take over.
+__attribute__((weak)) int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
