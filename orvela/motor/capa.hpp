@@ -1,0 +1,35 @@
+#pragma once
+// The cover of previews and exports: the studio logo prepared for the cover page
+// and the cover raster of the configured style added as the document's first page.
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "orvela/base/codecs.hpp"
+#include "orvela/documento.hpp"
+#include "orvela/identidade_capa.hpp"
+#include "orvela/modelos.hpp"
+#include "orvela/motor/config.hpp"
+#include "orvela/tema.hpp"
+
+namespace orvela {
+
+// The logo as placed on the cover page, with what the cover needs to know of it.
+struct LogoDocumento {
+    std::optional<Bytes> png;                 // absent when missing or unreadable
+    double proporcao = 40.0 / 21.0;           // width / height
+    Paleta paleta_capa;
+    std::vector<CoverWarning> warnings;       // "logo_ausente" or "logo_ilegivel"
+};
+
+LogoDocumento _logo_document(const Config& config);
+
+// Renders the configured cover into `doc` (fresh, nothing added yet) as its first
+// page; absent when no cover page is made. `photos` maps photo id to every
+// photograph measured by the folder analysis.
+std::optional<_CoverRenderResult> _render_cover(Documento& doc, const Config& config,
+                                                const BookPlan& plan,
+                                                const std::vector<PhotoInfo>& photos);
+
+}  // namespace orvela

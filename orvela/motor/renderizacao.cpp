@@ -1,0 +1,287 @@
+#include "orvela/motor/renderizacao.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <unordered_map>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/compositor.hpp"
+#include "orvela/imagens.hpp"
+#include "orvela/marcas.hpp"
+#include "orvela/motor/capa.hpp"
+#include "orvela/motor/planejamento.hpp"
+#include "orvela/preview.hpp"
+#include "orvela/tema.hpp"
+#include "orvela/tipografia.hpp"
+
+namespace orvela {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string aparado(const std::string& texto) {
+    const auto inicio = texto.find_first_not_of(" \t\r\n\f\v");
+    if (inicio == std::string::npos) return {};
+    const auto fim = texto.find_last_not_of(" \t\r\n\f\v");
+    return texto.substr(inicio, fim - inicio + 1);
+}
+
+std::string juntar(const std::vector<std::string>& partes, const std::string& separador) {
+    std::string texto;
+    for (const auto& parte : partes) texto += (texto.empty() ? "" : separador) + parte;
+    return texto;
+}
+
+// Each id once, at its first occurrence.
+std::vector<std::string> sem_repetir(const std::vector<std::string>& ids) {
+    std::vector<std::string> unicos;
+    std::set<std::string> vistos;
+    for (const auto& id : ids)
+        if (vistos.insert(id).second) unicos.push_back(id);
+    return unicos;
+}
+
+// Reduces an opened photograph to the quality's longest side, stamps the
+// watermark and encodes it.
+RenderAsset codificar_foto(Imagem foto, const std::string& photo_id, const std::string& codigo,
+                           const Config& config, const std::optional<Imagem>& marca) {
+    foto = redimensionar(std::move(foto), lado_para_qualidade(config.qualidade));
+    if (marca)
+        foto = aplicar_marca_dagua(std::move(foto), *marca, config.marca_largura,
+                                   config.marca_opacidade);
+    Bytes jpeg = _codificar(foto, qualidade_de(config.qualidade).jpeg);
+    return RenderAsset(photo_id, codigo, std::move(jpeg), foto.largura(), foto.altura());
+}
+
+// The document a thumbnail is drawn into: the editorial document of the
+// configuration, its logo prepared once for the whole operation.
+OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
+                                    std::shared_ptr<const LogoDocumento> logo) {
+    OpcoesMiniatura opcoes;
+    opcoes.document_factory = [config, logo, modo = plan.mode] {
+        return _new_editorial_document(config, modo, *logo);
+    };
+    opcoes.style_fingerprint = _render_style_fingerprint(config, plan.mode, plan.seed);
+    return opcoes;
+}
+
+MapaAssets como_fontes(const MapaRenderAssets& assets) {
+    MapaAssets fontes;
+    for (const auto& [id, asset] : assets) fontes.emplace(id, asset);
+    return fontes;
+}
+
+}  // namespace
+
+Bytes _codificar(const Imagem& imagem, int qualidade) {
+    if (imagem.canais() == Canais::RGB) return codificar_jpeg(imagem, qualidade);
+    return codificar_jpeg(converter(imagem, Canais::RGB), qualidade);
+}
+
+int lado_para_qualidade(const std::string& qualidade) {
+    const double lado = A4_PAISAGEM.largura / 72.0 * qualidade_de(qualidade).dpi;
+    return std::max(640, static_cast<int>(std::nearbyint(lado)));
+}
+
+std::optional<Imagem> _page_cycle_watermark(const Config& config, const std::string& mode) {
+    if (mode != "prova" || !config.marca_dagua || !(config.marca_opacidade > 0.0))
+        return std::nullopt;
+    const std::string logo = aparado(config.logo);
+    if (!logo.empty() && fs::is_regular_file(logo)) {
+        try {
+            return logo_branco(carregar_logo(logo));
+        } catch (const Cancelado&) {
+            throw;
+        } catch (const std::exception&) {
+            // an unreadable logo gives the typographic watermark
+        }
+    }
+    const std::string estudio = aparado(config.estudio);
+    return marca_textual(estudio.empty() ? std::string(TEXTO_MARCA_PADRAO) : estudio + " · PROVA");
+}
+
+std::pair<MapaRenderAssets, AnalysisResult> _prepare_render_assets(const Config& config,
+                                                                   const BookPlan& plan,
+                                                                   const Progresso& progresso,
+                                                                   const Cancelar& cancelar) {
+    AnalysisResult analise = _analisar_config(config, progresso, cancelar, false);
+    std::unordered_map<std::string, const PhotoInfo*> medidas;
+    for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
+
+    std::vector<std::string> planejadas;
+    for (const PagePlan& pagina : plan.pages)
+        planejadas.insert(planejadas.end(), pagina.photo_ids.begin(), pagina.photo_ids.end());
+    std::vector<std::string> todas = planejadas;
+    todas.insert(todas.end(), plan.cover_photo_ids.begin(), plan.cover_photo_ids.end());
+    const std::vector<std::string> necessarias = sem_repetir(todas);
+
+    std::vector<std::string> ausentes;
+    for (const auto& id : necessarias)
+        if (!medidas.count(id)) ausentes.push_back(fs::path(id).filename().string());
+    if (!ausentes.empty())
+        throw ErroEntrada("Fotos do plano não puderam ser lidas: " + juntar(ausentes, ", "));
+
+    std::vector<PhotoInfo> das_paginas;
+    for (const auto& id : planejadas) das_paginas.push_back(*medidas.at(id));
+    if (const auto violacoes = validate_plan(plan, das_paginas); !violacoes.empty())
+        throw ErroEntrada(juntar(violacoes, "; "));
+
+    const std::optional<Imagem> marca = _page_cycle_watermark(config, plan.mode);
+    MapaRenderAssets assets;
+    const int n = static_cast<int>(necessarias.size());
+    for (int k = 1; k <= n; ++k) {
+        const std::string& id = necessarias[k - 1];
+        _avisar(progresso, k - 1, std::max(1, n), "Preparando fotos…", cancelar);
+        assets.emplace(id, codificar_foto(_open_photo(id), id, medidas.at(id)->label, config, marca));
+        _avisar(progresso, k, std::max(1, n),
+                "Preparando fotos… " + std::to_string(k) + "/" + std::to_string(n), cancelar);
+    }
+    return {std::move(assets), std::move(analise)};
+}
+
+const PagePlan& _selected_page(const BookPlan& plan, int page_number) {
+    for (const PagePlan& pagina : plan.pages)
+        if (pagina.number == page_number) return pagina;
+    throw ErroEntrada("Página " + std::to_string(page_number) + " não encontrada no plano.");
+}
+
+Imagem _open_photo(const std::string& photo_id) {
+    return abrir(Foto{photo_id, fs::path(photo_id).stem().string()});
+}
+
+std::pair<MapaRenderAssets, ProporcoesFotos> _prepare_page_cycle_assets(const Config& config,
+                                                                        const BookPlan& plan,
+                                                                        int page_number,
+                                                                        const Cancelar& cancelar) {
+    const PagePlan& pagina = _selected_page(plan, page_number);
+    const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
+    const std::optional<Imagem> marca = _page_cycle_watermark(config, plan.mode);
+    MapaRenderAssets assets;
+    ProporcoesFotos proporcoes;
+    for (const auto& id : ids) {
+        if (_cancelled(cancelar)) throw Cancelado();
+        Imagem foto = _open_photo(id);
+        proporcoes[id] = static_cast<double>(foto.largura()) / foto.altura();
+        assets.emplace(id, codificar_foto(std::move(foto), id, fs::path(id).stem().string(),
+                                          config, marca));
+        if (_cancelled(cancelar)) throw Cancelado();
+    }
+    return {std::move(assets), std::move(proporcoes)};
+}
+
+Documento _new_editorial_document(const Config& config, const std::string& mode) {
+    return _new_editorial_document(config, mode, _logo_document(config));
+}
+
+Documento _new_editorial_document(const Config& config, const std::string& mode,
+                                  const LogoDocumento& logo) {
+    OpcoesDocumento opcoes;
+    opcoes.logo = logo.png;
+    opcoes.logo_proporcao = logo.proporcao;
+    opcoes.nota_capa = mode == "prova" ? "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO" : "";
+    opcoes.estudio = config.estudio;
+    opcoes.site = config.site;
+    opcoes.paleta = paleta_paginas(config.fundo_paginas);
+    opcoes.paleta_capa = logo.paleta_capa;
+    opcoes.sombra_fotos = config.sombra_fotos;
+    opcoes.modo = mode;
+    Documento documento(config.titulo, config.subtitulo, true, Tipografia(), std::move(opcoes));
+    documento.cover_warnings() = logo.warnings;
+    return documento;
+}
+
+nlohmann::json _render_style_fingerprint(const Config& config, const std::string& mode,
+                                         std::int64_t seed) {
+    nlohmann::json logo = nlohmann::json::array();
+    const std::string caminho_logo = aparado(config.logo);
+    std::error_code erro;
+    if (caminho_logo.empty()) {
+        logo = {"", nullptr, nullptr};
+    } else {
+        const fs::path absoluto = fs::absolute(caminho_logo, erro);
+        const auto tamanho = fs::file_size(absoluto, erro);
+        const auto quando = erro ? fs::file_time_type{} : fs::last_write_time(absoluto, erro);
+        logo.push_back(absoluto.string());
+        if (erro) {
+            logo.push_back(nullptr);
+            logo.push_back(nullptr);
+        } else {
+            logo.push_back(tamanho);
+            logo.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               quando.time_since_epoch())
+                               .count());
+        }
+    }
+    return nlohmann::json::array({mode, seed, config.estilo_capa, config.titulo, config.subtitulo,
+                                  config.estudio, config.site, config.cor_fundo,
+                                  config.fundo_paginas, config.sombra_fotos, config.qualidade,
+                                  config.marca_dagua, config.marca_opacidade, config.marca_largura,
+                                  config.foto_capa_id, config.capa_foco_x, config.capa_foco_y,
+                                  config.capa_zoom, config.capa_enquadramento, logo});
+}
+
+PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
+                            const Progresso& progresso, const Cancelar& cancelar) {
+    const Config completa = config.com_padroes();
+    auto [assets, analise] = _prepare_render_assets(completa, plan, progresso, cancelar);
+
+    const auto logo = std::make_shared<const LogoDocumento>(_logo_document(completa));
+    std::vector<Miniatura> miniaturas;
+    std::vector<CoverWarning> avisos = logo->warnings;
+    std::string foto_classica;
+    std::optional<AlvoCapa> alvo_classico;
+
+    const int n = static_cast<int>(plan.pages.size());
+    const bool tem_fonte_de_capa = completa.estilo_capa == "classica"
+                                       ? !analise.photos.empty()
+                                       : !plan.cover_photo_ids.empty();
+    if (completa.capa_mosaico && tem_fonte_de_capa) {
+        _avisar(progresso, 0, std::max(1, n + 1), "Renderizando capa…", cancelar);
+        Documento documento = _new_editorial_document(completa, plan.mode, *logo);
+        if (auto capa = _render_cover(documento, completa, plan, analise.photos)) {
+            avisos = capa->warnings;
+            foto_classica = capa->classic_photo_id;
+            alvo_classico = capa->classic_photo_target;
+            const double escala = static_cast<double>(width) / documento.tamanho().largura;
+            miniaturas.push_back(std::make_shared<const Imagem>(documento.pdf().rasterizar(0, escala)));
+        }
+        documento.fechar();
+    }
+
+    const int c = static_cast<int>(miniaturas.size());
+    const OpcoesMiniatura opcoes = opcoes_de_miniatura(completa, plan, logo);
+    const MapaAssets fontes = como_fontes(assets);
+    for (int i = 1; i <= n; ++i) {
+        _avisar(progresso, c + i - 1, std::max(1, n + c), "Renderizando prévia…", cancelar);
+        miniaturas.push_back(
+            render_page_thumbnail(plan, plan.pages[i - 1].number, fontes, width, opcoes));
+        _avisar(progresso, c + i, std::max(1, n + c),
+                "Prévia… página " + std::to_string(i) + "/" + std::to_string(n), cancelar);
+    }
+    return PreviewResult(std::move(miniaturas), std::move(avisos), std::move(foto_classica),
+                         alvo_classico);
+}
+
+PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan, int page_number,
+                                      int preview_width, const Cancelar& cancelar) {
+    if (_cancelled(cancelar)) throw Cancelado();
+    const Config completa = config.com_padroes();
+    auto [assets, proporcoes] = _prepare_page_cycle_assets(completa, plan, page_number, cancelar);
+    if (_cancelled(cancelar)) throw Cancelado();
+    BookPlan novo = ciclar_pagina(plan, page_number, proporcoes);
+    const auto miniatura = render_page_thumbnail(novo, page_number, como_fontes(assets),
+                                                 preview_width,
+                                                 opcoes_de_miniatura(
+                                                     completa, novo,
+                                                     std::make_shared<const LogoDocumento>(
+                                                         _logo_document(completa))));
+    Imagem copia = miniatura->clonar();
+    if (_cancelled(cancelar)) throw Cancelado();
+    return PageCycleResult{std::move(novo), page_number, std::move(copia)};
+}
+
+}  // namespace orvela
