@@ -10,6 +10,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/capas.hpp"
 #include "orvela/projeto.hpp"
+#include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/recursos.hpp"
 
@@ -292,8 +293,9 @@ Motor motor_padrao() {
         .analisar_plano = [](const Config& config, const Progresso& progresso) {
             return analisar_plano(config, progresso);
         },
-        .exportar = [](const Config&, const BookPlan&, const Progresso&, bool) -> Resultado {
-            throw ErroExecucao("A exportação do PDF ainda não está disponível nesta versão.");
+        .exportar = [](const Config& config, const BookPlan& plan, const Progresso& progresso,
+                       bool sobrescrever) {
+            return exportar(config, plan, progresso, {}, sobrescrever);
         },
         .salvar_estado = _salvar_estado,
         .abrir_projeto = _abrir_projeto,

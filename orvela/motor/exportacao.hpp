@@ -1,0 +1,14 @@
+#pragma once
+// Exporting a plan: every photograph encoded, the cover and the pages drawn into a
+// temporary PDF beside the destination, the finished file reopened and validated,
+// and only then published under the destination's publication lock.
+#include "orvela/modelos.hpp"
+#include "orvela/motor/config.hpp"
+#include "orvela/motor/progresso.hpp"
+
+namespace orvela {
+
+Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& progresso = {},
+                   const Cancelar& cancelar = {}, bool sobrescrever = true);
+
+}  // namespace orvela
