@@ -39,8 +39,7 @@ Capa gerar(const std::string& estilo, const std::vector<CoverPhoto>& itens, int 
         std::vector<Imagem> imagens;
         imagens.reserve(itens.size());
         for (const CoverPhoto& foto : itens) {
-            if (foto.image == nullptr || foto.image->vazia())
-                throw ErroEntrada("A imagem deve ser válida e não vazia.");
+            if (foto.image == nullptr) throw ErroEntrada("A imagem deve ser válida e não vazia.");
             imagens.push_back(foto.image->clonar());
         }
         return gerar_mosaico_editorial(imagens, largura, altura, paleta);
@@ -54,6 +53,8 @@ Capa gerar(const std::string& estilo, const std::vector<CoverPhoto>& itens, int 
 Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
                              const Paleta& paleta) {
     if (largura <= 0 || altura <= 0) throw ErroEntrada("Cover dimensions must be positive");
+    for (const Imagem& item : itens)
+        if (item.vazia()) throw ErroEntrada("A imagem deve ser válida e não vazia.");
     const int faixa = std::max(1, static_cast<int>(std::nearbyint(altura * FAIXA_MOSAICO)));
 
     Imagem tela(largura, altura, Canais::RGB);

@@ -48,7 +48,8 @@ Capa gerar(const std::string& estilo, const std::vector<CoverPhoto>& itens, int 
 
 // The mosaic cover: the images as a crop-to-fill mosaic over the top 66 % of the
 // canvas, plain background below for the document's own cover text.
-// ErroEntrada "Cover dimensions must be positive" for a non-positive size.
+// ErroEntrada "Cover dimensions must be positive" for a non-positive size, and
+// "A imagem deve ser válida e não vazia." for an empty image.
 Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
                              const Paleta& paleta);
 

@@ -80,10 +80,20 @@ TEST(MosaicoEditorial, FaixaDeFotosEFundoLivre) {
     EXPECT_TRUE(capa.warnings.empty());
 }
 
-TEST(MosaicoEditorial, DimensoesInvalidas) {
+TEST(MosaicoEditorial, EntradasInvalidas) {
     for (auto [largura, altura] : {std::pair{0, 10}, std::pair{10, 0}, std::pair{-5, 10}})
         EXPECT_EQ(mensagem([&] { gerar_mosaico_editorial({}, largura, altura, paleta()); }),
                   "Cover dimensions must be positive");
+
+    // An empty image, or a cover photo without one, is refused as input.
+    std::vector<Imagem> com_vazia;
+    com_vazia.push_back(uniforme(10, 10, 1));
+    com_vazia.emplace_back();
+    EXPECT_EQ(mensagem([&] { gerar_mosaico_editorial(com_vazia, 60, 40, paleta()); }),
+              "A imagem deve ser válida e não vazia.");
+    std::vector<CoverPhoto> sem_imagem(1);
+    EXPECT_EQ(mensagem([&] { gerar("mosaico", sem_imagem, 60, 40, paleta()); }),
+              "A imagem deve ser válida e não vazia.");
 }
 
 }  // namespace
