@@ -260,14 +260,24 @@ std::string selecionar_foto_classica(const std::vector<PhotoInfo>& photos,
     };
 
     // Smallest key wins: landscape, face-safe, higher score, smaller index, smaller id.
-    using Chave = std::tuple<bool, bool, double, int, std::string>;
-    std::optional<Chave> melhor;
+    // Face safety needs a decode and a detection, so it is asked lazily: photos are
+    // ranked by the other keys, and within the best orientation the first face-safe
+    // one wins (or, when none is, the first of that orientation), which is the same
+    // answer as ranking with every key.
+    using Chave = std::tuple<bool, double, int, std::string>;
+    std::vector<std::pair<Chave, const PhotoInfo*>> ordem;
     for (const auto& p : photos) {
         const double nota = p.quality * 0.6 + p.sharpness * 0.18 + p.exposure * 0.14 + p.density * 0.08;
-        Chave chave{!(p.width > p.height), !rosto_seguro(p), -nota, p.index, p.id};
-        if (!melhor || chave < *melhor) melhor = std::move(chave);
+        ordem.push_back({Chave{!(p.width > p.height), -nota, p.index, p.id}, &p});
     }
-    return std::get<4>(*melhor);
+    std::sort(ordem.begin(), ordem.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool melhor_orientacao = std::get<0>(ordem.front().first);
+    for (const auto& [chave, foto] : ordem) {
+        if (std::get<0>(chave) != melhor_orientacao) break;
+        if (rosto_seguro(*foto)) return foto->id;
+    }
+    return ordem.front().second->id;
 }
 
 }  // namespace orvela
