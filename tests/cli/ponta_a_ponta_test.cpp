@@ -1,0 +1,251 @@
+// The built program run on real files, as a photographer runs it: a small session
+// folder in, a published PDF out, reopened and read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/cli/ponta_a_ponta.hpp"
+
+#ifdef ORVELA_EXE
+
+namespace fs = std::filesystem;
+using namespace orvela;
+using namespace orvela::teste::ponta;
+using orvela::teste::citado;
+using orvela::teste::PastaTemporaria;
+using orvela::teste::Processo;
+
+namespace {
+
+// The readable photographs of the shared session, in natural order.
+const std::vector<std::string> LEGIVEIS{"IMG_0001", "IMG_0002", "IMG_0003", "IMG_0004"};
+const std::string CORROMPIDA = "IMG_0005.jpg";
+
+// One small session: a JPEG written here, a real sample JPEG, a PNG, a RAW
+// container with its embedded preview, and a file that only pretends to be a JPEG.
+void criar_sessao(const fs::path& pasta) {
+    fs::create_directories(pasta);
+    escrever_jpeg(pasta / "IMG_0001.jpg", 360, 240, 1);
+    fs::copy_file(jpeg_de_exemplo(), pasta / "IMG_0002.jpg");
+    escrever_png(pasta / "IMG_0003.png", 240, 320, 2);
+    fs::copy_file(raw_de_exemplo(), pasta / "IMG_0004.nef");
+    std::ofstream(pasta / CORROMPIDA) << "isto não é um JPEG";
+}
+
+class PontaAPonta : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        raiz_ = std::make_unique<PastaTemporaria>();
+        criar_sessao(sessao());
+    }
+    static void TearDownTestSuite() { raiz_.reset(); }
+
+    static fs::path sessao() { return raiz_->caminho() / "sessao"; }
+
+    // Runs the program on the shared session with `opcoes`, writing to a fresh
+    // destination outside the session folder.
+    Processo rodar_para(const std::string& nome_pdf, const std::string& opcoes) {
+        destino_ = tmp_ / nome_pdf;
+        return teste::rodar_orvela(citado(sessao()) + " -o " + citado(destino_) + " " + opcoes,
+                                   tmp_.caminho());
+    }
+
+    static std::unique_ptr<PastaTemporaria> raiz_;
+    PastaTemporaria tmp_;
+    fs::path destino_;
+};
+
+std::unique_ptr<PastaTemporaria> PontaAPonta::raiz_;
+
+TEST_F(PontaAPonta, SessaoPequenaComPadroes) {
+    const fs::path pdf = sessao() / "sessao - provas.pdf";
+    ASSERT_FALSE(fs::exists(pdf));
+    const Processo p = teste::rodar_orvela(citado(sessao()), tmp_.caminho());
+    ASSERT_EQ(p.status, 0) << p.saida << p.erro;
+
+    // Summary, after the line break that ends the progress line.
+    const Resumo r = ler_resumo(p.saida);
+    EXPECT_EQ(r.modo, "prova");
+    EXPECT_EQ(r.semente, "0");
+    EXPECT_EQ(r.pdf, pdf.string());
+    EXPECT_EQ(r.fotos, 4);
+    EXPECT_GT(r.paginas, 0);
+    const SaidaImpressa impressa = separar_saida(p.saida);
+    ASSERT_EQ(impressa.linhas.size(), 4u) << p.saida;
+    EXPECT_EQ(impressa.linhas[0], "Modo: prova");
+
+    // One overwritten progress line: carriage returns only, each message written
+    // once in a row, every photograph announced once while the folder is analysed.
+    ASSERT_FALSE(impressa.linha_de_progresso.empty());
+    EXPECT_EQ(impressa.linha_de_progresso.front(), '\r');
+    for (std::size_t i = 1; i < impressa.mensagens.size(); ++i)
+        EXPECT_NE(impressa.mensagens[i], impressa.mensagens[i - 1]) << "mensagem repetida";
+    const auto compondo = std::find(impressa.mensagens.begin(), impressa.mensagens.end(),
+                                    "Compondo o fotolivro…");
+    ASSERT_NE(compondo, impressa.mensagens.end()) << impressa.linha_de_progresso;
+    std::vector<std::string> analisadas;
+    for (auto it = impressa.mensagens.begin(); it != compondo; ++it)
+        if (it->rfind("Analisando ", 0) == 0) analisadas.push_back(*it);
+    EXPECT_EQ(analisadas,
+              (std::vector<std::string>{"Analisando IMG_0001", "Analisando IMG_0002",
+                                        "Analisando IMG_0003", "Analisando IMG_0004",
+                                        "Analisando IMG_0005"}));
+    EXPECT_EQ(impressa.mensagens.back(), "Pronto.");
+
+    // The corrupt file is reported, and only it.
+    const std::string prefixo = "  ignorado: " + CORROMPIDA + " (";
+    EXPECT_EQ(p.erro.rfind(prefixo, 0), 0u) << p.erro;
+    EXPECT_TRUE(p.erro.ends_with(")\n")) << p.erro;
+    EXPECT_EQ(std::count(p.erro.begin(), p.erro.end(), '\n'), 1) << p.erro;
+
+    // The published PDF: the cover plus every page, all A4 landscape.
+    ASSERT_TRUE(fs::is_regular_file(pdf));
+    const auto paginas = paginas_do_pdf(pdf);
+    EXPECT_EQ(static_cast<int>(paginas.size()), r.paginas + 1);
+    esperar_a4_paisagem(paginas);
+    EXPECT_TRUE(temporarios_em(sessao()).empty());
+
+    // A proof carries every readable photograph's code, and nothing of the corrupt one.
+    if (const auto texto = texto_do_pdf(pdf, tmp_.caminho())) {
+        const auto achados = codigos(*texto);
+        for (const auto& codigo : LEGIVEIS) EXPECT_TRUE(contem(achados, codigo)) << codigo;
+        EXPECT_FALSE(contem(achados, "IMG_0005")) << *texto;
+    }
+    fs::remove(pdf);
+}
+
+TEST_F(PontaAPonta, ModoECapa) {
+    struct Caso {
+        std::string opcoes;
+        std::string modo;
+        bool capa;
+        bool codigos;
+    };
+    const std::vector<Caso> casos{
+        {"--modo fotolivro", "fotolivro", true, false},
+        {"--album --modo prova", "prova", true, true},
+        {"--modo prova --album", "fotolivro", true, false},
+        {"--sem-capa", "prova", false, true},
+        {"--capa classica", "prova", true, true},
+        {"--capa mosaico --modo fotolivro", "fotolivro", true, false},
+        {"--capa curvas_editoriais", "prova", true, true},
+    };
+    int k = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.opcoes);
+        const Processo p = rodar_para("caso" + std::to_string(k++) + ".pdf", caso.opcoes);
+        ASSERT_EQ(p.status, 0) << p.saida << p.erro;
+        const Resumo r = ler_resumo(p.saida);
+        EXPECT_EQ(r.modo, caso.modo);
+        EXPECT_EQ(r.pdf, destino_.string());
+        EXPECT_EQ(r.fotos, 4);
+        const auto paginas = paginas_do_pdf(destino_);
+        EXPECT_EQ(static_cast<int>(paginas.size()), r.paginas + (caso.capa ? 1 : 0));
+        esperar_a4_paisagem(paginas);
+        EXPECT_TRUE(temporarios_em(tmp_.caminho()).empty());
+        if (const auto texto = texto_do_pdf(destino_, tmp_.caminho())) {
+            const auto achados = codigos(*texto);
+            if (caso.codigos)
+                for (const auto& codigo : LEGIVEIS) EXPECT_TRUE(contem(achados, codigo)) << codigo;
+            else
+                EXPECT_TRUE(achados.empty()) << *texto;
+        }
+    }
+}
+
+TEST_F(PontaAPonta, SementeEscolhida) {
+    const Processo p = rodar_para("semente.pdf", "--semente 5");
+    ASSERT_EQ(p.status, 0) << p.erro;
+    const Resumo r = ler_resumo(p.saida);
+    EXPECT_EQ(r.semente, "5");
+    EXPECT_EQ(r.fotos, 4);
+    const auto paginas = paginas_do_pdf(destino_);
+    EXPECT_EQ(static_cast<int>(paginas.size()), r.paginas + 1);
+    esperar_a4_paisagem(paginas);
+}
+
+TEST_F(PontaAPonta, DestinoExistenteSoComSobrescrever) {
+    const fs::path destino = tmp_ / "existente.pdf";
+    std::ofstream(destino) << "%PDF antigo";
+
+    const Processo recusado = rodar_para("existente.pdf", "");
+    EXPECT_EQ(recusado.status, 1);
+    EXPECT_EQ(recusado.erro, "\nErro: O PDF de destino já existe: " + destino.string() +
+                                 ". Escolha outro caminho ou use --sobrescrever para substituí-lo.\n");
+    EXPECT_EQ(ler(destino), "%PDF antigo");
+
+    const Processo substituido = rodar_para("existente.pdf", "--sobrescrever");
+    ASSERT_EQ(substituido.status, 0) << substituido.erro;
+    const Resumo r = ler_resumo(substituido.saida);
+    EXPECT_EQ(r.pdf, destino.string());
+    EXPECT_EQ(static_cast<int>(paginas_do_pdf(destino).size()), r.paginas + 1);
+    EXPECT_TRUE(temporarios_em(tmp_.caminho()).empty());
+}
+
+TEST(PontaAPontaAmostra, UsaAsDozePrimeirasEmOrdemNatural) {
+    PastaTemporaria tmp;
+    const fs::path pasta = tmp / "muitas";
+    fs::create_directories(pasta);
+    // foto_1 … foto_14: natural order puts foto_13 and foto_14 last, while plain
+    // text order would put them among the first.
+    for (int i = 1; i <= 14; ++i)
+        escrever_jpeg(pasta / ("foto_" + std::to_string(i) + ".jpg"), 200, 140 + 5 * i, i);
+    const fs::path destino = tmp / "amostra.pdf";
+    const Processo p = teste::rodar_orvela(
+        citado(pasta) + " --amostra -q leve -o " + citado(destino), tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    const Resumo r = ler_resumo(p.saida);
+    EXPECT_EQ(r.fotos, 12);
+    EXPECT_EQ(static_cast<int>(paginas_do_pdf(destino).size()), r.paginas + 1);
+    if (const auto texto = texto_do_pdf(destino, tmp.caminho())) {
+        auto achados = codigos(*texto, "foto_[0-9]+");
+        std::sort(achados.begin(), achados.end());
+        achados.erase(std::unique(achados.begin(), achados.end()), achados.end());
+        std::vector<std::string> esperados;
+        for (int i = 1; i <= 12; ++i) esperados.push_back("foto_" + std::to_string(i));
+        std::sort(esperados.begin(), esperados.end());
+        EXPECT_EQ(achados, esperados) << *texto;
+    }
+}
+
+TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
+    PastaTemporaria tmp;
+    const fs::path vazia = tmp / "vazia";
+    fs::create_directories(vazia);
+    std::ofstream(vazia / "notas.txt") << "não é foto";
+    const fs::path ilegiveis = tmp / "ilegiveis";
+    fs::create_directories(ilegiveis);
+    std::ofstream(ilegiveis / "a.jpg") << "nada";
+    std::ofstream(ilegiveis / "b.png") << "nada";
+    const fs::path ausente = tmp / "ausente";
+
+    struct Caso {
+        fs::path pasta;
+        std::string erro;
+    };
+    const std::vector<Caso> casos{
+        {vazia, "Nenhuma foto encontrada nessa pasta."},
+        {ilegiveis, "Nenhuma foto pôde ser lida. Veja a lista de erros."},
+        {ausente, "Pasta não encontrada: " + ausente.string()},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.pasta.filename().string());
+        const Processo p = teste::rodar_orvela(citado(caso.pasta), tmp.caminho());
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(p.erro, "\nErro: " + caso.erro + "\n");
+        EXPECT_EQ(p.saida.find("Modo:"), std::string::npos) << p.saida;
+        const fs::path pdf = caso.pasta / (caso.pasta.filename().string() + " - provas.pdf");
+        EXPECT_FALSE(fs::exists(pdf));
+        if (fs::exists(caso.pasta)) EXPECT_TRUE(temporarios_em(caso.pasta).empty());
+    }
+    EXPECT_FALSE(fs::exists(ausente)) << "a pasta ausente não deve ser criada";
+}
+
+}  // namespace
+
+#endif

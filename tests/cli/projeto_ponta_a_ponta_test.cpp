@@ -1,0 +1,148 @@
+// Projects through the built program: a plan saved from a folder run is exported
+// again exactly as stored, whatever happened to the folder since.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orvela/projeto.hpp"
+#include "tests/cli/ponta_a_ponta.hpp"
+
+#ifdef ORVELA_EXE
+
+namespace fs = std::filesystem;
+using namespace orvela;
+using namespace orvela::teste::ponta;
+using orvela::teste::citado;
+using orvela::teste::PastaTemporaria;
+using orvela::teste::Processo;
+
+namespace {
+
+void criar_ensaio(const fs::path& pasta) {
+    fs::create_directories(pasta);
+    escrever_jpeg(pasta / "IMG_0001.jpg", 360, 240, 11);
+    escrever_jpeg(pasta / "IMG_0002.jpg", 240, 360, 12);
+    escrever_png(pasta / "IMG_0003.png", 320, 240, 13);
+    escrever_jpeg(pasta / "IMG_0004.jpg", 300, 300, 14);
+    fs::copy_file(raw_de_exemplo(), pasta / "IMG_0005.nef");
+}
+
+bool linha_presente(const std::string& saida, const std::string& linha) {
+    return ("\n" + saida).find("\n" + linha + "\n") != std::string::npos;
+}
+
+TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
+    PastaTemporaria tmp;
+    const fs::path pasta = tmp / "ensaio";
+    criar_ensaio(pasta);
+    const fs::path projeto = tmp / "ensaio.tessela.json";
+    const fs::path original = tmp / "original.pdf";
+
+    const Processo salvo = teste::rodar_orvela(citado(pasta) + " --semente 3 -o " + citado(original) +
+                                                   " --salvar-projeto " + citado(projeto),
+                                               tmp.caminho());
+    ASSERT_EQ(salvo.status, 0) << salvo.saida << salvo.erro;
+    // The line break before it ends the progress line.
+    EXPECT_EQ(separar_saida(salvo.saida).linhas.front(), "Projeto salvo: " + projeto.string())
+        << salvo.saida;
+    ASSERT_TRUE(fs::is_regular_file(projeto));
+    const Resumo antes = ler_resumo(salvo.saida);
+    EXPECT_EQ(antes.semente, "3");
+    EXPECT_EQ(antes.fotos, 5);
+    const ProjectState estado = load_project(projeto.string());
+    EXPECT_EQ(estado.plan.seed, 3);
+    EXPECT_EQ(static_cast<int>(estado.plan.pages.size()), antes.paginas);
+
+    // New photographs arrive in the folder; the stored plan does not take them.
+    escrever_jpeg(pasta / "IMG_0006.jpg", 360, 240, 15);
+    escrever_jpeg(pasta / "IMG_0007.jpg", 240, 360, 16);
+
+    // Options other than the destination are ignored when a project is opened.
+    const fs::path reexportado = tmp / "novo.pdf";
+    const Processo aberto = teste::rodar_orvela(
+        "--abrir-projeto " + citado(projeto) + " -o " + citado(reexportado) +
+            " --modo fotolivro --semente 9 --sem-capa " + citado(tmp / "outra"),
+        tmp.caminho());
+    ASSERT_EQ(aberto.status, 0) << aberto.saida << aberto.erro;
+    EXPECT_EQ(separar_saida(aberto.saida).linhas.front(), "Projeto aberto: " + projeto.string())
+        << aberto.saida;
+    const Resumo depois = ler_resumo(aberto.saida);
+    EXPECT_EQ(depois.modo, "prova");
+    EXPECT_EQ(depois.semente, "3");
+    EXPECT_EQ(depois.pdf, reexportado.string());
+    EXPECT_EQ(depois.fotos, antes.fotos);
+    EXPECT_EQ(depois.paginas, antes.paginas);
+
+    const auto paginas_antes = paginas_do_pdf(original);
+    const auto paginas_depois = paginas_do_pdf(reexportado);
+    EXPECT_EQ(paginas_depois.size(), paginas_antes.size());
+    EXPECT_EQ(static_cast<int>(paginas_depois.size()), antes.paginas + 1);
+    esperar_a4_paisagem(paginas_depois);
+
+    if (const auto texto_antes = texto_do_pdf(original, tmp.caminho())) {
+        const auto codigos_antes = codigos(*texto_antes);
+        const auto codigos_depois = codigos(*texto_do_pdf(reexportado, tmp.caminho()));
+        EXPECT_EQ(codigos_depois, codigos_antes);
+        std::vector<std::string> do_plano;
+        for (const auto& pagina : estado.plan.pages)
+            for (const auto& id : pagina.photo_ids) do_plano.push_back(fs::path(id).stem().string());
+        std::vector<std::string> achados = codigos_depois;
+        std::sort(achados.begin(), achados.end());
+        std::sort(do_plano.begin(), do_plano.end());
+        EXPECT_EQ(achados, do_plano);
+        EXPECT_FALSE(contem(codigos_depois, "IMG_0006"));
+        EXPECT_FALSE(contem(codigos_depois, "IMG_0007"));
+    }
+
+    // A planned photograph disappears: the export refuses and names it.
+    fs::remove(pasta / "IMG_0002.jpg");
+    const fs::path sem_foto = tmp / "sem_foto.pdf";
+    const Processo falho = teste::rodar_orvela(
+        "--abrir-projeto " + citado(projeto) + " -o " + citado(sem_foto), tmp.caminho());
+    EXPECT_EQ(falho.status, 1);
+    EXPECT_EQ(falho.erro, "\nErro: Fotos do plano não puderam ser lidas: IMG_0002.jpg\n");
+    EXPECT_FALSE(fs::exists(sem_foto));
+    EXPECT_TRUE(temporarios_em(tmp.caminho()).empty());
+}
+
+TEST(ProjetoPontaAPonta, AbrirSemSaidaEhErroDeOpcao) {
+    PastaTemporaria tmp;
+    const Processo p =
+        teste::rodar_orvela("--abrir-projeto " + citado(tmp / "x.tessela.json"), tmp.caminho());
+    EXPECT_EQ(p.status, 2);
+    EXPECT_TRUE(p.erro.ends_with(
+        "Orvela - Fotolivro: erro: ao abrir um projeto, informe --saida com um novo arquivo .pdf\n"))
+        << p.erro;
+}
+
+TEST(ProjetoPontaAPonta, ProjetoFicaSalvoQuandoAExportacaoFalha) {
+    PastaTemporaria tmp;
+    const fs::path pasta = tmp / "ensaio";
+    criar_ensaio(pasta);
+    // The destination's folder cannot be made: a file stands where it should be.
+    const fs::path bloqueio = tmp / "bloqueio";
+    std::ofstream(bloqueio) << "um arquivo";
+    const fs::path destino = bloqueio / "sub" / "album.pdf";
+    const fs::path projeto = tmp / "ensaio.tessela.json";
+
+    const Processo p = teste::rodar_orvela(citado(pasta) + " -q leve -o " + citado(destino) +
+                                               " --salvar-projeto " + citado(projeto),
+                                           tmp.caminho());
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(linha_presente(p.saida, "Projeto salvo: " + projeto.string())) << p.saida;
+    EXPECT_EQ(p.erro.rfind("\nErro: Não foi possível criar a pasta ", 0), 0u) << p.erro;
+    ASSERT_TRUE(fs::is_regular_file(projeto));
+    const ProjectState estado = load_project(projeto.string());
+    EXPECT_FALSE(estado.plan.pages.empty());
+    EXPECT_EQ(estado.photo_paths.size(), 5u);
+    EXPECT_EQ(ler(bloqueio), "um arquivo");
+}
+
+}  // namespace
+
+#endif
