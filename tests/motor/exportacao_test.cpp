@@ -166,6 +166,16 @@ TEST(Exportar, DestinoExistenteSemSobrescreverFalhaDepoisDeValidar) {
     EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
 }
 
+TEST(Exportar, CapaQueFalhaApagaOTemporario) {
+    Sessao s;
+    std::ofstream(s.destino(), std::ios::binary) << "PDF antigo";
+    // the curves identity cannot fit a title this long
+    const Config cfg = s.config({.titulo = std::string(120, 'M'), .estilo_capa = "curvas_editoriais"});
+    EXPECT_THROW(exportar(cfg, s.plano), CoverTextOverflow);
+    EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
+    EXPECT_EQ(ler(s.destino()), "PDF antigo");
+}
+
 TEST(Exportar, PlanoComFotoApagadaNaoCriaNada) {
     Sessao s;
     fs::remove(s.pasta / "IMG_5.png");
