@@ -1,5 +1,6 @@
 #include "orvela/motor/capa.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -52,43 +53,50 @@ Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, i
     return render_classic_cover(capa_foto, largura, altura, config.titulo, config.estudio, recorte);
 }
 
-// The mosaic and curves covers: thumbnails of the plan's cover photographs.
+// The mosaic and curves covers, from the thumbnails of the plan's cover photographs.
 Capa capa_de_miniaturas(const Config& config, const BookPlan& plan,
                         const std::vector<const PhotoInfo*>& selecionadas, int largura,
                         int altura, const Paleta& paleta_capa) {
-    std::vector<Imagem> miniaturas;
-    miniaturas.reserve(selecionadas.size());
-    for (const PhotoInfo* info : selecionadas) {
-        // never shares the decoded image: a copy when it is already small enough
-        Imagem foto = abrir(Foto{info->id, info->label});
-        Imagem reduzida = redimensionar(std::move(foto), LADO_MINIATURA);
-        miniaturas.push_back(std::move(reduzida));
-    }
-    std::vector<CoverPhoto> fotos;
-    for (std::size_t i = 0; i < selecionadas.size(); ++i) {
-        const PhotoInfo& info = *selecionadas[i];
-        fotos.push_back(CoverPhoto{.id = info.id,
-                                   .image = &miniaturas[i],
-                                   .quality = info.quality,
-                                   .sharpness = info.sharpness,
-                                   .exposure = info.exposure,
-                                   .density = info.density,
-                                   .similarity_group = info.similarity_group,
-                                   .manual_order = !config.cover_ids.empty()});
-    }
+    const MiniaturasCapa miniaturas = _cover_thumbnails(config, selecionadas);
     if (config.estilo_capa == "mosaico")
-        return gerar("mosaico", fotos, largura, altura, paleta_capa);
+        return gerar("mosaico", miniaturas.fotos, largura, altura, paleta_capa);
     const IdentityData identidade{config.titulo, config.estudio, config.site, config.logo};
-    return gerar(config.estilo_capa, fotos, largura, altura, paleta_capa, identidade, plan.seed);
+    return gerar(config.estilo_capa, miniaturas.fotos, largura, altura, paleta_capa, identidade,
+                 plan.seed);
 }
 
 }  // namespace
+
+MiniaturasCapa _cover_thumbnails(const Config& config,
+                                 const std::vector<const PhotoInfo*>& selecionadas) {
+    MiniaturasCapa miniaturas;
+    miniaturas.imagens.reserve(selecionadas.size());
+    for (const PhotoInfo* info : selecionadas) {
+        // never shares the decoded image: a copy when it is already small enough
+        Imagem foto = abrir(Foto{info->id, info->label});
+        miniaturas.imagens.push_back(redimensionar(std::move(foto), LADO_MINIATURA));
+    }
+    for (std::size_t i = 0; i < selecionadas.size(); ++i) {
+        const PhotoInfo& info = *selecionadas[i];
+        miniaturas.fotos.push_back(CoverPhoto{.id = info.id,
+                                              .image = &miniaturas.imagens[i],
+                                              .quality = info.quality,
+                                              .sharpness = info.sharpness,
+                                              .exposure = info.exposure,
+                                              .density = info.density,
+                                              .similarity_group = info.similarity_group,
+                                              .manual_order = !config.cover_ids.empty()});
+    }
+    return miniaturas;
+}
 
 LogoDocumento _logo_document(const Config& config) {
     LogoDocumento logo;
     logo.paleta_capa = paleta(config.cor_fundo);
     const std::string caminho = aparado(config.logo);
-    if (caminho.empty() || !fs::exists(caminho)) {
+    // a path that is no file, or that cannot even be examined, is a missing logo
+    std::error_code erro;
+    if (caminho.empty() || !fs::is_regular_file(caminho, erro)) {
         logo.warnings.push_back(aviso_logo_ausente());
         return logo;
     }

@@ -25,6 +25,17 @@ struct LogoDocumento {
 
 LogoDocumento _logo_document(const Config& config);
 
+// The photographs of a mosaic or curves cover: each reduced to LADO_MINIATURA on
+// its longest side, with its measures and whether the cover order was chosen by
+// hand. `fotos` point into `imagens`, which the vector's moves keep in place.
+struct MiniaturasCapa {
+    std::vector<Imagem> imagens;
+    std::vector<CoverPhoto> fotos;
+};
+
+MiniaturasCapa _cover_thumbnails(const Config& config,
+                                 const std::vector<const PhotoInfo*>& selecionadas);
+
 // Renders the configured cover into `doc` (fresh, nothing added yet) as its first
 // page; absent when no cover page is made. `photos` maps photo id to every
 // photograph measured by the folder analysis.

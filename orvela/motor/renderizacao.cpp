@@ -91,7 +91,8 @@ std::optional<Imagem> _page_cycle_watermark(const Config& config, const std::str
     if (mode != "prova" || !config.marca_dagua || !(config.marca_opacidade > 0.0))
         return std::nullopt;
     const std::string logo = aparado(config.logo);
-    if (!logo.empty() && fs::is_regular_file(logo)) {
+    std::error_code erro;
+    if (!logo.empty() && fs::is_regular_file(logo, erro)) {
         try {
             return logo_branco(carregar_logo(logo));
         } catch (const Cancelado&) {

@@ -1,0 +1,203 @@
+#include "orvela/motor/capa.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "orvela/base/codecs.hpp"
+#include "orvela/capa_classica.hpp"
+#include "orvela/marcas.hpp"
+#include "orvela/motor/planejamento.hpp"
+#include "orvela/motor/renderizacao.hpp"
+#include "tests/apoio/apoio.hpp"
+
+namespace orvela {
+namespace {
+
+namespace fs = std::filesystem;
+
+void gravar_bytes(const fs::path& caminho, const Bytes& bytes) {
+    std::ofstream(caminho, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void gravar_foto(const fs::path& caminho, int semente, int w, int h) {
+    Imagem imagem(w, h, Canais::RGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = imagem.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>((x * 3 + semente * 41) % 256);
+            p[1] = static_cast<std::uint8_t>((y * 2 + semente * 23) % 256);
+            p[2] = static_cast<std::uint8_t>(((x / 8 + y / 8) * 29 + semente * 7) % 256);
+        }
+    gravar_bytes(caminho, codificar_png(imagem, 1));
+}
+
+// A two-tone logo (dark mark, light dot) on a transparent ground, 2:1.
+void gravar_logo(const fs::path& caminho) {
+    Imagem logo(80, 40, Canais::RGBA, true);
+    for (int y = 8; y < 32; ++y)
+        for (int x = 6; x < 74; ++x) {
+            std::uint8_t* p = logo.pixel(x, y);
+            const bool ponto = x > 60;
+            p[0] = ponto ? 240 : 20, p[1] = ponto ? 200 : 20, p[2] = ponto ? 40 : 30, p[3] = 255;
+        }
+    gravar_bytes(caminho, codificar_png(logo));
+}
+
+bool mesmos_pixels(const Imagem& a, const Imagem& b) {
+    return a.largura() == b.largura() && a.altura() == b.altura() && a.canais() == b.canais() &&
+           std::memcmp(a.dados(), b.dados(), a.tamanho_bytes()) == 0;
+}
+
+// Five photographs (one of them larger than a cover thumbnail) and their plan.
+struct Sessao {
+    teste::PastaTemporaria pasta;
+    PlanAnalysisResult analise;
+    Sessao() {
+        for (int i = 1; i <= 5; ++i)
+            gravar_foto(pasta / ("IMG_" + std::to_string(i) + ".png"), i, i == 2 ? 640 : 160,
+                        i == 2 ? 400 : 120);
+        analise = analisar_plano(config());
+    }
+    Config config(ConfigCampos campos = {}) const {
+        campos.pasta = pasta.caminho().string();
+        campos.titulo = "Ensaio Lume";  // the folder's long name would not fit the curves identity
+        return Config(std::move(campos)).com_padroes();
+    }
+    std::string id(int i) const { return (pasta / ("IMG_" + std::to_string(i) + ".png")).string(); }
+
+    // Renders the cover into a fresh document; `paginas` receives its page count.
+    std::optional<_CoverRenderResult> capa(const Config& cfg, const BookPlan& plano, int& paginas) const {
+        Documento doc = _new_editorial_document(cfg, plano.mode);
+        auto r = _render_cover(doc, cfg, plano, analise.photos);
+        paginas = doc.pdf().contar_paginas();
+        return r;
+    }
+};
+
+TEST(LogoDocumento, AusenteIlegivelEVersaoPelaPaleta) {
+    teste::PastaTemporaria pasta;
+    const fs::path logo = pasta / "logo.png";
+    gravar_logo(logo);
+    std::ofstream(pasta / "texto.png") << "não é PNG";
+
+    const struct {
+        std::string caminho;
+        std::vector<CoverWarning> avisos;
+    } sem_logo[] = {
+        {"", {aviso_logo_ausente()}},
+        {"   ", {aviso_logo_ausente()}},
+        {(pasta / "sumiu.png").string(), {aviso_logo_ausente()}},
+        {(pasta / "texto.png").string(), {aviso_logo_ilegivel()}},
+    };
+    for (const auto& caso : sem_logo) {
+        const LogoDocumento r = _logo_document(Config(ConfigCampos{.logo = caso.caminho}));
+        EXPECT_FALSE(r.png) << caso.caminho;
+        EXPECT_DOUBLE_EQ(r.proporcao, 40.0 / 21.0) << caso.caminho;
+        EXPECT_EQ(r.warnings, caso.avisos) << caso.caminho;
+    }
+
+    const Imagem carregado = carregar_logo(logo);
+    const LogoDocumento escuro =
+        _logo_document(Config(ConfigCampos{.logo = " " + logo.string(), .cor_fundo = "#16161A"}));
+    ASSERT_TRUE(escuro.png);
+    EXPECT_TRUE(escuro.warnings.empty());
+    EXPECT_FALSE(escuro.paleta_capa.claro());
+    EXPECT_TRUE(mesmos_pixels(decodificar_bytes(*escuro.png, "logo").imagem, logo_bicolor(carregado)));
+    EXPECT_DOUBLE_EQ(escuro.proporcao, static_cast<double>(carregado.largura()) / carregado.altura());
+
+    const LogoDocumento claro =
+        _logo_document(Config(ConfigCampos{.logo = logo.string(), .cor_fundo = "#F6F0E8"}));
+    ASSERT_TRUE(claro.png);
+    EXPECT_TRUE(claro.paleta_capa.claro());
+    EXPECT_TRUE(mesmos_pixels(decodificar_bytes(*claro.png, "logo").imagem, carregado));
+    EXPECT_NE(*claro.png, *escuro.png);
+}
+
+TEST(RenderCover, SemCapaOuSemFotosDeCapa) {
+    Sessao s;
+    int paginas = -1;
+    EXPECT_FALSE(s.capa(s.config({.capa_mosaico = false}), s.analise.plan, paginas));
+    EXPECT_EQ(paginas, 0);
+
+    BookPlan sem_ids = s.analise.plan;
+    sem_ids.cover_photo_ids.clear();
+    for (const std::string estilo : {"mosaico", "curvas_editoriais"}) {
+        EXPECT_FALSE(s.capa(s.config({.estilo_capa = estilo}), sem_ids, paginas)) << estilo;
+        EXPECT_EQ(paginas, 0) << estilo;
+    }
+    // the classic cover picks from every measured photograph
+    const auto classica = s.capa(s.config({.estilo_capa = "classica"}), sem_ids, paginas);
+    ASSERT_TRUE(classica);
+    EXPECT_EQ(paginas, 1);
+    EXPECT_FALSE(classica->classic_photo_id.empty());
+    EXPECT_EQ(classica->classic_photo_target, classic_photo_target(1754, 1240));
+}
+
+TEST(RenderCover, SemLogoUmUnicoAvisoNaCapaDeMiniaturas) {
+    Sessao s;
+    for (const std::string estilo : {"mosaico", "curvas_editoriais"}) {
+        int paginas = 0;
+        const auto r = s.capa(s.config({.estilo_capa = estilo}), s.analise.plan, paginas);
+        ASSERT_TRUE(r) << estilo;
+        EXPECT_EQ(paginas, 1);
+        EXPECT_EQ(std::count(r->warnings.begin(), r->warnings.end(), aviso_logo_ausente()), 1) << estilo;
+        EXPECT_EQ(r->classic_photo_id, "");
+        EXPECT_FALSE(r->classic_photo_target);
+    }
+    // the classic cover does not show the logo and carries no logo warning
+    int paginas = 0;
+    const auto classica = s.capa(s.config(), s.analise.plan, paginas);
+    ASSERT_TRUE(classica);
+    EXPECT_TRUE(std::none_of(classica->warnings.begin(), classica->warnings.end(),
+                             [](const CoverWarning& w) { return w.code == "logo_ausente"; }));
+}
+
+TEST(RenderCover, ClassicaUsaFotoEscolhidaMedidaMesmoForaDaCapaDoPlano) {
+    Sessao s;
+    BookPlan plano = s.analise.plan;
+    plano.cover_photo_ids = {s.id(1)};
+    int paginas = 0;
+    const auto automatica = s.capa(s.config(), plano, paginas);
+    ASSERT_TRUE(automatica);
+    const std::string escolhida = automatica->classic_photo_id == s.id(4) ? s.id(5) : s.id(4);
+
+    const auto manual = s.capa(s.config({.foto_capa_id = escolhida}), plano, paginas);
+    ASSERT_TRUE(manual);
+    EXPECT_EQ(manual->classic_photo_id, escolhida);
+
+    const auto desconhecida =
+        s.capa(s.config({.foto_capa_id = (s.pasta / "fora.png").string()}), plano, paginas);
+    ASSERT_TRUE(desconhecida);
+    EXPECT_EQ(desconhecida->classic_photo_id, automatica->classic_photo_id);
+}
+
+TEST(CoverThumbnails, ReduzidasComMedidasEOrdemManual) {
+    Sessao s;
+    std::vector<const PhotoInfo*> selecionadas;
+    for (const PhotoInfo& p : s.analise.photos) selecionadas.push_back(&p);
+
+    const MiniaturasCapa automaticas = _cover_thumbnails(s.config(), selecionadas);
+    ASSERT_EQ(automaticas.fotos.size(), selecionadas.size());
+    for (std::size_t i = 0; i < selecionadas.size(); ++i) {
+        const CoverPhoto& foto = automaticas.fotos[i];
+        EXPECT_EQ(foto.id, selecionadas[i]->id);
+        EXPECT_EQ(foto.image, &automaticas.imagens[i]);
+        EXPECT_LE(std::max(foto.image->largura(), foto.image->altura()), LADO_MINIATURA);
+        EXPECT_EQ(foto.quality, selecionadas[i]->quality);
+        EXPECT_EQ(foto.similarity_group, selecionadas[i]->similarity_group);
+        EXPECT_FALSE(foto.manual_order);
+    }
+    EXPECT_EQ(automaticas.imagens[1].largura(), LADO_MINIATURA);  // 640 x 400 reduced
+    EXPECT_EQ(automaticas.imagens[0].largura(), 160);             // small ones kept
+
+    const MiniaturasCapa manuais = _cover_thumbnails(s.config({.cover_ids = {s.id(3)}}), selecionadas);
+    for (const CoverPhoto& foto : manuais.fotos) EXPECT_TRUE(foto.manual_order);
+}
+
+}  // namespace
+}  // namespace orvela

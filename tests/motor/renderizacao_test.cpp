@@ -1,0 +1,419 @@
+#include "orvela/motor/renderizacao.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "orvela/base/codecs.hpp"
+#include "orvela/base/erros.hpp"
+#include "orvela/marcas.hpp"
+#include "orvela/motor/capa.hpp"
+#include "orvela/motor/planejamento.hpp"
+#include "orvela/preview.hpp"
+#include "tests/apoio/apoio.hpp"
+
+namespace orvela {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small photograph whose content depends on `semente`.
+void gravar_foto(const fs::path& caminho, int semente, int w = 160, int h = 120) {
+    Imagem imagem(w, h, Canais::RGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = imagem.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>((x * 3 + semente * 41) % 256);
+            p[1] = static_cast<std::uint8_t>((y * 2 + semente * 23) % 256);
+            p[2] = static_cast<std::uint8_t>(((x / 8 + y / 8) * 29 + semente * 7) % 256);
+        }
+    const Bytes png = codificar_png(imagem, 1);
+    std::ofstream(caminho, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+// A dark logo on a transparent ground; `largura` changes its file size.
+void gravar_logo(const fs::path& caminho, int largura = 60) {
+    Imagem logo(largura, 30, Canais::RGBA, true);
+    for (int y = 6; y < 24; ++y)
+        for (int x = 4; x < largura - 4; ++x) {
+            std::uint8_t* p = logo.pixel(x, y);
+            p[0] = 20, p[1] = 20, p[2] = 30, p[3] = 255;
+        }
+    const Bytes png = codificar_png(logo);
+    std::ofstream(caminho, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+// Six photographs, landscape and portrait.
+struct Sessao {
+    teste::PastaTemporaria pasta;
+    Sessao() {
+        for (int i = 1; i <= 6; ++i)
+            gravar_foto(pasta / ("IMG_" + std::to_string(i) + ".png"), i, i % 3 == 0 ? 120 : 160,
+                        i % 3 == 0 ? 160 : 120);
+    }
+    Config config(ConfigCampos campos = {}) const {
+        campos.pasta = pasta.caminho().string();
+        return Config(std::move(campos));
+    }
+    fs::path foto(int i) const { return pasta / ("IMG_" + std::to_string(i) + ".png"); }
+};
+
+bool mesmos_pixels(const Imagem& a, const Imagem& b) {
+    return a.largura() == b.largura() && a.altura() == b.altura() && a.canais() == b.canais() &&
+           std::memcmp(a.dados(), b.dados(), a.tamanho_bytes()) == 0;
+}
+
+std::string mensagem_de_erro(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const ErroEntrada& e) {
+        return e.what();
+    }
+    return "";
+}
+
+using Relato = std::tuple<int, int, std::string>;
+
+TEST(LadoParaQualidade, LadoMaiorPorQualidadeSemAmpliar) {
+    EXPECT_EQ(lado_para_qualidade("leve"), 1754);
+    EXPECT_EQ(lado_para_qualidade("normal"), 2339);
+    EXPECT_EQ(lado_para_qualidade("alta"), 3508);
+
+    // a large photograph is reduced to the quality's side, a small one kept as is
+    Sessao s;
+    gravar_foto(s.pasta / "IMG_7.png", 7, 2000, 1000);
+    const Config cfg = s.config({.qualidade = "leve"}).com_padroes();
+    const BookPlan plano = analisar_plano(cfg).plan;
+    const auto [assets, analise] = _prepare_render_assets(cfg, plano, {}, {});
+    const RenderAsset& grande = assets.at(s.foto(7).string());
+    EXPECT_EQ(std::make_pair(grande.width(), grande.height()), std::make_pair(1754, 877));
+    const RenderAsset& pequena = assets.at(s.foto(1).string());
+    EXPECT_EQ(std::make_pair(pequena.width(), pequena.height()), std::make_pair(160, 120));
+    EXPECT_EQ(pequena.label(), "IMG_1");
+    EXPECT_EQ(ler_tamanho(pequena.jpeg(), "IMG_1"), (TamanhoImagem{160, 120}));
+}
+
+TEST(PrepararAssets, PlanoInvalidoOuFotoApagadaFalhamAntesDeQualquerAsset) {
+    Sessao s;
+    const Config cfg = s.config().com_padroes();
+    const BookPlan plano = analisar_plano(cfg).plan;
+
+    std::vector<std::string> mensagens;
+    const Progresso registrar = [&](int, int, const std::string& m) { mensagens.push_back(m); };
+
+    // a cover id measured in the folder but on no page
+    gravar_foto(s.pasta / "IMG_9.png", 9);
+    BookPlan capa_fora = plano;
+    capa_fora.cover_photo_ids.push_back(s.foto(9).string());
+    EXPECT_EQ(mensagem_de_erro([&] { _prepare_render_assets(cfg, capa_fora, registrar, {}); }),
+              "Cover ids must reference source photos");
+    for (const auto& m : mensagens) EXPECT_EQ(m.rfind("Analisando ", 0), 0u) << m;
+    fs::remove(s.pasta / "IMG_9.png");
+
+    // a page photograph deleted since planning
+    mensagens.clear();
+    fs::remove(s.foto(2));
+    EXPECT_EQ(mensagem_de_erro([&] { gerar_preview(cfg, plano, 420, registrar); }),
+              "Fotos do plano não puderam ser lidas: IMG_2.png");
+    for (const auto& m : mensagens) EXPECT_EQ(m.rfind("Analisando ", 0), 0u) << m;
+}
+
+TEST(MarcaDagua, SoEmProvaComMarcaEOpacidade) {
+    Sessao s;
+    teste::PastaTemporaria outra;
+    const fs::path texto = outra / "logo.png";
+    std::ofstream(texto) << "isto não é uma imagem";
+
+    const BookPlan prova = analisar_plano(s.config()).plan;
+    BookPlan fotolivro = prova;
+    fotolivro.mode = "fotolivro";
+    const std::string id = s.foto(1).string();
+    auto asset_de = [&](ConfigCampos campos, const BookPlan& plano) {
+        const Config cfg = s.config(std::move(campos)).com_padroes();
+        return _prepare_render_assets(cfg, plano, {}, {}).first.at(id).jpeg();
+    };
+
+    const Bytes limpa = asset_de({.marca_dagua = false}, prova);
+    const Bytes marcada = asset_de({}, prova);
+    EXPECT_NE(marcada, limpa);
+    // the plan's mode decides, not the configuration's
+    EXPECT_EQ(asset_de({.modo = "fotolivro"}, prova), marcada);
+    EXPECT_EQ(asset_de({.marca_dagua = true}, fotolivro), limpa);
+    EXPECT_EQ(asset_de({.marca_opacidade = 0.0}, prova), limpa);
+    // an unreadable logo gives the same typographic watermark as no logo at all
+    EXPECT_EQ(asset_de({.logo = texto.string()}, prova), marcada);
+
+    const struct {
+        ConfigCampos campos;
+        std::string modo;
+        bool tem_marca;
+    } casos[] = {
+        {{}, "prova", true},
+        {{.marca_dagua = false}, "prova", false},
+        {{.marca_opacidade = 0.0}, "prova", false},
+        {{}, "fotolivro", false},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(_page_cycle_watermark(s.config(caso.campos), caso.modo).has_value(), caso.tem_marca)
+            << caso.modo;
+
+    const auto com_estudio =
+        _page_cycle_watermark(s.config({.logo = "  " + texto.string() + " ", .estudio = "Lume"}),
+                              "prova");
+    ASSERT_TRUE(com_estudio);
+    EXPECT_TRUE(mesmos_pixels(*com_estudio, marca_textual("Lume · PROVA")));
+    const auto sem_estudio =
+        _page_cycle_watermark(s.config({.logo = texto.string(), .estudio = "  "}), "prova");
+    ASSERT_TRUE(sem_estudio);
+    EXPECT_TRUE(mesmos_pixels(*sem_estudio, marca_textual("PROVA PARA SELEÇÃO")));
+
+    // a readable logo gives its white silhouette
+    gravar_logo(outra / "bom.png");
+    const auto de_logo = _page_cycle_watermark(s.config({.logo = (outra / "bom.png").string()}), "prova");
+    ASSERT_TRUE(de_logo);
+    EXPECT_TRUE(mesmos_pixels(*de_logo, logo_branco(carregar_logo(outra / "bom.png"))));
+}
+
+TEST(DocumentoEditorial, NotaDaCapaPorModoEAvisosDoLogo) {
+    Sessao s;
+    const Config cfg = s.config({.estudio = "Lume", .sombra_fotos = true}).com_padroes();
+    Documento prova = _new_editorial_document(cfg, "prova");
+    EXPECT_EQ(prova.nota_capa(), "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO");
+    EXPECT_EQ(prova.cover_warnings(), std::vector<CoverWarning>{aviso_logo_ausente()});
+    EXPECT_FALSE(prova.logo());
+    EXPECT_DOUBLE_EQ(prova.logo_proporcao(), 40.0 / 21.0);
+    EXPECT_TRUE(prova.sombra_fotos());
+    EXPECT_EQ(prova.estudio(), "Lume");
+    EXPECT_EQ(prova.titulo(), cfg.titulo);
+    EXPECT_EQ(_new_editorial_document(cfg, "fotolivro").nota_capa(), "");
+}
+
+TEST(GerarPreview, SemCapaUmaMiniaturaPorPaginaEAvisosDoLogo) {
+    Sessao s;
+    teste::PastaTemporaria outra;
+    std::ofstream(outra / "logo.png") << "texto";
+    const BookPlan plano = analisar_plano(s.config()).plan;
+
+    const PreviewResult sem_logo = gerar_preview(s.config({.capa_mosaico = false}), plano, 300);
+    ASSERT_EQ(sem_logo.size(), plano.pages.size());
+    for (const Miniatura& miniatura : sem_logo) {
+        EXPECT_EQ(miniatura->largura(), 300);
+        EXPECT_EQ(miniatura->canais(), Canais::RGB);
+    }
+    EXPECT_EQ(sem_logo.warnings(), std::vector<CoverWarning>{aviso_logo_ausente()});
+    EXPECT_EQ(sem_logo.classic_photo_id(), "");
+    EXPECT_FALSE(sem_logo.classic_photo_target());
+
+    // a logo that is no file, or cannot even be examined, is missing; never a failure
+    const struct {
+        std::string logo;
+        CoverWarning aviso;
+    } logos[] = {
+        {(outra / "logo.png").string(), aviso_logo_ilegivel()},
+        {outra.caminho().string(), aviso_logo_ausente()},
+        {(outra / (std::string(300, 'a') + ".png")).string(), aviso_logo_ausente()},
+    };
+    for (const auto& caso : logos) {
+        const Config cfg = s.config({.logo = caso.logo, .capa_mosaico = false});
+        EXPECT_EQ(gerar_preview(cfg, plano, 100).warnings(), std::vector<CoverWarning>{caso.aviso})
+            << caso.logo;
+        EXPECT_NO_THROW(_page_cycle_watermark(cfg, "prova")) << caso.logo;
+    }
+
+    // a mosaic plan without cover photographs attempts no cover either
+    BookPlan sem_ids = plano;
+    sem_ids.cover_photo_ids.clear();
+    EXPECT_EQ(gerar_preview(s.config({.estilo_capa = "mosaico"}), sem_ids, 300).size(),
+              plano.pages.size());
+}
+
+TEST(GerarPreview, CapaClassicaPrimeiroERelatosNaOrdem) {
+    Sessao s;
+    const Config cfg = s.config();
+    const BookPlan plano = analisar_plano(cfg).plan;
+    const int paginas = static_cast<int>(plano.pages.size());
+
+    std::vector<Relato> relatos;
+    const PreviewResult r = gerar_preview(cfg, plano, 420, [&](int feito, int total, const std::string& m) {
+        relatos.emplace_back(feito, total, m);
+    });
+    ASSERT_EQ(static_cast<int>(r.size()), paginas + 1);
+    EXPECT_EQ(r[0].largura(), 420);
+    EXPECT_EQ(r[0].canais(), Canais::RGB);
+    EXPECT_FALSE(r.classic_photo_id().empty());
+    EXPECT_TRUE(r.classic_photo_target());
+    EXPECT_TRUE(r.warnings().empty());  // the classic cover shows no logo
+
+    for (const auto& [feito, total, m] : relatos) {
+        EXPECT_LE(feito, total) << m;
+        EXPECT_GE(feito, 0) << m;
+    }
+    std::size_t k = 0;
+    while (k < relatos.size() && std::get<2>(relatos[k]).rfind("Analisando ", 0) == 0) {
+        EXPECT_EQ(std::get<1>(relatos[k]), 100);
+        ++k;
+    }
+    EXPECT_EQ(k, 6u);
+    std::vector<Relato> esperados;
+    for (int i = 1; i <= 6; ++i) {
+        esperados.emplace_back(i - 1, 6, "Preparando fotos…");
+        esperados.emplace_back(i, 6, "Preparando fotos… " + std::to_string(i) + "/6");
+    }
+    esperados.emplace_back(0, paginas + 1, "Renderizando capa…");
+    for (int i = 1; i <= paginas; ++i) {
+        esperados.emplace_back(i, paginas + 1, "Renderizando prévia…");
+        esperados.emplace_back(i + 1, paginas + 1,
+                               "Prévia… página " + std::to_string(i) + "/" + std::to_string(paginas));
+    }
+    EXPECT_EQ(std::vector<Relato>(relatos.begin() + static_cast<long>(k), relatos.end()), esperados);
+}
+
+TEST(GerarPreview, CancelarNumRelatoInterrompe) {
+    Sessao s;
+    const BookPlan plano = analisar_plano(s.config()).plan;
+    EventoCancelamento evento;
+    EXPECT_THROW(gerar_preview(s.config(), plano, 200,
+                               [&](int, int, const std::string& m) {
+                                   if (m == "Renderizando prévia…") evento.set();
+                               },
+                               evento),
+                 Cancelado);
+}
+
+TEST(GerarPreview, CacheReaproveitaMiniaturasDasPaginasAteOEstiloMudar) {
+    Sessao s;
+    teste::PastaTemporaria outra;
+    const fs::path logo = outra / "logo.png";
+    gravar_logo(logo, 60);
+    const BookPlan plano = analisar_plano(s.config()).plan;
+    const ConfigCampos base{.logo = logo.string(), .estilo_capa = "mosaico"};
+    auto preview = [&](ConfigCampos campos) {
+        campos.pasta = s.pasta.caminho().string();
+        return gerar_preview(Config(std::move(campos)), plano, 240);
+    };
+    auto mesmas_paginas = [](const PreviewResult& a, const PreviewResult& b) {
+        bool todas = true;
+        for (std::size_t i = 1; i < a.size(); ++i)
+            todas = todas && a.miniatura(i).get() == b.miniatura(i).get();
+        return todas;
+    };
+    auto nenhuma_pagina_igual = [](const PreviewResult& a, const PreviewResult& b) {
+        bool nenhuma = true;
+        for (std::size_t i = 1; i < a.size(); ++i)
+            nenhuma = nenhuma && a.miniatura(i).get() != b.miniatura(i).get();
+        return nenhuma;
+    };
+
+    const PreviewResult primeira = preview(base);
+    const PreviewResult segunda = preview(base);
+    ASSERT_EQ(primeira.size(), plano.pages.size() + 1);
+    EXPECT_TRUE(mesmas_paginas(primeira, segunda));
+    EXPECT_NE(primeira.miniatura(0).get(), segunda.miniatura(0).get());  // the cover is fresh
+
+    ConfigCampos sombra = base;
+    sombra.sombra_fotos = true;
+    EXPECT_TRUE(nenhuma_pagina_igual(primeira, preview(sombra)));
+    ConfigCampos qualidade = base;
+    qualidade.qualidade = "leve";
+    EXPECT_TRUE(nenhuma_pagina_igual(primeira, preview(qualidade)));
+    gravar_logo(logo, 90);  // same name, new contents
+    EXPECT_TRUE(nenhuma_pagina_igual(primeira, preview(base)));
+}
+
+TEST(ImpressaoDoEstilo, LogoPorCaminhoTamanhoEData) {
+    teste::PastaTemporaria pasta;
+    const fs::path logo = pasta / "logo.png";
+    gravar_logo(logo, 60);
+    const Config cfg(ConfigCampos{.pasta = pasta.caminho().string(), .logo = " " + logo.string()});
+    const nlohmann::json estilo = _render_style_fingerprint(cfg, "prova", 7);
+    ASSERT_EQ(estilo.size(), 20u);
+    EXPECT_EQ(estilo[0], "prova");
+    EXPECT_EQ(estilo[1], 7);
+    EXPECT_EQ(estilo[19][0], logo.string());
+    EXPECT_EQ(estilo[19][1], fs::file_size(logo));
+
+    gravar_logo(logo, 90);
+    EXPECT_NE(_render_style_fingerprint(cfg, "prova", 7), estilo);
+    Config outra_semente = cfg;
+    EXPECT_NE(_render_style_fingerprint(outra_semente, "prova", 8), estilo);
+    outra_semente.logo = (pasta / "nao-existe.png").string();
+    const auto ausente = _render_style_fingerprint(outra_semente, "prova", 7)[19];
+    EXPECT_TRUE(ausente[1].is_null());
+    EXPECT_TRUE(ausente[2].is_null());
+}
+
+// Three single landscape pages whose neighbours leave the middle page no other layout.
+struct PlanoSemAlternativa {
+    teste::PastaTemporaria pasta;
+    BookPlan plano;
+    PlanoSemAlternativa() {
+        std::vector<std::string> ids;
+        for (int i = 1; i <= 3; ++i) {
+            const fs::path caminho = pasta / ("P" + std::to_string(i) + ".png");
+            gravar_foto(caminho, i + 10);
+            ids.push_back(caminho.string());
+        }
+        plano = BookPlan{.seed = 3,
+                         .mode = "prova",
+                         .cover_photo_ids = ids,
+                         .pages = {
+                             PagePlan{.number = 1, .template_id = "single-landscape", .photo_ids = {ids[0]}, .role = "opening"},
+                             PagePlan{.number = 2, .template_id = "single-full", .photo_ids = {ids[1]}, .role = "sequence"},
+                             PagePlan{.number = 3, .template_id = "single-landscape", .photo_ids = {ids[2]}, .role = "ending"},
+                         }};
+    }
+};
+
+TEST(CiclarPreviewPagina, SemAlternativaDevolveOMesmoPlanoEMiniaturaPropria) {
+    PlanoSemAlternativa f;
+    const Config cfg(ConfigCampos{.pasta = f.pasta.caminho().string(), .capa_mosaico = false});
+    const PageCycleResult r = ciclar_preview_pagina(cfg, f.plano, 2, 300);
+    EXPECT_EQ(r.plan, f.plano);
+    EXPECT_EQ(r.page_number, 2);
+    EXPECT_EQ(r.thumbnail.largura(), 300);
+    // the same picture as the page's preview thumbnail, yet an image of its own
+    const PreviewResult preview = gerar_preview(cfg, f.plano, 300);
+    ASSERT_EQ(preview.size(), 3u);
+    EXPECT_TRUE(mesmos_pixels(r.thumbnail, preview[1]));
+    EXPECT_NE(r.thumbnail.dados(), preview[1].dados());
+}
+
+TEST(CiclarPreviewPagina, PaginaComAlternativaMudaSoElaEErros) {
+    PlanoSemAlternativa f;
+    BookPlan plano = f.plano;
+    plano.pages[1].template_id = "single-landscape";  // the first page may now become single-full
+    const Config cfg(ConfigCampos{.pasta = f.pasta.caminho().string()});
+    const PageCycleResult r = ciclar_preview_pagina(cfg, plano, 1, 200);
+    EXPECT_EQ(r.plan.pages[0].template_id, "single-full");
+    EXPECT_EQ(std::vector<PagePlan>(r.plan.pages.begin() + 1, r.plan.pages.end()),
+              std::vector<PagePlan>(plano.pages.begin() + 1, plano.pages.end()));
+
+    EXPECT_EQ(mensagem_de_erro([&] { ciclar_preview_pagina(cfg, plano, 9); }),
+              "Página 9 não encontrada no plano.");
+    EventoCancelamento evento;
+    evento.set();
+    EXPECT_THROW(ciclar_preview_pagina(cfg, plano, 1, 200, evento), Cancelado);
+}
+
+TEST(PrepararAssetsDoCiclo, ProporcoesAntesDaReducaoECodigoDoNome) {
+    teste::PastaTemporaria pasta;
+    const fs::path grande = pasta / "Grande.png";
+    gravar_foto(grande, 1, 2400, 1000);
+    const BookPlan plano{.seed = 0, .mode = "fotolivro", .cover_photo_ids = {},
+                         .pages = {PagePlan{.number = 1, .template_id = "single-landscape",
+                                            .photo_ids = {grande.string()}, .role = "opening"}}};
+    const Config cfg = Config(ConfigCampos{.pasta = pasta.caminho().string(), .qualidade = "leve"}).com_padroes();
+    const auto [assets, proporcoes] = _prepare_page_cycle_assets(cfg, plano, 1, {});
+    EXPECT_DOUBLE_EQ(proporcoes.at(grande.string()), 2.4);
+    const RenderAsset& asset = assets.at(grande.string());
+    EXPECT_EQ(asset.label(), "Grande");
+    EXPECT_EQ(asset.width(), 1754);
+}
+
+}  // namespace
+}  // namespace orvela
