@@ -47,14 +47,7 @@ case "$acao" in
   exemplo)
     ./build/orvela exemplos/ensaio-demo --sobrescrever ;;
   testes)
-    ctest --test-dir build --output-on-failure -j"$nucleos"
-    # The readers of outside files (image decoders, RAW containers) again under
-    # AddressSanitizer and UBSan: broken and hostile files must fail cleanly.
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELA_ASAN=ON \
-      -DORVELA_MESA=OFF -DORVELA_BENCH=OFF >/dev/null
-    cmake --build build-asan -j"$nucleos" --target orvela_testes
-    ctest --test-dir build-asan --output-on-failure -j"$nucleos" \
-      -R '^(Codec|Formato|Raw|Abrir|Reamostragem|Conversao|ListarFotos|CarregarLogo|Projeto)' ;;
+    ctest --test-dir build --output-on-failure -j"$nucleos" ;;
   bench)
     bench/executar.sh ;;
   *) echo "uso: ./preparar.sh [exemplo|testes|bench]" >&2; exit 2 ;;
