@@ -61,8 +61,9 @@ for _ in $(seq "$repeticoes"); do
   melhor[cli]=$(menor "$(segundos exportar)" "${melhor[cli]}")
   melhor[vips]=$(menor "$(segundos vips_todas)" "${melhor[vips]}")
 done
-pico=$( { /usr/bin/time -f '%M' "$orvela" "$ensaio" -o "$build/bench-saida/ensaio.pdf" \
-          --sobrescrever --capa mosaico -q normal >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+/usr/bin/time -f '%M' -o "$build/bench-saida/pico.txt" "$orvela" "$ensaio" \
+  -o "$build/bench-saida/ensaio.pdf" --sobrescrever --capa mosaico -q normal >/dev/null 2>&1
+pico=$(tail -1 "$build/bench-saida/pico.txt")
 
 printf 'sessão: %d arquivos em %s\n' "$(ls "$ensaio" | wc -l)" "$ensaio"
 printf 'decodificar+reduzir a 512: %.3f s   djpeg -scale 1/8: %.3f s   razão %s (meta ≤ 1.2)\n' \

@@ -128,12 +128,20 @@ void passar_horizontal(const Imagem& fonte, int linha0, Imagem& saida, const Pes
             const std::int32_t* k = &pesos.k[static_cast<std::size_t>(x) * pesos.largura_max];
             const std::uint8_t* p = entrada + static_cast<std::size_t>(pesos.inicio[x]) * C;
             const int n = pesos.quantos[x];
-            std::int32_t acumulado[C];
-            for (int c = 0; c < C; ++c) acumulado[c] = 1 << (BITS_PRECISAO - 1);
-            for (int i = 0; i < n; ++i) {
-                for (int c = 0; c < C; ++c) acumulado[c] += p[i * C + c] * k[i];
+            // one scalar accumulator per channel keeps them in registers
+            std::int32_t a0 = 1 << (BITS_PRECISAO - 1), a1 = a0, a2 = a0, a3 = a0;
+            for (int i = 0; i < n; ++i, p += C) {
+                const std::int32_t peso = k[i];
+                a0 += p[0] * peso;
+                if constexpr (C > 1) a1 += p[1] * peso;
+                if constexpr (C > 2) a2 += p[2] * peso;
+                if constexpr (C > 3) a3 += p[3] * peso;
             }
-            for (int c = 0; c < C; ++c) destino[x * C + c] = saturar(acumulado[c]);
+            std::uint8_t* d = destino + static_cast<std::size_t>(x) * C;
+            d[0] = saturar(a0);
+            if constexpr (C > 1) d[1] = saturar(a1);
+            if constexpr (C > 2) d[2] = saturar(a2);
+            if constexpr (C > 3) d[3] = saturar(a3);
         }
     }
 }

@@ -72,9 +72,8 @@ MiniaturasCapa _cover_thumbnails(const Config& config,
     MiniaturasCapa miniaturas;
     miniaturas.imagens.reserve(selecionadas.size());
     for (const PhotoInfo* info : selecionadas) {
-        // never shares the decoded image: a copy when it is already small enough
-        Imagem foto = abrir(Foto{info->id, info->label});
-        miniaturas.imagens.push_back(redimensionar(std::move(foto), LADO_MINIATURA));
+        // decoded at a reduced scale; never shares an image with anyone else
+        miniaturas.imagens.push_back(abrir_reduzida(Foto{info->id, info->label}, LADO_MINIATURA));
     }
     for (std::size_t i = 0; i < selecionadas.size(); ++i) {
         const PhotoInfo& info = *selecionadas[i];

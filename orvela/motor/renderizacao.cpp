@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <unordered_map>
 
@@ -132,12 +133,27 @@ std::pair<MapaRenderAssets, AnalysisResult> _prepare_render_assets(const Config&
         throw ErroEntrada(juntar(violacoes, "; "));
 
     const std::optional<Imagem> marca = _page_cycle_watermark(config, plan.mode);
+    // Photographs are encoded on two threads, at most two in flight: while the
+    // caller waits for photograph k (and reports it, in order), photograph k + 1 is
+    // already being decoded. Only encoded bytes outlive each step.
+    const auto codificar = [&](int indice) {
+        const std::string& id = necessarias[indice];
+        const PhotoInfo& info = *medidas.at(id);
+        // decoded straight at a reduced DCT scale when the photograph is larger
+        // than the quality's side: full-size pixels are never held
+        Imagem foto = abrir_reduzida(Foto{id, info.label}, lado_para_qualidade(config.qualidade));
+        return codificar_foto(std::move(foto), id, info.label, config, marca);
+    };
     MapaRenderAssets assets;
     const int n = static_cast<int>(necessarias.size());
+    std::future<RenderAsset> atual;
+    std::future<RenderAsset> seguinte;
     for (int k = 1; k <= n; ++k) {
-        const std::string& id = necessarias[k - 1];
         _avisar(progresso, k - 1, std::max(1, n), "Preparando fotos…", cancelar);
-        assets.emplace(id, codificar_foto(_open_photo(id), id, medidas.at(id)->label, config, marca));
+        if (!atual.valid()) atual = std::async(std::launch::async, codificar, k - 1);
+        if (k < n) seguinte = std::async(std::launch::async, codificar, k);
+        assets.emplace(necessarias[k - 1], atual.get());
+        atual = std::move(seguinte);
         _avisar(progresso, k, std::max(1, n),
                 "Preparando fotos… " + std::to_string(k) + "/" + std::to_string(n), cancelar);
     }
