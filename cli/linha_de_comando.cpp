@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/base/texto.hpp"
 #include "orvela/capas.hpp"
 #include "orvela/projeto.hpp"
 #include "orvela/motor/exportacao.hpp"
@@ -19,13 +20,6 @@ namespace orvela::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string aparado(const std::string& texto) {
-    constexpr const char* brancos = " \t\n\r\f\v";
-    const auto inicio = texto.find_first_not_of(brancos);
-    if (inicio == std::string::npos) return {};
-    return texto.substr(inicio, texto.find_last_not_of(brancos) - inicio + 1);
-}
 
 // A whole number as people type it: surrounding spaces, an optional sign, digits
 // with single underscores between them ("1_000"). Absent when it is not one or

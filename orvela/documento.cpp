@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/imagens.hpp"
 #include "orvela/templates.hpp"
@@ -43,24 +44,6 @@ Rect para_rect(const Retangulo& r) { return Rect(r.x0, r.y0, r.largura(), r.altu
 Retangulo intersecao(const Retangulo& a, const Retangulo& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
             std::min(a.y1, b.y1)};
-}
-
-void anexar_utf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 char32_t maiuscula(char32_t c) {

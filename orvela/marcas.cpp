@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "orvela/base/texto.hpp"
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/reamostragem.hpp"
 #include "orvela/imagens.hpp"
@@ -16,32 +17,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Text: UTF-8, upper case and the reduction to ASCII.
-
-std::u32string decodificar_utf8(std::string_view s) {
-    std::u32string saida;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
-                        : (b & 0xF8) == 0xF0 ? 3 : -1;
-        char32_t c = extra <= 0 ? b : static_cast<char32_t>(b & (0x3F >> extra));
-        bool valido = extra >= 0;
-        for (int k = 1; valido && k <= extra; ++k) {
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                valido = false;
-            else
-                c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        }
-        if (!valido) {
-            saida += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        saida += c;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return saida;
-}
 
 void acrescentar_utf8(std::string& saida, char32_t c) {
     if (c < 0x80) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 
 namespace orvela {
@@ -21,77 +22,10 @@ std::string nome_base14(std::string_view curto) {
     return "Helvetica";
 }
 
-void anexar_utf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-std::string utf8(std::u32string_view texto) {
-    std::string s;
-    s.reserve(texto.size());
-    for (char32_t c : texto) anexar_utf8(s, c);
-    return s;
-}
 
 }  // namespace
 
-std::u32string _utf32(std::string_view texto) {
-    std::u32string saida;
-    saida.reserve(texto.size());
-    std::size_t i = 0;
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(texto[k]); };
-    while (i < texto.size()) {
-        const unsigned char b0 = byte(i);
-        int extra = 0;
-        char32_t c = 0;
-        char32_t minimo = 0;
-        if (b0 < 0x80) {
-            saida += b0;
-            ++i;
-            continue;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            extra = 1, c = b0 & 0x1F, minimo = 0x80;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            extra = 2, c = b0 & 0x0F, minimo = 0x800;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            extra = 3, c = b0 & 0x07, minimo = 0x10000;
-        } else {
-            saida += SUBSTITUTO;
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        bool valido = true;
-        for (int k = 0; k < extra; ++k, ++j) {
-            if (j >= texto.size() || (byte(j) & 0xC0) != 0x80) {
-                valido = false;
-                break;
-            }
-            c = (c << 6) | (byte(j) & 0x3F);
-        }
-        if (!valido || c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            saida += SUBSTITUTO;
-            i = valido ? j : std::max(j, i + 1);
-            continue;
-        }
-        saida += c;
-        i = j;
-    }
-    return saida;
-}
+std::u32string _utf32(std::string_view texto) { return decodificar_utf8(texto); }
 
 std::optional<unsigned char> _winansi(char32_t c) {
     if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
@@ -196,7 +130,7 @@ std::string Tipografia::encaixar(std::string_view texto_, std::string_view fonte
                                  double limite, double entreletra) const {
     if (largura(texto_, fonte, tamanho, entreletra) <= limite) return std::string(texto_);
     std::u32string texto = _utf32(texto_);
-    const auto com_reticencias = [&] { return utf8(texto) + utf8(std::u32string(1, RETICENCIAS)); };
+    const auto com_reticencias = [&] { return para_utf8(texto) + para_utf8(std::u32string(1, RETICENCIAS)); };
     while (!texto.empty() && largura(com_reticencias(), fonte, tamanho, entreletra) > limite)
         texto.pop_back();
     return com_reticencias();

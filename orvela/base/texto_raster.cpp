@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 
 namespace orvela {
@@ -21,32 +22,6 @@ namespace orvela {
 namespace {
 
 // UTF-8 → code points; a malformed sequence becomes one U+FFFD.
-std::u32string decodificar(std::string_view s) {
-    std::u32string saida;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2
-                        : (b & 0xF8) == 0xF0 ? 3 : -1;
-        char32_t c = extra <= 0 ? b : static_cast<char32_t>(b & (0x3F >> extra));
-        bool valido = extra >= 0;
-        for (int k = 1; valido && k <= extra; ++k) {
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                valido = false;
-            else
-                c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        }
-        if (!valido) {
-            saida += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        saida += c;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return saida;
-}
-
 std::optional<std::filesystem::path> pasta_do_programa() {
 #if defined(__linux__)
     std::error_code erro;
@@ -150,7 +125,7 @@ struct GlifoPronto {
 
 Mascara rasterizar(FT_Library biblioteca, FT_Face face, int ascendente, std::string_view texto,
                    int contorno) {
-    const std::u32string codigos = decodificar(texto);
+    const std::u32string codigos = decodificar_utf8(texto);
     FT_Stroker tracejador = nullptr;
     if (contorno > 0 && FT_Stroker_New(biblioteca, &tracejador) == 0)
         FT_Stroker_Set(tracejador, static_cast<FT_Fixed>(contorno) * 64, FT_STROKER_LINECAP_ROUND,

@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/capa_classica.hpp"
 #include "orvela/capas.hpp"
@@ -18,19 +19,6 @@ namespace orvela {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string aparado(const std::string& texto) {
-    const auto inicio = texto.find_first_not_of(" \t\r\n\f\v");
-    if (inicio == std::string::npos) return {};
-    const auto fim = texto.find_last_not_of(" \t\r\n\f\v");
-    return texto.substr(inicio, fim - inicio + 1);
-}
-
-int distintas_nas_paginas(const BookPlan& plan) {
-    std::set<std::string> ids;
-    for (const PagePlan& pagina : plan.pages) ids.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
-    return static_cast<int>(ids.size());
-}
 
 // The classic cover: one measured photograph, framed into the band.
 Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, int largura,
@@ -89,6 +77,12 @@ MiniaturasCapa _cover_thumbnails(const Config& config,
     return miniaturas;
 }
 
+int _fotos_distintas(const BookPlan& plan) {
+    std::set<std::string> ids;
+    for (const PagePlan& pagina : plan.pages) ids.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+    return static_cast<int>(ids.size());
+}
+
 LogoDocumento _logo_document(const Config& config) {
     LogoDocumento logo;
     logo.paleta_capa = paleta(config.cor_fundo);
@@ -133,7 +127,7 @@ std::optional<_CoverRenderResult> _render_cover(Documento& doc, const Config& co
     const Capa capa = classica ? capa_classica(config, photos, largura, altura, resultado)
                                : capa_de_miniaturas(config, plan, selecionadas, largura, altura,
                                                     doc.p_capa());
-    doc.capa(_codificar(capa.imagem, 88), distintas_nas_paginas(plan), config.chamada, capa.ancora,
+    doc.capa(_codificar(capa.imagem, 88), _fotos_distintas(plan), config.chamada, capa.ancora,
              capa.identity_embedded);
 
     resultado.warnings = capa.warnings;

@@ -25,6 +25,9 @@ struct LogoDocumento {
 
 LogoDocumento _logo_document(const Config& config);
 
+// The number of distinct photo ids on the plan's pages.
+int _fotos_distintas(const BookPlan& plan);
+
 // The photographs of a mosaic or curves cover: each reduced to LADO_MINIATURA on
 // its longest side, with its measures and whether the cover order was chosen by
 // hand. `fotos` point into `imagens`, which the vector's moves keep in place.

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/capas.hpp"
 
@@ -25,14 +26,6 @@ bool qualidade_existe(std::string_view nome) {
 const std::vector<std::string>& _estilos_de_capa() { return COVER_STYLES; }
 
 namespace {
-
-std::string aparado(const std::string& texto) {
-    constexpr const char* brancos = " \t\n\r\f\v";
-    const auto inicio = texto.find_first_not_of(brancos);
-    if (inicio == std::string::npos) return {};
-    const auto fim = texto.find_last_not_of(brancos);
-    return texto.substr(inicio, fim - inicio + 1);
-}
 
 bool e_separador(char c) { return c == '/' || c == '\\'; }
 

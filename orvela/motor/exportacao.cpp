@@ -11,16 +11,6 @@
 
 namespace orvela {
 
-namespace {
-
-int fotos_distintas(const BookPlan& plan) {
-    std::set<std::string> ids;
-    for (const PagePlan& pagina : plan.pages) ids.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
-    return static_cast<int>(ids.size());
-}
-
-}  // namespace
-
 Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& progresso,
                    const Cancelar& cancelar, bool sobrescrever) {
     if (_cancelled(cancelar)) throw Cancelado();
@@ -60,7 +50,7 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
 
     Resultado resultado;
     resultado.saida = completa.saida;
-    resultado.fotos = fotos_distintas(plan);
+    resultado.fotos = _fotos_distintas(plan);
     resultado.paginas = n;
     resultado.falhas = std::move(analise.failures);
     resultado.warnings = std::move(avisos);

@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/compositor.hpp"
 #include "orvela/imagens.hpp"
@@ -23,13 +24,6 @@ namespace orvela {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string aparado(const std::string& texto) {
-    const auto inicio = texto.find_first_not_of(" \t\r\n\f\v");
-    if (inicio == std::string::npos) return {};
-    const auto fim = texto.find_last_not_of(" \t\r\n\f\v");
-    return texto.substr(inicio, fim - inicio + 1);
-}
 
 std::string juntar(const std::vector<std::string>& partes, const std::string& separador) {
     std::string texto;
