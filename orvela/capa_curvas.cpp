@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "orvela/capas.hpp"
 #include "orvela/base/erros.hpp"
 
 namespace orvela {
@@ -141,20 +142,6 @@ struct Candidato {
     FrameResult quadro;
 };
 
-Imagem tela_de_fundo(int largura, int altura, const Paleta& paleta) {
-    Imagem tela(largura, altura, Canais::RGB);
-    const auto cor = paleta.fundo_rgb();
-    for (int y = 0; y < altura; ++y) {
-        std::uint8_t* p = tela.linha(y);
-        for (int x = 0; x < largura; ++x, p += 3) {
-            p[0] = static_cast<std::uint8_t>(cor[0]);
-            p[1] = static_cast<std::uint8_t>(cor[1]);
-            p[2] = static_cast<std::uint8_t>(cor[2]);
-        }
-    }
-    return tela;
-}
-
 // The framed photograph over the canvas at the slot's corner, the mask as its alpha.
 void colar_com_mascara(Imagem& tela, const Imagem& foto, const Imagem& mascara, const PixelRect& b) {
     const int x0 = std::max(0, b.x), y0 = std::max(0, b.y);
@@ -194,7 +181,7 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
                              std::int64_t semente, const FaceDetector& detector) {
     exigir_ids_unicos(itens);
     const CurveLayout layout = layout_orbita(largura, altura, static_cast<int>(itens.size()));
-    Imagem tela = tela_de_fundo(largura, altura, paleta);
+    Imagem tela = _tela_de_fundo(largura, altura, paleta);
     const bool manual = ordem_manual(itens);
     const bool logo_utilizavel = logo_is_renderable(identidade.logo_path);
 

@@ -48,15 +48,7 @@ Capa gerar(const std::string& estilo, const std::vector<CoverPhoto>& itens, int 
     return gerar_curvas_editoriais(itens, largura, altura, paleta, *identidade, semente);
 }
 
-// ---- mosaic ----
-
-Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
-                             const Paleta& paleta) {
-    if (largura <= 0 || altura <= 0) throw ErroEntrada("Cover dimensions must be positive");
-    for (const Imagem& item : itens)
-        if (item.vazia()) throw ErroEntrada("A imagem deve ser válida e não vazia.");
-    const int faixa = std::max(1, static_cast<int>(std::nearbyint(altura * FAIXA_MOSAICO)));
-
+Imagem _tela_de_fundo(int largura, int altura, const Paleta& paleta) {
     Imagem tela(largura, altura, Canais::RGB);
     const auto cor = paleta.fundo_rgb();
     for (int y = 0; y < altura; ++y) {
@@ -67,6 +59,19 @@ Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int alt
             p[2] = static_cast<std::uint8_t>(cor[2]);
         }
     }
+    return tela;
+}
+
+// ---- mosaic ----
+
+Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
+                             const Paleta& paleta) {
+    if (largura <= 0 || altura <= 0) throw ErroEntrada("Cover dimensions must be positive");
+    for (const Imagem& item : itens)
+        if (item.vazia()) throw ErroEntrada("A imagem deve ser válida e não vazia.");
+    const int faixa = std::max(1, static_cast<int>(std::nearbyint(altura * FAIXA_MOSAICO)));
+
+    Imagem tela = _tela_de_fundo(largura, altura, paleta);
     if (!itens.empty()) {
         const Imagem mosaico = montar_mosaico(itens, largura, faixa, paleta);
         for (int y = 0; y < std::min(faixa, mosaico.altura()); ++y)
