@@ -13,28 +13,14 @@
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/arquivos.hpp"
 
 namespace orvela {
 namespace {
 
 namespace fs = std::filesystem;
-
-void gravar_bytes(const fs::path& caminho, const Bytes& bytes) {
-    std::ofstream(caminho, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void gravar_foto(const fs::path& caminho, int semente, int w, int h) {
-    Imagem imagem(w, h, Canais::RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = imagem.pixel(x, y);
-            p[0] = static_cast<std::uint8_t>((x * 3 + semente * 41) % 256);
-            p[1] = static_cast<std::uint8_t>((y * 2 + semente * 23) % 256);
-            p[2] = static_cast<std::uint8_t>(((x / 8 + y / 8) * 29 + semente * 7) % 256);
-        }
-    gravar_bytes(caminho, codificar_png(imagem, 1));
-}
+using teste::gravar_bytes;
+using teste::gravar_foto;
 
 // A two-tone logo (dark mark, light dot) on a transparent ground, 2:1.
 void gravar_logo(const fs::path& caminho) {

@@ -14,37 +14,18 @@
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/publicacao.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/arquivos.hpp"
 
 namespace orvela {
 namespace {
 
 namespace fs = std::filesystem;
+using teste::conteudo_da_pasta;
+
+std::string ler(const fs::path& caminho) { return teste::ler_arquivo(caminho); }
 
 void gravar_foto(const fs::path& caminho, int semente, bool retrato) {
-    const int w = retrato ? 120 : 160, h = retrato ? 160 : 120;
-    Imagem imagem(w, h, Canais::RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = imagem.pixel(x, y);
-            p[0] = static_cast<std::uint8_t>((x * 3 + semente * 41) % 256);
-            p[1] = static_cast<std::uint8_t>((y * 2 + semente * 23) % 256);
-            p[2] = static_cast<std::uint8_t>(((x / 8 + y / 8) * 29 + semente * 7) % 256);
-        }
-    const Bytes png = codificar_png(imagem, 1);
-    std::ofstream(caminho, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-}
-
-std::string ler(const fs::path& caminho) {
-    std::ifstream f(caminho, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::vector<std::string> conteudo_da_pasta(const fs::path& pasta) {
-    std::vector<std::string> nomes;
-    for (const auto& e : fs::directory_iterator(pasta)) nomes.push_back(e.path().filename().string());
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
+    teste::gravar_foto(caminho, semente, retrato ? 120 : 160, retrato ? 160 : 120);
 }
 
 int paginas_do_pdf(const fs::path& caminho) {

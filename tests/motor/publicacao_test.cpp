@@ -8,29 +8,21 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/base/pdf.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/arquivos.hpp"
 
 namespace orvela {
 namespace {
 
 namespace fs = std::filesystem;
+using teste::conteudo_da_pasta;
+
+std::string ler(const fs::path& caminho) { return teste::ler_arquivo(caminho); }
 
 void gravar_pdf(const fs::path& caminho, const std::vector<std::pair<double, double>>& paginas) {
     auto documento = pdf::DocumentoPdf::criar(pdf::Contexto::criar());
     for (const auto& [w, h] : paginas) documento.nova_pagina(w, h);
     documento.salvar(caminho);
     documento.fechar();
-}
-
-std::string ler(const fs::path& caminho) {
-    std::ifstream f(caminho, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::vector<std::string> conteudo_da_pasta(const fs::path& pasta) {
-    std::vector<std::string> nomes;
-    for (const auto& e : fs::directory_iterator(pasta)) nomes.push_back(e.path().filename().string());
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
 }
 
 std::string mensagem(const std::function<void()>& acao) {

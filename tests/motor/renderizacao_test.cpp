@@ -14,26 +14,13 @@
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/preview.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/arquivos.hpp"
 
 namespace orvela {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A small photograph whose content depends on `semente`.
-void gravar_foto(const fs::path& caminho, int semente, int w = 160, int h = 120) {
-    Imagem imagem(w, h, Canais::RGB);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = imagem.pixel(x, y);
-            p[0] = static_cast<std::uint8_t>((x * 3 + semente * 41) % 256);
-            p[1] = static_cast<std::uint8_t>((y * 2 + semente * 23) % 256);
-            p[2] = static_cast<std::uint8_t>(((x / 8 + y / 8) * 29 + semente * 7) % 256);
-        }
-    const Bytes png = codificar_png(imagem, 1);
-    std::ofstream(caminho, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-}
+using teste::gravar_foto;
 
 // A dark logo on a transparent ground; `largura` changes its file size.
 void gravar_logo(const fs::path& caminho, int largura = 60) {
