@@ -8,7 +8,7 @@
 #include <string>
 
 #include "orvela/base/codecs.hpp"
-#include "orvela/imagens.hpp"
+#include "orvela/fotos/imagens.hpp"
 
 namespace {
 

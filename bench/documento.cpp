@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "orvela/documento.hpp"
-#include "orvela/imagens.hpp"
-#include "orvela/preview.hpp"
-#include "orvela/templates.hpp"
+#include "orvela/paginas/documento.hpp"
+#include "orvela/fotos/imagens.hpp"
+#include "orvela/paginas/preview.hpp"
+#include "orvela/plano/templates.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "orvela/analise.hpp"
-#include "orvela/imagens.hpp"
+#include "orvela/fotos/analise.hpp"
+#include "orvela/fotos/imagens.hpp"
 
 namespace {
 

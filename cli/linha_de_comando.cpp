@@ -9,11 +9,11 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/base/texto.hpp"
-#include "orvela/capas.hpp"
-#include "orvela/projeto.hpp"
+#include "orvela/capas/capas.hpp"
+#include "orvela/projeto/projeto.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/planejamento.hpp"
-#include "orvela/recursos.hpp"
+#include "orvela/base/recursos.hpp"
 
 namespace orvela::cli {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cli/parser.hpp"
-#include "orvela/modelos.hpp"
+#include "orvela/plano/modelos.hpp"
 #include "orvela/motor/config.hpp"
-#include "orvela/motor/progresso.hpp"
+#include "orvela/base/progresso.hpp"
 
 namespace orvela::cli {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/linha_de_comando.hpp"
-#include "orvela/app.hpp"
+#include "orvela/ui/app.hpp"
 
 int main(int argc, char** argv) {
     if (argc > 1) {

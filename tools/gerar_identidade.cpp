@@ -3,7 +3,7 @@
 #include <exception>
 #include <iostream>
 
-#include "orvela/recursos.hpp"
+#include "orvela/base/recursos.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

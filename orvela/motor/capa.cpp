@@ -8,10 +8,10 @@
 
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
-#include "orvela/capa_classica.hpp"
-#include "orvela/capas.hpp"
-#include "orvela/imagens.hpp"
-#include "orvela/marcas.hpp"
+#include "orvela/capas/capa_classica.hpp"
+#include "orvela/capas/capas.hpp"
+#include "orvela/fotos/imagens.hpp"
+#include "orvela/paginas/marcas.hpp"
 #include "orvela/motor/renderizacao.hpp"
 
 namespace orvela {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "orvela/base/codecs.hpp"
-#include "orvela/documento.hpp"
-#include "orvela/identidade_capa.hpp"
-#include "orvela/modelos.hpp"
+#include "orvela/paginas/documento.hpp"
+#include "orvela/capas/identidade_capa.hpp"
+#include "orvela/plano/modelos.hpp"
 #include "orvela/motor/config.hpp"
-#include "orvela/tema.hpp"
+#include "orvela/paginas/tema.hpp"
 
 namespace orvela {
 

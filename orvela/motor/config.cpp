@@ -6,7 +6,7 @@
 
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
-#include "orvela/capas.hpp"
+#include "orvela/capas/capas.hpp"
 
 namespace orvela {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "orvela/base/imagem.hpp"
-#include "orvela/identidade_capa.hpp"
-#include "orvela/tema.hpp"
-#include "orvela/modelos.hpp"
+#include "orvela/capas/identidade_capa.hpp"
+#include "orvela/paginas/tema.hpp"
+#include "orvela/plano/modelos.hpp"
 
 namespace orvela {
 

@@ -7,7 +7,7 @@
 #include "orvela/motor/capa.hpp"
 #include "orvela/motor/publicacao.hpp"
 #include "orvela/motor/renderizacao.hpp"
-#include "orvela/templates.hpp"
+#include "orvela/plano/templates.hpp"
 
 namespace orvela {
 

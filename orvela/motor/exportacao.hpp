@@ -2,9 +2,9 @@
 // Exporting a plan: every photograph encoded, the cover and the pages drawn into a
 // temporary PDF beside the destination, the finished file reopened and validated,
 // and only then published under the destination's publication lock.
-#include "orvela/modelos.hpp"
+#include "orvela/plano/modelos.hpp"
 #include "orvela/motor/config.hpp"
-#include "orvela/motor/progresso.hpp"
+#include "orvela/base/progresso.hpp"
 
 namespace orvela {
 

@@ -1,8 +1,8 @@
 #include "orvela/motor/planejamento.hpp"
 
 #include "orvela/base/erros.hpp"
-#include "orvela/compositor.hpp"
-#include "orvela/imagens.hpp"
+#include "orvela/plano/compositor.hpp"
+#include "orvela/fotos/imagens.hpp"
 
 namespace orvela {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Planning: a session folder becomes a validated editorial plan, with the measured
 // photographs and the per-file failures.
-#include "orvela/analise.hpp"
-#include "orvela/modelos.hpp"
+#include "orvela/fotos/analise.hpp"
+#include "orvela/plano/modelos.hpp"
 #include "orvela/motor/config.hpp"
-#include "orvela/motor/progresso.hpp"
+#include "orvela/base/progresso.hpp"
 
 namespace orvela {
 

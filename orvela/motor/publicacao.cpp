@@ -7,7 +7,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/base/pdf.hpp"
-#include "orvela/tema.hpp"
+#include "orvela/paginas/tema.hpp"
 
 namespace orvela {
 

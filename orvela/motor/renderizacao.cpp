@@ -10,14 +10,14 @@
 
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
-#include "orvela/compositor.hpp"
-#include "orvela/imagens.hpp"
-#include "orvela/marcas.hpp"
+#include "orvela/plano/compositor.hpp"
+#include "orvela/fotos/imagens.hpp"
+#include "orvela/paginas/marcas.hpp"
 #include "orvela/motor/capa.hpp"
 #include "orvela/motor/planejamento.hpp"
-#include "orvela/preview.hpp"
-#include "orvela/tema.hpp"
-#include "orvela/tipografia.hpp"
+#include "orvela/paginas/preview.hpp"
+#include "orvela/paginas/tema.hpp"
+#include "orvela/paginas/tipografia.hpp"
 
 namespace orvela {
 

@@ -11,13 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "orvela/analise.hpp"
+#include "orvela/fotos/analise.hpp"
 #include "orvela/base/codecs.hpp"
-#include "orvela/ciclo_paginas.hpp"
-#include "orvela/documento.hpp"
-#include "orvela/modelos.hpp"
+#include "orvela/plano/ciclo_paginas.hpp"
+#include "orvela/paginas/documento.hpp"
+#include "orvela/plano/modelos.hpp"
 #include "orvela/motor/config.hpp"
-#include "orvela/motor/progresso.hpp"
+#include "orvela/base/progresso.hpp"
 
 namespace orvela {
 

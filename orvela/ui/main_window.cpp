@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QIcon>
 
-#include "orvela/recursos.hpp"
+#include "orvela/base/recursos.hpp"
 
 namespace orvela::ui {
 

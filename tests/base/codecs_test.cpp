@@ -7,7 +7,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/base/jpeg_apoio.hpp"
 #include "tests/apoio/apoio.hpp"
-#include "tests/imagens/gerador.hpp"
+#include "tests/fotos/gerador.hpp"
 
 namespace orvela {
 namespace {

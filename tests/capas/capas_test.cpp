@@ -1,4 +1,4 @@
-#include "orvela/capas.hpp"
+#include "orvela/capas/capas.hpp"
 
 #include <gtest/gtest.h>
 

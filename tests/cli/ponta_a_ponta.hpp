@@ -65,7 +65,7 @@ inline void escrever_png(const fs::path& caminho, int largura, int altura, int s
 }
 
 // A RAW container with its embedded preview, as a camera writes it.
-inline fs::path raw_de_exemplo() { return pasta_testes() / "raw" / "fixtures" / "camera.nef"; }
+inline fs::path raw_de_exemplo() { return pasta_testes() / "fotos" / "fixtures" / "camera.nef"; }
 // A real photograph of the sample session.
 inline fs::path jpeg_de_exemplo() { return pasta_amostras() / "IMG_0007.JPG"; }
 

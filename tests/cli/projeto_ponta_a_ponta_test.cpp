@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "orvela/projeto.hpp"
+#include "orvela/projeto/projeto.hpp"
 #include "tests/cli/ponta_a_ponta.hpp"
 
 #ifdef ORVELA_EXE

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "orvela/base/codecs.hpp"
-#include "orvela/capa_classica.hpp"
-#include "orvela/marcas.hpp"
+#include "orvela/capas/capa_classica.hpp"
+#include "orvela/paginas/marcas.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "tests/apoio/apoio.hpp"

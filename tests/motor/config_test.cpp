@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "orvela/base/erros.hpp"
-#include "orvela/motor/progresso.hpp"
+#include "orvela/base/progresso.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace fs = std::filesystem;

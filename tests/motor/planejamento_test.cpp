@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "orvela/base/codecs.hpp"
-#include "orvela/compositor.hpp"
+#include "orvela/plano/compositor.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace orvela {

@@ -9,10 +9,10 @@
 
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
-#include "orvela/marcas.hpp"
+#include "orvela/paginas/marcas.hpp"
 #include "orvela/motor/capa.hpp"
 #include "orvela/motor/planejamento.hpp"
-#include "orvela/preview.hpp"
+#include "orvela/paginas/preview.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "cli/linha_de_comando.hpp"
-#include "orvela/projeto.hpp"
+#include "orvela/projeto/projeto.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "orvela/projeto.hpp"
+#include "orvela/projeto/projeto.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "orvela/regeneracao.hpp"
+#include "orvela/projeto/regeneracao.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <limits>
 
-#include "orvela/compositor.hpp"
+#include "orvela/plano/compositor.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "orvela/app.hpp"
+#include "orvela/ui/app.hpp"
 #include "orvela/ui/main_window.hpp"
 
 using orvela::ui::MainWindow;

@@ -1,0 +1,248 @@
+#include "orvela/capas/capa_curvas.hpp"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "orvela/capas/capas.hpp"
+#include "orvela/base/erros.hpp"
+
+namespace orvela {
+
+namespace {
+
+// A photograph without an image frames as an empty one, which framing refuses.
+const Imagem& imagem_de(const CoverPhoto& foto) {
+    static const Imagem vazia;
+    return foto.image ? *foto.image : vazia;
+}
+
+}  // namespace
+
+// ---- scoring ----
+
+double _termo_orientacao(int largura_foto, int altura_foto, const PixelRect& bounds) {
+    const double razao_foto = static_cast<double>(largura_foto) / altura_foto;
+    const double razao_slot = static_cast<double>(bounds.width) / bounds.height;
+    return -std::abs(std::log(razao_foto / razao_slot)) * PESO_ORIENTACAO;
+}
+
+double _termo_qualidade(const CoverPhoto& foto) {
+    return medida_ou_padrao(foto.quality) * PESO_QUALIDADE +
+           medida_ou_padrao(foto.sharpness) * PESO_NITIDEZ +
+           medida_ou_padrao(foto.exposure) * PESO_EXPOSICAO +
+           medida_ou_padrao(foto.density) * PESO_DENSIDADE;
+}
+
+double _termo_diversidade(const CoverPhoto& foto, const std::set<int>& grupos_vistos) {
+    const std::optional<int> grupo = grupo_de(foto);
+    if (!grupo) return 0.0;
+    return grupos_vistos.count(*grupo) ? PENALIDADE_GRUPO_VISTO : BONUS_GRUPO_NOVO;
+}
+
+double _desempate(std::int64_t semente, const std::string& slot_id, const std::string& photo_id) {
+    static const int iniciado = sodium_init();
+    if (iniciado < 0) throw ErroExecucao("libsodium could not be initialised");
+
+    std::string texto = std::to_string(semente);
+    texto.push_back('\0');
+    texto += slot_id;
+    texto.push_back('\0');
+    texto += photo_id;
+
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
+    std::uint64_t valor = 0;
+    for (int i = 0; i < 8; ++i) valor = (valor << 8) | digest[i];
+    return static_cast<double>(valor) / DIVISOR_DESEMPATE;
+}
+
+PontuacaoCandidato _pontuar(const CoverPhoto& foto, const CurveSlot& slot,
+                            const std::set<int>& grupos_vistos, std::int64_t semente, int posicao) {
+    return PontuacaoCandidato{
+        .principal = _termo_orientacao(imagem_de(foto).largura(), imagem_de(foto).altura(), slot.bounds) +
+                     _termo_qualidade(foto) + _termo_diversidade(foto, grupos_vistos),
+        .desempate = foto.has_metadata() ? _desempate(semente, slot.id, foto.id) : 0.0,
+        .ordem = -posicao,
+    };
+}
+
+// ---- face safety ----
+
+CaixaProjetada _projetar_rosto(const FaceBox& rosto, const CropRect& recorte, const PixelRect& b) {
+    const double sx = b.width / recorte.width();
+    const double sy = b.height / recorte.height();
+    return CaixaProjetada{
+        .esquerda = b.x + (rosto.x() - recorte.x()) * sx,
+        .topo = b.y + (rosto.y() - recorte.y()) * sy,
+        .direita = b.x + (rosto.x() + rosto.width() - recorte.x()) * sx,
+        .base = b.y + (rosto.y() + rosto.height() - recorte.y()) * sy,
+    };
+}
+
+namespace {
+
+bool confiante(const FaceBox& rosto) { return rosto.confidence() >= MIN_FACE_CONFIDENCE; }
+
+// The face's integer box on the canvas lies wholly where the mask is opaque enough.
+bool rosto_no_interior(const CaixaProjetada& caixa, const Imagem& mascara) {
+    const double esquerda = std::floor(caixa.esquerda), topo = std::floor(caixa.topo);
+    const double direita = std::ceil(caixa.direita), base = std::ceil(caixa.base);
+    if (esquerda < 0 || topo < 0 || direita > mascara.largura() || base > mascara.altura())
+        return false;
+    if (direita <= esquerda || base <= topo) return false;
+    for (int y = static_cast<int>(topo); y < static_cast<int>(base); ++y) {
+        const std::uint8_t* linha = mascara.linha(y);
+        for (int x = static_cast<int>(esquerda); x < static_cast<int>(direita); ++x)
+            if (linha[x] < LIMIAR_INTERIOR_MASCARA) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool _rostos_no_interior(const FrameResult& quadro, const PixelRect& bounds, const Imagem& mascara) {
+    for (const FaceBox& rosto : quadro.face_boxes) {
+        if (!confiante(rosto)) continue;
+        if (!rosto_no_interior(_projetar_rosto(rosto, quadro.crop, bounds), mascara)) return false;
+    }
+    return true;
+}
+
+bool _rosto_sob_logo(const FrameResult& quadro, const PixelRect& bounds, const PixelRect& logo) {
+    if (bounds.intersection(logo).area() == 0) return false;
+    for (const FaceBox& rosto : quadro.face_boxes) {
+        if (!confiante(rosto)) continue;
+        const CaixaProjetada c = _projetar_rosto(rosto, quadro.crop, bounds);
+        if (c.esquerda < logo.right() && c.direita > logo.x && c.topo < logo.bottom() &&
+            c.base > logo.y)
+            return true;
+    }
+    return false;
+}
+
+bool _candidato_seguro(const FrameResult& quadro, const PixelRect& bounds, const Imagem& mascara,
+                       const PixelRect& logo_rect, bool logo_utilizavel) {
+    return quadro.safe && _rostos_no_interior(quadro, bounds, mascara) &&
+           !(logo_utilizavel && _rosto_sob_logo(quadro, bounds, logo_rect));
+}
+
+// ---- composition ----
+
+namespace {
+
+struct Candidato {
+    std::size_t indice;  // into the remaining photographs
+    PontuacaoCandidato pontuacao;
+    FrameResult quadro;
+};
+
+// The framed photograph over the canvas at the slot's corner, the mask as its alpha.
+void colar_com_mascara(Imagem& tela, const Imagem& foto, const Imagem& mascara, const PixelRect& b) {
+    const int x0 = std::max(0, b.x), y0 = std::max(0, b.y);
+    const int x1 = std::min({tela.largura(), b.right(), b.x + foto.largura()});
+    const int y1 = std::min({tela.altura(), b.bottom(), b.y + foto.altura()});
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* alfa = mascara.linha(y);
+        const std::uint8_t* origem = foto.linha(y - b.y);
+        std::uint8_t* destino = tela.linha(y);
+        for (int x = x0; x < x1; ++x) {
+            const unsigned a = alfa[x];
+            if (a == 0) continue;
+            const std::uint8_t* s = origem + static_cast<std::size_t>(x - b.x) * 3;
+            std::uint8_t* d = destino + static_cast<std::size_t>(x) * 3;
+            for (int c = 0; c < 3; ++c)
+                d[c] = static_cast<std::uint8_t>((s[c] * a + d[c] * (255 - a) + 127) / 255);
+        }
+    }
+}
+
+void exigir_ids_unicos(const std::vector<CoverPhoto>& itens) {
+    std::unordered_set<std::string> vistos;
+    for (const CoverPhoto& foto : itens)
+        if (!vistos.insert(foto.id).second)
+            throw ErroEntrada("A capa curva exige identificadores únicos para todas as fotos.");
+}
+
+bool ordem_manual(const std::vector<CoverPhoto>& itens) {
+    return !itens.empty() &&
+           std::all_of(itens.begin(), itens.end(), [](const CoverPhoto& f) { return f.manual_order; });
+}
+
+}  // namespace
+
+Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, int altura,
+                             const Paleta& paleta, const IdentityData& identidade,
+                             std::int64_t semente, const FaceDetector& detector) {
+    exigir_ids_unicos(itens);
+    const CurveLayout layout = layout_orbita(largura, altura, static_cast<int>(itens.size()));
+    Imagem tela = _tela_de_fundo(largura, altura, paleta);
+    const bool manual = ordem_manual(itens);
+    const bool logo_utilizavel = logo_is_renderable(identidade.logo_path);
+
+    std::vector<const CoverPhoto*> restantes;
+    for (const CoverPhoto& foto : itens) restantes.push_back(&foto);
+    std::set<int> grupos_vistos;
+    std::vector<std::string> colocados;
+    std::vector<CoverWarning> avisos;
+
+    for (const CurveSlot& slot : layout.slots) {
+        const Imagem mascara = render_mask(slot, largura, altura);
+        const std::size_t elegiveis = manual ? 1 : restantes.size();
+
+        std::vector<Candidato> candidatos;
+        candidatos.reserve(elegiveis);
+        for (std::size_t i = 0; i < elegiveis; ++i) {
+            const CoverPhoto& foto = *restantes[i];
+            FrameResult quadro = frame_for_mask(imagem_de(foto), {slot.bounds.width, slot.bounds.height},
+                                                slot.preferred_focus, detector);
+            candidatos.push_back(Candidato{
+                .indice = i,
+                .pontuacao = _pontuar(foto, slot, grupos_vistos, semente, static_cast<int>(i)),
+                .quadro = std::move(quadro),
+            });
+        }
+        std::sort(candidatos.begin(), candidatos.end(),
+                  [](const Candidato& a, const Candidato& b) { return a.pontuacao > b.pontuacao; });
+
+        const Candidato* escolhido = &candidatos.front();
+        bool seguro = _candidato_seguro(escolhido->quadro, slot.bounds, mascara, layout.logo_rect,
+                                        logo_utilizavel);
+        if (!manual && !seguro) {
+            for (const Candidato& c : candidatos) {
+                if (_candidato_seguro(c.quadro, slot.bounds, mascara, layout.logo_rect,
+                                      logo_utilizavel)) {
+                    escolhido = &c;
+                    seguro = true;
+                    break;
+                }
+            }
+        }
+        if (!seguro) avisos.push_back(aviso_rosto_em_area_de_risco());
+
+        colar_com_mascara(tela, escolhido->quadro.image, mascara, slot.bounds);
+
+        const CoverPhoto& foto = *restantes[escolhido->indice];
+        colocados.push_back(foto.id);
+        if (const std::optional<int> grupo = grupo_de(foto)) grupos_vistos.insert(*grupo);
+        restantes.erase(restantes.begin() + static_cast<std::ptrdiff_t>(escolhido->indice));
+    }
+
+    std::vector<CoverWarning> da_identidade = render_identity(tela, layout, identidade, paleta);
+    avisos.insert(avisos.end(), da_identidade.begin(), da_identidade.end());
+
+    return Capa{
+        .imagem = std::move(tela),
+        .ancora = ANCORA_CURVAS,
+        .identity_embedded = true,
+        .warnings = std::move(avisos),
+        .used_photo_ids = std::move(colocados),
+    };
+}
+
+}  // namespace orvela

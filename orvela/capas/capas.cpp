@@ -1,0 +1,90 @@
+#include "orvela/capas/capas.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/capas/capa_curvas.hpp"
+#include "orvela/paginas/marcas.hpp"
+
+namespace orvela {
+
+const std::vector<std::string> COVER_STYLES{"classica", "mosaico", "curvas_editoriais"};
+const std::vector<std::string>& ESTILOS = COVER_STYLES;
+
+const std::string& validate_cover_style(const std::string& estilo) {
+    if (std::find(COVER_STYLES.begin(), COVER_STYLES.end(), estilo) == COVER_STYLES.end())
+        throw ErroEntrada("Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
+    return estilo;
+}
+
+// ---- measures of a cover photograph ----
+
+double medida_ou_padrao(const std::optional<double>& valor) {
+    return valor && std::isfinite(*valor) ? *valor : 0.5;
+}
+
+std::optional<int> grupo_de(const CoverPhoto& foto) {
+    return foto.similarity_group ? *foto.similarity_group : std::nullopt;
+}
+
+// ---- dispatch ----
+
+Capa gerar(const std::string& estilo, const std::vector<CoverPhoto>& itens, int largura, int altura,
+           const Paleta& paleta, const std::optional<IdentityData>& identidade,
+           std::int64_t semente) {
+    if (validate_cover_style(estilo) == "mosaico") {
+        // Thumbnails are small; the copies are released as soon as the mosaic is made.
+        std::vector<Imagem> imagens;
+        imagens.reserve(itens.size());
+        for (const CoverPhoto& foto : itens) {
+            if (foto.image == nullptr) throw ErroEntrada("A imagem deve ser válida e não vazia.");
+            imagens.push_back(foto.image->clonar());
+        }
+        return gerar_mosaico_editorial(imagens, largura, altura, paleta);
+    }
+    if (!identidade) throw ErroEntrada("A capa curvas_editoriais exige os dados de identidade.");
+    return gerar_curvas_editoriais(itens, largura, altura, paleta, *identidade, semente);
+}
+
+Imagem _tela_de_fundo(int largura, int altura, const Paleta& paleta) {
+    Imagem tela(largura, altura, Canais::RGB);
+    const auto cor = paleta.fundo_rgb();
+    for (int y = 0; y < altura; ++y) {
+        std::uint8_t* p = tela.linha(y);
+        for (int x = 0; x < largura; ++x, p += 3) {
+            p[0] = static_cast<std::uint8_t>(cor[0]);
+            p[1] = static_cast<std::uint8_t>(cor[1]);
+            p[2] = static_cast<std::uint8_t>(cor[2]);
+        }
+    }
+    return tela;
+}
+
+// ---- mosaic ----
+
+Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
+                             const Paleta& paleta) {
+    if (largura <= 0 || altura <= 0) throw ErroEntrada("Cover dimensions must be positive");
+    for (const Imagem& item : itens)
+        if (item.vazia()) throw ErroEntrada("A imagem deve ser válida e não vazia.");
+    const int faixa = std::max(1, static_cast<int>(std::nearbyint(altura * FAIXA_MOSAICO)));
+
+    Imagem tela = _tela_de_fundo(largura, altura, paleta);
+    if (!itens.empty()) {
+        const Imagem mosaico = montar_mosaico(itens, largura, faixa, paleta);
+        for (int y = 0; y < std::min(faixa, mosaico.altura()); ++y)
+            std::memcpy(tela.linha(y), mosaico.linha(y),
+                        static_cast<std::size_t>(std::min(largura, mosaico.largura())) * 3);
+    }
+    return Capa{
+        .imagem = std::move(tela),
+        .ancora = ANCORA_MOSAICO,
+        .identity_embedded = false,
+        .warnings = {},
+        .used_photo_ids = {},
+    };
+}
+
+}  // namespace orvela

@@ -1,0 +1,59 @@
+#pragma once
+// Cover styles: the style names and their check, the dispatch for the mosaic and
+// curves styles, and the mosaic cover itself.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "orvela/base/imagem.hpp"
+#include "orvela/capas/identidade_capa.hpp"
+#include "orvela/paginas/tema.hpp"
+
+namespace orvela {
+
+// The cover style names, in their order of presentation.
+extern const std::vector<std::string> COVER_STYLES;
+// The same list under the name the command line uses.
+extern const std::vector<std::string>& ESTILOS;
+
+inline constexpr double ANCORA_CLASSICA = 0.0;
+inline constexpr double ANCORA_MOSAICO = 0.72;
+inline constexpr double ANCORA_CURVAS = 0.34;
+// Share of the mosaic cover's height taken by the photographs.
+inline constexpr double FAIXA_MOSAICO = 0.66;
+
+// `estilo` unchanged when it is one of COVER_STYLES (exact match); otherwise
+// ErroEntrada "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.".
+const std::string& validate_cover_style(const std::string& estilo);
+
+// `Capa` (the rendered cover) and `CoverPhoto` (a photograph handed to a style,
+// with its optional measures) are shared with the classic cover and live in
+// identidade_capa.hpp.
+
+// A measure of a cover photograph, or 0.5 when it is missing or not a finite number.
+double medida_ou_padrao(const std::optional<double>& valor);
+// The photograph's similarity group, when the entry is present and holds one.
+std::optional<int> grupo_de(const CoverPhoto& foto);
+
+// An RGB canvas filled with the palette's background.
+Imagem _tela_de_fundo(int largura, int altura, const Paleta& paleta);
+
+// A multi-photo cover of largura × altura pixels in the cover palette.
+// "mosaico" lays out copies of the images of `itens`. Any other valid style is the
+// curves cover, which needs `identidade` (ErroEntrada "A capa curvas_editoriais
+// exige os dados de identidade." when it is absent, before any image is touched).
+// The classic cover has its own renderer and is never made through here.
+Capa gerar(const std::string& estilo, const std::vector<CoverPhoto>& itens, int largura, int altura,
+           const Paleta& paleta, const std::optional<IdentityData>& identidade = std::nullopt,
+           std::int64_t semente = 0);
+
+// The mosaic cover: the images as a crop-to-fill mosaic over the top 66 % of the
+// canvas, plain background below for the document's own cover text.
+// ErroEntrada "Cover dimensions must be positive" for a non-positive size, and
+// "A imagem deve ser válida e não vazia." for an empty image.
+Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
+                             const Paleta& paleta);
+
+}  // namespace orvela

@@ -1,0 +1,262 @@
+#include "orvela/capas/enquadramento.hpp"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <tuple>
+
+#include "orvela/base/codecs.hpp"
+#include "orvela/base/erros.hpp"
+#include "orvela/base/reamostragem.hpp"
+
+namespace orvela {
+namespace {
+
+constexpr int LADO_GRADE = 24;
+
+// The checks shared by faces ("rosto") and crops ("recorte"), in order.
+void validar_retangulo(double x, double y, double w, double h, const std::string& rotulo) {
+    for (double v : {x, y, w, h})
+        if (!std::isfinite(v))
+            throw ErroEntrada("O " + rotulo + " deve usar coordenadas normalizadas finitas.");
+    for (double v : {x, y, w, h})
+        if (v < 0.0)
+            throw ErroEntrada("O " + rotulo + " deve usar coordenadas normalizadas entre 0 e 1.");
+    if (x + w > 1.0 + FRAME_TOLERANCE || y + h > 1.0 + FRAME_TOLERANCE)
+        throw ErroEntrada("O " + rotulo + " deve permanecer dentro da imagem normalizada.");
+}
+
+void validar_imagem(const Imagem& imagem) {
+    if (imagem.largura() <= 0 || imagem.altura() <= 0)
+        throw ErroEntrada("A imagem deve ser válida e não vazia.");
+    if (imagem.dados() == nullptr) throw ErroEntrada("A imagem deve ser válida, aberta e legível.");
+}
+
+bool protege(const FaceBox& rosto, double x, double y, double cw, double ch) {
+    const double ix = SAFE_INSET * cw;
+    const double iy = SAFE_INSET * ch;
+    return rosto.x() + FRAME_TOLERANCE >= x + ix &&
+           rosto.x() + rosto.width() - FRAME_TOLERANCE <= x + cw - ix &&
+           rosto.y() + FRAME_TOLERANCE >= y + iy &&
+           rosto.y() + rosto.height() - FRAME_TOLERANCE <= y + ch - iy;
+}
+
+// The largest rectangle of the target's ratio inside the image, normalized.
+std::pair<double, double> tamanho_recorte(const Imagem& imagem, std::pair<int, int> alvo) {
+    const double r = static_cast<double>(imagem.largura()) / imagem.altura();
+    const double t = static_cast<double>(alvo.first) / alvo.second;
+    if (r >= t) return {t / r, 1.0};
+    return {1.0, r / t};
+}
+
+std::pair<double, double> foco_efetivo(const Imagem& imagem,
+                                       const std::optional<std::pair<double, double>>& preferido) {
+    if (!preferido) return _centro_visual(imagem);
+    auto [fx, fy] = *preferido;
+    if (!std::isfinite(fx) || !std::isfinite(fy)) {
+        const auto [cx, cy] = _centro_visual(imagem);
+        if (!std::isfinite(fx)) fx = cx;
+        if (!std::isfinite(fy)) fy = cy;
+    }
+    return {std::clamp(fx, 0.0, 1.0), std::clamp(fy, 0.0, 1.0)};
+}
+
+// Crop origins worth trying on one axis: both ends, the ideal one, and both ends
+// of every face's protection interval, clamped to the axis.
+std::vector<double> origens_candidatas(double ideal, double maximo, double tamanho,
+                                       const std::vector<std::pair<double, double>>& rostos) {
+    std::vector<double> origens{0.0, maximo, ideal};
+    const double inset = SAFE_INSET * tamanho;
+    for (const auto& [inicio, extensao] : rostos) {
+        origens.push_back(std::clamp(inicio + extensao - tamanho + inset, 0.0, maximo));
+        origens.push_back(std::clamp(inicio - inset, 0.0, maximo));
+    }
+    std::sort(origens.begin(), origens.end());
+    origens.erase(std::unique(origens.begin(), origens.end()), origens.end());
+    return origens;
+}
+
+struct MelhorRecorte {
+    double x = 0.0, y = 0.0;
+    int protegidos = 0;
+};
+
+MelhorRecorte buscar_recorte(double cw, double ch, std::pair<double, double> foco,
+                             const std::vector<FaceBox>& confiantes) {
+    const double max_x = std::max(0.0, 1.0 - cw);
+    const double max_y = std::max(0.0, 1.0 - ch);
+    const double ideal_x = std::clamp(foco.first - cw / 2, 0.0, max_x);
+    const double ideal_y = std::clamp(foco.second - ch / 2, 0.0, max_y);
+
+    std::vector<std::pair<double, double>> horizontais, verticais;
+    for (const FaceBox& f : confiantes) {
+        horizontais.emplace_back(f.x(), f.width());
+        verticais.emplace_back(f.y(), f.height());
+    }
+    const auto xs = origens_candidatas(ideal_x, max_x, cw, horizontais);
+    const auto ys = origens_candidatas(ideal_y, max_y, ch, verticais);
+
+    // Most faces protected, then nearest the ideal origin, then smaller x, then y.
+    MelhorRecorte melhor;
+    double melhor_distancia = 0.0;
+    bool primeiro = true;
+    for (double x : xs) {
+        for (double y : ys) {
+            int n = 0;
+            for (const FaceBox& f : confiantes) n += protege(f, x, y, cw, ch) ? 1 : 0;
+            const double dx = (x - ideal_x) / cw, dy = (y - ideal_y) / ch;
+            const double distancia = dx * dx + dy * dy;
+            if (primeiro || std::make_tuple(-n, distancia, x, y) <
+                                std::make_tuple(-melhor.protegidos, melhor_distancia, melhor.x, melhor.y)) {
+                melhor = {x, y, n};
+                melhor_distancia = distancia;
+                primeiro = false;
+            }
+        }
+    }
+    return melhor;
+}
+
+Imagem renderizar_recorte(const Imagem& imagem, const CropRect& recorte, std::pair<int, int> alvo) {
+    const double L = imagem.largura(), A = imagem.altura();
+    // Edges stay fractional; the far edges are held inside the image against rounding.
+    const CaixaFonte caixa{recorte.x() * L, recorte.y() * A,
+                           std::min(L, (recorte.x() + recorte.width()) * L),
+                           std::min(A, (recorte.y() + recorte.height()) * A)};
+    return reamostrar(imagem, alvo.first, alvo.second, Filtro::Bicubico, caixa);
+}
+
+}  // namespace
+
+FaceBox::FaceBox(double x, double y, double width, double height, double confidence)
+    : x_(x), y_(y), width_(width), height_(height), confidence_(confidence) {
+    validar_retangulo(x, y, width, height, "rosto");
+    if (!std::isfinite(confidence) || confidence < 0.0 || confidence > 1.0)
+        throw ErroEntrada("A confiança do rosto deve estar normalizada entre 0 e 1.");
+}
+
+FaceBox FaceBox::from_pixels(const std::array<double, 4>& caixa, std::pair<int, int> tamanho_imagem,
+                             double confidence) {
+    const double L = tamanho_imagem.first, A = tamanho_imagem.second;
+    return FaceBox(caixa[0] / L, caixa[1] / A, caixa[2] / L, caixa[3] / A, confidence);
+}
+
+CropRect::CropRect(double x, double y, double width, double height)
+    : x_(x), y_(y), width_(width), height_(height) {
+    validar_retangulo(x, y, width, height, "recorte");
+}
+
+std::string cascade_path() {
+    const std::filesystem::path pasta = ORVELA_CASCADE_DIR;
+    if (!pasta.empty()) {
+        const std::filesystem::path arquivo = pasta / CASCADE_FILE_NAME;
+        std::error_code erro;
+        if (std::filesystem::is_regular_file(arquivo, erro)) return arquivo.string();
+    }
+    return CASCADE_FILE_NAME;
+}
+
+std::vector<FaceBox> detect_faces(const Imagem& imagem) {
+    validar_imagem(imagem);
+    return _detectar_rostos(imagem, cascade_path());
+}
+
+std::vector<FaceBox> _detectar_rostos(const Imagem& imagem, const std::string& caminho) {
+    validar_imagem(imagem);
+    cv::CascadeClassifier classificador;
+    try {
+        classificador = cv::CascadeClassifier(caminho);
+    } catch (const cv::Exception&) {
+        throw ErroExecucao("O cascade Haar local não foi encontrado em: " + caminho);
+    }
+    if (classificador.empty())
+        throw ErroExecucao("O cascade Haar local não foi encontrado ou não pôde ser carregado: " +
+                           caminho);
+
+    Imagem rgb = converter(imagem, Canais::RGB);
+    const cv::Mat vista(rgb.altura(), rgb.largura(), CV_8UC3, rgb.dados(), rgb.passo());
+    cv::Mat cinza;
+    cv::cvtColor(vista, cinza, cv::COLOR_RGB2GRAY);
+    rgb = Imagem();
+
+    std::vector<cv::Rect> deteccoes;
+    classificador.detectMultiScale(cinza, deteccoes, 1.1, 5, 0, cv::Size(40, 40));
+    std::sort(deteccoes.begin(), deteccoes.end(), [](const cv::Rect& a, const cv::Rect& b) {
+        return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
+    });
+
+    std::vector<FaceBox> rostos;
+    rostos.reserve(deteccoes.size());
+    for (const cv::Rect& d : deteccoes)
+        rostos.push_back(FaceBox::from_pixels({double(d.x), double(d.y), double(d.width), double(d.height)},
+                                              {imagem.largura(), imagem.altura()}, 1.0));
+    return rostos;
+}
+
+std::pair<double, double> _centro_visual(const Imagem& imagem) {
+    const Imagem grade =
+        reamostrar(converter(imagem, Canais::Cinza), LADO_GRADE, LADO_GRADE, Filtro::Caixa);
+    auto valor = [&](int x, int y) { return static_cast<double>(*grade.pixel(x, y)); };
+
+    double media = 0.0;
+    for (int y = 0; y < LADO_GRADE; ++y)
+        for (int x = 0; x < LADO_GRADE; ++x) media += valor(x, y);
+    media /= LADO_GRADE * LADO_GRADE;
+
+    // Highest contrast, then nearest the centre, then smaller row, then smaller column
+    // (rows and columns are scanned in that order, so the first of equals stays).
+    int melhor_x = 0, melhor_y = 0;
+    double melhor_contraste = -1.0, melhor_distancia = 0.0;
+    constexpr int VIZINHOS[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (int y = 0; y < LADO_GRADE; ++y) {
+        for (int x = 0; x < LADO_GRADE; ++x) {
+            const double v = valor(x, y);
+            double contraste = std::fabs(v - media);
+            for (const auto& d : VIZINHOS) {
+                const int nx = x + d[0], ny = y + d[1];
+                if (nx >= 0 && nx < LADO_GRADE && ny >= 0 && ny < LADO_GRADE)
+                    contraste += std::fabs(v - valor(nx, ny));
+            }
+            const double cx = x + 0.5 - LADO_GRADE / 2.0, cy = y + 0.5 - LADO_GRADE / 2.0;
+            const double distancia = cx * cx + cy * cy;
+            if (contraste > melhor_contraste ||
+                (contraste == melhor_contraste && distancia < melhor_distancia)) {
+                melhor_x = x;
+                melhor_y = y;
+                melhor_contraste = contraste;
+                melhor_distancia = distancia;
+            }
+        }
+    }
+    return {(melhor_x + 0.5) / LADO_GRADE, (melhor_y + 0.5) / LADO_GRADE};
+}
+
+FrameResult frame_for_mask(const Imagem& imagem, std::pair<int, int> tamanho_alvo,
+                           std::optional<std::pair<double, double>> preferred_focus,
+                           const FaceDetector& detector) {
+    validar_imagem(imagem);
+    if (tamanho_alvo.first <= 0 || tamanho_alvo.second <= 0)
+        throw ErroEntrada("O tamanho alvo deve conter largura e altura inteiras maiores que zero.");
+    if (!detector)
+        throw ErroEntrada("O detector deve retornar caixas de rosto normalizadas válidas.");
+
+    std::vector<FaceBox> rostos = detector(imagem);
+    std::vector<FaceBox> confiantes;
+    for (const FaceBox& f : rostos)
+        if (f.confidence() >= MIN_FACE_CONFIDENCE) confiantes.push_back(f);
+
+    const auto [cw, ch] = tamanho_recorte(imagem, tamanho_alvo);
+    const auto foco = foco_efetivo(imagem, preferred_focus);
+    const MelhorRecorte melhor = buscar_recorte(cw, ch, foco, confiantes);
+    const CropRect recorte(melhor.x, melhor.y, cw, ch);
+
+    Imagem quadro = renderizar_recorte(imagem, recorte, tamanho_alvo);
+    const bool seguro = melhor.protegidos == static_cast<int>(confiantes.size());
+    return FrameResult{std::move(quadro), recorte, std::move(rostos), melhor.protegidos, seguro};
+}
+
+}  // namespace orvela

@@ -1,0 +1,170 @@
+#pragma once
+// Cover identity: title, studio, site and logo drawn into a cover, the records
+// every cover style exchanges with the engine (the photograph handed to a style,
+// the rendered cover and its non-blocking warnings).
+//
+// Text is fitted by stepping down fixed ladders of design sizes (at 1600 × 1131,
+// scaled to the canvas); everything is fitted before anything is drawn, so text
+// that cannot fit (CoverTextOverflow) leaves the canvas untouched. A missing or
+// unreadable logo only adds a warning.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "orvela/base/imagem.hpp"
+#include "orvela/base/texto_raster.hpp"
+#include "orvela/capas/orbita.hpp"
+#include "orvela/paginas/tema.hpp"
+
+namespace orvela {
+
+// ---- records shared by the cover styles ----
+
+// A non-blocking problem found while composing a cover.
+struct CoverWarning {
+    std::string code;
+    std::string message;
+    bool operator==(const CoverWarning&) const = default;
+};
+
+// The identity inputs of a cover. The site is printed unchanged; an empty logo
+// path means no logo (reported as a missing logo).
+struct IdentityData {
+    std::string title;
+    std::string studio;
+    std::string site;
+    std::string logo_path;
+    bool operator==(const IdentityData&) const = default;
+};
+
+// One photograph handed to a cover style. The image is borrowed: it belongs to
+// the caller, who keeps it alive during the call; no style modifies or releases
+// it. The measures are optional metadata from the photo's PhotoInfo.
+struct CoverPhoto {
+    std::string id;
+    const Imagem* image = nullptr;
+    std::optional<double> quality;
+    std::optional<double> sharpness;
+    std::optional<double> exposure;
+    std::optional<double> density;
+    // Outer optional: the entry is present; inner: its value (a present entry with
+    // no group still counts as metadata).
+    std::optional<std::optional<int>> similarity_group;
+    bool manual_order = false;
+
+    // At least one of the four measures or the similarity group entry is present.
+    bool has_metadata() const;
+};
+
+// A rendered cover. `imagem` (RGB) belongs to the receiver.
+struct Capa {
+    Imagem imagem;
+    double ancora = 0.0;  // where the document's own cover text starts (page fraction)
+    bool identity_embedded = false;
+    std::vector<CoverWarning> warnings;
+    std::vector<std::string> used_photo_ids;
+};
+
+// ---- warnings and overflow ----
+
+inline constexpr std::string_view LOGO_AUSENTE = "logo_ausente";
+inline constexpr std::string_view LOGO_ILEGIVEL = "logo_ilegivel";
+inline constexpr std::string_view ROSTO_EM_AREA_DE_RISCO = "rosto_em_area_de_risco";
+
+CoverWarning aviso_logo_ausente();
+CoverWarning aviso_logo_ilegivel();
+CoverWarning aviso_rosto_em_area_de_risco();
+
+// Message of the CoverTextOverflow raised for the curves cover's identity.
+inline constexpr std::string_view TEXTO_DA_CAPA_NAO_CABE =
+    "O texto da capa não cabe. Abrevie o conteúdo antes de exportar.";
+
+// ---- sizes ----
+
+inline constexpr int LARGURA_PROJETO = 1600;
+inline constexpr int ALTURA_PROJETO = 1131;
+inline constexpr std::array<int, 12> TITLE_LADDER{54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34, 32};
+inline constexpr std::array<int, 9> STUDIO_LADDER{26, 25, 24, 23, 22, 21, 20, 19, 18};
+inline constexpr std::array<int, 5> SITE_LADDER{18, 17, 16, 15, 14};
+inline constexpr int TITLE_STUDIO_GAP = 18;
+
+// min(largura / 1600, altura / 1131).
+double escala_capa(int largura, int altura);
+// max(1, design size × scale rounded, halves to even).
+int tamanho_escalado(int tamanho_projeto, double escala);
+// A ladder of design sizes in pixels at a scale, same order.
+std::vector<int> escada_escalada(std::span<const int> escada, double escala);
+
+// A byte colour from a 0..1 colour (each channel × 255 rounded, halves to even).
+std::array<std::uint8_t, 3> cor_bytes(const Cor& cor);
+
+// ---- fitting ----
+
+// One line of text at its chosen pixel size, with its ink box at that size.
+struct LinhaTexto {
+    std::string texto;
+    int tamanho_px = 0;
+    CaixaTexto caixa;
+    bool operator==(const LinhaTexto&) const = default;
+};
+
+// The title and studio block of the identity field.
+struct BlocoIdentidade {
+    std::optional<LinhaTexto> titulo;
+    std::optional<LinhaTexto> estudio;
+    int vao = 0;  // between title and studio; 0 unless both are present
+    bool operator==(const BlocoIdentidade&) const = default;
+};
+
+// Font files of the identity; a missing or unopenable file falls back silently to
+// the built-in font.
+struct FontesIdentidade {
+    std::optional<std::filesystem::path> titulo;  // the theme's SERIF
+    std::optional<std::filesystem::path> texto;   // SANS_MEDIO: studio and site
+};
+FontesIdentidade fontes_identidade_do_tema();
+
+// The largest title that still leaves room beneath it for some studio size, then
+// the largest such studio. Texts are stripped; empty texts are absent.
+// CoverTextOverflow when a text fits at no size, alone or together.
+BlocoIdentidade escolher_bloco_identidade(const PixelRect& area, std::string_view titulo,
+                                          std::string_view estudio, double escala,
+                                          const FontesIdentidade& fontes);
+// The site at the largest ladder size that fits `area`; nothing for an empty site.
+// CoverTextOverflow when it fits at no size.
+std::optional<LinhaTexto> escolher_linha_site(const PixelRect& area, std::string_view site,
+                                              double escala, const FontesIdentidade& fontes);
+
+// ---- logo ----
+
+// The logo file opened upright in RGBA, its alpha made all-or-nothing and cropped
+// to its visible pixels; or the warning that replaces it. Never raises for a bad
+// file.
+std::variant<Imagem, CoverWarning> abrir_logo(std::string_view caminho);
+// The opened logo resized (Lanczos) to the largest size of its aspect ratio that
+// fits `area`, alpha made all-or-nothing again. ErroEntrada when a side would be 0.
+Imagem ajustar_logo(const Imagem& logo, const PixelRect& area);
+// Whether abrir_logo gives an image for this path. Never raises.
+bool logo_is_renderable(std::string_view caminho);
+
+// ---- drawing ----
+
+// Draws title (texto), studio (apagado), site (acento) and logo onto the RGB
+// canvas, inside the fields of `layout` (made for this canvas size). Gives the
+// logo warning, if any. CoverTextOverflow before anything is drawn when a text
+// cannot fit; ErroEntrada for a canvas that is not RGB.
+std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& layout,
+                                          const IdentityData& data, const Paleta& palette);
+// The same with the identity's font files given.
+std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& layout,
+                                          const IdentityData& data, const Paleta& palette,
+                                          const FontesIdentidade& fontes);
+
+}  // namespace orvela

@@ -1,0 +1,202 @@
+#include "orvela/capas/orbita.hpp"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/base/reamostragem.hpp"
+
+namespace orvela {
+namespace {
+
+// Nearest integer, halves to the even neighbour (the default rounding mode).
+int arredondar(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// The leaf in a local unit square: four cubic Bézier segments (start, two
+// controls, end), each ending where the next starts.
+using Segmento = std::array<PontoNormalizado, 4>;
+constexpr std::array<Segmento, 4> FOLHA = {{
+    {{{0.0, 0.22}, {0.2, 0.04}, {0.48, 0.0}, {0.7, 0.0}}},
+    {{{0.7, 0.0}, {0.92, 0.08}, {1.0, 0.3}, {1.0, 0.55}}},
+    {{{1.0, 0.55}, {0.9, 0.78}, {0.6, 1.0}, {0.22, 1.0}}},
+    {{{0.22, 1.0}, {0.04, 0.9}, {0.0, 0.55}, {0.0, 0.22}}},
+}};
+constexpr int AMOSTRAS_POR_SEGMENTO = 24;
+
+PontoNormalizado bezier(const Segmento& s, double t) {
+    const double u = 1.0 - t;
+    const double a = u * u * u, b = 3.0 * u * u * t, c = 3.0 * u * t * t, d = t * t * t;
+    return {a * s[0].x + b * s[1].x + c * s[2].x + d * s[3].x,
+            a * s[0].y + b * s[1].y + c * s[2].y + d * s[3].y};
+}
+
+OrbitSlotDefinition definir(std::string id, double x, double y, double w, double h, bool mirror_x,
+                            bool mirror_y, double fx, double fy) {
+    const Rect bounds(x, y, w, h);
+    return {std::move(id), bounds, mirror_x, mirror_y, {fx, fy}, leaf_path(bounds, mirror_x, mirror_y)};
+}
+
+std::map<int, std::vector<OrbitSlotDefinition>> construir_variantes() {
+    constexpr bool N = false, S = true;
+    std::map<int, std::vector<OrbitSlotDefinition>> v;
+    v[1] = {definir("hero_left", 0.02, 0.06, 0.33, 0.88, N, N, 0.46, 0.4)};
+    v[2] = {definir("hero_left", 0.02, 0.06, 0.33, 0.88, N, N, 0.46, 0.4),
+            definir("hero_right", 0.65, 0.06, 0.33, 0.88, S, N, 0.54, 0.4)};
+    v[3] = {definir("hero_left", 0.02, 0.05, 0.34, 0.87, N, N, 0.46, 0.4),
+            definir("hero_right", 0.64, 0.05, 0.34, 0.87, S, N, 0.54, 0.4),
+            definir("lower_arc", 0.3, 0.7, 0.4, 0.28, N, S, 0.5, 0.36)};
+    v[4] = {definir("hero_left", 0.02, 0.2, 0.34, 0.72, N, N, 0.46, 0.4),
+            definir("hero_right", 0.64, 0.18, 0.34, 0.74, S, N, 0.54, 0.4),
+            definir("upper_arc", 0.28, 0.03, 0.44, 0.27, S, N, 0.5, 0.55),
+            definir("lower_arc", 0.29, 0.7, 0.42, 0.27, N, S, 0.5, 0.35)};
+    v[5] = {definir("left_upper", 0.02, 0.04, 0.34, 0.42, N, N, 0.46, 0.45),
+            definir("left_lower", 0.02, 0.53, 0.34, 0.43, N, S, 0.46, 0.35),
+            definir("right_upper", 0.64, 0.03, 0.34, 0.43, S, N, 0.54, 0.45),
+            definir("right_lower", 0.64, 0.52, 0.34, 0.44, S, S, 0.54, 0.35),
+            definir("lower_arc", 0.31, 0.69, 0.38, 0.29, N, S, 0.5, 0.35)};
+    v[6] = {definir("upper_left", 0.03, 0.03, 0.44, 0.27, N, N, 0.45, 0.52),
+            definir("upper_right", 0.53, 0.03, 0.44, 0.27, S, N, 0.55, 0.52),
+            definir("side_left", 0.02, 0.28, 0.33, 0.41, N, N, 0.46, 0.42),
+            definir("side_right", 0.65, 0.28, 0.33, 0.41, S, N, 0.54, 0.42),
+            definir("lower_left", 0.03, 0.7, 0.44, 0.27, N, S, 0.45, 0.34),
+            definir("lower_right", 0.53, 0.7, 0.44, 0.27, S, S, 0.55, 0.34)};
+    v[7] = {definir("upper_left", 0.03, 0.03, 0.44, 0.27, N, N, 0.45, 0.52),
+            definir("upper_right", 0.53, 0.03, 0.44, 0.27, S, N, 0.55, 0.52),
+            definir("side_left", 0.02, 0.28, 0.33, 0.41, N, N, 0.46, 0.42),
+            definir("side_right", 0.65, 0.28, 0.33, 0.41, S, N, 0.54, 0.42),
+            definir("lower_left", 0.03, 0.7, 0.29, 0.27, N, S, 0.45, 0.34),
+            definir("lower_center", 0.355, 0.69, 0.29, 0.28, S, S, 0.5, 0.34),
+            definir("lower_right", 0.68, 0.7, 0.29, 0.27, S, S, 0.55, 0.34)};
+    v[8] = {definir("upper_left", 0.03, 0.03, 0.29, 0.27, N, N, 0.45, 0.52),
+            definir("upper_center", 0.355, 0.02, 0.29, 0.28, S, N, 0.5, 0.52),
+            definir("upper_right", 0.68, 0.03, 0.29, 0.27, S, N, 0.55, 0.52),
+            definir("side_left", 0.02, 0.28, 0.33, 0.41, N, N, 0.46, 0.42),
+            definir("side_right", 0.65, 0.28, 0.33, 0.41, S, N, 0.54, 0.42),
+            definir("lower_left", 0.03, 0.7, 0.29, 0.27, N, S, 0.45, 0.34),
+            definir("lower_center", 0.355, 0.69, 0.29, 0.28, S, S, 0.5, 0.34),
+            definir("lower_right", 0.68, 0.7, 0.29, 0.27, S, S, 0.55, 0.34)};
+    v[9] = {definir("upper_left", 0.03, 0.03, 0.29, 0.27, N, N, 0.45, 0.52),
+            definir("upper_center", 0.355, 0.02, 0.29, 0.28, S, N, 0.5, 0.52),
+            definir("upper_right", 0.68, 0.03, 0.29, 0.27, S, N, 0.55, 0.52),
+            definir("side_left", 0.02, 0.28, 0.33, 0.41, N, N, 0.46, 0.42),
+            definir("side_right", 0.65, 0.28, 0.33, 0.41, S, N, 0.54, 0.42),
+            definir("lower_left", 0.02, 0.7, 0.23, 0.27, N, S, 0.45, 0.34),
+            definir("lower_center_left", 0.265, 0.7, 0.225, 0.27, S, S, 0.48, 0.34),
+            definir("lower_center_right", 0.51, 0.7, 0.225, 0.27, N, S, 0.52, 0.34),
+            definir("lower_right", 0.75, 0.7, 0.23, 0.27, S, S, 0.55, 0.34)};
+    return v;
+}
+
+PixelRect escalar(const double (&r)[4], int largura, int altura) {
+    return escalar_retangulo(r[0], r[1], r[2], r[3], largura, altura);
+}
+
+}  // namespace
+
+const std::map<int, std::vector<OrbitSlotDefinition>> ORBIT_VARIANTS = construir_variantes();
+
+long long PixelRect::area() const {
+    return static_cast<long long>(std::max(0, width)) * std::max(0, height);
+}
+
+PixelRect PixelRect::intersection(const PixelRect& outro) const {
+    const int ix = std::max(x, outro.x);
+    const int iy = std::max(y, outro.y);
+    return {ix, iy, std::max(0, std::min(right(), outro.right()) - ix),
+            std::max(0, std::min(bottom(), outro.bottom()) - iy)};
+}
+
+std::vector<PontoNormalizado> leaf_path(const Rect& bounds, bool mirror_x, bool mirror_y) {
+    std::vector<PontoNormalizado> locais;
+    locais.reserve(FOLHA.size() * AMOSTRAS_POR_SEGMENTO + 1);
+    for (const Segmento& segmento : FOLHA)
+        for (int k = 0; k < AMOSTRAS_POR_SEGMENTO; ++k)
+            locais.push_back(bezier(segmento, static_cast<double>(k) / AMOSTRAS_POR_SEGMENTO));
+    locais.push_back(FOLHA.back()[3]);  // close the outline on its first point
+
+    std::vector<PontoNormalizado> caminho;
+    caminho.reserve(locais.size());
+    for (PontoNormalizado p : locais) {
+        if (mirror_x) p.x = 1.0 - p.x;
+        if (mirror_y) p.y = 1.0 - p.y;
+        caminho.push_back({bounds.x() + p.x * bounds.width(), bounds.y() + p.y * bounds.height()});
+    }
+    return caminho;
+}
+
+PixelRect escalar_retangulo(double x, double y, double w, double h, int largura, int altura) {
+    const int esquerda = arredondar(x * largura);
+    const int topo = arredondar(y * altura);
+    const int direita = arredondar((x + w) * largura);
+    const int base = arredondar((y + h) * altura);
+    return {esquerda, topo, direita - esquerda, base - topo};
+}
+
+CurveLayout layout_orbita(int largura, int altura, int quantidade) {
+    if (largura <= 0 || altura <= 0 || largura <= altura || quantidade < 1 || quantidade > 9)
+        throw ErroEntrada(
+            "A órbita exige dimensões positivas em A4 horizontal e de 1 a 9 fotografias.");
+    if (largura < MIN_ORBIT_WIDTH || altura < MIN_ORBIT_HEIGHT)
+        throw ErroEntrada(
+            "A órbita exige no mínimo 16×11 pixels para manter todas as fotos visíveis.");
+
+    CurveLayout layout;
+    for (const OrbitSlotDefinition& d : ORBIT_VARIANTS.at(quantidade)) {
+        const Rect& b = d.bounds;
+        layout.slots.push_back(
+            {d.id, d.path, escalar_retangulo(b.x(), b.y(), b.width(), b.height(), largura, altura),
+             d.preferred_focus});
+    }
+    layout.identity_safe_rect = escalar(IDENTITY_SAFE_REGION, largura, altura);
+    layout.logo_rect = escalar(LOGO_SAFE_REGION, largura, altura);
+    layout.site_rect = escalar(SITE_SAFE_REGION, largura, altura);
+    return layout;
+}
+
+Imagem render_mask(const CurveSlot& slot, int largura, int altura) {
+    if (largura <= 0 || altura <= 0) throw ErroEntrada("A máscara exige dimensões positivas.");
+
+    const int ls = largura * SUPERSAMPLING;
+    const int as = altura * SUPERSAMPLING;
+    Imagem grande(ls, as, Canais::Cinza, true);
+    cv::Mat tela(as, ls, CV_8UC1, grande.dados(), grande.passo());
+
+    std::vector<cv::Point> poligono;
+    poligono.reserve(slot.path.size());
+    for (const PontoNormalizado& p : slot.path)
+        poligono.emplace_back(arredondar(p.x * ls), arredondar(p.y * as));
+    if (!poligono.empty()) {
+        const std::vector<std::vector<cv::Point>> contornos{std::move(poligono)};
+        cv::fillPoly(tela, contornos, cv::Scalar(255));
+    }
+
+    // The site line sits on the background: its field, grown by the feather margin,
+    // is cleared before the reduction so that it stays exactly 0 afterwards.
+    const PixelRect site = escalar(SITE_SAFE_REGION, largura, altura);
+    if (site.width > 0 && site.height > 0) {
+        const int margem = FEATHER_MARGIN * SUPERSAMPLING;
+        const cv::Rect limpar(cv::Point(SUPERSAMPLING * site.x - margem, SUPERSAMPLING * site.y - margem),
+                              cv::Point(SUPERSAMPLING * site.right() + margem,
+                                        SUPERSAMPLING * site.bottom() + margem));
+        tela(limpar & cv::Rect(0, 0, ls, as)).setTo(cv::Scalar(0));
+    }
+
+    const Imagem reduzida = reamostrar(grande, largura, altura, Filtro::Lanczos3);
+
+    // Light that the filter spread beyond the slot is dropped.
+    Imagem mascara(largura, altura, Canais::Cinza, true);
+    const PixelRect dentro = slot.bounds.intersection({0, 0, largura, altura});
+    if (dentro.area() > 0) {
+        for (int y = dentro.y; y < dentro.bottom(); ++y)
+            std::memcpy(mascara.pixel(dentro.x, y), reduzida.pixel(dentro.x, y),
+                        static_cast<std::size_t>(dentro.width));
+    }
+    return mascara;
+}
+
+}  // namespace orvela

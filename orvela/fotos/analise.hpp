@@ -1,0 +1,52 @@
+#pragma once
+// Local visual measurements of a session's photographs (sharpness, exposure, edge
+// density, quality) and similarity groups of near-duplicates. Unreadable files
+// become failures; the others are measured.
+#include <array>
+#include <bitset>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orvela/base/imagem.hpp"
+#include "orvela/fotos/imagens.hpp"
+#include "orvela/plano/modelos.hpp"
+#include "orvela/base/progresso.hpp"
+
+namespace orvela {
+
+// One per-file failure: (file name with extension, the error's message).
+using Falha = std::pair<std::string, std::string>;
+
+struct AnalysisResult {
+    std::vector<PhotoInfo> photos;  // measured photographs, in index order
+    std::vector<Falha> failures;
+    bool operator==(const AnalysisResult&) const = default;
+};
+
+// Progress of the analysis: (percent 0..100, label of the photograph just handled).
+using ProgressoAnalise = std::function<void(int percentual, const std::string& rotulo)>;
+
+// Longest side of the image every measurement works on.
+inline constexpr int LADO_ANALISE = 512;
+
+// The raw numbers of one photograph, before normalisation over the session.
+struct Medidas {
+    int width = 0;
+    int height = 0;
+    double nitidez_bruta = 0.0;
+    double exposicao = 0.0;
+    double densidade_bruta = 0.0;
+    std::bitset<768> hash;
+    std::array<double, 3> cor_media{};
+    bool operator==(const Medidas&) const = default;
+};
+
+// Measures one reduced, upright RGB image.
+Medidas medir(const Imagem& rgb);
+
+AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& cancelar = {},
+                              const ProgressoAnalise& progresso = {});
+
+}  // namespace orvela

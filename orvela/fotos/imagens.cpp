@@ -1,0 +1,253 @@
+#include "orvela/fotos/imagens.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_map>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/base/reamostragem.hpp"
+#include "orvela/fotos/raw.hpp"
+
+namespace fs = std::filesystem;
+
+namespace orvela {
+
+const std::vector<std::string> EXTENSOES_JPG = {".jpg", ".jpeg", ".png", ".tif", ".tiff", ".webp"};
+
+const std::map<int, std::vector<Transposicao>> _TRANSPOSICOES = {
+    {2, {Transposicao::EspelharHorizontal}},
+    {3, {Transposicao::Girar180}},
+    {4, {Transposicao::EspelharVertical}},
+    {5, {Transposicao::Transpor}},    // mirror left-right, then 90° counter-clockwise
+    {6, {Transposicao::Girar270}},    // 90° clockwise
+    {7, {Transposicao::Transversa}},  // mirror left-right, then 90° clockwise
+    {8, {Transposicao::Girar90}},     // 90° counter-clockwise
+};
+
+bool Foto::e_raw() const { return raw::e_raw(caminho); }
+
+namespace {
+
+// Lower case for ASCII and for the accented capitals of Latin-1 in UTF-8
+// (U+00C0..U+00DE but ×), which is what photo names hold in practice.
+std::string minusculas(const std::string& texto) {
+    std::string saida = texto;
+    for (std::size_t i = 0; i < saida.size(); ++i) {
+        auto c = static_cast<unsigned char>(saida[i]);
+        if (c >= 'A' && c <= 'Z') {
+            saida[i] = static_cast<char>(c + 32);
+        } else if (c == 0xC3 && i + 1 < saida.size()) {
+            auto d = static_cast<unsigned char>(saida[i + 1]);
+            if (d >= 0x80 && d <= 0x9E && d != 0x97) saida[i + 1] = static_cast<char>(d + 0x20);
+            ++i;
+        }
+    }
+    return saida;
+}
+
+bool digito(char c) { return c >= '0' && c <= '9'; }
+
+bool extensao_desenvolvida(const std::string& extensao) {
+    return std::find(EXTENSOES_JPG.begin(), EXTENSOES_JPG.end(), extensao) != EXTENSOES_JPG.end();
+}
+
+bool pasta_lrdata(const fs::path& pasta) {
+    fs::path p = pasta;
+    if (!p.has_filename()) p = p.parent_path();  // "x.lrdata/"
+    const std::string nome = minusculas(p.filename().string());
+    const std::string sufixo = ".lrdata";
+    return nome.size() >= sufixo.size() && nome.compare(nome.size() - sufixo.size(), sufixo.size(), sufixo) == 0;
+}
+
+// The candidates of one folder in listing order, keyed by capture.
+struct Listagem {
+    std::vector<Foto> fotos;
+    std::unordered_map<std::string, std::size_t> por_chave;  // capture key → index in fotos
+    std::vector<bool> raw;
+
+    void considerar(const fs::path& pasta, const std::string& relativa, const std::string& nome) {
+        const auto ponto = nome.rfind('.');
+        if (ponto == std::string::npos) return;
+        const std::string base = nome.substr(0, ponto);
+        const std::string extensao = minusculas(nome.substr(ponto));
+        const bool desenvolvida = extensao_desenvolvida(extensao);
+        if (!desenvolvida && raw::EXTENSOES.count(extensao) == 0) return;
+
+        const std::string chave = minusculas(relativa.empty() ? base : (fs::path(relativa) / base).string());
+        Foto foto{(pasta / nome).string(), base};
+        const auto achada = por_chave.find(chave);
+        if (achada == por_chave.end()) {
+            por_chave.emplace(chave, fotos.size());
+            fotos.push_back(std::move(foto));
+            raw.push_back(!desenvolvida);
+        } else if (desenvolvida && raw[achada->second]) {
+            // The camera's own JPEG of a RAW capture is already developed: keep it.
+            fotos[achada->second] = std::move(foto);
+            raw[achada->second] = false;
+        }
+    }
+};
+
+// One folder's regular files (links to files count) and sub-folders (not links).
+struct Conteudo {
+    std::vector<std::string> arquivos;
+    std::vector<std::string> pastas;
+};
+
+Conteudo ler_pasta(const fs::path& pasta, std::error_code& ec) {
+    Conteudo conteudo;
+    fs::directory_iterator it(pasta, ec), fim;
+    for (; !ec && it != fim; it.increment(ec)) {
+        std::error_code ignorado;
+        const fs::directory_entry& entrada = *it;
+        const std::string nome = entrada.path().filename().string();
+        if (entrada.is_directory(ignorado)) {
+            if (!entrada.is_symlink(ignorado)) conteudo.pastas.push_back(nome);
+        } else {
+            conteudo.arquivos.push_back(nome);
+        }
+    }
+    return conteudo;
+}
+
+// Top-down walk: a folder's files, then its sub-folders; unreadable ones skipped.
+void percorrer(const fs::path& pasta, const std::string& relativa, Listagem& listagem) {
+    std::error_code ec;
+    const Conteudo conteudo = ler_pasta(pasta, ec);
+    if (ec) return;
+    if (!pasta_lrdata(pasta)) {
+        for (const std::string& nome : conteudo.arquivos) listagem.considerar(pasta, relativa, nome);
+    }
+    for (const std::string& sub : conteudo.pastas) {
+        percorrer(pasta / sub, relativa.empty() ? sub : (fs::path(relativa) / sub).string(), listagem);
+    }
+}
+
+unsigned long long numero(const std::string& digitos) {
+    unsigned long long valor = 0;
+    constexpr auto maximo = std::numeric_limits<unsigned long long>::max();
+    for (char c : digitos) {
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (valor > (maximo - d) / 10) return maximo;  // absurdly long runs saturate
+        valor = valor * 10 + d;
+    }
+    return valor;
+}
+
+std::string nome_arquivo(const std::string& caminho) { return fs::path(caminho).filename().string(); }
+
+}  // namespace
+
+std::vector<PedacoChave> _chave_natural(const std::string& texto) {
+    std::vector<PedacoChave> chave;
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t inicio_texto = i;
+        while (i < texto.size() && !digito(texto[i])) ++i;
+        chave.emplace_back(minusculas(texto.substr(inicio_texto, i - inicio_texto)));
+        if (i == texto.size()) break;
+        const std::size_t inicio_numero = i;
+        while (i < texto.size() && digito(texto[i])) ++i;
+        chave.emplace_back(numero(texto.substr(inicio_numero, i - inicio_numero)));
+        if (i == texto.size()) break;
+    }
+    return chave;
+}
+
+std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo) {
+    Listagem listagem;
+    const fs::path raiz(pasta);
+    if (recursivo) {
+        percorrer(raiz, "", listagem);
+    } else {
+        std::error_code ec;
+        if (!fs::exists(raiz, ec)) throw ErroArquivo("Pasta não encontrada: " + pasta);
+        if (!fs::is_directory(raiz, ec)) throw ErroArquivo("Não é uma pasta: " + pasta);
+        const Conteudo conteudo = ler_pasta(raiz, ec);
+        if (ec) throw ErroArquivo("Não foi possível ler a pasta: " + pasta);
+        if (!pasta_lrdata(raiz)) {
+            for (const std::string& nome : conteudo.arquivos) listagem.considerar(raiz, "", nome);
+        }
+    }
+    std::vector<std::pair<std::vector<PedacoChave>, Foto>> ordenadas;
+    ordenadas.reserve(listagem.fotos.size());
+    for (Foto& foto : listagem.fotos) ordenadas.emplace_back(_chave_natural(foto.rotulo), std::move(foto));
+    std::stable_sort(ordenadas.begin(), ordenadas.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Foto> fotos;
+    fotos.reserve(ordenadas.size());
+    for (auto& par : ordenadas) fotos.push_back(std::move(par.second));
+    return fotos;
+}
+
+Imagem orientar(Imagem imagem, int orientacao) {
+    const auto operacoes = _TRANSPOSICOES.find(orientacao);
+    if (operacoes == _TRANSPOSICOES.end()) return imagem;
+    for (Transposicao op : operacoes->second) imagem = transpor(imagem, op);
+    return imagem;
+}
+
+namespace {
+
+// Upright RGB from decoded pixels; the cheaper side of the conversion goes first.
+Imagem endireitar_rgb(ImagemDecodificada decodificada) {
+    Imagem img = std::move(decodificada.imagem);
+    if (img.canais() == Canais::RGBA) img = converter(img, Canais::RGB);
+    img = orientar(std::move(img), decodificada.orientacao);
+    if (img.canais() != Canais::RGB) img = converter(img, Canais::RGB);
+    return img;
+}
+
+// Decodes a photograph, DCT-reduced toward `maior_lado_alvo` when that is > 0.
+ImagemDecodificada decodificar_foto(const Foto& foto, int maior_lado_alvo) {
+    if (!foto.e_raw()) return decodificar_arquivo(foto.caminho, maior_lado_alvo);
+    const std::string nome = nome_arquivo(foto.caminho);
+    auto [previa, orientacao] = raw::extrair_previa(foto.caminho);
+    if (!previa || previa->empty()) throw ErroEntrada(nome + ": RAW sem pré-visualização embutida");
+    ImagemDecodificada decodificada = decodificar_jpeg(*previa, nome, maior_lado_alvo);
+    previa.reset();
+    decodificada.orientacao = orientacao;  // the container's orientation governs RAW files
+    return decodificada;
+}
+
+}  // namespace
+
+Imagem abrir(const Foto& foto) { return endireitar_rgb(decodificar_foto(foto, 0)); }
+
+Imagem abrir_reduzida(const Foto& foto, int maior_lado) {
+    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
+    return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado)), maior_lado);
+}
+
+Imagem redimensionar(Imagem imagem, int maior_lado) {
+    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
+    const int atual = std::max(imagem.largura(), imagem.altura());
+    if (atual <= maior_lado) return imagem;
+    const double escala = static_cast<double>(maior_lado) / atual;
+    // Rounded to nearest, halves to even (the default floating-point rounding mode).
+    const int largura = std::max(1, static_cast<int>(std::nearbyint(imagem.largura() * escala)));
+    const int altura = std::max(1, static_cast<int>(std::nearbyint(imagem.altura() * escala)));
+    return reamostrar(imagem, largura, altura, Filtro::Lanczos3);
+}
+
+Imagem recortar_para_preencher(const Imagem& imagem, int largura, int altura,
+                               std::pair<double, double> centro) {
+    if (largura <= 0 || altura <= 0) throw std::invalid_argument("crop to an empty size");
+    const double w = imagem.largura(), h = imagem.altura();
+    const double alvo = static_cast<double>(largura) / altura;
+    const double fonte = w / h;
+    double caixa_w = w, caixa_h = h;
+    if (fonte > alvo) caixa_w = alvo * h;
+    else if (fonte < alvo) caixa_h = w / alvo;
+    auto normalizar = [](double c) { return (c >= 0.0 && c <= 1.0) ? c : 0.5; };  // NaN too
+    const double esquerda = (w - caixa_w) * normalizar(centro.first);
+    const double topo = (h - caixa_h) * normalizar(centro.second);
+    const CaixaFonte caixa{esquerda, topo, std::min(w, esquerda + caixa_w), std::min(h, topo + caixa_h)};
+    return reamostrar(imagem, largura, altura, Filtro::Lanczos3, caixa);
+}
+
+}  // namespace orvela

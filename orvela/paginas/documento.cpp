@@ -1,0 +1,364 @@
+#include "orvela/paginas/documento.hpp"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+#include <sodium.h>
+
+#include "orvela/base/texto.hpp"
+#include "orvela/base/erros.hpp"
+#include "orvela/fotos/imagens.hpp"
+#include "orvela/plano/templates.hpp"
+
+namespace orvela {
+
+namespace {
+
+using pdf::num;
+
+constexpr double LINHA_MOLDURA = 0.45;
+
+struct CamadaSombra {
+    double deslocamento;  // to the right and down
+    double crescimento;   // on every side
+    double opacidade;
+};
+constexpr CamadaSombra CAMADAS_SOMBRA[] = {
+    {1.5, 1.5, 0.075},
+    {3.0, 2.0, 0.045},
+    {5.0, 3.0, 0.025},
+};
+
+std::string rgb(const Cor& c) { return num(c.r) + " " + num(c.g) + " " + num(c.b); }
+
+// "x y w h re" for a top-down rectangle.
+std::string re(const pdf::PaginaPdf& pagina, const Retangulo& r) {
+    return num(r.x0) + " " + num(pagina.y_pdf(r.y1)) + " " + num(r.largura()) + " " +
+           num(r.altura()) + " re";
+}
+
+Retangulo de_rect(const Rect& r) { return {r.x(), r.y(), r.right(), r.bottom()}; }
+Rect para_rect(const Retangulo& r) { return Rect(r.x0, r.y0, r.largura(), r.altura()); }
+
+Retangulo intersecao(const Retangulo& a, const Retangulo& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+            std::min(a.y1, b.y1)};
+}
+
+char32_t maiuscula(char32_t c) {
+    if (c >= U'a' && c <= U'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    if (c == 0xFF) return 0x178;
+    // Latin Extended-A pairs: capital then small, on even or odd code points.
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return (c % 2) ? c - 1 : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2) ? c : c - 1;
+    return c;
+}
+
+// Pixel size of an embedded image object.
+std::pair<int, int> tamanho_imagem(const pdf::DocumentoPdf& doc, const pdf::Obj& imagem) {
+    fz_context* c = doc.contexto()->get();
+    pdf_obj* obj = imagem.get();
+    int w = 0, h = 0;
+    pdf::protegido(c, [&] {
+        w = pdf_dict_get_int(c, obj, PDF_NAME(Width));
+        h = pdf_dict_get_int(c, obj, PDF_NAME(Height));
+    });
+    return {w, h};
+}
+
+}  // namespace
+
+std::string _sha256_hex(const void* dados, std::size_t tamanho) {
+    static const int iniciado = sodium_init();
+    if (iniciado < 0) throw ErroExecucao("libsodium could not be initialised");
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, static_cast<const unsigned char*>(dados), tamanho);
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string saida(sizeof digest * 2, '0');
+    for (std::size_t i = 0; i < sizeof digest; ++i) {
+        saida[2 * i] = HEX[digest[i] >> 4];
+        saida[2 * i + 1] = HEX[digest[i] & 0x0F];
+    }
+    return saida;
+}
+
+Retangulo _em_pontos(const Rect& r, TamanhoPagina pagina) {
+    return {r.x() * pagina.largura, r.y() * pagina.altura, r.right() * pagina.largura,
+            r.bottom() * pagina.altura};
+}
+
+std::string _maiusculas(const std::string& texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    for (char32_t c : _utf32(texto)) anexar_utf8(saida, maiuscula(c));
+    return saida;
+}
+
+// ---------------------------------------------------------------------------
+// RenderAsset
+
+struct RenderAsset::Conteudo {
+    Bytes bytes;
+    mutable std::once_flag calculado;
+    mutable std::string sha256;
+};
+
+RenderAsset::RenderAsset(std::string id, std::string label, Bytes jpeg, int width, int height)
+    : id_(std::move(id)),
+      label_(std::move(label)),
+      conteudo_([&jpeg] {
+          auto conteudo = std::make_shared<Conteudo>();
+          conteudo->bytes = std::move(jpeg);
+          return std::shared_ptr<const Conteudo>(std::move(conteudo));
+      }()),
+      width_(width),
+      height_(height) {
+    if (width_ <= 0 || height_ <= 0) throw ErroEntrada("Render asset dimensions must be positive");
+}
+
+bool RenderAsset::operator==(const RenderAsset& outro) const {
+    return id_ == outro.id_ && label_ == outro.label_ && width_ == outro.width_ &&
+           height_ == outro.height_ &&
+           (conteudo_ == outro.conteudo_ || conteudo_->bytes == outro.conteudo_->bytes);
+}
+
+const Bytes& RenderAsset::jpeg() const { return conteudo_->bytes; }
+
+const std::string& RenderAsset::sha256() const {
+    std::call_once(conteudo_->calculado,
+                   [&] { conteudo_->sha256 = _sha256_hex(jpeg().data(), jpeg().size()); });
+    return conteudo_->sha256;
+}
+
+// ---------------------------------------------------------------------------
+// Documento
+
+Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
+                     Tipografia tipografia, OpcoesDocumento opcoes)
+    : titulo_(std::move(titulo)),
+      subtitulo_(std::move(subtitulo)),
+      rodape_(std::move(opcoes.rodape)),
+      nota_capa_(std::move(opcoes.nota_capa)),
+      estudio_(std::move(opcoes.estudio)),
+      site_(std::move(opcoes.site)),
+      p_(opcoes.paleta),
+      p_capa_(opcoes.paleta_capa.value_or(opcoes.paleta)),
+      sombra_fotos_(opcoes.sombra_fotos),
+      paisagem_(paisagem),
+      tamanho_(paisagem ? A4_PAISAGEM : A4),
+      tipo_(std::move(tipografia)),
+      logo_(std::move(opcoes.logo)),
+      logo_proporcao_(opcoes.logo_proporcao),
+      modo_(std::move(opcoes.modo)),
+      doc_(pdf::DocumentoPdf::criar(tipo_.contexto())) {
+    if (modo_ != "prova" && modo_ != "fotolivro") {
+        doc_.fechar();
+        throw ErroEntrada("Unsupported mode: " + modo_);
+    }
+}
+
+Documento::~Documento() = default;
+Documento::Documento(Documento&&) noexcept = default;
+Documento& Documento::operator=(Documento&&) noexcept = default;
+
+bool Documento::aberto() const { return doc_.aberto(); }
+
+void Documento::fechar() { doc_.fechar(); }
+
+pdf::PaginaPdf& Documento::pagina_em_branco(TamanhoPagina tamanho, bool com_fundo) {
+    pdf::PaginaPdf& pagina = doc_.nova_pagina(tamanho.largura, tamanho.altura);
+    if (com_fundo)
+        pagina.conteudo("q " + rgb(p_.fundo) + " rg 0 0 " + num(tamanho.largura) + " " +
+                        num(tamanho.altura) + " re f Q");
+    tipo_.registrar(pagina);
+    return pagina;
+}
+
+pdf::PaginaPdf& Documento::nova_pagina() { return pagina_em_branco(tamanho_, true); }
+
+void Documento::_sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto,
+                             const Retangulo& limite) {
+    for (const CamadaSombra& camada : CAMADAS_SOMBRA) {
+        const double o = camada.deslocamento;
+        const double e = camada.crescimento;
+        const Retangulo crescido{foto.x0 - e + o, foto.y0 - e + o, foto.x1 + e + o,
+                                 foto.y1 + e + o};
+        const Retangulo recortado = intersecao(crescido, limite);
+        if (recortado.vazio()) continue;
+        const std::string estado = pagina.estado_grafico(camada.opacidade);
+        pagina.conteudo("q /" + estado + " gs 0 0 0 rg " + re(pagina, recortado) + " f Q");
+    }
+}
+
+void Documento::_inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes,
+                                const Retangulo& destino, bool manter_proporcao) {
+    const pdf::Obj imagem = doc_.imagem(bytes.data(), bytes.size());
+    Retangulo alvo = destino;
+    if (manter_proporcao) {
+        const auto [w, h] = tamanho_imagem(doc_, imagem);
+        if (w > 0 && h > 0)
+            alvo = de_rect(fit_contain(para_rect(destino), static_cast<double>(w) / h));
+    }
+    const std::string nome = pagina.usar_imagem(imagem);
+    pagina.conteudo("q " + num(alvo.largura()) + " 0 0 " + num(alvo.altura()) + " " +
+                    num(alvo.x0) + " " + num(pagina.y_pdf(alvo.y1)) + " cm /" + nome + " Do Q");
+}
+
+void Documento::_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor,
+                          double espessura) {
+    pagina.conteudo("q " + rgb(cor) + " RG " + num(espessura) + " w " + re(pagina, r) + " S Q");
+}
+
+void Documento::_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1,
+                       const Cor& cor, double espessura) {
+    pagina.conteudo("q " + rgb(cor) + " RG " + num(espessura) + " w " + num(x0) + " " +
+                    num(pagina.y_pdf(y0)) + " m " + num(x1) + " " + num(pagina.y_pdf(y1)) +
+                    " l S Q");
+}
+
+pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template& template_,
+                                       const MapaAssets& assets) {
+    if (!paisagem_) throw ErroEntrada("Editorial pages require A4 landscape orientation");
+    const std::size_t slots = template_.slots().size();
+    const std::size_t fotos = page_plan.photo_ids.size();
+    if (slots != fotos)
+        throw ErroEntrada("Template " + template_.id() + " expects " + std::to_string(slots) +
+                          " photos, got " + std::to_string(fotos));
+    std::string ausentes;
+    for (const std::string& id : page_plan.photo_ids) {
+        if (assets.count(id)) continue;
+        if (!ausentes.empty()) ausentes += ", ";
+        ausentes += id;
+    }
+    if (!ausentes.empty()) throw ErroEntrada("Missing render assets: " + ausentes);
+
+    const bool tem_legendas =
+        std::any_of(template_.slots().begin(), template_.slots().end(), [](const Slot& s) {
+            return s.caption.width() != 0.0 && s.caption.height() != 0.0;
+        });
+    const Template layout =
+        (modo_ == "fotolivro" || !tem_legendas) ? template_.resolve(modo_) : template_;
+
+    pdf::PaginaPdf& pagina = nova_pagina();
+    for (std::size_t i = 0; i < fotos; ++i) {
+        const Slot& slot = layout.slots()[i];
+        const RenderAsset asset = _render_asset(page_plan.photo_ids[i], assets.at(page_plan.photo_ids[i]));
+        const Retangulo limite = _em_pontos(slot.rect, tamanho_);
+        const Retangulo foto = de_rect(fit_contain(para_rect(limite), asset.ratio()));
+        if (sombra_fotos_) _sombra_foto(pagina, foto, limite);
+        _inserir_imagem(pagina, asset.jpeg(), foto, true);
+        _contorno(pagina, foto, p_.moldura, LINHA_MOLDURA);
+
+        const bool com_legenda = slot.caption.width() != 0.0 && slot.caption.height() != 0.0;
+        if (modo_ != "prova" || !com_legenda) continue;
+        const Retangulo faixa = _em_pontos(slot.caption, tamanho_);
+        const double base = faixa.largura() >= 150.0 ? 7.2 : 6.2;
+        const LegendaEncaixada legenda = _encaixar_legenda_na_foto(
+            tipo_, asset.label(), std::max(1.0, foto.largura() - 8.0), base);
+        const double linha_base = std::min(faixa.y1 - 2.0, faixa.y0 + legenda.tamanho + 2.0);
+        tipo_.escrever(pagina, (foto.x0 + foto.x1) / 2.0, linha_base, legenda.texto,
+                       NOME_SANS_MEDIO, legenda.tamanho, p_.apagado, legenda.entreletra,
+                       "centro");
+    }
+    return pagina;
+}
+
+void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
+                     double ancora, bool identity_embedded) {
+    const TamanhoPagina tamanho = identity_embedded ? A4_PAISAGEM : tamanho_;
+    pdf::PaginaPdf& pagina = pagina_em_branco(tamanho, false);
+    _inserir_imagem(pagina, capa_jpeg, {0.0, 0.0, tamanho.largura, tamanho.altura}, false);
+    if (identity_embedded) return;
+
+    const double W = tamanho.largura;
+    const double H = tamanho.altura;
+    const double centro = W / 2.0;
+    const bool compacto = ancora > 0.5;
+    double base = H * ancora;
+    const Paleta& pc = p_capa_;
+
+    tipo_.escrever(pagina, centro, base, modo_ == "prova" ? "PROVAS DO ENSAIO" : "FOTOLIVRO",
+                   NOME_SANS_MEDIO, 8.0, pc.acento, 3.4, "centro");
+
+    if (logo_) {
+        const double largura_logo = std::min(compacto ? 150.0 : 180.0, W * (compacto ? 0.34 : 0.4));
+        const double altura_logo = largura_logo / logo_proporcao_;
+        _inserir_imagem(pagina, *logo_,
+                        {centro - largura_logo / 2.0, base + 18.0, centro + largura_logo / 2.0,
+                         base + 18.0 + altura_logo},
+                        true);
+        base += 18.0 + altura_logo;
+    }
+    base += compacto ? 44.0 : 52.0;
+
+    const double tamanho_titulo = compacto ? 22.0 : 25.0;
+    tipo_.escrever(pagina, centro, base,
+                   tipo_.encaixar(titulo_, NOME_SERIF, tamanho_titulo, W - 90.0), NOME_SERIF,
+                   tamanho_titulo, pc.texto, 0.4, "centro");
+    _linha(pagina, centro - 18.0, base + 18.0, centro + 18.0, base + 18.0, pc.acento, 1.1);
+
+    std::string meta;
+    for (const std::string& parte : {subtitulo_, std::to_string(quantidade) + " FOTOS"}) {
+        if (parte.empty()) continue;
+        if (!meta.empty()) meta += " · ";
+        meta += parte;
+    }
+    tipo_.escrever(pagina, centro, base + 38.0, _maiusculas(meta), NOME_SANS, 7.5, pc.apagado,
+                   2.2, "centro");
+
+    const double y_chamada = compacto ? base + 64.0 : H - 74.0;
+    tipo_.escrever(pagina, centro, y_chamada, chamada, NOME_SERIF_ITALICO, 10.5, pc.texto, 0.0,
+                   "centro");
+    tipo_.escrever(pagina, centro, y_chamada + 18.0, nota_capa_, NOME_SANS, 6.6, pc.apagado, 2.0,
+                   "centro");
+    tipo_.escrever(pagina, centro, H - 32.0, site_, NOME_SANS_MEDIO, 6.6, pc.acento, 1.6,
+                   "centro");
+}
+
+void Documento::salvar(const std::filesystem::path& caminho) {
+    try {
+        const bool prova = modo_ == "prova";
+        doc_.definir_info("Title", titulo_ + (prova ? " — provas" : " — fotolivro"));
+        doc_.definir_info("Author", estudio_);
+        doc_.definir_info("Subject", prova ? "Seleção de fotos do ensaio" : "Fotolivro editorial");
+        doc_.definir_info("Creator", "Tessela");
+        doc_.salvar(caminho, pdf::OpcoesSalvar{.deflate = true, .lixo = 3});
+    } catch (...) {
+        doc_.fechar();
+        throw;
+    }
+    doc_.fechar();
+}
+
+// ---------------------------------------------------------------------------
+// Assets
+
+Bytes Documento::_jpeg(const Imagem& imagem, int quality) {
+    if (imagem.canais() == Canais::RGB) return codificar_jpeg(imagem, quality);
+    return codificar_jpeg(converter(imagem, Canais::RGB), quality);
+}
+
+RenderAsset Documento::_render_asset(const std::string& photo_id, const FonteAsset& source) {
+    struct Visitante {
+        const std::string& id;
+        RenderAsset operator()(const RenderAsset& asset) const { return asset; }
+        RenderAsset operator()(const PhotoInfo& foto) const {
+            const Imagem imagem = abrir(Foto{foto.path, foto.label});
+            return RenderAsset(foto.id, foto.label, _jpeg(imagem), imagem.largura(),
+                               imagem.altura());
+        }
+        RenderAsset operator()(const std::shared_ptr<const Imagem>& imagem) const {
+            if (!imagem) throw ErroEntrada("Render asset dimensions must be positive");
+            return RenderAsset(id, id, _jpeg(*imagem), imagem->largura(), imagem->altura());
+        }
+        RenderAsset operator()(const Bytes& bytes) const {
+            const TamanhoImagem t = ler_tamanho(std::span<const std::uint8_t>(bytes), id);
+            return RenderAsset(id, id, bytes, t.largura, t.altura);
+        }
+    };
+    return std::visit(Visitante{photo_id}, source);
+}
+
+}  // namespace orvela

@@ -1,0 +1,183 @@
+#pragma once
+// The editorial PDF: one cover page and the internal pages of a plan. Each
+// internal page is drawn from its template's normalised slots and always shows
+// whole photographs (contained, never cropped or stretched). Proofs ("prova")
+// print each photograph's code under it; photobooks ("fotolivro") show the
+// photographs alone. Thumbnails rasterise pages drawn by this same code.
+//
+// Coordinates are PDF points, origin at the page's top-left corner, y downward.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem.hpp"
+#include "orvela/base/pdf.hpp"
+#include "orvela/capas/identidade_capa.hpp"
+#include "orvela/plano/modelos.hpp"
+#include "orvela/paginas/tema.hpp"
+#include "orvela/paginas/tipografia.hpp"
+
+namespace orvela {
+
+// A photograph ready to embed: its encoded bytes (JPEG, kept as they are) and
+// their pixel size. Immutable; copies share the bytes.
+class RenderAsset {
+public:
+    // A width or height of 0 or less is the input error
+    // "Render asset dimensions must be positive".
+    RenderAsset(std::string id, std::string label, Bytes jpeg, int width, int height);
+
+    const std::string& id() const { return id_; }
+    const std::string& label() const { return label_; }
+    const Bytes& jpeg() const;
+    // SHA-256 of the bytes in hexadecimal, computed once and shared by the copies.
+    const std::string& sha256() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    double ratio() const { return static_cast<double>(width_) / height_; }
+
+    bool operator==(const RenderAsset& outro) const;
+
+private:
+    std::string id_;
+    std::string label_;
+    struct Conteudo;
+    std::shared_ptr<const Conteudo> conteudo_;
+    int width_;
+    int height_;
+};
+
+// What may be given for a photo id: a finished asset, a measured photograph (decoded
+// from its file), a decoded image (shared, read-only) or encoded image bytes.
+using FonteAsset = std::variant<RenderAsset, PhotoInfo, std::shared_ptr<const Imagem>, Bytes>;
+using MapaAssets = std::map<std::string, FonteAsset>;
+
+// A page rectangle in points (x0, y0, x1, y1), top-down.
+struct Retangulo {
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+    double largura() const { return x1 - x0; }
+    double altura() const { return y1 - y0; }
+    bool vazio() const { return x1 <= x0 || y1 <= y0; }
+    bool operator==(const Retangulo&) const = default;
+};
+
+// The values of a document that have defaults.
+struct OpcoesDocumento {
+    std::optional<Bytes> logo;                // encoded logo image
+    double logo_proporcao = 40.0 / 21.0;      // logo width / height
+    std::string rodape;                       // contact-sheet footer text
+    std::string nota_capa;                    // cover note
+    std::string estudio;
+    std::string site;
+    Paleta paleta = orvela::paleta();         // page palette
+    std::string modo = "prova";               // "prova" or "fotolivro"
+    std::optional<Paleta> paleta_capa;        // cover palette; the page palette when absent
+    bool sombra_fotos = false;
+};
+
+class Documento {
+public:
+    // A mode other than "prova" and "fotolivro" is the input error "Unsupported mode: {modo}".
+    Documento(std::string titulo, std::string subtitulo, bool paisagem, Tipografia tipografia,
+              OpcoesDocumento opcoes = {});
+    ~Documento();
+    Documento(Documento&&) noexcept;
+    Documento& operator=(Documento&&) noexcept;
+    Documento(const Documento&) = delete;
+    Documento& operator=(const Documento&) = delete;
+
+    // An empty page of the document's size, filled with the page background, fonts
+    // embedded.
+    pdf::PaginaPdf& nova_pagina();
+
+    // Draws one internal page: every photograph contained in its slot, with its
+    // code under it in proofs. Input errors (portrait document, slot/photo count,
+    // missing assets) come before anything is drawn.
+    pdf::PaginaPdf& render_page(const PagePlan& page_plan, const Template& template_,
+                                const MapaAssets& assets);
+
+    // Adds the cover page: the finished cover picture over the whole page and, unless
+    // the picture already carries its identity, the centred text block from
+    // `ancora` × page height down.
+    void capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
+              double ancora = 0.34, bool identity_embedded = false);
+
+    // Sets the document information, writes the file (deflate, garbage level 3) and
+    // closes the document, also when writing fails.
+    void salvar(const std::filesystem::path& caminho);
+    // Closes an unsaved document; nothing when already closed.
+    void fechar();
+    bool aberto() const;
+
+    // The MuPDF document (rasterising thumbnails, reading back).
+    pdf::DocumentoPdf& pdf() { return doc_; }
+
+    const std::string& titulo() const { return titulo_; }
+    const std::string& subtitulo() const { return subtitulo_; }
+    const std::string& rodape() const { return rodape_; }
+    const std::string& nota_capa() const { return nota_capa_; }
+    const std::string& estudio() const { return estudio_; }
+    const std::string& site() const { return site_; }
+    const Paleta& p() const { return p_; }
+    const Paleta& p_capa() const { return p_capa_; }
+    bool sombra_fotos() const { return sombra_fotos_; }
+    bool paisagem() const { return paisagem_; }
+    TamanhoPagina tamanho() const { return tamanho_; }
+    const Tipografia& tipo() const { return tipo_; }
+    const std::optional<Bytes>& logo() const { return logo_; }
+    double logo_proporcao() const { return logo_proporcao_; }
+    const std::string& modo() const { return modo_; }
+    // Set by the engine after construction, read back when it renders the cover.
+    std::vector<CoverWarning>& cover_warnings() { return cover_warnings_; }
+    const std::vector<CoverWarning>& cover_warnings() const { return cover_warnings_; }
+
+    // Drawing steps shared with the contact-sheet pages.
+    // Three soft black layers below and to the right of R, clipped to S.
+    void _sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto, const Retangulo& limite);
+    // Embeds encoded image bytes into `destino`; keeping proportions centres the
+    // image's own proportion inside it.
+    void _inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes, const Retangulo& destino,
+                         bool manter_proporcao);
+    void _contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor, double espessura);
+    void _linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1, const Cor& cor,
+                double espessura);
+
+    // The asset for one photo id from whatever source was given.
+    static RenderAsset _render_asset(const std::string& photo_id, const FonteAsset& source);
+    // RGB baseline JPEG, optimised tables, 4:2:2.
+    static Bytes _jpeg(const Imagem& imagem, int quality = 90);
+
+private:
+    pdf::PaginaPdf& pagina_em_branco(TamanhoPagina tamanho, bool com_fundo);
+
+    std::string titulo_, subtitulo_, rodape_, nota_capa_, estudio_, site_;
+    Paleta p_;
+    Paleta p_capa_;
+    bool sombra_fotos_;
+    bool paisagem_;
+    TamanhoPagina tamanho_;
+    Tipografia tipo_;
+    std::optional<Bytes> logo_;
+    double logo_proporcao_;
+    std::string modo_;
+    std::vector<CoverWarning> cover_warnings_;
+    pdf::DocumentoPdf doc_;
+};
+
+// SHA-256 in lower-case hexadecimal.
+std::string _sha256_hex(const void* dados, std::size_t tamanho);
+
+// A normalised rectangle in the points of a page.
+Retangulo _em_pontos(const Rect& r, TamanhoPagina pagina);
+
+// Upper case for the Latin letters the cover texts use (accents included).
+std::string _maiusculas(const std::string& texto);
+
+}  // namespace orvela

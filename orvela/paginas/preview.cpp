@@ -1,0 +1,225 @@
+#include "orvela/paginas/preview.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/plano/templates.hpp"
+
+namespace orvela {
+
+namespace {
+
+using nlohmann::json;
+using Miniatura = std::shared_ptr<const Imagem>;
+
+// The process-wide thumbnail cache: least recently used first.
+class CacheMiniaturas {
+public:
+    Miniatura buscar(const ChaveMiniatura& chave) {
+        std::lock_guard<std::mutex> trava(mutex_);
+        const auto achado = indice_.find(chave);
+        if (achado == indice_.end()) return nullptr;
+        ordem_.splice(ordem_.end(), ordem_, achado->second);
+        return achado->second->second;
+    }
+
+    void inserir(const ChaveMiniatura& chave, Miniatura imagem) {
+        std::lock_guard<std::mutex> trava(mutex_);
+        if (const auto achado = indice_.find(chave); achado != indice_.end()) {
+            // Another caller drew the same page meanwhile; the later image wins.
+            achado->second->second = std::move(imagem);
+            ordem_.splice(ordem_.end(), ordem_, achado->second);
+            return;
+        }
+        ordem_.emplace_back(chave, std::move(imagem));
+        indice_.emplace(chave, std::prev(ordem_.end()));
+        while (ordem_.size() > _CACHE_LIMIT) {
+            indice_.erase(ordem_.front().first);
+            ordem_.pop_front();
+        }
+    }
+
+    void limpar() {
+        std::lock_guard<std::mutex> trava(mutex_);
+        indice_.clear();
+        ordem_.clear();
+    }
+
+    std::size_t tamanho() {
+        std::lock_guard<std::mutex> trava(mutex_);
+        return ordem_.size();
+    }
+
+    std::vector<ChaveMiniatura> chaves() {
+        std::lock_guard<std::mutex> trava(mutex_);
+        std::vector<ChaveMiniatura> saida;
+        saida.reserve(ordem_.size());
+        for (const auto& entrada : ordem_) saida.push_back(entrada.first);
+        return saida;
+    }
+
+private:
+    using Entradas = std::list<std::pair<ChaveMiniatura, Miniatura>>;
+    std::mutex mutex_;
+    Entradas ordem_;
+    std::map<ChaveMiniatura, Entradas::iterator> indice_;
+};
+
+CacheMiniaturas& cache() {
+    static CacheMiniaturas instancia;
+    return instancia;
+}
+
+const char* modo_pixels(Canais canais) {
+    switch (canais) {
+        case Canais::Cinza: return "L";
+        case Canais::RGB: return "RGB";
+        case Canais::RGBA: return "RGBA";
+    }
+    return "?";
+}
+
+// Absolute path, size in bytes and modification time in nanoseconds; size and
+// time are null when the file cannot be examined.
+json impressao_arquivo(const std::string& caminho) {
+    namespace fs = std::filesystem;
+    std::error_code erro;
+    fs::path absoluto = fs::absolute(caminho, erro);
+    if (erro) absoluto = caminho;
+    const auto tamanho = fs::file_size(absoluto, erro);
+    if (erro) return json::array({absoluto.string(), nullptr, nullptr});
+    const auto momento = fs::last_write_time(absoluto, erro);
+    if (erro) return json::array({absoluto.string(), nullptr, nullptr});
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(momento.time_since_epoch()).count();
+    return json::array({absoluto.string(), tamanho, ns});
+}
+
+json estavel(const json& valor) {
+    if (valor.is_object()) {
+        std::vector<std::pair<std::string, json>> pares;
+        for (const auto& [chave, item] : valor.items()) pares.emplace_back(chave, estavel(item));
+        std::sort(pares.begin(), pares.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        json saida = json::array();
+        for (auto& [chave, item] : pares) saida.push_back(json::array({chave, std::move(item)}));
+        return saida;
+    }
+    if (valor.is_array()) {
+        json saida = json::array();
+        for (const auto& item : valor) saida.push_back(estavel(item));
+        return saida;
+    }
+    return valor;
+}
+
+Documento documento_padrao(const BookPlan& plan) {
+    OpcoesDocumento opcoes;
+    opcoes.modo = plan.mode;
+    return Documento("", "", true, Tipografia(), std::move(opcoes));
+}
+
+// Draws the page into a fresh document and rasterises it; the document is closed
+// whatever happens.
+Imagem desenhar(const BookPlan& plan, const PagePlan& page, const Template& layout,
+                const MapaAssets& assets, int width, const OpcoesMiniatura& opcoes) {
+    Documento doc = opcoes.document_factory ? opcoes.document_factory() : documento_padrao(plan);
+    try {
+        pdf::PaginaPdf& pagina = doc.render_page(page, layout, assets);
+        const double escala = static_cast<double>(width) / pagina.largura();
+        Imagem imagem = doc.pdf().rasterizar(pagina.indice(), escala);
+        doc.fechar();
+        return imagem;
+    } catch (...) {
+        doc.fechar();
+        throw;
+    }
+}
+
+}  // namespace
+
+std::string _plan_fingerprint(const BookPlan& plan) {
+    json paginas = json::array();
+    for (const PagePlan& p : plan.pages)
+        paginas.push_back(json::array({p.number, p.template_id, p.photo_ids, p.role}));
+    return json::array({plan.seed, plan.mode, plan.cover_photo_ids, std::move(paginas)}).dump();
+}
+
+std::string _asset_fingerprint(const std::string& photo_id, const FonteAsset& source) {
+    struct Visitante {
+        const std::string& id;
+        json operator()(const RenderAsset& a) const {
+            return json::array({"RenderAsset", id, a.label(), a.width(), a.height(),
+                                a.sha256()});
+        }
+        json operator()(const PhotoInfo& f) const {
+            return json::array(
+                {"PhotoInfo", id, f.label, f.width, f.height, impressao_arquivo(f.path)});
+        }
+        json operator()(const std::shared_ptr<const Imagem>& im) const {
+            if (!im) return json::array({"Imagem", id, nullptr});
+            return json::array({"Imagem", id, modo_pixels(im->canais()),
+                                json::array({im->largura(), im->altura()}),
+                                _sha256_hex(im->dados(), im->tamanho_bytes())});
+        }
+        json operator()(const Bytes& b) const {
+            return json::array({"bytes", id, _sha256_hex(b.data(), b.size())});
+        }
+    };
+    return std::visit(Visitante{photo_id}, source).dump();
+}
+
+std::string _stable_style(const json& estilo) { return estavel(estilo).dump(); }
+
+ChaveMiniatura _chave_miniatura(const BookPlan& plan, const PagePlan& page,
+                                const MapaAssets& assets, const json& estilo, int width) {
+    ChaveMiniatura chave{_plan_fingerprint(plan), page.number, {}, _stable_style(estilo), width};
+    chave.ativos.reserve(page.photo_ids.size());
+    for (const std::string& id : page.photo_ids)
+        chave.ativos.push_back(_asset_fingerprint(id, assets.at(id)));
+    return chave;
+}
+
+std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int page_number,
+                                                    const MapaAssets& assets, int width,
+                                                    const OpcoesMiniatura& opcoes) {
+    if (width <= 0) throw ErroEntrada("Thumbnail width must be positive");
+    const auto pagina = std::find_if(plan.pages.begin(), plan.pages.end(),
+                                     [&](const PagePlan& p) { return p.number == page_number; });
+    if (pagina == plan.pages.end())
+        throw ErroEntrada("Unknown page number: " + std::to_string(page_number));
+    std::string ausentes;
+    for (const std::string& id : pagina->photo_ids) {
+        if (assets.count(id)) continue;
+        if (!ausentes.empty()) ausentes += ", ";
+        ausentes += id;
+    }
+    if (!ausentes.empty()) throw ErroEntrada("Missing preview assets: " + ausentes);
+
+    const ChaveMiniatura chave =
+        _chave_miniatura(plan, *pagina, assets, opcoes.style_fingerprint, width);
+    if (Miniatura achada = cache().buscar(chave)) return achada;
+
+    const Template* modelo = buscar_template(pagina->template_id);
+    if (!modelo) throw ErroEntrada("Unknown template: " + pagina->template_id);
+    const Template layout = modelo->resolve(plan.mode);
+
+    auto imagem = std::make_shared<const Imagem>(
+        desenhar(plan, *pagina, layout, assets, width, opcoes));
+    cache().inserir(chave, imagem);
+    return imagem;
+}
+
+void clear_cache() { cache().limpar(); }
+
+std::size_t _cache_size() { return cache().tamanho(); }
+
+std::vector<ChaveMiniatura> _cache_keys() { return cache().chaves(); }
+
+}  // namespace orvela

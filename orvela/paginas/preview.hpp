@@ -1,0 +1,68 @@
+#pragma once
+// Page thumbnails: a page drawn by the very Documento code that writes the PDF,
+// into a throw-away document, rasterised with MuPDF. Thumbnails live in one
+// process-wide least-recently-used cache whose key describes everything that can
+// change the picture (the whole plan, the page, the content of each photograph,
+// the rendering style and the width), so an unchanged page is never drawn twice
+// and a changed one is never served stale.
+//
+// Cached images are shared: every hit returns the same image, read-only.
+#include <compare>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "orvela/base/imagem.hpp"
+#include "orvela/paginas/documento.hpp"
+#include "orvela/plano/modelos.hpp"
+
+namespace orvela {
+
+inline constexpr std::size_t _CACHE_LIMIT = 128;
+
+struct OpcoesMiniatura {
+    // Makes the document a page is drawn into; without one, an untitled landscape
+    // document in the plan's mode with the default palette and a new Tipografia.
+    std::function<Documento()> document_factory;
+    // Every style value able to change a page. Object key order does not matter.
+    nlohmann::json style_fingerprint;
+};
+
+// The cache key, compared component by component in this order.
+struct ChaveMiniatura {
+    std::string plano;               // seed, mode, covers and every page of the plan
+    int pagina = 0;                  // page number
+    std::vector<std::string> ativos; // one fingerprint per photo of the page, in order
+    std::string estilo;              // stable form of the style fingerprint
+    int largura = 0;                 // thumbnail width in pixels
+    auto operator<=>(const ChaveMiniatura&) const = default;
+};
+
+// The page `page_number` of `plan` as an RGB image `width` pixels wide.
+// Input errors: "Thumbnail width must be positive", "Unknown page number: {n}",
+// "Missing preview assets: {ids}", "Unknown template: {id}".
+std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int page_number,
+                                                    const MapaAssets& assets, int width,
+                                                    const OpcoesMiniatura& opcoes = {});
+
+// Empties the cache.
+void clear_cache();
+
+// Inspection of the cache: entries held and the keys from least to most recently used.
+std::size_t _cache_size();
+std::vector<ChaveMiniatura> _cache_keys();
+
+// Key pieces.
+std::string _plan_fingerprint(const BookPlan& plan);
+std::string _asset_fingerprint(const std::string& photo_id, const FonteAsset& source);
+// Objects become key-sorted sequences of [key, value] pairs, recursively.
+std::string _stable_style(const nlohmann::json& estilo);
+ChaveMiniatura _chave_miniatura(const BookPlan& plan, const PagePlan& page,
+                                const MapaAssets& assets, const nlohmann::json& estilo,
+                                int width);
+
+}  // namespace orvela

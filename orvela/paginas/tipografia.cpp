@@ -1,0 +1,196 @@
+#include "orvela/paginas/tipografia.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "orvela/base/texto.hpp"
+#include "orvela/base/erros.hpp"
+
+namespace orvela {
+
+namespace {
+
+constexpr char32_t RETICENCIAS = U'\u2026';
+constexpr char32_t SUBSTITUTO = U'\uFFFD';
+
+// The PDF name of each base-14 short name.
+std::string nome_base14(std::string_view curto) {
+    if (curto == "tiro") return "Times-Roman";
+    if (curto == "tiit") return "Times-Italic";
+    if (curto == "hebo") return "Helvetica-Bold";
+    return "Helvetica";
+}
+
+
+}  // namespace
+
+std::u32string _utf32(std::string_view texto) { return decodificar_utf8(texto); }
+
+std::optional<unsigned char> _winansi(char32_t c) {
+    if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
+    static constexpr std::pair<char32_t, unsigned char> EXTRAS[] = {
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
+        {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
+        {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
+        {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
+        {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
+        {0x017E, 0x9E}, {0x0178, 0x9F},
+    };
+    for (const auto& [codigo, byte] : EXTRAS)
+        if (codigo == c) return byte;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+
+Tipografia::Tipografia(pdf::ContextoPtr ctx)
+    : Tipografia(std::array<Fonte, 4>{SERIF(), SERIF_ITALICO(), SANS(), SANS_MEDIO()},
+                 std::move(ctx)) {}
+
+Tipografia::Tipografia(const std::array<Fonte, 4>& papeis, pdf::ContextoPtr ctx)
+    : ctx_(ctx ? std::move(ctx) : pdf::Contexto::criar()) {
+    const std::string_view nomes[4] = {NOME_SERIF, NOME_SERIF_ITALICO, NOME_SANS, NOME_SANS_MEDIO};
+    for (std::size_t i = 0; i < 4; ++i) {
+        Papel& p = papeis_[i];
+        p.nome_recurso = std::string(nomes[i]);
+        if (papeis[i].arquivo) {
+            try {
+                p.fonte = pdf::Fonte::de_arquivo(ctx_, *papeis[i].arquivo);
+                p.do_arquivo = true;
+                p.arquivo = papeis[i].arquivo;
+                p.nome_escrita = p.nome_recurso;
+            } catch (const pdf::ErroMupdf&) {
+                // An unreadable file serves nothing; the base-14 font stands in.
+            }
+        }
+        if (!p.do_arquivo) {
+            p.fonte = pdf::Fonte::base14(ctx_, nome_base14(papeis[i].embutida));
+            p.nome_escrita = papeis[i].embutida;
+        }
+    }
+}
+
+bool Tipografia::usando_fontes_do_sistema() const {
+    return std::any_of(papeis_.begin(), papeis_.end(), [](const Papel& p) { return p.do_arquivo; });
+}
+
+Tipografia::Papel& Tipografia::papel(std::string_view fonte) const {
+    for (auto& p : papeis_)
+        if (p.nome_recurso == fonte) return p;
+    throw ErroEntrada("Unknown font role: " + std::string(fonte));
+}
+
+std::optional<std::filesystem::path> Tipografia::arquivo(std::string_view fonte) const {
+    return papel(fonte).arquivo;
+}
+
+const std::string& Tipografia::nome_escrita(std::string_view fonte) const {
+    return papel(fonte).nome_escrita;
+}
+
+char32_t Tipografia::desenhado(const Papel& p, char32_t codigo) const {
+    if (p.do_arquivo || _winansi(codigo)) return codigo;
+    return U'?';
+}
+
+const Tipografia::Glifo& Tipografia::glifo(Papel& p, char32_t codigo) const {
+    const char32_t c = desenhado(p, codigo);
+    auto achado = p.glifos.find(c);
+    if (achado != p.glifos.end()) return achado->second;
+    const int id = p.fonte.glifo(c);
+    return p.glifos.emplace(c, Glifo{id, p.fonte.avanco(id)}).first->second;
+}
+
+void Tipografia::garantir_fonte(pdf::PaginaPdf& pagina, const Papel& p) const {
+    pdf::DocumentoPdf& doc = pagina.documento();
+    if (doc.contexto() != ctx_)
+        throw std::logic_error("Tipografia and PDF document use different MuPDF contexts");
+    if (pagina.tem_fonte(p.nome_escrita)) return;
+    pagina.definir_fonte(p.nome_escrita,
+                         p.do_arquivo ? doc.fonte_cid(p.fonte) : doc.fonte_simples(p.fonte));
+}
+
+void Tipografia::registrar(pdf::PaginaPdf& pagina) const {
+    for (const auto& p : papeis_)
+        if (p.do_arquivo) garantir_fonte(pagina, p);
+}
+
+double Tipografia::largura(std::string_view texto_, std::string_view fonte, double tamanho,
+                           double entreletra) const {
+    Papel& p = papel(fonte);
+    const std::u32string texto = _utf32(texto_);
+    double avanco = 0.0;
+    for (char32_t c : texto) avanco += glifo(p, c).avanco;
+    const double espacos = texto.empty() ? 0.0 : static_cast<double>(texto.size() - 1);
+    return avanco * tamanho + entreletra * espacos;
+}
+
+std::string Tipografia::encaixar(std::string_view texto_, std::string_view fonte, double tamanho,
+                                 double limite, double entreletra) const {
+    if (largura(texto_, fonte, tamanho, entreletra) <= limite) return std::string(texto_);
+    std::u32string texto = _utf32(texto_);
+    const auto com_reticencias = [&] { return para_utf8(texto) + para_utf8(std::u32string(1, RETICENCIAS)); };
+    while (!texto.empty() && largura(com_reticencias(), fonte, tamanho, entreletra) > limite)
+        texto.pop_back();
+    return com_reticencias();
+}
+
+void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
+                          std::string_view fonte, double tamanho, const Cor& cor,
+                          double entreletra, std::string_view alinhamento) const {
+    const std::u32string texto = _utf32(texto_);
+    if (texto.empty()) return;
+    Papel& p = papel(fonte);
+    garantir_fonte(pagina, p);
+
+    const double w = largura(texto_, fonte, tamanho, entreletra);
+    double inicio = x;
+    if (alinhamento == "centro")
+        inicio = x - w / 2.0;
+    else if (alinhamento == "dir")
+        inicio = x - w;
+
+    // Glyph ids (two bytes each) for embedded fonts, WinAnsi bytes for base-14 ones.
+    std::string hex;
+    char par[8];
+    for (char32_t c : texto) {
+        if (p.do_arquivo) {
+            std::snprintf(par, sizeof par, "%04X", static_cast<unsigned>(glifo(p, c).id) & 0xFFFF);
+        } else {
+            std::snprintf(par, sizeof par, "%02X", _winansi(desenhado(p, c)).value_or('?'));
+        }
+        hex += par;
+    }
+
+    using pdf::num;
+    std::string ops = "q BT /" + p.nome_escrita + " " + num(tamanho) + " Tf " + num(cor.r) + " " +
+                      num(cor.g) + " " + num(cor.b) + " rg ";
+    // Tracking as character spacing: each glyph advances by its own width plus
+    // `entreletra`, with no kerning, exactly as it is measured.
+    if (entreletra != 0.0) ops += num(entreletra) + " Tc ";
+    ops += "1 0 0 1 " + num(inicio) + " " + num(pagina.y_pdf(y)) + " Tm <" + hex + "> Tj ET Q";
+    pagina.conteudo(ops);
+}
+
+// ---------------------------------------------------------------------------
+
+LegendaEncaixada _encaixar_legenda_na_foto(const Tipografia& tipo, std::string_view texto,
+                                           double largura, double tamanho_base) {
+    const auto caracteres = _utf32(texto).size();
+    const std::size_t minimo = std::min<std::size_t>(_PREFIXO_IDENTIFICAVEL, caracteres);
+    const std::pair<double, double> tentativas[] = {
+        {tamanho_base, 0.25}, {6.2, 0.2}, {5.4, 0.1}, {4.8, 0.0}};
+    LegendaEncaixada ultima{};
+    for (const auto& [tamanho, entreletra] : tentativas) {
+        std::string encaixado = tipo.encaixar(texto, NOME_SANS_MEDIO, tamanho, largura, entreletra);
+        // A shortened result ends with the "…" it was given; a whole one is all visible.
+        const std::size_t visiveis =
+            encaixado == texto ? caracteres : _utf32(encaixado).size() - 1;
+        ultima = LegendaEncaixada{std::move(encaixado), tamanho, entreletra};
+        if (visiveis >= minimo) return ultima;
+    }
+    return ultima;
+}
+
+}  // namespace orvela

@@ -1,0 +1,113 @@
+#pragma once
+// All PDF text goes through one Tipografia: it serves the four font roles, each
+// with the system font file found for it or, failing that, the matching PDF
+// base-14 font; it measures text, shortens it with "…" to fit a width, and writes
+// it with tracking and left, centred or right alignment.
+//
+// Text stays extractable: file fonts are embedded as Type0/Identity-H CID fonts
+// with a ToUnicode map and written as glyph ids; base-14 fonts are WinAnsi-encoded
+// and written as WinAnsi bytes.
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "orvela/base/pdf.hpp"
+#include "orvela/paginas/tema.hpp"
+
+namespace orvela {
+
+// Resource names of the roles in each page.
+inline constexpr std::string_view NOME_SERIF = "orvSerif";
+inline constexpr std::string_view NOME_SERIF_ITALICO = "orvSerifIt";
+inline constexpr std::string_view NOME_SANS = "orvSans";
+inline constexpr std::string_view NOME_SANS_MEDIO = "orvSansM";
+
+// Leading characters of a photo code that must stay visible in a shortened code.
+inline constexpr int _PREFIXO_IDENTIFICAVEL = 18;
+
+class Tipografia {
+public:
+    // The four roles of this system (SERIF, SERIF_ITALICO, SANS, SANS_MEDIO). Without a
+    // context, the Tipografia makes its own; documents it writes into must share it.
+    explicit Tipografia(pdf::ContextoPtr ctx = nullptr);
+    // The roles given, in the order serif, serif italic, sans, sans medium.
+    explicit Tipografia(const std::array<Fonte, 4>& papeis, pdf::ContextoPtr ctx = nullptr);
+
+    Tipografia(const Tipografia&) = delete;
+    Tipografia& operator=(const Tipografia&) = delete;
+    Tipografia(Tipografia&&) = default;
+    Tipografia& operator=(Tipografia&&) = default;
+
+    const pdf::ContextoPtr& contexto() const { return ctx_; }
+
+    // True when at least one role is served by a font file.
+    bool usando_fontes_do_sistema() const;
+    // The file serving a role, or nothing when it falls back to base-14.
+    std::optional<std::filesystem::path> arquivo(std::string_view fonte) const;
+    // The font name text refers to: the resource name for a file-served role, the
+    // base-14 short name ("tiro", "tiit", "helv", "hebo") otherwise.
+    const std::string& nome_escrita(std::string_view fonte) const;
+
+    // Embeds every file-served role's font in the page under its resource name.
+    void registrar(pdf::PaginaPdf& pagina) const;
+
+    // Width in points: advances at the size plus `entreletra` between characters
+    // (never after the last one).
+    double largura(std::string_view texto_, std::string_view fonte, double tamanho,
+                   double entreletra = 0.0) const;
+    // The text, or as much of it as fits followed by "…" ("…" alone at worst).
+    std::string encaixar(std::string_view texto_, std::string_view fonte, double tamanho,
+                         double limite, double entreletra = 0.0) const;
+    // Writes the text with its baseline at y (top-down points). `alinhamento` is
+    // "esq", "centro" or "dir"; any other value writes from x.
+    void escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
+                  std::string_view fonte, double tamanho, const Cor& cor,
+                  double entreletra = 0.0, std::string_view alinhamento = "esq") const;
+
+private:
+    struct Glifo {
+        int id;         // glyph id in the font
+        double avanco;  // advance in units of the font size
+    };
+    struct Papel {
+        std::string nome_recurso;
+        std::string nome_escrita;
+        std::optional<std::filesystem::path> arquivo;
+        pdf::Fonte fonte;
+        bool do_arquivo = false;
+        std::unordered_map<char32_t, Glifo> glifos;  // measuring cache
+    };
+
+    Papel& papel(std::string_view fonte) const;
+    const Glifo& glifo(Papel& p, char32_t codigo) const;
+    // The character a role actually draws for a code point (base-14 roles draw "?"
+    // for what WinAnsi lacks).
+    char32_t desenhado(const Papel& p, char32_t codigo) const;
+    void garantir_fonte(pdf::PaginaPdf& pagina, const Papel& p) const;
+
+    pdf::ContextoPtr ctx_;
+    mutable std::array<Papel, 4> papeis_;
+};
+
+// Code point → WinAnsiEncoding byte, or nothing when WinAnsi lacks the character.
+std::optional<unsigned char> _winansi(char32_t codigo);
+// UTF-8 → code points; malformed sequences become U+FFFD.
+std::u32string _utf32(std::string_view texto);
+
+struct LegendaEncaixada {
+    std::string texto;
+    double tamanho;
+    double entreletra;
+    bool operator==(const LegendaEncaixada&) const = default;
+};
+
+// Fits a photo code under its photograph: smaller, tighter type before any of the
+// code's first 18 characters is lost.
+LegendaEncaixada _encaixar_legenda_na_foto(const Tipografia& tipo, std::string_view texto,
+                                           double largura, double tamanho_base);
+
+}  // namespace orvela

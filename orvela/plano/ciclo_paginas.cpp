@@ -1,0 +1,210 @@
+#include "orvela/plano/ciclo_paginas.hpp"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <tuple>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/plano/templates.hpp"
+
+namespace orvela {
+
+namespace {
+
+const char* const SEM_ALTERNATIVAS_NA_CAPA = "A capa não possui alternativas de diagramação.";
+
+std::size_t localizar_pagina(const BookPlan& plan, int page_number) {
+    if (page_number == 0) throw ErroEntrada(SEM_ALTERNATIVAS_NA_CAPA);
+    for (std::size_t i = 0; i < plan.pages.size(); ++i) {
+        if (plan.pages[i].number != page_number) continue;
+        if (plan.pages[i].role == "cover") throw ErroEntrada(SEM_ALTERNATIVAS_NA_CAPA);
+        return i;
+    }
+    throw ErroEntrada("Página " + std::to_string(page_number) + " não encontrada no plano.");
+}
+
+// The page's orientation from the ratios: portrait below 1, landscape above 1,
+// square at exactly 1; "mixed" when the photographs disagree.
+std::string orientacao_da_pagina(const PagePlan& pagina, const ProporcoesFotos& proporcoes) {
+    std::vector<std::string> orientacoes;
+    for (const std::string& id : pagina.photo_ids) {
+        const auto it = proporcoes.find(id);
+        if (it == proporcoes.end()) throw ErroEntrada("Proporção ausente para a foto: " + id);
+        const double r = it->second;
+        if (!std::isfinite(r) || !(r > 0.0)) throw ErroEntrada("Proporção inválida para a foto: " + id);
+        orientacoes.push_back(r < 1.0 ? "portrait" : (r > 1.0 ? "landscape" : "square"));
+    }
+    return _group_orientation(orientacoes).value_or("mixed");
+}
+
+const Template* template_da_pagina(const BookPlan& plan, std::size_t i) {
+    return buscar_template(plan.pages[i].template_id);
+}
+
+bool pagina_densa(const BookPlan& plan, std::size_t i) {
+    const Template* t = template_da_pagina(plan, i);
+    return t && t->density_class() == "dense";
+}
+
+struct Vizinhanca {
+    std::optional<std::string> anterior, seguinte;  // template ids of the neighbours
+    int densas_antes = 0, densas_depois = 0;           // dense runs touching the page
+    std::optional<std::string> densidade_dominante;
+};
+
+Vizinhanca ler_vizinhanca(const BookPlan& plan, std::size_t i) {
+    Vizinhanca v;
+    std::vector<std::string> densidades;
+    if (i > 0) {
+        v.anterior = plan.pages[i - 1].template_id;
+        if (const Template* t = template_da_pagina(plan, i - 1)) densidades.push_back(t->density_class());
+        for (std::size_t k = i; k > 0 && pagina_densa(plan, k - 1); --k) ++v.densas_antes;
+    }
+    if (i + 1 < plan.pages.size()) {
+        v.seguinte = plan.pages[i + 1].template_id;
+        if (const Template* t = template_da_pagina(plan, i + 1)) densidades.push_back(t->density_class());
+        for (std::size_t k = i + 1; k < plan.pages.size() && pagina_densa(plan, k); ++k)
+            ++v.densas_depois;
+    }
+    // most frequent neighbour density; a tie goes to the alphabetically first
+    std::sort(densidades.begin(), densidades.end());
+    long melhor = 0;
+    for (const std::string& d : densidades) {
+        const long n = std::count(densidades.begin(), densidades.end(), d);
+        if (n > melhor) {
+            melhor = n;
+            v.densidade_dominante = d;
+        }
+    }
+    return v;
+}
+
+bool compativel(const Template& t, const PagePlan& pagina, const std::string& orientacao,
+                const Vizinhanca& v) {
+    if (t.slots().size() != pagina.photo_ids.size()) return false;
+    if (!t.orientations().contains(orientacao)) return false;
+    if (t.id() == v.anterior || t.id() == v.seguinte) return false;
+    if (t.density_class() == "dense" && v.densas_antes + 1 + v.densas_depois > 2) return false;
+    return true;
+}
+
+// Lowest framing cost among the distinct orderings; equal costs to the smaller hash.
+PagePlan melhor_ordem(const Template& t, const PagePlan& pagina, std::int64_t seed,
+                      const ProporcoesFotos& proporcoes) {
+    std::vector<std::string> ordem = pagina.photo_ids;
+    std::sort(ordem.begin(), ordem.end());
+    std::optional<PagePlan> melhor;
+    double melhor_custo = 0.0;
+    std::string melhor_hash;
+    do {
+        PagePlan estado{.number = pagina.number, .template_id = t.id(), .photo_ids = ordem,
+                        .role = pagina.role};
+        const double custo = _custo_enquadramento(t, ordem, proporcoes);
+        std::string hash = _hash_estavel(seed, estado);
+        if (!melhor || custo < melhor_custo || (custo == melhor_custo && hash < melhor_hash)) {
+            melhor = std::move(estado);
+            melhor_custo = custo;
+            melhor_hash = std::move(hash);
+        }
+    } while (std::next_permutation(ordem.begin(), ordem.end()));
+    return *melhor;
+}
+
+// Smaller first: opening and ending pages put the greater hierarchy first; other
+// pages put last the layouts that would repeat the surrounding density.
+std::tuple<double, int> chave_editorial(const Template& t, const PagePlan& pagina,
+                                        const Vizinhanca& v) {
+    if (pagina.role == "opening" || pagina.role == "ending") return {-t.hierarchy_weight(), 0};
+    const bool narrativa = pagina.role == "sequence" || pagina.role == "narrative";
+    const bool repete = narrativa && v.densidade_dominante == t.density_class();
+    return {0.0, repete ? 1 : 0};
+}
+
+}  // namespace
+
+std::string _hash_estavel(std::int64_t seed, const PagePlan& estado) {
+    static const int iniciado = sodium_init();
+    (void)iniciado;
+    std::string texto = std::to_string(seed) + "|" + std::to_string(estado.number) + "|" +
+                        estado.template_id;
+    for (const std::string& id : estado.photo_ids) texto += "|" + id;
+    unsigned char resumo[16];
+    crypto_generichash(resumo, sizeof resumo, reinterpret_cast<const unsigned char*>(texto.data()),
+                       texto.size(), nullptr, 0);
+    static const char HEX[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : resumo) {
+        hex += HEX[b >> 4];
+        hex += HEX[b & 0xF];
+    }
+    return hex;
+}
+
+double _custo_enquadramento(const Template& modelo, const std::vector<std::string>& ordem,
+                            const ProporcoesFotos& proporcoes) {
+    // Terms are summed smallest first, so that orderings over slots of the same shape
+    // give bit-identical costs and the stable hash, not rounding, decides between them.
+    std::vector<double> termos;
+    for (std::size_t i = 0; i < ordem.size() && i < modelo.slots().size(); ++i) {
+        const Rect& r = modelo.slots()[i].rect;
+        termos.push_back(std::abs(std::log(proporcoes.at(ordem[i])) - std::log(r.width() / r.height())));
+    }
+    std::sort(termos.begin(), termos.end());
+    double soma = 0.0;
+    for (double t : termos) soma += t;
+    return soma;
+}
+
+std::vector<PagePlan> alternativas_da_pagina(const BookPlan& plan, int page_number,
+                                             const ProporcoesFotos& aspect_ratios) {
+    const std::size_t i = localizar_pagina(plan, page_number);
+    const PagePlan& pagina = plan.pages[i];
+    const std::string orientacao = orientacao_da_pagina(pagina, aspect_ratios);
+    const Vizinhanca v = ler_vizinhanca(plan, i);
+
+    struct Candidato {
+        std::tuple<double, int> chave;
+        std::string hash;
+        PagePlan estado;
+    };
+    std::vector<Candidato> candidatos;
+    std::set<std::pair<std::string, std::vector<std::string>>> vistos;
+    for (const Template& t : catalog()) {
+        if (!compativel(t, pagina, orientacao, v)) continue;
+        PagePlan estado = melhor_ordem(t, pagina, plan.seed, aspect_ratios);
+        if (!vistos.emplace(estado.template_id, estado.photo_ids).second) continue;
+        std::string hash = _hash_estavel(plan.seed, estado);
+        candidatos.push_back({chave_editorial(t, pagina, v), std::move(hash), std::move(estado)});
+    }
+    std::sort(candidatos.begin(), candidatos.end(), [](const Candidato& a, const Candidato& b) {
+        return std::tie(a.chave, a.hash) < std::tie(b.chave, b.hash);
+    });
+    std::vector<PagePlan> estados;
+    for (Candidato& c : candidatos) estados.push_back(std::move(c.estado));
+    return estados;
+}
+
+bool tem_alternativa(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios) {
+    std::set<std::pair<std::string, std::vector<std::string>>> distintos;
+    for (const PagePlan& e : alternativas_da_pagina(plan, page_number, aspect_ratios))
+        distintos.emplace(e.template_id, e.photo_ids);
+    return distintos.size() >= 2;
+}
+
+BookPlan ciclar_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios) {
+    const std::size_t i = localizar_pagina(plan, page_number);
+    const std::vector<PagePlan> estados = alternativas_da_pagina(plan, page_number, aspect_ratios);
+    if (estados.empty()) return plan;
+    const auto atual = std::find(estados.begin(), estados.end(), plan.pages[i]);
+    const PagePlan& proximo =
+        atual == estados.end() ? estados.front() : estados[(atual - estados.begin() + 1) % estados.size()];
+    BookPlan novo = plan;
+    novo.pages[i] = proximo;
+    return novo;
+}
+
+}  // namespace orvela

@@ -1,0 +1,40 @@
+#pragma once
+// Alternative layouts of one internal page. For a page, the finite list of
+// acceptable states (a template and an ordering of the page's photographs)
+// depends only on the plan and on the photographs' proportions, never on chance,
+// so repeated requests walk every state in a fixed order and come back to the
+// start. Nothing is modified: a new plan is returned.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "orvela/plano/modelos.hpp"
+
+namespace orvela {
+
+// Photo id -> width / height of the photograph (positive and finite).
+using ProporcoesFotos = std::map<std::string, double>;
+
+// Stable hash of a page state: BLAKE2b with a 16-byte digest, lower-case hex, of
+// "{seed}|{page number}|{template id}|{photo id}|{photo id}...".
+std::string _hash_estavel(std::int64_t seed, const PagePlan& estado);
+
+// Σ over the slots in order of |ln(photo ratio) − ln(slot width / slot height)|,
+// with the catalog template's own slots.
+double _custo_enquadramento(const Template& modelo, const std::vector<std::string>& ordem,
+                            const ProporcoesFotos& proporcoes);
+
+// The page's states in editorial order, possibly none. Page 0 (the cover), a page
+// with the role "cover", a missing page, a missing or invalid ratio are input errors.
+std::vector<PagePlan> alternativas_da_pagina(const BookPlan& plan, int page_number,
+                                             const ProporcoesFotos& aspect_ratios);
+
+// True when the page has at least two different states.
+bool tem_alternativa(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios);
+
+// A new plan in which only that page moves to its next state (wrapping around),
+// or an equal plan when the page has no state at all.
+BookPlan ciclar_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios);
+
+}  // namespace orvela

@@ -1,0 +1,254 @@
+#include "orvela/plano/compositor.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/plano/templates.hpp"
+
+namespace orvela {
+
+namespace {
+
+bool modo_conhecido(const std::string& mode) {
+    return std::find(_MODES.begin(), _MODES.end(), mode) != _MODES.end();
+}
+
+bool ids_unicos(const std::vector<PhotoInfo>& fotos) {
+    std::set<std::string> vistos;
+    for (const PhotoInfo& f : fotos)
+        if (!vistos.insert(f.id).second) return false;
+    return true;
+}
+
+// Sorted into session order; shared ids are an input error.
+std::vector<PhotoInfo> ordenar_unicas(const std::vector<PhotoInfo>& photos) {
+    std::vector<PhotoInfo> fotos = ordenar_por_sessao(photos);
+    if (!ids_unicos(fotos)) throw ErroEntrada("Photo ids must be unique");
+    return fotos;
+}
+
+using MapaFotos = std::unordered_map<std::string, const PhotoInfo*>;
+
+MapaFotos mapear(const std::vector<PhotoInfo>& fotos) {
+    MapaFotos mapa;
+    for (const PhotoInfo& f : fotos) mapa.emplace(f.id, &f);
+    return mapa;
+}
+
+// The common orientation of the photographs, or "mixed". Every id must be in the map.
+std::string orientacao_das_ids(const std::vector<std::string>& ids, const MapaFotos& mapa) {
+    std::vector<std::string> orientacoes;
+    for (const std::string& id : ids) orientacoes.push_back(orientacao_da_foto(*mapa.at(id)));
+    return _group_orientation(orientacoes).value_or("mixed");
+}
+
+std::string juntar(const std::vector<std::string>& partes, const std::string& separador) {
+    std::string texto;
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+        if (i) texto += separador;
+        texto += partes[i];
+    }
+    return texto;
+}
+
+// round(a / b) with halves to the even neighbour, for a >= 0 and b > 0, exactly.
+long long dividir_arredondando_par(long long a, long long b) {
+    const long long q = a / b;
+    const long long resto2 = 2 * (a % b);
+    if (resto2 > b || (resto2 == b && q % 2 != 0)) return q + 1;
+    return q;
+}
+
+const Template& sortear_template(const PhotoGroup& grupo, const MapaFotos& mapa,
+                                 const std::vector<std::string>& recentes,
+                                 std::mt19937_64& gerador) {
+    const std::size_t n = grupo.photo_ids().size();
+    const std::optional<std::string> anterior =
+        recentes.empty() ? std::nullopt : std::optional(recentes.front());
+    std::vector<const Template*> candidatos;
+    for (const Template& t : compatible_templates(orientacao_das_ids(grupo.photo_ids(), mapa),
+                                                  anterior))
+        if (t.slots().size() == n) candidatos.push_back(&template_por_id(t.id()));
+    if (candidatos.empty())
+        throw ErroEntrada("No compatible template for " + std::to_string(n) + " photos");
+    std::vector<double> pesos;
+    for (const Template* t : candidatos) pesos.push_back(_template_weight(*t, grupo, recentes));
+    return *candidatos[_sorteio_ponderado(gerador, pesos)];
+}
+
+}  // namespace
+
+std::string orientacao_da_foto(const PhotoInfo& foto) {
+    if (foto.height > foto.width) return "portrait";
+    if (foto.width > foto.height) return "landscape";
+    return "square";
+}
+
+double _template_weight(const Template& modelo, const PhotoGroup& grupo,
+                        const std::vector<std::string>& recentes) {
+    const double densidade = modelo.density_class() == grupo.density() ? 2.2 : 0.45;
+    const bool extremo = grupo.role() == "opening" || grupo.role() == "ending";
+    const double papel = modelo.hierarchy_weight() * (extremo ? 1.8 : 0.75);
+    double penalidade = 0.0;
+    for (std::size_t k = 0; k < recentes.size() && k < 3; ++k)
+        if (recentes[k] == modelo.id()) penalidade += 0.35 / static_cast<double>(k + 1);
+    return std::max(0.05, densidade + papel - penalidade);
+}
+
+BookPlan compose(const std::vector<PhotoInfo>& photos, const std::string& mode, std::int64_t seed,
+                 const std::vector<std::string>& cover_ids) {
+    if (!modo_conhecido(mode)) throw ErroEntrada("Unsupported mode: " + mode);
+    const std::vector<PhotoInfo> fotos = ordenar_unicas(photos);
+    const MapaFotos mapa = mapear(fotos);
+
+    // Template draws have a generator of their own; the grouping seeds another.
+    std::mt19937_64 gerador(static_cast<std::uint64_t>(seed));
+    std::vector<PagePlan> paginas;
+    std::vector<std::string> recentes;  // last three template ids, most recent first
+    for (const PhotoGroup& grupo : agrupar_fotos(fotos, seed)) {
+        const Template& modelo = sortear_template(grupo, mapa, recentes, gerador);
+        paginas.push_back(PagePlan{.number = static_cast<int>(paginas.size()) + 1,
+                                   .template_id = modelo.id(),
+                                   .photo_ids = grupo.photo_ids(),
+                                   .role = grupo.role()});
+        recentes.insert(recentes.begin(), modelo.id());
+        if (recentes.size() > 3) recentes.pop_back();
+    }
+
+    BookPlan plano{.seed = seed,
+                   .mode = mode,
+                   .cover_photo_ids = selecionar_capa(fotos, 9, cover_ids),
+                   .pages = std::move(paginas)};
+    const std::vector<std::string> violacoes = validate_plan(plano, fotos);
+    if (!violacoes.empty()) throw ErroEntrada(juntar(violacoes, "; "));
+    return plano;
+}
+
+std::vector<std::string> selecionar_capa(const std::vector<PhotoInfo>& photos, int quantidade,
+                                         const std::vector<std::string>& manual_ids) {
+    const std::vector<PhotoInfo> fotos = ordenar_unicas(photos);
+    const MapaFotos mapa = mapear(fotos);
+
+    std::vector<std::string> escolhidas;
+    std::set<std::string> ja_escolhidas;
+    for (const std::string& id : manual_ids)
+        if (mapa.contains(id) && ja_escolhidas.insert(id).second) escolhidas.push_back(id);
+    if (escolhidas.size() > 12) throw ErroEntrada("A cover supports at most 12 manual ids");
+
+    const long long n = static_cast<long long>(fotos.size());
+    if (n <= 5) {
+        for (const PhotoInfo& f : fotos)
+            if (!ja_escolhidas.contains(f.id)) escolhidas.push_back(f.id);
+        return escolhidas;
+    }
+
+    const long long alvo = std::max<long long>(
+        std::min<long long>(n, std::max(6, std::min(12, quantidade))),
+        static_cast<long long>(escolhidas.size()));
+    if (static_cast<long long>(escolhidas.size()) >= alvo) return escolhidas;
+
+    std::set<std::optional<int>> grupos_vistos;  // nullopt stands for "no group"
+    for (const std::string& id : escolhidas) grupos_vistos.insert(mapa.at(id)->similarity_group);
+
+    const long long vao = std::max<long long>(1, alvo - 1);
+    const double escala = static_cast<double>(std::max<long long>(1, n - 1));
+    for (long long posicao = 0; static_cast<long long>(escolhidas.size()) < alvo; ++posicao) {
+        const long long mirado = dividir_arredondando_par(posicao * (n - 1), vao);
+        auto valor = [&](const PhotoInfo& f) {
+            const double diversidade = grupos_vistos.contains(f.similarity_group) ? -0.35 : 0.55;
+            const double distancia = std::abs(static_cast<double>(f.index - mirado)) / escala;
+            return 0.6 * f.quality + 0.18 * f.sharpness + 0.14 * f.exposure + 0.08 * f.density +
+                   diversidade - 2.0 * distancia;
+        };
+        // greatest value, then lower index, then greater id
+        const PhotoInfo* melhor = nullptr;
+        double melhor_valor = 0.0;
+        for (const PhotoInfo& f : fotos) {
+            if (ja_escolhidas.contains(f.id)) continue;
+            const double v = valor(f);
+            if (!melhor || std::tuple<double, int, const std::string&>(v, -f.index, f.id) >
+                               std::tuple<double, int, const std::string&>(
+                                   melhor_valor, -melhor->index, melhor->id)) {
+                melhor = &f;
+                melhor_valor = v;
+            }
+        }
+        escolhidas.push_back(melhor->id);
+        ja_escolhidas.insert(melhor->id);
+        grupos_vistos.insert(melhor->similarity_group);
+    }
+    return escolhidas;
+}
+
+std::vector<std::string> validate_plan(const BookPlan& plan, const std::vector<PhotoInfo>& photos) {
+    std::vector<std::string> msgs;
+    if (!modo_conhecido(plan.mode)) msgs.push_back("Unsupported mode: " + plan.mode);
+    if (!ids_unicos(photos)) msgs.push_back("Source photo ids must be unique");
+
+    std::vector<std::string> nas_paginas, das_fotos;
+    for (const PagePlan& p : plan.pages)
+        nas_paginas.insert(nas_paginas.end(), p.photo_ids.begin(), p.photo_ids.end());
+    for (const PhotoInfo& f : photos) das_fotos.push_back(f.id);
+    std::sort(nas_paginas.begin(), nas_paginas.end());
+    std::sort(das_fotos.begin(), das_fotos.end());
+    if (nas_paginas != das_fotos) msgs.push_back("Every source photo must appear exactly once");
+
+    const MapaFotos mapa = mapear(photos);
+    std::set<std::string> capa;
+    bool capa_conhecida = true, capa_unica = true;
+    for (const std::string& id : plan.cover_photo_ids) {
+        capa_conhecida = capa_conhecida && mapa.contains(id);
+        capa_unica = capa.insert(id).second && capa_unica;
+    }
+    if (!capa_conhecida) msgs.push_back("Cover ids must reference source photos");
+    if (!capa_unica) msgs.push_back("Cover ids must be unique");
+
+    int densas_seguidas = 0;
+    for (std::size_t i = 0; i < plan.pages.size(); ++i) {
+        const PagePlan& pagina = plan.pages[i];
+        if (pagina.number != static_cast<int>(i) + 1)
+            msgs.push_back("Page numbers must be consecutive");
+        const Template* modelo = buscar_template(pagina.template_id);
+        if (!modelo) {
+            msgs.push_back("Unknown template: " + pagina.template_id);
+            densas_seguidas = 0;
+            continue;
+        }
+        const bool contagem_ok = modelo->slots().size() == pagina.photo_ids.size();
+        if (!contagem_ok) msgs.push_back("Template " + modelo->id() + " has an incompatible photo count");
+        const bool ids_conhecidas =
+            std::all_of(pagina.photo_ids.begin(), pagina.photo_ids.end(),
+                        [&](const std::string& id) { return mapa.contains(id); });
+        if (contagem_ok && ids_conhecidas) {
+            const std::string orientacao = orientacao_das_ids(pagina.photo_ids, mapa);
+            if (!modelo->orientations().contains(orientacao))
+                msgs.push_back("Template " + modelo->id() + " has incompatible " + orientacao +
+                               " orientation");
+        }
+        densas_seguidas = modelo->density_class() == "dense" ? densas_seguidas + 1 : 0;
+        if (densas_seguidas >= 3) msgs.push_back("No more than two dense pages may be adjacent");
+    }
+
+    for (std::size_t i = 1; i < plan.pages.size(); ++i) {
+        if (plan.pages[i].template_id == plan.pages[i - 1].template_id) {
+            msgs.push_back("Neighboring pages cannot repeat a template");
+            break;
+        }
+    }
+    if (!plan.pages.empty() && plan.pages.front().role != "opening")
+        msgs.push_back("First page must have the opening role");
+    if (plan.pages.size() > 1) {
+        if (plan.pages.back().role != "ending") msgs.push_back("Last page must have the ending role");
+        if (plan.pages.front().role == plan.pages.back().role)
+            msgs.push_back("Opening and ending roles must be distinct");
+    }
+    return msgs;
+}
+
+}  // namespace orvela

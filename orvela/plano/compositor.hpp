@@ -1,0 +1,39 @@
+#pragma once
+// Composition of a whole plan: one page per narrative beat with a layout drawn
+// by weighted chance from the catalog, cover photographs spread over the session,
+// and the validation of any plan against its photographs.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orvela/plano/modelos.hpp"
+#include "orvela/plano/narrativa.hpp"
+
+namespace orvela {
+
+// The document modes.
+inline const std::vector<std::string> _MODES = {"prova", "fotolivro"};
+
+// "portrait" (taller than wide), "landscape" (wider than tall) or "square".
+std::string orientacao_da_foto(const PhotoInfo& foto);
+
+// Editorial weight of a layout for a group, given the ids of the last three
+// layouts chosen, most recent first. Never below 0.05.
+double _template_weight(const Template& modelo, const PhotoGroup& grupo,
+                        const std::vector<std::string>& recentes);
+
+// A valid plan of the photographs, or an input error. Equal photographs, mode,
+// seed and manual cover ids always give an equal plan.
+BookPlan compose(const std::vector<PhotoInfo>& photos, const std::string& mode, std::int64_t seed,
+                 const std::vector<std::string>& cover_ids = {});
+
+// The cover photograph ids in order: the manual ids (unknown and repeated ones
+// dropped, at most 12) followed by photographs spread evenly over the session.
+std::vector<std::string> selecionar_capa(const std::vector<PhotoInfo>& photos, int quantidade,
+                                         const std::vector<std::string>& manual_ids = {});
+
+// Every violation of the plan's invariants, in check order; empty for a valid plan.
+// Callers join the messages with "; " into one input error.
+std::vector<std::string> validate_plan(const BookPlan& plan, const std::vector<PhotoInfo>& photos);
+
+}  // namespace orvela

@@ -1,0 +1,132 @@
+#include "orvela/plano/modelos.hpp"
+
+#include <algorithm>
+
+#include "orvela/base/erros.hpp"
+
+namespace orvela {
+
+Rect::Rect(double x, double y, double width, double height)
+    : x_(x), y_(y), width_(width), height_(height) {
+    if (width < 0.0 || height < 0.0)
+        throw ErroEntrada("Rectangle dimensions cannot be negative");
+}
+
+namespace {
+
+bool normalizado(double v) { return v >= 0.0 && v <= 1.0; }
+
+void validar_slot(const Slot& slot) {
+    const Rect& r = slot.rect;
+    const Rect& c = slot.caption;
+    if (!normalizado(r.x()) || !normalizado(r.y()))
+        throw ErroEntrada("Slot positions must be normalized");
+    if (!(r.width() > 0.0) || !(r.height() > 0.0))
+        throw ErroEntrada("Slot dimensions must be positive");
+    if (r.right() > 1.0 || r.bottom() > 1.0)
+        throw ErroEntrada("Slots must stay within the normalized page");
+    if (!normalizado(c.x()) || !normalizado(c.y()))
+        throw ErroEntrada("Caption positions must be normalized");
+    if ((c.width() == 0.0) != (c.height() == 0.0))
+        throw ErroEntrada("Caption dimensions must both be positive or empty");
+    if (c.right() > 1.0 || c.bottom() > 1.0)
+        throw ErroEntrada("Captions must stay within the normalized page");
+}
+
+}  // namespace
+
+Template::Template(std::string id, std::vector<Slot> slots, std::set<std::string> orientations,
+                   double hierarchy_weight, std::string density_class)
+    : id_(std::move(id)),
+      slots_(std::move(slots)),
+      orientations_(std::move(orientations)),
+      hierarchy_weight_(hierarchy_weight),
+      density_class_(std::move(density_class)) {
+    const std::size_t n = slots_.size();
+    if (n != 1 && n != 2 && n != 4)
+        throw ErroEntrada("Templates must contain one, two, or four slots");
+    if (orientations_.empty()) throw ErroEntrada("Templates must accept at least one orientation");
+    if (density_class_ != "airy" && density_class_ != "dense" && density_class_ != "balanced")
+        throw ErroEntrada("Unknown density class");
+    for (const Slot& slot : slots_) validar_slot(slot);
+}
+
+Template Template::resolve(const std::string& mode) const {
+    if (mode != "prova" && mode != "fotolivro") throw ErroEntrada("Unsupported mode: " + mode);
+    std::vector<Slot> resolvidos;
+    resolvidos.reserve(slots_.size());
+    for (const Slot& slot : slots_) {
+        if (mode == "fotolivro") {
+            resolvidos.push_back(Slot{slot.rect, Rect()});
+            continue;
+        }
+        const Rect& r = slot.rect;
+        const double legenda = std::min(0.045, 0.22 * r.height());
+        Rect foto(r.x(), r.y(), r.width(), r.height() - legenda);
+        Rect faixa(r.x(), foto.bottom(), r.width(), legenda);
+        resolvidos.push_back(Slot{foto, faixa});
+    }
+    return Template(id_, std::move(resolvidos), orientations_, hierarchy_weight_, density_class_);
+}
+
+}  // namespace orvela
+
+namespace {
+template <class T> std::size_t h(const T& v) { return std::hash<T>{}(v); }
+}  // namespace
+
+std::size_t std::hash<orvela::Rect>::operator()(const orvela::Rect& r) const noexcept {
+    std::size_t s = 0;
+    orvela::combinar_hash(s, h(r.x()));
+    orvela::combinar_hash(s, h(r.y()));
+    orvela::combinar_hash(s, h(r.width()));
+    orvela::combinar_hash(s, h(r.height()));
+    return s;
+}
+
+std::size_t std::hash<orvela::Slot>::operator()(const orvela::Slot& sl) const noexcept {
+    std::size_t s = h(sl.rect);
+    orvela::combinar_hash(s, h(sl.caption));
+    return s;
+}
+
+std::size_t std::hash<orvela::PhotoInfo>::operator()(const orvela::PhotoInfo& p) const noexcept {
+    std::size_t s = h(p.id);
+    orvela::combinar_hash(s, h(p.path));
+    orvela::combinar_hash(s, h(p.label));
+    orvela::combinar_hash(s, h(p.width));
+    orvela::combinar_hash(s, h(p.height));
+    orvela::combinar_hash(s, h(p.index));
+    orvela::combinar_hash(s, h(p.sharpness));
+    orvela::combinar_hash(s, h(p.exposure));
+    orvela::combinar_hash(s, h(p.density));
+    orvela::combinar_hash(s, h(p.quality));
+    orvela::combinar_hash(s, p.similarity_group ? h(*p.similarity_group) + 1 : 0);
+    return s;
+}
+
+std::size_t std::hash<orvela::Template>::operator()(const orvela::Template& t) const noexcept {
+    std::size_t s = h(t.id());
+    for (const auto& slot : t.slots()) orvela::combinar_hash(s, h(slot));
+    for (const auto& o : t.orientations()) orvela::combinar_hash(s, h(o));
+    orvela::combinar_hash(s, h(t.hierarchy_weight()));
+    orvela::combinar_hash(s, h(t.density_class()));
+    return s;
+}
+
+std::size_t std::hash<orvela::PagePlan>::operator()(const orvela::PagePlan& p) const noexcept {
+    std::size_t s = h(p.number);
+    orvela::combinar_hash(s, h(p.template_id));
+    for (const auto& id : p.photo_ids) orvela::combinar_hash(s, h(id));
+    orvela::combinar_hash(s, h(p.role));
+    return s;
+}
+
+std::size_t std::hash<orvela::BookPlan>::operator()(const orvela::BookPlan& b) const noexcept {
+    std::size_t s = h(b.seed);
+    orvela::combinar_hash(s, h(b.mode));
+    for (const auto& id : b.cover_photo_ids) orvela::combinar_hash(s, h(id));
+    orvela::combinar_hash(s, 0x5eed);
+    for (const auto& p : b.pages) orvela::combinar_hash(s, h(p));
+    return s;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Narrative grouping: the measured photographs of a session, in session order,
+// become beats of one, two or four photographs (an opening photograph, middle
+// groups, an ending photograph). No photograph moves more than eight positions
+// from its place in the session; within that limit a group gathers photographs
+// that differ from each other. Deterministic for a given seed.
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "orvela/plano/modelos.hpp"
+
+namespace orvela {
+
+// One narrative beat; becomes one page.
+class PhotoGroup {
+public:
+    // Fails with an input error for a length other than 1, 2 or 4 or an unknown density.
+    PhotoGroup(std::vector<std::string> photo_ids, std::string role, std::string density);
+
+    const std::vector<std::string>& photo_ids() const { return photo_ids_; }
+    const std::string& role() const { return role_; }        // opening, sequence, pause, ending
+    const std::string& density() const { return density_; }  // airy, balanced, dense
+
+    bool operator==(const PhotoGroup&) const = default;
+
+private:
+    std::vector<std::string> photo_ids_;
+    std::string role_;
+    std::string density_;
+};
+
+// The photographs sorted by (index, id): the session order. A photograph's rank
+// is its position in this order.
+std::vector<PhotoInfo> ordenar_por_sessao(std::vector<PhotoInfo> fotos);
+
+// A uniform real in [0, total) from one 64-bit output of the generator:
+// (x >> 11) * 2^-53 * total, i.e. the top 53 bits as a fraction of 1. Written out
+// by hand so that a seed gives the same plan with every compiler and library.
+double _sorteio_uniforme(std::mt19937_64& gerador, double total);
+
+// One weighted draw: u = _sorteio_uniforme(gerador, sum of weights), then the first
+// index whose cumulative weight exceeds u (the last index should rounding leave u
+// at or beyond the final sum). Always consumes exactly one generator output.
+std::size_t _sorteio_ponderado(std::mt19937_64& gerador, const std::vector<double>& pesos);
+
+// Sizes of the middle groups for `restantes` photographs: never leaves exactly three
+// behind (three end in the fixed tail 1, 2) and never three groups of four in a row.
+std::vector<int> _middle_sizes(int restantes, std::mt19937_64& gerador);
+
+// A photograph still waiting for its place, with its rank.
+struct FotoPendente {
+    int rank = 0;
+    PhotoInfo foto;
+};
+
+// Fills one middle group of `tamanho` photographs whose first slot is output
+// position `posicao`, taking the chosen photographs out of `pendentes` (kept in
+// rank order). Returns the chosen ids in slot order.
+std::vector<std::string> _take_adjacent_complements(std::vector<FotoPendente>& pendentes,
+                                                    int tamanho, int posicao);
+
+// The beats of the session: opening, middle groups, ending. Ids must be unique.
+std::vector<PhotoGroup> agrupar_fotos(const std::vector<PhotoInfo>& items, std::int64_t seed);
+
+// All photographs ranked as cover candidates, best first, without randomness.
+std::vector<PhotoInfo> score_cover(const std::vector<PhotoInfo>& items);
+
+}  // namespace orvela

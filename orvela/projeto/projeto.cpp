@@ -1,0 +1,530 @@
+#include "orvela/projeto/projeto.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <stdexcept>
+#include <variant>
+
+#include "orvela/base/arquivo_atomico.hpp"
+#include "orvela/plano/templates.hpp"
+
+namespace orvela {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// ---- messages ----
+
+constexpr const char* JSON_ILEGIVEL = "Projeto inválido: JSON não pôde ser lido.";
+constexpr const char* NAO_E_OBJETO = "Projeto inválido: conteúdo JSON esperado.";
+constexpr const char* METADADOS_MALFORMADOS = "Projeto inválido: metadados malformados.";
+constexpr const char* PLANO_AUSENTE = "Projeto inválido: plano ausente ou malformado.";
+constexpr const char* PLANO_MALFORMADO = "Projeto inválido: plano malformado.";
+
+// ---- the configuration fields, in their fixed order ----
+
+using Membro = std::variant<std::string ConfigCampos::*, int ConfigCampos::*,
+                            std::int64_t ConfigCampos::*, bool ConfigCampos::*,
+                            double ConfigCampos::*, std::vector<std::string> ConfigCampos::*>;
+
+struct Campo {
+    std::string_view nome;
+    Membro membro;
+};
+
+using C = ConfigCampos;
+const std::array<Campo, 31> CAMPOS{{
+    {"pasta", &C::pasta},
+    {"saida", &C::saida},
+    {"titulo", &C::titulo},
+    {"subtitulo", &C::subtitulo},
+    {"por_pagina", &C::por_pagina},
+    {"paisagem", &C::paisagem},
+    {"girar_horizontais", &C::girar_horizontais},
+    {"qualidade", &C::qualidade},
+    {"marca_dagua", &C::marca_dagua},
+    {"mostrar_codigos", &C::mostrar_codigos},
+    {"marca_opacidade", &C::marca_opacidade},
+    {"marca_largura", &C::marca_largura},
+    {"logo", &C::logo},
+    {"estudio", &C::estudio},
+    {"site", &C::site},
+    {"cor_fundo", &C::cor_fundo},
+    {"fundo_paginas", &C::fundo_paginas},
+    {"sombra_fotos", &C::sombra_fotos},
+    {"recursivo", &C::recursivo},
+    {"capa_mosaico", &C::capa_mosaico},
+    {"estilo_capa", &C::estilo_capa},
+    {"foto_capa_id", &C::foto_capa_id},
+    {"capa_foco_x", &C::capa_foco_x},
+    {"capa_foco_y", &C::capa_foco_y},
+    {"capa_zoom", &C::capa_zoom},
+    {"capa_enquadramento", &C::capa_enquadramento},
+    {"chamada", &C::chamada},
+    {"limite", &C::limite},
+    {"modo", &C::modo},
+    {"semente", &C::semente},
+    {"cover_ids", &C::cover_ids},
+}};
+
+bool e_campo(const std::string& nome) {
+    return std::any_of(CAMPOS.begin(), CAMPOS.end(), [&](const Campo& c) { return c.nome == nome; });
+}
+
+bool contem(const std::vector<std::string>& nomes, const std::string& nome) {
+    return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
+}
+
+// Raised to the lower bound first, then lowered to the upper one, so that a
+// not-a-number value ends at the lower bound.
+double limitar(double valor, double minimo, double maximo) {
+    if (!(valor >= minimo)) valor = minimo;
+    if (valor > maximo) valor = maximo;
+    return valor;
+}
+
+// ---- strict JSON conversions (a mismatch throws std::invalid_argument) ----
+
+[[noreturn]] void tipo_errado(std::string_view o_que) {
+    throw std::invalid_argument("unexpected JSON type for " + std::string(o_que));
+}
+
+std::int64_t inteiro(const Json& valor, std::string_view o_que) {
+    if (valor.is_number_unsigned()) {
+        const auto u = valor.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            tipo_errado(o_que);
+        return static_cast<std::int64_t>(u);
+    }
+    if (valor.is_number_integer()) return valor.get<std::int64_t>();
+    tipo_errado(o_que);
+}
+
+int inteiro_curto(const Json& valor, std::string_view o_que) {
+    const std::int64_t n = inteiro(valor, o_que);
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        tipo_errado(o_que);
+    return static_cast<int>(n);
+}
+
+std::string texto(const Json& valor, std::string_view o_que) {
+    if (!valor.is_string()) tipo_errado(o_que);
+    return valor.get<std::string>();
+}
+
+std::vector<std::string> textos(const Json& valor, std::string_view o_que) {
+    if (!valor.is_array()) tipo_errado(o_que);
+    std::vector<std::string> resultado;
+    resultado.reserve(valor.size());
+    for (const auto& elemento : valor) resultado.push_back(texto(elemento, o_que));
+    return resultado;
+}
+
+void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
+    std::visit(
+        [&](auto membro) {
+            using T = std::remove_reference_t<decltype(campos.*membro)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                campos.*membro = texto(valor, campo.nome);
+            } else if constexpr (std::is_same_v<T, int>) {
+                campos.*membro = inteiro_curto(valor, campo.nome);
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                campos.*membro = inteiro(valor, campo.nome);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                if (!valor.is_boolean()) tipo_errado(campo.nome);
+                campos.*membro = valor.get<bool>();
+            } else if constexpr (std::is_same_v<T, double>) {
+                if (!valor.is_number()) tipo_errado(campo.nome);
+                campos.*membro = valor.get<double>();
+            } else {
+                campos.*membro = textos(valor, campo.nome);
+            }
+        },
+        campo.membro);
+}
+
+// ---- plans ----
+
+Json dados_do_plano(const BookPlan& plano) {
+    Json paginas = Json::array();
+    for (const PagePlan& pagina : plano.pages) {
+        Json p = Json::object();
+        p["number"] = pagina.number;
+        p["template_id"] = pagina.template_id;
+        p["photo_ids"] = pagina.photo_ids;
+        p["role"] = pagina.role;
+        paginas.push_back(std::move(p));
+    }
+    Json dados = Json::object();
+    dados["seed"] = plano.seed;
+    dados["mode"] = plano.mode;
+    dados["cover_photo_ids"] = plano.cover_photo_ids;
+    dados["pages"] = std::move(paginas);
+    return dados;
+}
+
+// ---- schema version ----
+
+// How a schema version appears in the unsupported-version message: whole numbers
+// in decimal digits, reals in their shortest form, texts between single quotes.
+std::string versao_exibida(const Json& dados) {
+    const auto it = dados.find("schema_version");
+    if (it == dados.end()) return "ausente";
+    if (it->is_string()) return "'" + it->get<std::string>() + "'";
+    return it->dump();
+}
+
+// The version when it is a number equal to 1, 2, 3 or 4.
+std::optional<int> versao_conhecida(const Json& dados) {
+    const auto it = dados.find("schema_version");
+    if (it == dados.end() || !it->is_number()) return std::nullopt;
+    const double v = it->get<double>();
+    for (int conhecida = 1; conhecida <= PROJECT_SCHEMA_VERSION; ++conhecida)
+        if (v == conhecida) return conhecida;
+    return std::nullopt;
+}
+
+void completar(Json& config, const char* chave, Json valor) {
+    if (!config.contains(chave)) config[chave] = std::move(valor);
+}
+
+// ---- files ----
+
+[[noreturn]] void falha_ao_ler(const std::string& caminho, int numero) {
+    throw ErroArquivo("Não foi possível abrir " + caminho + ": " + causa_do_erro(numero));
+}
+
+[[noreturn]] void falha_ao_salvar(const std::string& caminho, int numero) {
+    throw ErroArquivo("Não foi possível salvar o projeto " + caminho + ": " + causa_do_erro(numero));
+}
+
+class Descritor {
+public:
+    explicit Descritor(int fd) : fd_(fd) {}
+    ~Descritor() { fechar(); }
+    Descritor(const Descritor&) = delete;
+    Descritor& operator=(const Descritor&) = delete;
+    int fd() const { return fd_; }
+    // Closes now; returns errno of a failed close, or 0.
+    int fechar() {
+        if (fd_ < 0) return 0;
+        const int resultado = ::close(fd_);
+        fd_ = -1;
+        return resultado == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+std::string ler_bytes(const std::string& caminho) {
+    Descritor arquivo(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+    if (arquivo.fd() < 0) falha_ao_ler(caminho, errno);
+    struct stat estado {};
+    if (::fstat(arquivo.fd(), &estado) != 0) falha_ao_ler(caminho, errno);
+    if (S_ISDIR(estado.st_mode)) falha_ao_ler(caminho, EISDIR);
+    std::string bytes;
+    char bloco[65536];
+    for (;;) {
+        const ssize_t lidos = ::read(arquivo.fd(), bloco, sizeof bloco);
+        if (lidos < 0) {
+            if (errno == EINTR) continue;
+            falha_ao_ler(caminho, errno);
+        }
+        if (lidos == 0) break;
+        bytes.append(bloco, static_cast<std::size_t>(lidos));
+    }
+    return bytes;
+}
+
+// Offset of the first byte that breaks strict UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF), or npos when the text is valid.
+std::size_t primeiro_byte_invalido(std::string_view bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t extra = 0;
+        unsigned char minimo = 0x80, maximo = 0xBF;  // range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0) minimo = 0xA0;
+            if (c == 0xED) maximo = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0) minimo = 0x90;
+            if (c == 0xF4) maximo = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + extra >= n) return i;
+        if (b[i + 1] < minimo || b[i + 1] > maximo) return i;
+        for (std::size_t k = 2; k <= extra; ++k)
+            if (b[i + k] < 0x80 || b[i + k] > 0xBF) return i;
+        i += extra + 1;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+// ---- ProjectConfig ----
+
+ProjectConfig::ProjectConfig(ConfigCampos campos) : ConfigCampos(std::move(campos)) {
+    if (!fundo_de_pagina(fundo_paginas)) throw ErroEntrada("Fundo das páginas inválido.");
+    if (!contem(_estilos_de_capa(), estilo_capa))
+        throw ErroEntrada("Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
+    capa_foco_x = limitar(capa_foco_x, 0.0, 1.0);
+    capa_foco_y = limitar(capa_foco_y, 0.0, 1.0);
+    capa_zoom = limitar(capa_zoom, 1.0, 2.5);
+    if (capa_enquadramento != "automatico" && capa_enquadramento != "manual")
+        throw ErroEntrada("Enquadramento da capa inválido.");
+}
+
+ProjectConfig::ProjectConfig(const Config& config)
+    : ProjectConfig(static_cast<const ConfigCampos&>(config)) {}
+
+ConfigCampos ProjectConfig::campos_padrao() {
+    ConfigCampos campos;
+    campos.cor_fundo = std::string(COR_FUNDO_PROJETO);
+    return campos;
+}
+
+ProjectConfig ProjectConfig::from_motor_config(const Config& config) { return ProjectConfig(config); }
+
+ProjectConfig ProjectConfig::from_data(const nlohmann::ordered_json& data) {
+    if (!data.is_object()) tipo_errado("config");
+    for (const auto& [chave, valor] : data.items())
+        if (!e_campo(chave)) throw std::invalid_argument("unknown configuration field: " + chave);
+    if (!data.contains("pasta")) throw std::invalid_argument("configuration without pasta");
+    ConfigCampos campos = campos_padrao();
+    for (const Campo& campo : CAMPOS) {
+        const auto it = data.find(std::string(campo.nome));
+        if (it != data.end()) ler_campo(campos, campo, *it);
+    }
+    return ProjectConfig(std::move(campos));
+}
+
+Config ProjectConfig::to_motor_config() const { return Config(static_cast<const ConfigCampos&>(*this)); }
+
+nlohmann::ordered_json ProjectConfig::to_data() const {
+    Json dados = Json::object();
+    for (const Campo& campo : CAMPOS)
+        std::visit([&](auto membro) { dados[std::string(campo.nome)] = this->*membro; },
+                   campo.membro);
+    return dados;
+}
+
+// ---- ProjectState ----
+
+std::vector<std::string> ProjectState::missing_paths() const {
+    std::vector<std::string> ausentes;
+    for (const auto& caminho : photo_paths) {
+        std::error_code erro;
+        if (!fs::exists(caminho, erro)) ausentes.push_back(caminho);
+    }
+    return ausentes;
+}
+
+// ---- writing ----
+
+std::string _project_text(const ProjectState& state) {
+    // JSON has no form for infinities or not-a-number: such a file could not be
+    // read back, so it is refused before anything is written.
+    if (!std::isfinite(state.config.marca_opacidade) || !std::isfinite(state.config.marca_largura))
+        throw ErroEntrada(METADADOS_MALFORMADOS);
+
+    Json raiz = Json::object();
+    raiz["schema_version"] = PROJECT_SCHEMA_VERSION;
+    raiz["config"] = state.config.to_data();
+    raiz["photo_paths"] = state.photo_paths;
+    raiz["cache_keys"] = state.cache_keys;
+    raiz["plan"] = dados_do_plano(state.plan);
+    raiz["previous_plan"] = state.previous_plan ? dados_do_plano(*state.previous_plan) : Json(nullptr);
+    try {
+        return raiz.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
+    } catch (const nlohmann::json::type_error&) {
+        // a text that is not UTF-8 (a path with bytes of another encoding)
+        throw ErroEntrada(METADADOS_MALFORMADOS);
+    }
+}
+
+void save_project(const std::string& path, const ProjectState& state) {
+    const std::string conteudo = _project_text(state);
+    std::error_code erro;
+    const fs::path destino = fs::absolute(path, erro);
+    if (erro) falha_ao_salvar(path, erro.value());
+    if (!destino.has_filename()) falha_ao_salvar(path, EISDIR);
+    fs::create_directories(destino.parent_path(), erro);
+    if (erro) falha_ao_salvar(path, erro.value());
+    try {
+        TemporarioIrmao temporario(destino);
+        temporario.gravar(conteudo);
+        temporario.publicar(true);
+    } catch (const std::system_error& e) {
+        falha_ao_salvar(path, e.code().value());
+    }
+}
+
+// ---- reading ----
+
+ProjectState load_project(const std::string& path) {
+    const std::string bytes = ler_bytes(path);
+    if (const auto posicao = primeiro_byte_invalido(bytes); posicao != std::string::npos)
+        throw ErroEntrada("O projeto " + path + " não é um texto UTF-8 válido (byte " +
+                          std::to_string(posicao) + ").");
+    Json dados;
+    try {
+        dados = Json::parse(bytes);
+    } catch (const nlohmann::json::exception&) {
+        throw ProjectSchemaError(JSON_ILEGIVEL);
+    }
+    return _state_from_data(_migrate_project(dados));
+}
+
+nlohmann::ordered_json _migrate_project(const nlohmann::ordered_json& data) {
+    if (!data.is_object()) throw ProjectSchemaError(NAO_E_OBJETO);
+    const auto versao = versao_conhecida(data);
+    if (versao == PROJECT_SCHEMA_VERSION) return data;
+    if (!versao)
+        throw ProjectSchemaError("A versão do projeto " + versao_exibida(data) + " não é suportada.");
+    const auto cfg = data.find("config");
+    if (cfg == data.end() || !cfg->is_object()) throw ProjectSchemaError(METADADOS_MALFORMADOS);
+
+    Json config = *cfg;
+    int atual = *versao;
+    if (atual == 1) {  // before cover styles
+        completar(config, "estilo_capa", "mosaico");
+        atual = 2;
+    }
+    if (atual == 2) {  // before the classic cover
+        completar(config, "estilo_capa", "mosaico");
+        completar(config, "foto_capa_id", "");
+        completar(config, "capa_foco_x", 0.5);
+        completar(config, "capa_foco_y", 0.5);
+        completar(config, "capa_zoom", 1.0);
+        completar(config, "capa_enquadramento", "automatico");
+        atual = 3;
+    }
+    if (atual == 3) {  // before page backgrounds and shadows
+        completar(config, "fundo_paginas", "branco");
+        completar(config, "sombra_fotos", false);
+    }
+    Json migrado = data;
+    migrado["schema_version"] = PROJECT_SCHEMA_VERSION;
+    migrado["config"] = std::move(config);
+    return migrado;
+}
+
+BookPlan _plan_from_data(const nlohmann::ordered_json& data) {
+    if (!data.is_object()) throw ProjectSchemaError(PLANO_AUSENTE);
+    try {
+        const Json& paginas = data.at("pages");
+        if (!paginas.is_array()) tipo_errado("pages");
+        BookPlan plano;
+        for (const Json& pagina : paginas) {
+            if (!pagina.is_object()) tipo_errado("page");
+            plano.pages.push_back(PagePlan{
+                .number = inteiro_curto(pagina.at("number"), "number"),
+                .template_id = texto(pagina.at("template_id"), "template_id"),
+                .photo_ids = textos(pagina.at("photo_ids"), "photo_ids"),
+                .role = texto(pagina.at("role"), "role"),
+            });
+        }
+        plano.seed = inteiro(data.at("seed"), "seed");
+        plano.mode = texto(data.at("mode"), "mode");
+        plano.cover_photo_ids = textos(data.at("cover_photo_ids"), "cover_photo_ids");
+        return plano;
+    } catch (const std::invalid_argument&) {
+        throw ProjectSchemaError(PLANO_MALFORMADO);
+    } catch (const nlohmann::json::exception&) {
+        throw ProjectSchemaError(PLANO_MALFORMADO);
+    }
+}
+
+void _validate_persisted_plan(const BookPlan& plan, const std::vector<std::string>& photo_paths) {
+    const std::set<std::string> do_projeto(photo_paths.begin(), photo_paths.end());
+    const auto pertence = [&](const std::string& id) { return do_projeto.count(id) > 0; };
+
+    if (!std::all_of(plan.cover_photo_ids.begin(), plan.cover_photo_ids.end(), pertence))
+        throw ProjectSchemaError("Projeto inválido: a foto da capa não pertence ao projeto.");
+    const std::set<std::string> capa(plan.cover_photo_ids.begin(), plan.cover_photo_ids.end());
+    if (capa.size() != plan.cover_photo_ids.size())
+        throw ProjectSchemaError("Projeto inválido: a capa contém fotos duplicadas.");
+
+    for (const PagePlan& pagina : plan.pages) {
+        const std::string numero = std::to_string(pagina.number);
+        if (!std::all_of(pagina.photo_ids.begin(), pagina.photo_ids.end(), pertence))
+            throw ProjectSchemaError("Projeto inválido: a foto da página " + numero +
+                                     " não pertence ao projeto.");
+        const Template* modelo = buscar_template(pagina.template_id);
+        if (modelo == nullptr)
+            throw ProjectSchemaError("Projeto inválido: o template da página " + numero +
+                                     " não existe.");
+        if (modelo->slots().size() != pagina.photo_ids.size())
+            throw ProjectSchemaError("Projeto inválido: a página " + numero +
+                                     " tem quantidade de fotos incompatível com o template.");
+    }
+}
+
+ProjectState _state_from_data(const nlohmann::ordered_json& data) {
+    try {
+        const auto config = data.find("config");
+        if (config == data.end() || !config->is_object()) throw ProjectSchemaError(METADADOS_MALFORMADOS);
+
+        const auto lista = [&](const char* chave) {
+            const auto it = data.find(chave);
+            return it == data.end() ? std::vector<std::string>{} : textos(*it, chave);
+        };
+        std::vector<std::string> photo_paths = lista("photo_paths");
+        std::vector<std::string> cache_keys = lista("cache_keys");
+
+        const auto plano = data.find("plan");
+        BookPlan plan = _plan_from_data(plano == data.end() ? Json(nullptr) : *plano);
+        std::optional<BookPlan> previous_plan;
+        if (const auto anterior = data.find("previous_plan");
+            anterior != data.end() && !anterior->is_null())
+            previous_plan = _plan_from_data(*anterior);
+
+        _validate_persisted_plan(plan, photo_paths);
+        if (previous_plan) _validate_persisted_plan(*previous_plan, photo_paths);
+
+        return ProjectState{
+            .config = ProjectConfig::from_data(*config),
+            .plan = std::move(plan),
+            .photo_paths = std::move(photo_paths),
+            .cache_keys = std::move(cache_keys),
+            .previous_plan = std::move(previous_plan),
+        };
+    } catch (const ProjectSchemaError&) {
+        throw;
+    } catch (const ErroEntrada&) {
+        throw ProjectSchemaError(METADADOS_MALFORMADOS);
+    } catch (const std::invalid_argument&) {
+        throw ProjectSchemaError(METADADOS_MALFORMADOS);
+    } catch (const nlohmann::json::exception&) {
+        throw ProjectSchemaError(METADADOS_MALFORMADOS);
+    }
+}
+
+}  // namespace orvela

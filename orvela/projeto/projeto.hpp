@@ -1,0 +1,100 @@
+#pragma once
+// Projects: the reproducible metadata of one album (configuration, exact plan,
+// the plan before the last regeneration, source paths) and its JSON file.
+// A project never holds images; its photographs stay in the session folder.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/plano/modelos.hpp"
+#include "orvela/motor/config.hpp"
+
+namespace orvela {
+
+// Schema version written into every project file.
+inline constexpr int PROJECT_SCHEMA_VERSION = 4;
+// Cover background of a project that does not say otherwise.
+inline constexpr std::string_view COR_FUNDO_PROJETO = "#F6F0E8";
+
+// ---- configuration snapshot ----
+
+// The configuration of a project: the same fields as Config, in the same order.
+// Treat it as immutable: a change is a new ProjectConfig. Building one checks the
+// page background, the cover style and the cover framing, and clamps the classic
+// cover's focus to 0..1 and its zoom to 1.0..2.5 (not-a-number ends at the lower
+// bound).
+class ProjectConfig : public ConfigCampos {
+public:
+    explicit ProjectConfig(ConfigCampos campos);
+    // A Config converts implicitly, as from_motor_config does.
+    ProjectConfig(const Config& config);  // NOLINT(google-explicit-constructor)
+
+    // The field defaults of a project: those of Config, except the cover
+    // background COR_FUNDO_PROJETO.
+    static ConfigCampos campos_padrao();
+
+    static ProjectConfig from_motor_config(const Config& config);
+    // From a JSON object of field names to values; absent keys take the project
+    // defaults. A key that is not a field name, a missing "pasta" or a value of
+    // another JSON type than its field's throws std::invalid_argument; invalid
+    // values throw the ErroEntrada of the constructor.
+    static ProjectConfig from_data(const nlohmann::ordered_json& data);
+
+    // A fresh engine configuration with every field; the caller owns it.
+    Config to_motor_config() const;
+    // Every field name with its value, in field order.
+    nlohmann::ordered_json to_data() const;
+
+    bool operator==(const ProjectConfig&) const = default;
+};
+
+// ---- project state ----
+
+// One open project (immutable record). Photo ids in the plans are entries of
+// photo_paths; cache_keys are opaque and carried along unchanged.
+struct ProjectState {
+    ProjectConfig config;
+    BookPlan plan;
+    std::vector<std::string> photo_paths{};
+    std::vector<std::string> cache_keys{};
+    std::optional<BookPlan> previous_plan{};
+
+    // The entries of photo_paths, in order, with no file at them now. Computed at
+    // every call, never stored.
+    std::vector<std::string> missing_paths() const;
+
+    bool operator==(const ProjectState&) const = default;
+};
+
+// Writes the project atomically: a temporary file created exclusively beside
+// the destination, forced to disk, then renamed onto `path`. On any failure the
+// earlier file at `path` stays as it was and no temporary file is left.
+void save_project(const std::string& path, const ProjectState& state);
+
+// Reads, upgrades and validates a project file; never opens an image. Throws
+// ErroArquivo when the file cannot be read, ErroEntrada when it is not UTF-8, and
+// ProjectSchemaError for everything else this version cannot read safely.
+ProjectState load_project(const std::string& path);
+
+// The exact text of a saved project file (UTF-8, two-space indentation, final
+// line feed).
+std::string _project_text(const ProjectState& state);
+
+// Upgrades a parsed project of schema 1 to 3 to schema 4 (a copy; the argument is
+// left alone).
+nlohmann::ordered_json _migrate_project(const nlohmann::ordered_json& data);
+// The state of an upgraded project.
+ProjectState _state_from_data(const nlohmann::ordered_json& data);
+// One plan object.
+BookPlan _plan_from_data(const nlohmann::ordered_json& data);
+// Checks a stored plan against the project's photographs and the template
+// catalog; throws ProjectSchemaError at the first violation.
+void _validate_persisted_plan(const BookPlan& plan, const std::vector<std::string>& photo_paths);
+
+}  // namespace orvela

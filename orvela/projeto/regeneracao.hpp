@@ -1,0 +1,61 @@
+#pragma once
+// Operations on an open project for reviewing an album: regeneration with the
+// next seed and one-step undo, and the diagnostic summary. All are pure: they
+// return new values and change nothing they are given.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "orvela/plano/modelos.hpp"
+#include "orvela/motor/config.hpp"
+#include "orvela/projeto/projeto.hpp"
+
+namespace orvela {
+
+// More internal pages than this make the album long.
+inline constexpr int LONG_ALBUM_PAGE_LIMIT = 20;
+// A photograph of lower quality than this (strictly) is low quality.
+inline constexpr double LOW_QUALITY_THRESHOLD = 0.35;
+
+// The composer as regeneration calls it: (photos, mode, seed, cover_ids) -> plan.
+// Empty means the engine's `compose`.
+using Compor = std::function<BookPlan(const std::vector<PhotoInfo>& photos, const std::string& mode,
+                                      std::int64_t seed, const std::vector<std::string>& cover_ids)>;
+
+// A different plan of the same photographs with the next seed, the configured
+// mode and the manual cover ids; the current plan is kept as previous_plan (only
+// one is kept). The composer's input errors pass through.
+ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>& photos,
+                        const Compor& compor = {});
+
+// Back to the plan before the last regeneration, with its seed. Throws ErroEntrada
+// "Não há uma regeneração para desfazer." when there is none.
+ProjectState undo_regeneration(const ProjectState& state);
+
+// A project condensed for the diagnostics panel.
+struct DiagnosticSummary {
+    int valid_count = 0;
+    int failed_count = 0;
+    int page_count = 0;
+    std::map<int, int> distribution;  // keys 1, 2 and 4: pages with that many photos
+    double preserved_order_percent = 0.0;
+    std::vector<std::string> missing_paths;
+    std::vector<std::string> warnings;
+
+    bool operator==(const DiagnosticSummary&) const = default;
+};
+
+// `photos` are the measured photographs in source order; `failures` are
+// (file name, message) pairs.
+DiagnosticSummary diagnostic_summary(const ProjectState& state, const std::vector<PhotoInfo>& photos,
+                                     const std::vector<Falha>& failures = {});
+
+// seed + 1 (wrapping at the top of the range, so it always differs).
+std::int64_t _next_seed(std::int64_t seed);
+
+// Length of the longest strictly increasing subsequence, in n log n.
+int _longest_increasing_subsequence_length(const std::vector<int>& values);
+
+}  // namespace orvela

@@ -1,0 +1,39 @@
+#include "orvela/ui/app.hpp"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <memory>
+
+#include "orvela/base/recursos.hpp"
+#include "orvela/ui/main_window.hpp"
+
+namespace orvela {
+
+int principal(int argc, char** argv) {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+
+    // An application object that already exists (a host, a test) is used as it is,
+    // and its owner runs the event loop.
+    const bool ja_existia = QApplication::instance() != nullptr;
+    std::unique_ptr<QApplication> proprio;
+    if (!ja_existia) proprio = std::make_unique<QApplication>(argc, argv);
+
+    QApplication::setApplicationName(
+        QString::fromUtf8(PRODUCT_NAME.data(), static_cast<int>(PRODUCT_NAME.size())));
+    QApplication::setOrganizationName(QStringLiteral("Tessela"));
+
+    // The window deletes itself when closed, so it outlives this call when the
+    // loop belongs to someone else.
+    QPointer<ui::MainWindow> janela = new ui::MainWindow();
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    janela->show();
+    if (!proprio) return 0;
+
+    const int status = proprio->exec();
+    delete janela.data();
+    return status;
+}
+
+}  // namespace orvela

@@ -1,0 +1,367 @@
+#include "orvela/capas/capa_curvas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+
+#include "orvela/base/codecs.hpp"
+#include "orvela/base/erros.hpp"
+#include "tests/apoio/apoio.hpp"
+
+namespace orvela {
+namespace {
+
+Imagem uniforme(int largura, int altura, std::uint8_t valor) {
+    Imagem imagem(largura, altura, Canais::RGB);
+    std::memset(imagem.dados(), valor, imagem.tamanho_bytes());
+    return imagem;
+}
+
+// Cover photos and the images they borrow.
+struct Acervo {
+    std::deque<Imagem> imagens;
+    std::vector<CoverPhoto> itens;
+
+    CoverPhoto& adicionar(std::string id, Imagem imagem) {
+        imagens.push_back(std::move(imagem));
+        CoverPhoto foto;
+        foto.id = std::move(id);
+        foto.image = &imagens.back();
+        itens.push_back(std::move(foto));
+        return itens.back();
+    }
+};
+
+// Faces chosen by the photograph's grey value, so every photo has its own.
+FaceDetector por_valor(std::map<std::uint8_t, std::vector<FaceBox>> rostos) {
+    return [rostos](const Imagem& imagem) {
+        const auto it = rostos.find(imagem.dados()[0]);
+        return it == rostos.end() ? std::vector<FaceBox>{} : it->second;
+    };
+}
+
+const FaceDetector sem_rostos = [](const Imagem&) { return std::vector<FaceBox>{}; };
+
+// No text and no logo: the identity adds only its logo_ausente warning.
+const IdentityData IDENTIDADE_VAZIA{};
+
+std::vector<std::string> codigos(const std::vector<CoverWarning>& avisos) {
+    std::vector<std::string> saida;
+    for (const auto& a : avisos) saida.push_back(a.code);
+    return saida;
+}
+
+// ---- scoring ----
+
+TEST(PontuacaoCurvas, OrientacaoNoHeroLeft) {
+    const PixelRect hero_left{32, 68, 528, 995};  // one-photo orbit at 1600 × 1131
+    EXPECT_NEAR(_termo_orientacao(300, 200, hero_left), -0.468, 5e-4);  // landscape 3:2
+    EXPECT_NEAR(_termo_orientacao(200, 300, hero_left), -0.103, 5e-4);  // portrait 2:3
+    EXPECT_DOUBLE_EQ(_termo_orientacao(528, 995, hero_left), 0.0);
+}
+
+TEST(PontuacaoCurvas, QualidadeComMedidasAusentesOuInvalidas) {
+    CoverPhoto f;
+    EXPECT_DOUBLE_EQ(_termo_qualidade(f), 0.5);
+    f.quality = 1.0;
+    f.sharpness = 0.0;
+    f.exposure = std::numeric_limits<double>::quiet_NaN();  // not a number: missing
+    EXPECT_NEAR(_termo_qualidade(f), 0.6 + 0.0 + 0.07 + 0.04, 1e-12);
+}
+
+TEST(PontuacaoCurvas, DiversidadePorGrupo) {
+    CoverPhoto sem_grupo, grupo_vazio, grupo4, grupo5;
+    grupo_vazio.similarity_group = std::optional<int>{};
+    grupo4.similarity_group = 4;
+    grupo5.similarity_group = 5;
+    const std::set<int> vistos{4};
+    EXPECT_DOUBLE_EQ(_termo_diversidade(sem_grupo, vistos), 0.0);
+    EXPECT_DOUBLE_EQ(_termo_diversidade(grupo_vazio, vistos), 0.0);
+    EXPECT_DOUBLE_EQ(_termo_diversidade(grupo5, vistos), 0.55);
+    EXPECT_NEAR(_termo_diversidade(grupo5, vistos) - _termo_diversidade(grupo4, vistos), 0.9, 1e-12);
+}
+
+TEST(PontuacaoCurvas, DesempateSha256) {
+    // SHA-256("7\0hero_left\0a.jpg") begins 53 ae bc ec 3c 42 46 5d.
+    EXPECT_NEAR(_desempate(7, "hero_left", "a.jpg"), 0x53aebcec3c42465dULL / 18446744073709551615.0,
+                1e-15);
+    EXPECT_NEAR(_desempate(7, "hero_left", "a.jpg"), 0.326885, 1e-6);
+    EXPECT_NE(_desempate(-7, "hero_left", "a.jpg"), _desempate(7, "hero_left", "a.jpg"));
+    EXPECT_NE(_desempate(7, "hero_right", "a.jpg"), _desempate(7, "hero_left", "a.jpg"));
+}
+
+TEST(PontuacaoCurvas, DesempateSoComMetadados) {
+    const CurveSlot slot{.id = "hero_left", .path = {}, .bounds = {32, 68, 528, 995},
+                         .preferred_focus = {0.46, 0.4}};
+    struct Caso {
+        const char* nome;
+        std::function<void(CoverPhoto&)> preparar;
+        bool tem_metadados;
+    };
+    const Caso casos[] = {
+        {"nenhum", [](CoverPhoto&) {}, false},
+        {"so ordem manual", [](CoverPhoto& f) { f.manual_order = true; }, false},
+        {"grupo presente sem valor", [](CoverPhoto& f) { f.similarity_group = std::optional<int>{}; },
+         true},
+        {"densidade", [](CoverPhoto& f) { f.density = 0.2; }, true},
+    };
+    for (const Caso& caso : casos) {
+        Acervo acervo;
+        CoverPhoto& f = acervo.adicionar("a.jpg", uniforme(30, 20, 0));
+        caso.preparar(f);
+        const PontuacaoCandidato p = _pontuar(f, slot, {}, 7, 2);
+        EXPECT_EQ(f.has_metadata(), caso.tem_metadados) << caso.nome;
+        EXPECT_EQ(p.desempate, caso.tem_metadados ? _desempate(7, "hero_left", "a.jpg") : 0.0)
+            << caso.nome;
+        EXPECT_EQ(p.ordem, -2) << caso.nome;
+    }
+}
+
+// ---- face safety ----
+
+TEST(SegurancaCurvas, ProjecaoDoRostoPeloRecorte) {
+    const FaceBox rosto(0.5, 0.25, 0.1, 0.2, 1.0);
+    const CropRect recorte(0.25, 0.0, 0.5, 1.0);
+    const CaixaProjetada c = _projetar_rosto(rosto, recorte, PixelRect{100, 50, 200, 400});
+    EXPECT_DOUBLE_EQ(c.esquerda, 200.0);
+    EXPECT_DOUBLE_EQ(c.direita, 240.0);
+    EXPECT_DOUBLE_EQ(c.topo, 150.0);
+    EXPECT_DOUBLE_EQ(c.base, 230.0);
+}
+
+TEST(SegurancaCurvas, RostosNoInteriorDaMascara) {
+    // A 20 × 10 mask, opaque in x 5..14 and 127 in column 15.
+    Imagem mascara(20, 10, Canais::Cinza, true);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 5; x < 15; ++x) mascara.pixel(x, y)[0] = 255;
+        mascara.pixel(15, y)[0] = 127;
+    }
+    const PixelRect bounds{0, 0, 20, 10};
+    const CropRect inteiro(0, 0, 1, 1);
+    struct Caso {
+        const char* nome;
+        std::vector<FaceBox> rostos;
+        bool esperado;
+    };
+    const Caso casos[] = {
+        {"sem rostos", {}, true},
+        {"dentro", {FaceBox(0.3, 0.2, 0.4, 0.5, 1.0)}, true},
+        {"borda arredondada para fora", {FaceBox(0.3, 0.2, 0.46, 0.5, 1.0)}, false},  // ⌈15.2⌉ reaches 127
+        {"fora mas pouco confiante", {FaceBox(0.0, 0.0, 0.2, 0.2, 0.69)}, true},
+        {"vazio", {FaceBox(0.5, 0.5, 0.0, 0.0, 1.0)}, false},
+    };
+    for (const Caso& caso : casos) {
+        const FrameResult quadro{.image = {}, .crop = inteiro, .face_boxes = caso.rostos,
+                                 .faces_protected = 0, .safe = true};
+        EXPECT_EQ(_rostos_no_interior(quadro, bounds, mascara), caso.esperado) << caso.nome;
+    }
+    // A face projected past the canvas edge is unsafe.
+    const FrameResult fora{.image = {}, .crop = inteiro, .face_boxes = {FaceBox(0.3, 0.2, 0.4, 0.5, 1.0)},
+                           .faces_protected = 0, .safe = true};
+    EXPECT_FALSE(_rostos_no_interior(fora, PixelRect{-10, 0, 20, 10}, mascara));
+}
+
+TEST(SegurancaCurvas, RostoSobLogoExigeSobreposicaoEstrita) {
+    const PixelRect logo{10, 10, 10, 10};
+    const CropRect inteiro(0, 0, 1, 1);
+    auto quadro = [&](FaceBox rosto) {
+        return FrameResult{.image = {}, .crop = inteiro, .face_boxes = {rosto}, .faces_protected = 0,
+                           .safe = true};
+    };
+    const PixelRect bounds{0, 0, 100, 100};
+    EXPECT_TRUE(_rosto_sob_logo(quadro(FaceBox(0.15, 0.15, 0.1, 0.1, 1.0)), bounds, logo));
+    EXPECT_FALSE(_rosto_sob_logo(quadro(FaceBox(0.2, 0.15, 0.1, 0.1, 1.0)), bounds, logo));  // touches
+    EXPECT_FALSE(_rosto_sob_logo(quadro(FaceBox(0.15, 0.15, 0.1, 0.1, 0.5)), bounds, logo));
+    // A slot that does not reach the logo field never has a face under it.
+    EXPECT_FALSE(_rosto_sob_logo(quadro(FaceBox(0.0, 0.0, 1.0, 1.0, 1.0)), PixelRect{30, 30, 10, 10},
+                                 logo));
+}
+
+// ---- composition ----
+
+TEST(CapaCurvas, OrdemDeColocacao) {
+    // Nine photographs of equal size, qualities rising with their position.
+    Acervo acervo;
+    for (int i = 0; i < 9; ++i) acervo.adicionar("p" + std::to_string(i), uniforme(48, 32, 0));
+    auto fotos = [&](bool com_metadados, bool manual) {
+        std::vector<CoverPhoto> itens = acervo.itens;
+        for (int i = 0; i < 9; ++i) {
+            if (com_metadados) itens[i].quality = 0.1 * i;
+            itens[i].manual_order = manual;
+        }
+        return itens;
+    };
+    const std::vector<std::string> em_ordem{"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"};
+    const std::vector<std::string> slots_esperados{
+        "upper_left", "upper_center", "upper_right", "side_left", "side_right",
+        "lower_left", "lower_center_left", "lower_center_right", "lower_right"};
+    const CurveLayout layout = layout_orbita(400, 283, 9);
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(layout.slots[i].id, slots_esperados[i]);
+
+    // Manual order places them as given although the best quality is last.
+    const Capa manual = gerar_curvas_editoriais(fotos(true, true), 400, 283, paleta(), IDENTIDADE_VAZIA,
+                                                7, sem_rostos);
+    EXPECT_EQ(manual.used_photo_ids, em_ordem);
+    // The one-shot path (no metadata): equal orientation leaves the earliest photograph.
+    const Capa sem_metadados = gerar_curvas_editoriais(fotos(false, false), 400, 283, paleta(),
+                                                       IDENTIDADE_VAZIA, 7, sem_rostos);
+    EXPECT_EQ(sem_metadados.used_photo_ids, em_ordem);
+    // Manual order needs every item: with one not fixed, scoring takes the best first.
+    auto misto = fotos(true, true);
+    misto[4].manual_order = false;
+    const Capa pontuada =
+        gerar_curvas_editoriais(misto, 400, 283, paleta(), IDENTIDADE_VAZIA, 7, sem_rostos);
+    EXPECT_EQ(pontuada.used_photo_ids.front(), "p8");
+
+    EXPECT_EQ(manual.ancora, 0.34);
+    EXPECT_TRUE(manual.identity_embedded);
+    EXPECT_EQ(manual.imagem.largura(), 400);
+    EXPECT_EQ(manual.imagem.altura(), 283);
+    EXPECT_EQ(codigos(manual.warnings), std::vector<std::string>{"logo_ausente"});
+}
+
+TEST(CapaCurvas, RetratoVenceNoHeroLeftEFotoEntraPelaMascara) {
+    Acervo acervo;
+    acervo.adicionar("paisagem", uniforme(300, 200, 40));
+    acervo.adicionar("retrato", uniforme(200, 300, 220));
+    const Capa capa =
+        gerar_curvas_editoriais(acervo.itens, 400, 283, paleta("#000000"), IDENTIDADE_VAZIA, 0, sem_rostos);
+    EXPECT_EQ(capa.used_photo_ids, (std::vector<std::string>{"retrato", "paisagem"}));
+
+    // The portrait shows inside its leaf, the background outside the leaf's corner.
+    const PixelRect b = layout_orbita(400, 283, 2).slots[0].bounds;
+    EXPECT_EQ(capa.imagem.pixel(b.x + b.width / 2, b.y + b.height / 2)[0], 220);
+    EXPECT_EQ(capa.imagem.pixel(b.x + 1, b.y + 1)[0], 0);
+    EXPECT_EQ(capa.imagem.pixel(b.x + b.width / 2, b.bottom() + 2)[0], 0);
+}
+
+TEST(CapaCurvas, RostoNaBordaDaFolhaCedeAoProximoSeguro) {
+    // Two slots of equal size; photographs of exactly the slot's ratio use their
+    // whole frame. Photo A (better) has its face in the leaf's cut-off top-left
+    // corner, inside the crop's inset; photo B has a face in the middle.
+    const CurveLayout layout = layout_orbita(400, 283, 2);
+    const PixelRect b = layout.slots[0].bounds;
+    ASSERT_EQ(b.width, layout.slots[1].bounds.width);
+    ASSERT_EQ(b.height, layout.slots[1].bounds.height);
+
+    const FaceDetector detector = por_valor({
+        {200, {FaceBox(0.09, 0.09, 0.05, 0.05, 1.0)}},
+        {100, {FaceBox(0.45, 0.4, 0.1, 0.1, 1.0)}},
+    });
+    Acervo acervo;
+    acervo.adicionar("a", uniforme(b.width, b.height, 200)).quality = 0.9;
+    acervo.adicionar("b", uniforme(b.width, b.height, 100)).quality = 0.1;
+    std::vector<CoverPhoto>& itens = acervo.itens;
+
+    const Capa capa = gerar_curvas_editoriais(itens, 400, 283, paleta(), IDENTIDADE_VAZIA, 3, detector);
+    // hero_left takes the safe B; hero_right has only A left, places it and warns once.
+    EXPECT_EQ(capa.used_photo_ids, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(codigos(capa.warnings),
+              (std::vector<std::string>{"rosto_em_area_de_risco", "logo_ausente"}));
+    EXPECT_EQ(capa.warnings[0].message,
+              "Um rosto pode ficar próximo à área de risco desta máscara; revise a capa.");
+
+    // Under manual order the photograph is placed as given, with the warning.
+    itens[0].manual_order = itens[1].manual_order = true;
+    const Capa manual = gerar_curvas_editoriais(itens, 400, 283, paleta(), IDENTIDADE_VAZIA, 3, detector);
+    EXPECT_EQ(manual.used_photo_ids, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(codigos(manual.warnings),
+              (std::vector<std::string>{"rosto_em_area_de_risco", "logo_ausente"}));
+}
+
+TEST(CapaCurvas, RostoSobOLogoSoContaComLogoUtilizavel) {
+    teste::PastaTemporaria pasta;
+    const std::string logo = (pasta / "logo.png").string();
+    {
+        const Bytes png = codificar_png(uniforme(40, 20, 30));
+        std::ofstream(logo, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                    static_cast<std::streamsize>(png.size()));
+    }
+    // One photo of the slot's ratio with a thin face at the top of the leaf, under
+    // the logo field yet inside the crop's inset and the mask's interior.
+    const CurveLayout layout = layout_orbita(400, 283, 1);
+    const PixelRect b = layout.slots[0].bounds;
+    const FaceBox rosto(0.4, 0.085, 0.15, 0.01, 1.0);
+    const CaixaProjetada c = _projetar_rosto(rosto, CropRect(0, 0, 1, 1), b);
+    ASSERT_LT(c.topo, layout.logo_rect.bottom());
+    ASSERT_GT(c.esquerda, layout.logo_rect.x);
+    ASSERT_LT(c.direita, layout.logo_rect.right());
+
+    struct Caso {
+        std::string logo_path;
+        std::vector<std::string> avisos;
+    };
+    const Caso casos[] = {
+        {logo, {"rosto_em_area_de_risco"}},
+        {(pasta / "nao-existe.png").string(), {"logo_ausente"}},
+    };
+    for (const Caso& caso : casos) {
+        Acervo acervo;
+        acervo.adicionar("a", uniforme(b.width, b.height, 90));
+        const IdentityData identidade{.title = "", .studio = "", .site = "", .logo_path = caso.logo_path};
+        const Capa capa = gerar_curvas_editoriais(acervo.itens, 400, 283, paleta(), identidade, 0,
+                                                  por_valor({{90, {rosto}}}));
+        EXPECT_EQ(codigos(capa.warnings), caso.avisos) << caso.logo_path;
+    }
+}
+
+TEST(CapaCurvas, ErrosAntesDeEnquadrar) {
+    int chamadas = 0;
+    const FaceDetector contador = [&](const Imagem&) {
+        ++chamadas;
+        return std::vector<FaceBox>{};
+    };
+    auto mensagem = [&](const std::vector<CoverPhoto>& itens) -> std::string {
+        try {
+            gerar_curvas_editoriais(itens, 400, 283, paleta(), IDENTIDADE_VAZIA, 0, contador);
+        } catch (const ErroEntrada& e) {
+            return e.what();
+        }
+        return "";
+    };
+    Acervo repetidas;
+    for (const char* id : {"x.jpg", "y.jpg", "x.jpg"}) repetidas.adicionar(id, uniforme(30, 20, 1));
+    EXPECT_EQ(mensagem(repetidas.itens), "A capa curva exige identificadores únicos para todas as fotos.");
+
+    const std::string contagem =
+        "A órbita exige dimensões positivas em A4 horizontal e de 1 a 9 fotografias.";
+    EXPECT_EQ(mensagem({}), contagem);
+    Acervo dez;
+    for (int i = 0; i < 10; ++i) dez.adicionar(std::to_string(i), uniforme(30, 20, 1));
+    EXPECT_EQ(mensagem(dez.itens), contagem);
+    EXPECT_EQ(chamadas, 0);
+}
+
+TEST(CapaCurvas, TextoQueNaoCabeDescartaACapa) {
+    Acervo acervo;
+    acervo.adicionar("a", uniforme(30, 20, 1));
+    const IdentityData longa{.title = std::string(400, 'M'), .studio = "", .site = "", .logo_path = ""};
+    EXPECT_THROW(gerar_curvas_editoriais(acervo.itens, 400, 283, paleta(), longa, 0, sem_rostos),
+                 CoverTextOverflow);
+}
+
+TEST(CapaCurvas, AstronautaComDetectorReal) {
+    const std::string caminho = (teste::pasta_testes() / "capas/fixtures/astronaut.jpg").string();
+    Imagem astronauta = decodificar_arquivo(caminho).imagem;
+    ASSERT_FALSE(detect_faces(astronauta).empty());
+
+    Acervo acervo;
+    acervo.adicionar("astronaut.jpg", std::move(astronauta));
+    acervo.adicionar("plana.jpg", uniforme(300, 200, 128));
+    const IdentityData identidade{.title = "Ensaio", .studio = "Estúdio", .site = "orvela.com.br",
+                                  .logo_path = ""};
+    const Capa capa = gerar("curvas_editoriais", acervo.itens, 800, 566, paleta(), identidade, 11);
+    EXPECT_EQ(capa.used_photo_ids.size(), 2u);
+    EXPECT_EQ(codigos(capa.warnings), std::vector<std::string>{"logo_ausente"});
+    EXPECT_EQ(capa.imagem.largura(), 800);
+    EXPECT_EQ(capa.imagem.canais(), Canais::RGB);
+}
+
+}  // namespace
+}  // namespace orvela

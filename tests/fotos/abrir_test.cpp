@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/fotos/imagens.hpp"
+#include "tests/apoio/apoio.hpp"
+#include "tests/fotos/gerador.hpp"
+
+namespace orvela {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Upright reference: 3 × 2 blocks of 16 px, each a distinct flat colour.
+constexpr int BLOCO = 16, COLUNAS = 3, LINHAS = 2;
+const std::uint8_t CORES[LINHAS][COLUNAS][3] = {
+    {{230, 30, 30}, {30, 200, 40}, {40, 60, 220}},
+    {{240, 220, 40}, {200, 40, 200}, {30, 210, 210}},
+};
+
+const std::uint8_t* cor_em_pe(int ux, int uy) { return CORES[uy / BLOCO][ux / BLOCO]; }
+
+// The stored picture for an EXIF orientation, built from the tag's definition
+// (where stored row 0 and column 0 sit in the upright picture).
+Imagem armazenada(int orientacao) {
+    const int W = COLUNAS * BLOCO, H = LINHAS * BLOCO;
+    const bool troca = orientacao >= 5;
+    Imagem s(troca ? H : W, troca ? W : H, Canais::RGB);
+    for (int sy = 0; sy < s.altura(); ++sy)
+        for (int sx = 0; sx < s.largura(); ++sx) {
+            int ux = sx, uy = sy;
+            switch (orientacao) {
+                case 2: ux = W - 1 - sx; break;
+                case 3: ux = W - 1 - sx, uy = H - 1 - sy; break;
+                case 4: uy = H - 1 - sy; break;
+                case 5: ux = sy, uy = sx; break;
+                case 6: ux = W - 1 - sy, uy = sx; break;
+                case 7: ux = W - 1 - sy, uy = H - 1 - sx; break;
+                case 8: ux = sy, uy = H - 1 - sx; break;
+                default: break;
+            }
+            std::copy_n(cor_em_pe(ux, uy), 3, s.pixel(sx, sy));
+        }
+    return s;
+}
+
+void confere_em_pe(const Imagem& img, int tolerancia, const std::string& contexto) {
+    ASSERT_EQ(img.canais(), Canais::RGB) << contexto;
+    ASSERT_EQ(img.largura(), COLUNAS * BLOCO) << contexto;
+    ASSERT_EQ(img.altura(), LINHAS * BLOCO) << contexto;
+    for (int by = 0; by < LINHAS; ++by)
+        for (int bx = 0; bx < COLUNAS; ++bx) {
+            const int x = bx * BLOCO + BLOCO / 2, y = by * BLOCO + BLOCO / 2;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(img.pixel(x, y)[c], CORES[by][bx][c], tolerancia)
+                    << contexto << " bloco " << bx << "," << by;
+        }
+}
+
+TEST(Abrir, AsOitoOrientacoesExifFicamEmPe) {
+    teste::PastaTemporaria pasta;
+    for (int o = 1; o <= 8; ++o) {
+        const fs::path jpg = pasta / ("o" + std::to_string(o) + ".jpg");
+        teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(armazenada(o), 95), o, o % 2 == 0));
+        confere_em_pe(abrir(Foto{jpg.string(), "o"}), 12, jpg.filename().string());
+
+        // Lossless formats give the exact pixels back: PNG eXIf and a TIFF tag.
+        const Imagem s = armazenada(o);
+        const fs::path png = pasta / ("o" + std::to_string(o) + ".png");
+        teste::OpcoesPng op{.largura = s.largura(), .altura = s.altura(), .tipo = PNG_COLOR_TYPE_RGB};
+        op.exif = teste::bloco_exif(o, true);
+        teste::gravar(png, teste::png_cru(op, Bytes(s.dados(), s.dados() + s.tamanho_bytes())));
+        confere_em_pe(abrir(Foto{png.string(), "o"}), 0, png.filename().string());
+
+        const fs::path tif = pasta / ("o" + std::to_string(o) + ".tif");
+        teste::tiff_cru(tif, {.largura = s.largura(), .altura = s.altura(), .orientacao = o},
+                        Bytes(s.dados(), s.dados() + s.tamanho_bytes()));
+        confere_em_pe(abrir(Foto{tif.string(), "o"}), 0, tif.filename().string());
+    }
+}
+
+TEST(Abrir, Orientacao6TrocaLarguraEAltura) {
+    teste::PastaTemporaria pasta;
+    Imagem grande(4000, 3000, Canais::RGB, true);
+    const fs::path jpg = pasta / "alta.jpg";
+    teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(grande, 70), 6, false));
+    const Foto foto{jpg.string(), "alta"};
+    const Imagem img = abrir(foto);
+    EXPECT_EQ(img.largura(), 3000);
+    EXPECT_EQ(img.altura(), 4000);
+    EXPECT_EQ(ler_tamanho(jpg.string()), (TamanhoImagem{4000, 3000}));  // header: as stored
+    const Imagem reduzida = abrir_reduzida(foto, 512);
+    EXPECT_EQ(reduzida.largura(), 384);
+    EXPECT_EQ(reduzida.altura(), 512);
+}
+
+// A photograph-like test card: smooth gradients with detail on top.
+Imagem cartao(int w, int h) {
+    Imagem img(w, h, Canais::RGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = img.pixel(x, y);
+            const double detalhe = 30 * std::sin(x * 0.05) * std::cos(y * 0.07);
+            p[0] = static_cast<std::uint8_t>(std::clamp(x * 200.0 / w + detalhe + 20, 0.0, 255.0));
+            p[1] = static_cast<std::uint8_t>(std::clamp(y * 200.0 / h - detalhe + 30, 0.0, 255.0));
+            p[2] = static_cast<std::uint8_t>(128 + 60 * std::sin((x + y) * 0.02));
+        }
+    return img;
+}
+
+TEST(Abrir, ReduzidaIgualAAbrirERedimensionar) {
+    teste::PastaTemporaria pasta;
+    const fs::path jpg = pasta / "cartao.jpg";
+    teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(cartao(2400, 1600), 92), 8));
+    const Foto foto{jpg.string(), "cartao"};
+    for (int lado : {512, 700, 150}) {
+        const Imagem referencia = redimensionar(abrir(foto), lado);
+        const Imagem rapida = abrir_reduzida(foto, lado);
+        ASSERT_EQ(rapida.largura(), referencia.largura());
+        ASSERT_EQ(rapida.altura(), referencia.altura());
+        double soma = 0;
+        for (std::size_t i = 0; i < rapida.tamanho_bytes(); ++i)
+            soma += std::abs(rapida.dados()[i] - referencia.dados()[i]);
+        EXPECT_LT(soma / rapida.tamanho_bytes(), 1.5) << lado;
+    }
+}
+
+TEST(Abrir, RawSemPreviaEArquivoRuimSaoErrosDeEntrada) {
+    teste::PastaTemporaria pasta;
+    teste::gravar(pasta / "IMG_1.CR2", Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0});
+    try {
+        abrir(Foto{(pasta / "IMG_1.CR2").string(), "IMG_1"});
+        ADD_FAILURE();
+    } catch (const ErroEntrada& e) {
+        EXPECT_STREQ(e.what(), "IMG_1.CR2: RAW sem pré-visualização embutida");
+    }
+    EXPECT_THROW(abrir_reduzida(Foto{(pasta / "IMG_1.CR2").string(), "IMG_1"}, 512), ErroEntrada);
+    teste::gravar(pasta / "ruim.jpg", Bytes{'n', 'a', 'o'});
+    EXPECT_THROW(abrir(Foto{(pasta / "ruim.jpg").string(), "ruim"}), ErroEntrada);
+}
+
+TEST(Redimensionar, TamanhosEIdentidade) {
+    Imagem grande(6000, 4000, Canais::RGB, true);
+    const Imagem r = redimensionar(std::move(grande), 512);
+    EXPECT_EQ(r.largura(), 512);
+    EXPECT_EQ(r.altura(), 341);
+
+    Imagem pequena(300, 200, Canais::RGB, true);
+    const std::uint8_t* pixels = pequena.dados();
+    const Imagem mesma = redimensionar(std::move(pequena), 512);
+    EXPECT_EQ(mesma.dados(), pixels);  // the very same pixels, not a copy
+    EXPECT_EQ(redimensionar(Imagem(512, 10, Canais::RGB), 512).largura(), 512);
+
+    // Halves go to the even neighbour: 10 × 0.25 = 2.5 → 2, 14 × 0.25 = 3.5 → 4.
+    const Imagem meio = redimensionar(Imagem(40, 10, Canais::RGB, true), 10);
+    EXPECT_EQ(meio.altura(), 2);
+    EXPECT_EQ(redimensionar(Imagem(40, 14, Canais::RGB, true), 10).altura(), 4);
+    EXPECT_EQ(redimensionar(Imagem(4000, 2, Canais::RGB, true), 100).altura(), 1);  // never 0
+}
+
+TEST(RecortarParaPreencher, CaixaFracionariaComCentroPadrao) {
+    // Green encodes the row: g(y) = y × 255 / 1499.
+    Imagem alta(1000, 1500, Canais::RGB);
+    for (int y = 0; y < 1500; ++y)
+        for (int x = 0; x < 1000; ++x) {
+            std::uint8_t* p = alta.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 255 / 999);
+            p[1] = static_cast<std::uint8_t>(std::lround(y * 255.0 / 1499));
+            p[2] = 0;
+        }
+    auto verde_esperado = [](double topo, int linha) { return (topo + 10 * linha + 5) * 255.0 / 1499; };
+    const struct {
+        std::pair<double, double> centro;
+        double topo;
+    } casos[] = {{{0.5, 0.34}, 170}, {{0.5, 0.0}, 0}, {{0.5, 1.0}, 500}, {{7.0, -1.0}, 250}};
+    for (const auto& caso : casos) {
+        const Imagem r = recortar_para_preencher(alta, 100, 100, caso.centro);
+        ASSERT_EQ(r.largura(), 100);
+        ASSERT_EQ(r.altura(), 100);
+        for (int linha : {3, 50, 96}) EXPECT_NEAR(r.pixel(50, linha)[1], verde_esperado(caso.topo, linha), 1.5);
+        EXPECT_NEAR(r.pixel(50, 50)[0], 127.5, 1.5);  // whole width kept
+    }
+    // A wide source loses its sides; the centre x selects which.
+    Imagem larga(2000, 1000, Canais::Cinza);
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 2000; ++x) larga.pixel(x, y)[0] = static_cast<std::uint8_t>(x / 8);
+    const Imagem meio = recortar_para_preencher(larga, 50, 50);
+    EXPECT_NEAR(meio.pixel(0, 0)[0], (500 + 10) / 8.0, 1.5);
+    EXPECT_NEAR(meio.pixel(49, 0)[0], (1490 + 10) / 8.0, 1.5);
+    EXPECT_EQ(recortar_para_preencher(larga, 60, 30).largura(), 60);  // same ratio: whole image
+}
+
+}  // namespace
+}  // namespace orvela

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/fotos/imagens.hpp"
+#include "tests/apoio/apoio.hpp"
+
+namespace orvela {
+namespace {
+
+namespace fs = std::filesystem;
+
+void tocar(const fs::path& caminho) {
+    fs::create_directories(caminho.parent_path());
+    std::ofstream(caminho) << "x";
+}
+
+std::vector<std::string> rotulos(const std::vector<Foto>& fotos) {
+    std::vector<std::string> r;
+    for (const Foto& f : fotos) r.push_back(f.rotulo);
+    return r;
+}
+
+std::vector<std::string> nomes(const std::vector<Foto>& fotos) {
+    std::vector<std::string> r;
+    for (const Foto& f : fotos) r.push_back(fs::path(f.caminho).filename().string());
+    return r;
+}
+
+TEST(ListarFotos, GemeosRawEJpegFicamComOJpegEmQualquerOrdem) {
+    // Many pairs, so the platform's listing order puts the RAW first for some and
+    // the JPEG first for others.
+    teste::PastaTemporaria pasta;
+    for (int i = 0; i < 16; ++i) {
+        const std::string base = "IMG_00" + std::to_string(10 + i);
+        tocar(pasta / (base + ".CR2"));
+        tocar(pasta / (base + (i % 2 ? ".JPG" : ".jpeg")));
+    }
+    tocar(pasta / "SO_RAW.nef");
+    const auto fotos = listar_fotos(pasta.caminho().string());
+    ASSERT_EQ(fotos.size(), 17u);
+    for (std::size_t i = 0; i < 16; ++i) {
+        EXPECT_FALSE(fotos[i].e_raw()) << fotos[i].caminho;
+        EXPECT_EQ(fotos[i].rotulo, "IMG_00" + std::to_string(10 + i));
+        EXPECT_EQ(fotos[i].caminho, (pasta / (fotos[i].rotulo + (i % 2 ? ".JPG" : ".jpeg"))).string());
+    }
+    EXPECT_TRUE(fotos[16].e_raw());
+}
+
+TEST(ListarFotos, ExtensoesAceitasSemAbrirArquivos) {
+    teste::PastaTemporaria pasta;
+    for (const char* nome : {"Foto.JPEG", "outra.Tif", "c.png", "d.webp", "e.TIFF", "f.ARW", ".oculta.jpg",
+                             "notes.txt", "IMG_1.xmp", "semextensao", "g.jpg.bak"})
+        tocar(pasta / nome);
+    std::ofstream(pasta / "vazio.jpg");  // empty files are candidates too
+    fs::create_directory(pasta / "pasta.jpg");  // a folder is not a photograph
+    const auto fotos = listar_fotos(pasta.caminho().string());
+    auto lista = nomes(fotos);
+    std::sort(lista.begin(), lista.end());
+    EXPECT_EQ(lista, (std::vector<std::string>{".oculta.jpg", "Foto.JPEG", "c.png", "d.webp", "e.TIFF",
+                                               "f.ARW", "outra.Tif", "vazio.jpg"}));
+}
+
+TEST(ListarFotos, OrdemNaturalEstavel) {
+    teste::PastaTemporaria pasta;
+    for (const char* nome : {"img_11.jpg", "IMG_10.jpg", "IMG_9.jpg", "a2.png", "a10.png", "b.png"})
+        tocar(pasta / nome);
+    EXPECT_EQ(rotulos(listar_fotos(pasta.caminho().string())),
+              (std::vector<std::string>{"a2", "a10", "b", "IMG_9", "IMG_10", "img_11"}));
+}
+
+TEST(ChaveNatural, PedacosAlternados) {
+    using K = std::vector<PedacoChave>;
+    const std::pair<std::string, K> casos[] = {
+        {"IMG_0010", K{"img_", 10ull}},
+        {"7", K{"", 7ull}},
+        {"", K{""}},
+        {"a1b22c", K{"a", 1ull, "b", 22ull, "c"}},
+        {"ÁGUA_2", K{"água_", 2ull}},
+        {"x99999999999999999999999", K{"x", 18446744073709551615ull}},
+    };
+    for (const auto& [texto, chave] : casos) EXPECT_EQ(_chave_natural(texto), chave) << texto;
+    EXPECT_EQ(_chave_natural("img_01"), _chave_natural("IMG_1"));
+    EXPECT_LT(_chave_natural("IMG_9"), _chave_natural("IMG_10"));
+    EXPECT_LT(_chave_natural("IMG_10"), _chave_natural("img_11"));
+    EXPECT_LT(_chave_natural("10"), _chave_natural("a"));  // text "" before text "a"
+}
+
+TEST(ListarFotos, RecursivoMesmosRotulosLrdataELinks) {
+    teste::PastaTemporaria pasta;
+    tocar(pasta / "x" / "a.jpg");
+    tocar(pasta / "y" / "a.nef");
+    tocar(pasta / "Catalog Previews.lrdata" / "p.jpg");
+    tocar(pasta / "Catalog Previews.lrdata" / "sub" / "q.jpg");
+    tocar(pasta / "fora" / "z.jpg");
+    fs::create_directory_symlink(pasta / "fora", pasta / "x" / "ligacao");
+
+    const auto fotos = listar_fotos(pasta.caminho().string(), true);
+    auto lista = nomes(fotos);
+    std::sort(lista.begin(), lista.end());
+    EXPECT_EQ(lista, (std::vector<std::string>{"a.jpg", "a.nef", "q.jpg", "z.jpg"}));  // z once, not via the link
+    EXPECT_EQ(rotulos(fotos), (std::vector<std::string>{"a", "a", "q", "z"}));
+    for (const Foto& f : fotos) {
+        if (f.rotulo == "q") EXPECT_EQ(f.caminho, (pasta / "Catalog Previews.lrdata" / "sub" / "q.jpg").string());
+    }
+    // Without recursion a folder named *.lrdata lists nothing, and sub-folders are ignored.
+    EXPECT_TRUE(listar_fotos((pasta / "Catalog Previews.lrdata").string()).empty());
+    EXPECT_TRUE(listar_fotos((pasta / "Catalog Previews.lrdata/").string()).empty());
+    EXPECT_TRUE(listar_fotos(pasta.caminho().string()).empty());
+}
+
+TEST(ListarFotos, PastasIlegiveis) {
+    teste::PastaTemporaria pasta;
+    tocar(pasta / "arquivo.jpg");
+    EXPECT_THROW(listar_fotos((pasta / "nao-existe").string()), ErroArquivo);
+    EXPECT_THROW(listar_fotos((pasta / "arquivo.jpg").string()), ErroArquivo);
+    EXPECT_TRUE(listar_fotos((pasta / "nao-existe").string(), true).empty());
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    tocar(pasta / "fechada" / "b.jpg");
+    fs::permissions(pasta / "fechada", fs::perms::none);
+    EXPECT_THROW(listar_fotos((pasta / "fechada").string()), ErroArquivo);
+    EXPECT_EQ(listar_fotos(pasta.caminho().string(), true).size(), 1u);
+    fs::permissions(pasta / "fechada", fs::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace orvela

@@ -1,0 +1,421 @@
+#include "orvela/paginas/documento.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "orvela/plano/templates.hpp"
+#include "tests/apoio/apoio.hpp"
+#include "tests/paginas/apoio_pdf.hpp"
+
+namespace orvela {
+namespace {
+
+using teste::asset_teste;
+using teste::conteudo_pagina;
+using teste::imagens_desenhadas;
+using teste::jpeg_teste;
+using teste::textos_desenhados;
+
+constexpr double H = 595.28;  // landscape page height
+
+Documento documento(const std::string& modo = "prova", bool paisagem = true,
+                    OpcoesDocumento opcoes = {}, bool base14 = false) {
+    opcoes.modo = modo;
+    return Documento("Ensaio Aurora", "Março de 2025", paisagem,
+                     base14 ? Tipografia(teste::papeis_base14()) : Tipografia(),
+                     std::move(opcoes));
+}
+
+PagePlan pagina(const std::string& template_id, std::vector<std::string> ids) {
+    return PagePlan{.number = 1, .template_id = template_id, .photo_ids = std::move(ids),
+                    .role = "sequence"};
+}
+
+std::string mensagem_de(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ErroEntrada& e) {
+        return e.what();
+    }
+    return "(nenhum erro)";
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(RenderAsset, DimensoesPrecisamSerPositivas) {
+    const std::pair<int, int> invalidas[] = {{0, 10}, {10, 0}, {-3, 5}, {5, -1}};
+    for (const auto& [w, h] : invalidas)
+        EXPECT_EQ(mensagem_de([&] { RenderAsset("a", "a", {1, 2}, w, h); }),
+                  "Render asset dimensions must be positive")
+            << w << "x" << h;
+    const RenderAsset a("/s/IMG_1.jpg", "IMG_1", {1, 2, 3}, 300, 200);
+    EXPECT_DOUBLE_EQ(a.ratio(), 1.5);
+    const RenderAsset copia = a;  // copies share the bytes and their digest
+    EXPECT_EQ(&copia.jpeg(), &a.jpeg());
+    EXPECT_EQ(a.sha256(), "039058c6f2c0cb492c533b0a4d14ef77cc0f78abccced5287d84a1a2011cfb81");
+    EXPECT_EQ(&copia.sha256(), &a.sha256());
+}
+
+TEST(Documento, ConstrucaoEPadroes) {
+    EXPECT_EQ(mensagem_de([] { documento("contato"); }), "Unsupported mode: contato");
+
+    const Documento d = documento();
+    EXPECT_TRUE(d.aberto());
+    EXPECT_EQ(d.p(), paleta());
+    EXPECT_EQ(d.p_capa(), d.p());  // the cover palette defaults to the page palette
+    EXPECT_NEAR(d.logo_proporcao(), 1.905, 1e-3);
+    EXPECT_FALSE(d.sombra_fotos());
+    EXPECT_TRUE(d.cover_warnings().empty());
+    EXPECT_DOUBLE_EQ(d.tamanho().largura, A4_PAISAGEM.largura);
+
+    const Documento retrato = documento("fotolivro", false,
+                                        {.paleta = paleta_paginas("branco"),
+                                         .paleta_capa = paleta("#FFFFFF")});
+    EXPECT_DOUBLE_EQ(retrato.tamanho().largura, A4.largura);
+    EXPECT_EQ(retrato.p_capa(), paleta("#FFFFFF"));
+    EXPECT_EQ(retrato.p(), paleta_paginas("branco"));
+}
+
+// The worked page: a 2:3 portrait on "single-full", checked on the written file.
+TEST(Documento, RetratoEmSingleFullNoArquivoSalvo) {
+    struct Caso {
+        std::string modo;
+        bool resolvido;  // pass the template already resolved for the mode
+    };
+    for (const Caso& caso : {Caso{"prova", false}, Caso{"prova", true}, Caso{"fotolivro", false},
+                             Caso{"fotolivro", true}}) {
+        SCOPED_TRACE(caso.modo + (caso.resolvido ? " resolvido" : " do catálogo"));
+        teste::PastaTemporaria pasta;
+        Documento d = documento(caso.modo);
+        const RenderAsset foto = RenderAsset("/s/IMG_0001.jpg", "IMG_0001", jpeg_teste(200, 300),
+                                             200, 300);
+        const Template& modelo = template_por_id("single-full");
+        d.render_page(pagina("single-full", {foto.id()}),
+                      caso.resolvido ? modelo.resolve(caso.modo) : modelo, {{foto.id(), foto}});
+        const double largura_codigo = d.tipo().largura("IMG_0001", NOME_SANS_MEDIO, 7.2, 0.25);
+        d.salvar(pasta / "p.pdf");
+
+        auto reaberto = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pasta / "p.pdf");
+        ASSERT_EQ(reaberto.contar_paginas(), 1);
+        const std::string conteudo = conteudo_pagina(reaberto, 0);
+        const auto imagens = imagens_desenhadas(conteudo, H);
+        ASSERT_EQ(imagens.size(), 1u);
+        const auto& im = imagens[0];
+        const auto textos = textos_desenhados(conteudo, H);
+        if (caso.modo == "prova") {
+            EXPECT_NEAR(im.x, 253.27, 0.01);
+            EXPECT_NEAR(im.y, 32.74, 0.01);
+            EXPECT_NEAR(im.largura, 335.34, 0.01);
+            EXPECT_NEAR(im.altura, 503.01, 0.01);
+            ASSERT_EQ(textos.size(), 1u);
+            EXPECT_EQ(textos[0].fonte, d.tipo().nome_escrita(NOME_SANS_MEDIO));
+            EXPECT_DOUBLE_EQ(textos[0].tamanho, 7.2);
+            EXPECT_DOUBLE_EQ(textos[0].entreletra, 0.25);
+            EXPECT_NEAR(textos[0].y, 544.95, 0.01);
+            EXPECT_NEAR(textos[0].x + largura_codigo / 2.0, 420.95, 0.01);
+        } else {
+            EXPECT_NEAR(im.x, 46.30 + (749.28 - 353.20) / 2.0, 0.01);
+            EXPECT_NEAR(im.y, 32.74, 0.01);
+            EXPECT_NEAR(im.largura, 353.20, 0.01);
+            EXPECT_NEAR(im.altura, 529.80, 0.01);
+            EXPECT_TRUE(textos.empty());
+            EXPECT_EQ(conteudo.find("BT"), std::string::npos);
+        }
+        // The photograph's hairline frame, 0.45 pt in the palette's frame colour.
+        const std::string moldura = pdf::num(d.p().moldura.r) + " " +
+                                    pdf::num(d.p().moldura.g) + " " +
+                                    pdf::num(d.p().moldura.b) + " RG 0.45 w " +
+                                    pdf::num(im.x) + " ";
+        EXPECT_NE(conteudo.find(moldura), std::string::npos) << conteudo;
+    }
+}
+
+TEST(Documento, JpegEmbutidoSemRecodificar) {
+    teste::PastaTemporaria pasta;
+    Documento d = documento();
+    const RenderAsset foto = asset_teste("/s/a.jpg", 120, 80, 3);
+    d.render_page(pagina("single-full", {foto.id()}), template_por_id("single-full"),
+                  {{foto.id(), foto}});
+    d.salvar(pasta / "p.pdf");
+    auto reaberto = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pasta / "p.pdf");
+    const auto imagens = imagens_desenhadas(conteudo_pagina(reaberto, 0), H);
+    ASSERT_EQ(imagens.size(), 1u);
+    const auto [bytes, filtro] = teste::imagem_bruta(reaberto, 0, imagens[0].nome);
+    EXPECT_EQ(filtro, "DCTDecode");
+    EXPECT_EQ(bytes, foto.jpeg());
+}
+
+TEST(Documento, SombraFicaDentroDoSlot) {
+    // A 3:2 landscape fills the width of "single-full": it touches the slot's left
+    // and right edges, so no shadow may pass the right edge.
+    Documento d = documento("fotolivro", true, {.sombra_fotos = true});
+    const RenderAsset foto = asset_teste("/s/a.jpg", 300, 200);
+    pdf::PaginaPdf& p = d.render_page(pagina("single-full", {foto.id()}),
+                                      template_por_id("single-full"), {{foto.id(), foto}});
+    const std::string conteudo(p.conteudo_atual().ver());
+    const Retangulo slot = _em_pontos(template_por_id("single-full").slots()[0].rect, A4_PAISAGEM);
+
+    const std::regex camada(
+        R"(/(GS\d+) gs 0 0 0 rg (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) re f)");
+    int camadas = 0;
+    for (auto it = std::sregex_iterator(conteudo.begin(), conteudo.end(), camada);
+         it != std::sregex_iterator(); ++it, ++camadas) {
+        const double x = std::stod((*it)[2]), y = std::stod((*it)[3]);
+        const double w = std::stod((*it)[4]), h = std::stod((*it)[5]);
+        EXPECT_GE(x, slot.x0 - 1e-3);
+        EXPECT_LE(x + w, slot.x1 + 1e-3);
+        EXPECT_LE(H - y, slot.y1 + 1e-3);  // bottom edge, top-down
+        EXPECT_GE(H - y - h, slot.y0 - 1e-3);
+    }
+    EXPECT_EQ(camadas, 3);
+    // The layers come before the photograph, with opacities 0.075, 0.045, 0.025.
+    EXPECT_LT(conteudo.find(" gs "), conteudo.find(" Do"));
+    EXPECT_EQ(p.estado_grafico(0.075), "GS1");
+    EXPECT_EQ(p.estado_grafico(0.045), "GS2");
+    EXPECT_EQ(p.estado_grafico(0.025), "GS3");
+
+    Documento sem = documento("fotolivro");
+    const pdf::PaginaPdf& q =
+        sem.render_page(pagina("single-full", {foto.id()}), template_por_id("single-full"),
+                        {{foto.id(), foto}});
+    EXPECT_EQ(std::string(q.conteudo_atual().ver()).find(" gs "), std::string::npos);
+}
+
+TEST(Documento, ErrosDaPaginaAntesDeDesenhar) {
+    const RenderAsset a = asset_teste("a", 20, 30), b = asset_teste("b", 20, 30);
+    struct Caso {
+        bool paisagem;
+        std::string template_id;
+        std::vector<std::string> ids;
+        std::string esperado;
+    };
+    const Caso casos[] = {
+        {false, "single-full", {"a"}, "Editorial pages require A4 landscape orientation"},
+        {true, "pair-portraits", {"a", "b", "c"}, "Template pair-portraits expects 2 photos, got 3"},
+        {true, "single-full", {}, "Template single-full expects 1 photos, got 0"},
+        {true, "pair-portraits", {"x", "a"}, "Missing render assets: x"},
+        {true, "quad-grid", {"d", "a", "c", "b"}, "Missing render assets: d, c"},
+    };
+    for (const Caso& caso : casos) {
+        Documento d = documento("prova", caso.paisagem);
+        EXPECT_EQ(mensagem_de([&] {
+                      d.render_page(pagina(caso.template_id, caso.ids),
+                                    template_por_id(caso.template_id), {{"a", a}, {"b", b}});
+                  }),
+                  caso.esperado);
+        EXPECT_EQ(d.pdf().contar_paginas(), 0) << caso.esperado;
+    }
+}
+
+TEST(Documento, FontesDoAsset) {
+    teste::PastaTemporaria pasta;
+    const Bytes jpeg = jpeg_teste(40, 30, 1);
+    const std::string arquivo = (pasta / "IMG_7.jpg").string();
+    std::ofstream(arquivo, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+
+    const RenderAsset pronto = asset_teste("r", 10, 20);
+    EXPECT_EQ(Documento::_render_asset("outro", pronto), pronto);  // used unchanged
+
+    const PhotoInfo info{.id = arquivo, .path = arquivo, .label = "IMG_7", .width = 1, .height = 1};
+    const RenderAsset de_info = Documento::_render_asset(arquivo, info);
+    EXPECT_EQ(de_info.id(), arquivo);
+    EXPECT_EQ(de_info.label(), "IMG_7");
+    EXPECT_EQ(de_info.width(), 40);  // the decoded size, not the measured one
+    EXPECT_EQ(de_info.height(), 30);
+
+    Imagem rgba(16, 8, Canais::RGBA, true);
+    const RenderAsset de_imagem =
+        Documento::_render_asset("p1", std::make_shared<const Imagem>(std::move(rgba)));
+    EXPECT_EQ(de_imagem.id(), "p1");
+    EXPECT_EQ(de_imagem.label(), "p1");
+    EXPECT_EQ(ler_tamanho(de_imagem.jpeg()), (TamanhoImagem{16, 8}));
+
+    const Bytes png = codificar_png(Imagem(7, 5, Canais::RGB, true));
+    for (const Bytes& codificado : {jpeg, png}) {
+        const RenderAsset de_bytes = Documento::_render_asset("p2", codificado);
+        EXPECT_EQ(de_bytes.jpeg(), codificado);  // embedded unchanged
+        EXPECT_EQ(de_bytes.label(), "p2");
+        EXPECT_EQ(de_bytes.width(), ler_tamanho(codificado).largura);
+    }
+    EXPECT_THROW(Documento::_render_asset("p3", Bytes{1, 2, 3}), ErroEntrada);
+}
+
+TEST(Documento, JpegBaselineRgb422) {
+    const Bytes j = Documento::_jpeg(Imagem(32, 16, Canais::Cinza, true));
+    // SOF0 (baseline) with three components, the first sampled 2×1 (4:2:2).
+    std::size_t sof = 0;
+    for (std::size_t i = 0; i + 1 < j.size(); ++i)
+        if (j[i] == 0xFF && (j[i + 1] == 0xC0 || j[i + 1] == 0xC2)) {
+            sof = i;
+            break;
+        }
+    ASSERT_GT(sof, 0u);
+    EXPECT_EQ(j[sof + 1], 0xC0);
+    EXPECT_EQ(j[sof + 9], 3);     // components
+    EXPECT_EQ(j[sof + 11], 0x21); // H=2, V=1
+}
+
+TEST(Documento, SalvarGravaInformacaoEFecha) {
+    struct Caso {
+        std::string modo, titulo, assunto;
+    };
+    for (const Caso& caso : {Caso{"prova", "Ensaio Aurora — provas", "Seleção de fotos do ensaio"},
+                             Caso{"fotolivro", "Ensaio Aurora — fotolivro", "Fotolivro editorial"}}) {
+        teste::PastaTemporaria pasta;
+        Documento d = documento(caso.modo, true, {.estudio = "Estúdio Lume"});
+        d.nova_pagina();
+        d.salvar(pasta / "d.pdf");
+        EXPECT_FALSE(d.aberto());
+        d.fechar();  // nothing left to close
+        auto reaberto = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pasta / "d.pdf");
+        EXPECT_EQ(reaberto.info("Title"), caso.titulo);
+        EXPECT_EQ(reaberto.info("Author"), "Estúdio Lume");
+        EXPECT_EQ(reaberto.info("Subject"), caso.assunto);
+        EXPECT_EQ(reaberto.info("Creator"), "Tessela");
+    }
+    teste::PastaTemporaria pasta;
+    Documento falha = documento();
+    falha.nova_pagina();
+    EXPECT_THROW(falha.salvar(pasta / "nao-existe" / "d.pdf"), ErroArquivo);
+    EXPECT_FALSE(falha.aberto());  // a failed save still releases the document
+}
+
+TEST(Documento, NovaPaginaPreencheOFundo) {
+    Documento d = documento("prova", true, {.paleta = paleta_paginas("cinza")});
+    const pdf::PaginaPdf& p = d.nova_pagina();
+    const std::string conteudo(p.conteudo_atual().ver());
+    const Cor f = paleta_paginas("cinza").fundo;
+    EXPECT_EQ(conteudo.rfind("q " + pdf::num(f.r) + " " + pdf::num(f.g) + " " + pdf::num(f.b) +
+                                 " rg 0 0 841.89 595.28 re f Q",
+                             0),
+              0u);
+}
+
+// ---------------------------------------------------------------------------
+// Cover
+
+struct Capa {
+    std::string conteudo;
+    double largura, altura;
+    std::vector<teste::TextoDesenhado> textos;
+    std::vector<teste::ImagemDesenhada> imagens;
+};
+
+Capa ler_capa(Documento& d) {
+    teste::PastaTemporaria pasta;
+    d.salvar(pasta / "c.pdf");
+    auto r = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pasta / "c.pdf");
+    const auto [w, h] = r.tamanho_pagina(0);
+    Capa c{conteudo_pagina(r, 0), w, h, {}, {}};
+    c.textos = textos_desenhados(c.conteudo, h);
+    c.imagens = imagens_desenhadas(c.conteudo, h);
+    return c;
+}
+
+TEST(Documento, CapaPadraoPosicoesDoBloco) {
+    Documento d = documento("prova", true,
+                            {.nota_capa = "Escolha até 30 fotos", .site = "lume.com.br"}, true);
+    d.capa(jpeg_teste(64, 45), 48, "Suas fotos favoritas");
+    const Capa c = ler_capa(d);
+    ASSERT_EQ(c.imagens.size(), 1u);  // the picture covers the page, proportions ignored
+    EXPECT_NEAR(c.imagens[0].x, 0, 1e-3);
+    EXPECT_NEAR(c.imagens[0].y, 0, 1e-3);
+    EXPECT_NEAR(c.imagens[0].largura, 841.89, 1e-3);
+    EXPECT_NEAR(c.imagens[0].altura, 595.28, 1e-3);
+    // No background fill before the picture.
+    EXPECT_EQ(c.conteudo.find(" re f"), std::string::npos);
+
+    struct Esperado {
+        std::string texto;
+        std::string fonte;
+        double tamanho, entreletra, y;
+    };
+    const Esperado esperados[] = {
+        {"PROVAS DO ENSAIO", "hebo", 8.0, 3.4, 202.4},
+        {"Ensaio Aurora", "tiro", 25.0, 0.4, 254.4},
+        {"MARÇO DE 2025 · 48 FOTOS", "helv", 7.5, 2.2, 292.4},
+        {"Suas fotos favoritas", "tiit", 10.5, 0.0, 521.28},
+        {"Escolha até 30 fotos", "helv", 6.6, 2.0, 539.28},
+        {"lume.com.br", "hebo", 6.6, 1.6, 563.28},
+    };
+    ASSERT_EQ(c.textos.size(), std::size(esperados));
+    for (std::size_t i = 0; i < c.textos.size(); ++i) {
+        const auto& t = c.textos[i];
+        const auto& e = esperados[i];
+        SCOPED_TRACE(e.texto);
+        EXPECT_EQ(t.bytes, teste::winansi(e.texto));
+        EXPECT_EQ(t.fonte, e.fonte);
+        EXPECT_DOUBLE_EQ(t.tamanho, e.tamanho);
+        EXPECT_DOUBLE_EQ(t.entreletra, e.entreletra);
+        EXPECT_NEAR(t.y, e.y, 0.01);
+        // Centred on the page.
+        const double largura = d.tipo().largura(e.texto, i == 0 || i == 5 ? NOME_SANS_MEDIO
+                                                       : i == 1           ? NOME_SERIF
+                                                       : i == 3 ? NOME_SERIF_ITALICO
+                                                                : NOME_SANS,
+                                                e.tamanho, e.entreletra);
+        EXPECT_NEAR(t.x + largura / 2.0, 841.89 / 2.0, 0.01);
+    }
+    // The short accent rule under the title.
+    const std::string y_filete = pdf::num(595.28 - (595.28 * 0.34 + 52 + 18));
+    EXPECT_NE(c.conteudo.find("1.1 w 402.945 " + y_filete + " m 438.945 " + y_filete + " l S"),
+              std::string::npos)
+        << c.conteudo;
+}
+
+TEST(Documento, CapaCompactaComLogo) {
+    // Anchor 0.6: compact block; the logo (40:21, 150 pt wide) pushes the title down.
+    const Bytes logo = jpeg_teste(400, 210);
+    Documento d = documento("fotolivro", true, {.logo = logo}, true);
+    d.capa(jpeg_teste(64, 45), 12, "Chamada", 0.6);
+    const Capa c = ler_capa(d);
+    ASSERT_EQ(c.imagens.size(), 2u);
+    EXPECT_NEAR(c.imagens[1].x, 841.89 / 2 - 75, 0.01);
+    EXPECT_NEAR(c.imagens[1].y, 357.168 + 18, 0.01);
+    EXPECT_NEAR(c.imagens[1].largura, 150, 0.01);
+    EXPECT_NEAR(c.imagens[1].altura, 78.75, 0.01);
+    ASSERT_EQ(c.textos.size(), 4u);  // label, title, meta, call; no note, no site
+    EXPECT_EQ(c.textos[0].bytes, "FOTOLIVRO");
+    const double titulo = 357.168 + 96.75 + 44;
+    EXPECT_NEAR(c.textos[1].y, titulo, 0.01);
+    EXPECT_DOUBLE_EQ(c.textos[1].tamanho, 22.0);
+    EXPECT_NEAR(c.textos[2].y, titulo + 38, 0.01);
+    EXPECT_NEAR(c.textos[3].y, titulo + 64, 0.01);
+}
+
+TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
+    Documento d("Um título tão longo que jamais caberia inteiro na largura da capa de um ensaio "
+                "fotográfico editorial",
+                "", true, Tipografia(teste::papeis_base14()));
+    d.capa(jpeg_teste(64, 45), 48, "");
+    const Capa c = ler_capa(d);
+    ASSERT_EQ(c.textos.size(), 3u);
+    EXPECT_EQ(c.textos[2].bytes, "48 FOTOS");
+    // The title is fitted to W − 90 measured without its 0.4 pt tracking.
+    const std::string titulo = c.textos[1].bytes;
+    EXPECT_EQ(titulo.back(), '\x85');  // "…" in WinAnsi
+    EXPECT_EQ(titulo, teste::winansi(d.tipo().encaixar(d.titulo(), NOME_SERIF, 25.0, 841.89 - 90)));
+    EXPECT_NE(titulo, teste::winansi(
+                          d.tipo().encaixar(d.titulo(), NOME_SERIF, 25.0, 841.89 - 90, 0.4)));
+}
+
+TEST(Documento, CapaComIdentidadeEmbutida) {
+    Documento d = documento("prova", false, {.site = "lume.com.br"});
+    d.capa(jpeg_teste(64, 45), 48, "Chamada", 0.34, true);
+    const Capa c = ler_capa(d);
+    EXPECT_NEAR(c.largura, 841.89, 0.01);  // landscape even in a portrait document
+    EXPECT_NEAR(c.altura, 595.28, 0.01);
+    EXPECT_EQ(c.conteudo.find("BT"), std::string::npos);
+    ASSERT_EQ(c.imagens.size(), 1u);
+    EXPECT_NEAR(c.imagens[0].largura, 841.89, 1e-3);
+}
+
+TEST(Documento, Maiusculas) {
+    EXPECT_EQ(_maiusculas("março de 2025 · ação"), "MARÇO DE 2025 · AÇÃO");
+    EXPECT_EQ(_maiusculas("ÿ ł œ"), "Ÿ Ł Œ");
+}
+
+}  // namespace
+}  // namespace orvela

@@ -1,0 +1,90 @@
+// The cover mosaic: grid choice, cell geometry and the composed image.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "orvela/fotos/imagens.hpp"
+#include "orvela/paginas/marcas.hpp"
+
+namespace orvela {
+namespace {
+
+Imagem cor_solida(int w, int h, std::array<std::uint8_t, 3> cor) {
+    Imagem imagem(w, h, Canais::RGB);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) std::memcpy(imagem.pixel(x, y), cor.data(), 3);
+    return imagem;
+}
+
+std::array<int, 3> rgb(const Imagem& imagem, int x, int y) {
+    const std::uint8_t* p = imagem.pixel(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+TEST(GradeMosaico, FavoursSquareGridsWithFewEmptyCells) {
+    const std::pair<int, GradeMosaico> casos[] = {
+        {1, {1, 1}}, {2, {2, 1}}, {3, {2, 2}},  {5, {3, 2}},  {7, {3, 3}},  {10, {4, 3}},
+        {12, {4, 3}}, {13, {4, 4}}, {20, {5, 4}}, {30, {6, 5}}, {48, {7, 7}},
+    };
+    for (const auto& [total, grade] : casos) EXPECT_EQ(_grade_mosaico(total, 1754, 818), grade) << total;
+}
+
+TEST(CelulasMosaico, FiveThumbnailsFillTwoFullWidthRows) {
+    const std::vector<CelulaMosaico> esperadas{
+        {0, 0, 0, 583, 408},   {1, 586, 0, 583, 408}, {2, 1171, 0, 583, 408},
+        {3, 0, 410, 876, 408}, {4, 878, 410, 876, 408},
+    };
+    EXPECT_EQ(_celulas_mosaico(5, 1754, 818), esperadas);
+}
+
+TEST(CelulasMosaico, CellsWithoutRoomAreSkipped) {
+    // A gap larger than the canvas leaves no positive cell.
+    EXPECT_TRUE(_celulas_mosaico(3, 10, 10, 20).empty());
+    EXPECT_THROW(_celulas_mosaico(0, 10, 10), std::invalid_argument);
+}
+
+TEST(MontarMosaico, PastesEachThumbnailIntoItsCellOverTheBackground) {
+    const Paleta cores = paleta("#16161A");
+    const std::array<std::array<std::uint8_t, 3>, 5> tons{{
+        {200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {200, 200, 0}, {0, 200, 200},
+    }};
+    std::vector<Imagem> miniaturas;
+    for (std::size_t i = 0; i < tons.size(); ++i)
+        miniaturas.push_back(cor_solida(120 + 40 * static_cast<int>(i), 90, tons[i]));
+    miniaturas[1] = converter(miniaturas[1], Canais::RGBA);  // any channel layout is accepted
+
+    const Imagem mosaico = montar_mosaico(miniaturas, 1754, 818, cores);
+    ASSERT_EQ(mosaico.largura(), 1754);
+    ASSERT_EQ(mosaico.altura(), 818);
+    ASSERT_EQ(mosaico.canais(), Canais::RGB);
+
+    const std::array<int, 3> fundo{22, 22, 26};
+    for (const auto& c : _celulas_mosaico(5, 1754, 818)) {
+        const auto& t = tons[c.indice];
+        const std::array<int, 3> tom{t[0], t[1], t[2]};
+        EXPECT_EQ(rgb(mosaico, c.x, c.y), tom) << c.indice;
+        EXPECT_EQ(rgb(mosaico, c.x + c.largura - 1, c.y + c.altura - 1), tom) << c.indice;
+    }
+    EXPECT_EQ(rgb(mosaico, 584, 100), fundo);   // gap between cells of the first row
+    EXPECT_EQ(rgb(mosaico, 100, 409), fundo);   // gap between the rows
+    EXPECT_EQ(rgb(mosaico, 1753, 817), (std::array<int, 3>{0, 200, 200}));  // reaches both edges
+}
+
+TEST(MontarMosaico, OneThumbnailIsCroppedToFillAroundTheUpperThird) {
+    // A tall gradient shows which part of the thumbnail was kept.
+    Imagem alta(50, 300, Canais::RGB);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 50; ++x) std::memset(alta.pixel(x, y), y * 255 / 299, 3);
+    const Imagem esperado = recortar_para_preencher(alta, 300, 200);
+
+    std::vector<Imagem> miniaturas;
+    miniaturas.push_back(std::move(alta));
+    const Imagem mosaico = montar_mosaico(miniaturas, 300, 200, paleta("#FFFFFF"));
+    ASSERT_EQ(mosaico.tamanho_bytes(), esperado.tamanho_bytes());
+    EXPECT_EQ(std::memcmp(mosaico.dados(), esperado.dados(), esperado.tamanho_bytes()), 0);
+}
+
+}  // namespace
+}  // namespace orvela

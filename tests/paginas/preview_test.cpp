@@ -1,0 +1,276 @@
+#include "orvela/paginas/preview.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "tests/apoio/apoio.hpp"
+#include "tests/paginas/apoio_pdf.hpp"
+
+namespace orvela {
+namespace {
+
+using nlohmann::json;
+using teste::asset_teste;
+
+BookPlan plano() {
+    return BookPlan{
+        .seed = 7,
+        .mode = "prova",
+        .cover_photo_ids = {"a"},
+        .pages = {PagePlan{1, "single-full", {"a"}, "opening"},
+                  PagePlan{2, "pair-portraits", {"b", "c"}, "sequence"},
+                  PagePlan{3, "single-portrait", {"d"}, "ending"}},
+    };
+}
+
+MapaAssets assets() {
+    return {{"a", asset_teste("a", 300, 200, 1)}, {"b", asset_teste("b", 200, 300, 2)},
+            {"c", asset_teste("c", 200, 300, 3)}, {"d", asset_teste("d", 200, 300, 4)}};
+}
+
+// A factory that counts the documents it makes: one per drawing.
+struct Contador {
+    std::atomic<int> desenhos{0};
+    OpcoesMiniatura opcoes(json estilo = nullptr) {
+        return {.document_factory =
+                    [this] {
+                        ++desenhos;
+                        return Documento("", "", true, Tipografia(teste::papeis_base14()));
+                    },
+                .style_fingerprint = std::move(estilo)};
+    }
+};
+
+std::string mensagem_de(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ErroEntrada& e) {
+        return e.what();
+    }
+    return "(nenhum erro)";
+}
+
+bool pixels_iguais(const Imagem& a, const Imagem& b) {
+    return a.largura() == b.largura() && a.altura() == b.altura() &&
+           std::memcmp(a.dados(), b.dados(), a.tamanho_bytes()) == 0;
+}
+
+TEST(Miniatura, ChamadaIgualDevolveAMesmaImagemSemDesenhar) {
+    clear_cache();
+    const BookPlan p = plano();
+    const MapaAssets a = assets();
+    const auto primeira = render_page_thumbnail(p, 1, a, 420);  // default document
+    ASSERT_TRUE(primeira);
+    EXPECT_EQ(primeira->canais(), Canais::RGB);
+    EXPECT_EQ(primeira->largura(), 420);
+    EXPECT_EQ(primeira->altura(), 297);  // 420 × 595.28 / 841.89, rounded by MuPDF
+    // The page background of the default palette at a corner; the photograph at the centre.
+    const auto fundo = paleta().fundo_rgb();
+    const auto* canto = primeira->pixel(3, 3);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(canto[k], fundo[k], 2);
+    EXPECT_GT(std::abs(primeira->pixel(210, 148)[0] - fundo[0]), 30);
+
+    const auto segunda = render_page_thumbnail(p, 1, a, 420);
+    EXPECT_EQ(segunda.get(), primeira.get());
+    EXPECT_EQ(_cache_size(), 1u);
+
+    Contador contador;
+    const auto outra = render_page_thumbnail(p, 2, a, 200, contador.opcoes());
+    EXPECT_EQ(render_page_thumbnail(p, 2, a, 200, contador.opcoes()).get(), outra.get());
+    EXPECT_EQ(contador.desenhos, 1);
+}
+
+TEST(Miniatura, CadaComponenteMudaAChave) {
+    const BookPlan base = plano();
+    const MapaAssets a = assets();
+    const json estilo = {{"fundo", "branco"}, {"sombra", true}, {"lista", {1, 2}}};
+    const auto chave = [&](const BookPlan& p, int numero, const MapaAssets& m, const json& e,
+                           int w) { return _chave_miniatura(p, p.pages[numero - 1], m, e, w); };
+    const ChaveMiniatura referencia = chave(base, 2, a, estilo, 420);
+
+    // Another key order in the style, or the style built as an ordered object, hits.
+    nlohmann::ordered_json invertido;
+    invertido["lista"] = {1, 2};
+    invertido["sombra"] = true;
+    invertido["fundo"] = "branco";
+    EXPECT_EQ(chave(base, 2, a, json(invertido), 420), referencia);
+    EXPECT_EQ(_stable_style(json(invertido)), _stable_style(estilo));
+
+    std::vector<std::pair<std::string, ChaveMiniatura>> mudadas;
+    const auto com_plano = [&](const std::string& nome, auto mudar) {
+        BookPlan p = base;
+        mudar(p);
+        mudadas.emplace_back(nome, chave(p, 2, a, estilo, 420));
+    };
+    com_plano("semente", [](BookPlan& p) { p.seed = 8; });
+    com_plano("modo", [](BookPlan& p) { p.mode = "fotolivro"; });
+    com_plano("capa", [](BookPlan& p) { p.cover_photo_ids = {"b"}; });
+    com_plano("template de outra página", [](BookPlan& p) { p.pages[2].template_id = "single-full"; });
+    com_plano("papel de outra página", [](BookPlan& p) { p.pages[0].role = "pause"; });
+    com_plano("fotos de outra página", [](BookPlan& p) { p.pages[2].photo_ids = {"a"}; });
+    mudadas.emplace_back("página", chave(base, 3, a, estilo, 420));
+    MapaAssets bytes = a;
+    bytes.insert_or_assign("c", asset_teste("c", 200, 300, 9));
+    mudadas.emplace_back("conteúdo do asset", chave(base, 2, bytes, estilo, 420));
+    MapaAssets rotulo = a;
+    const auto& c = std::get<RenderAsset>(a.at("c"));
+    rotulo.insert_or_assign("c", RenderAsset("c", "outro", c.jpeg(), c.width(), c.height()));
+    mudadas.emplace_back("rótulo do asset", chave(base, 2, rotulo, estilo, 420));
+    mudadas.emplace_back("estilo", chave(base, 2, a, json{{"fundo", "preto"}, {"sombra", true},
+                                                          {"lista", {1, 2}}}, 420));
+    mudadas.emplace_back("ordem de uma lista", chave(base, 2, a, json{{"fundo", "branco"},
+                                                                      {"sombra", true},
+                                                                      {"lista", {2, 1}}}, 420));
+    mudadas.emplace_back("largura", chave(base, 2, a, estilo, 421));
+    for (const auto& [nome, mudada] : mudadas) EXPECT_NE(mudada, referencia) << nome;
+}
+
+TEST(Miniatura, OutraPaginaMudadaFazAPaginaErrar) {
+    clear_cache();
+    Contador contador;
+    BookPlan p = plano();
+    const MapaAssets a = assets();
+    render_page_thumbnail(p, 2, a, 160, contador.opcoes());
+    p.pages[2].template_id = "single-full";
+    render_page_thumbnail(p, 2, a, 160, contador.opcoes());
+    EXPECT_EQ(contador.desenhos, 2);
+}
+
+TEST(Miniatura, ImpressaoDeCadaFonte) {
+    teste::PastaTemporaria pasta;
+    const std::string arquivo = (pasta / "IMG_1.jpg").string();
+    const auto gravar = [&](const Bytes& b) {
+        std::ofstream(arquivo, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    gravar(teste::jpeg_teste(30, 20));
+    const PhotoInfo info{.id = arquivo, .path = arquivo, .label = "IMG_1", .width = 30, .height = 20};
+    const std::string antes = _asset_fingerprint(arquivo, info);
+    EXPECT_EQ(_asset_fingerprint(arquivo, info), antes);
+    gravar(teste::jpeg_teste(60, 40));  // rewritten: new size
+    const std::string depois = _asset_fingerprint(arquivo, info);
+    EXPECT_NE(depois, antes);
+    std::filesystem::remove(arquivo);  // vanished: fingerprints without failing
+    const json sumido = json::parse(_asset_fingerprint(arquivo, info));
+    EXPECT_TRUE(sumido.back()[1].is_null());
+    EXPECT_TRUE(sumido.back()[2].is_null());
+
+    Imagem im(4, 2, Canais::RGB, true);
+    const auto preta = std::make_shared<const Imagem>(im.clonar());
+    im.pixel(1, 1)[2] = 9;
+    const auto marcada = std::make_shared<const Imagem>(std::move(im));
+    EXPECT_NE(_asset_fingerprint("x", preta), _asset_fingerprint("x", marcada));
+    EXPECT_NE(_asset_fingerprint("x", Bytes{1, 2}), _asset_fingerprint("x", Bytes{1, 3}));
+    EXPECT_NE(_asset_fingerprint("x", Bytes{1, 2}), _asset_fingerprint("y", Bytes{1, 2}));
+    EXPECT_EQ(_sha256_hex("abc", 3),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(Miniatura, LruDe128) {
+    const BookPlan p = plano();
+    const MapaAssets a = assets();
+    Contador contador;
+    const auto pedir = [&](int largura) {
+        return render_page_thumbnail(p, 1, a, largura, contador.opcoes());
+    };
+
+    // 129 distinct thumbnails: the first one is gone.
+    clear_cache();
+    for (int w = 1; w <= 129; ++w) pedir(w);
+    EXPECT_EQ(_cache_size(), _CACHE_LIMIT);
+    auto chaves = _cache_keys();
+    EXPECT_EQ(chaves.front().largura, 2);
+    EXPECT_EQ(chaves.back().largura, 129);
+    contador.desenhos = 0;
+    pedir(1);
+    EXPECT_EQ(contador.desenhos, 1);
+
+    // Reading the first before the 129th keeps it and drops the second instead.
+    clear_cache();
+    for (int w = 1; w <= 128; ++w) pedir(w);
+    const auto primeira = pedir(1);  // a hit, now the most recently used
+    pedir(129);
+    chaves = _cache_keys();
+    ASSERT_EQ(chaves.size(), _CACHE_LIMIT);
+    EXPECT_EQ(chaves.front().largura, 3);
+    EXPECT_EQ(chaves[chaves.size() - 2].largura, 1);
+    contador.desenhos = 0;
+    EXPECT_EQ(pedir(1).get(), primeira.get());
+    EXPECT_EQ(contador.desenhos, 0);
+    pedir(2);
+    EXPECT_EQ(contador.desenhos, 1);
+}
+
+TEST(Miniatura, Erros) {
+    clear_cache();
+    BookPlan p = plano();
+    MapaAssets a = assets();
+    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 0); }),
+              "Thumbnail width must be positive");
+    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 99, a, 100); }),
+              "Unknown page number: 99");
+    a.erase("b");
+    a.erase("c");
+    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 2, a, 100); }),
+              "Missing preview assets: b, c");
+    p.pages[0].template_id = "nope";
+    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 100); }), "Unknown template: nope");
+
+    // A drawing failure propagates and leaves nothing cached.
+    const OpcoesMiniatura retrato{.document_factory = [] {
+        return Documento("", "", false, Tipografia(teste::papeis_base14()));
+    }};
+    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(plano(), 1, assets(), 100, retrato); }),
+              "Editorial pages require A4 landscape orientation");
+    EXPECT_EQ(_cache_size(), 0u);
+}
+
+TEST(Miniatura, VariasThreadsAoMesmoTempo) {
+    clear_cache();
+    const BookPlan p = plano();
+    const MapaAssets a = assets();
+    const int larguras[] = {96, 128};
+
+    // Reference pictures, drawn alone and then forgotten.
+    Contador contador;
+    std::map<std::pair<int, int>, Imagem> referencia;
+    for (int pagina = 1; pagina <= 3; ++pagina)
+        for (int w : larguras)
+            referencia[{pagina, w}] =
+                render_page_thumbnail(p, pagina, a, w, contador.opcoes())->clonar();
+    clear_cache();
+    contador.desenhos = 0;
+
+    std::atomic<int> erradas{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int volta = 0; volta < 3; ++volta)
+                for (int i = 0; i < 6; ++i) {
+                    const int pagina = 1 + (i + t) % 3;
+                    const int w = larguras[(i / 3 + t) % 2];
+                    const auto img = render_page_thumbnail(p, pagina, a, w, contador.opcoes());
+                    if (!img || !pixels_iguais(*img, referencia.at({pagina, w}))) ++erradas;
+                }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(erradas, 0);
+    // Six distinct keys, each drawn at least once and at most once per thread.
+    const auto chaves = _cache_keys();
+    EXPECT_EQ(chaves.size(), 6u);
+    EXPECT_EQ(std::set<ChaveMiniatura>(chaves.begin(), chaves.end()).size(), 6u);
+    EXPECT_GE(contador.desenhos, 6);
+    EXPECT_LE(contador.desenhos, 24);
+    // After the race every key hits.
+    const int antes = contador.desenhos;
+    for (int pagina = 1; pagina <= 3; ++pagina)
+        for (int w : larguras) render_page_thumbnail(p, pagina, a, w, contador.opcoes());
+    EXPECT_EQ(contador.desenhos, antes);
+}
+
+}  // namespace
+}  // namespace orvela

@@ -1,0 +1,300 @@
+#include "orvela/plano/compositor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/plano/templates.hpp"
+
+namespace orvela {
+namespace {
+
+// width x height per orientation
+PhotoInfo foto(int index, const std::string& orientacao = "landscape", double quality = 0.5,
+               std::optional<int> grupo = std::nullopt) {
+    const std::string id = "s/" + std::to_string(1000 + index) + ".jpg";
+    const int w = orientacao == "portrait" ? 2 : 3;
+    const int h = orientacao == "landscape" ? 2 : 3;
+    return PhotoInfo{.id = id, .path = id, .label = std::to_string(1000 + index), .width = w,
+                     .height = h, .index = index, .quality = quality, .similarity_group = grupo};
+}
+
+std::vector<PhotoInfo> iguais(int n, const std::string& orientacao) {
+    std::vector<PhotoInfo> fotos;
+    for (int i = 0; i < n; ++i) fotos.push_back(foto(i, orientacao));
+    return fotos;
+}
+
+std::string erro_de(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ErroEntrada& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// A small deterministic mix: every seventh photograph square (never enough of them
+// for two all-square pages in a row), the rest portrait or landscape, with varied
+// measures and similarity groups.
+std::vector<PhotoInfo> sessao_mista(int n, std::uint64_t semente) {
+    std::vector<PhotoInfo> fotos;
+    std::uint64_t x = semente * 0x9e3779b97f4a7c15ULL + 1;
+    for (int i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const std::string orientacao = i % 7 == 3 ? "square" : (x & 1 ? "portrait" : "landscape");
+        PhotoInfo f = foto(i, orientacao, static_cast<double>((x >> 8) % 100) / 100.0);
+        f.sharpness = static_cast<double>((x >> 16) % 100) / 100.0;
+        f.density = static_cast<double>((x >> 24) % 100) / 100.0;
+        f.exposure = static_cast<double>((x >> 32) % 100) / 100.0;
+        if ((x >> 40) % 3) f.similarity_group = static_cast<int>((x >> 44) % 6);
+        fotos.push_back(f);
+    }
+    return fotos;
+}
+
+TEST(TemplateWeight, ExemplosEPenalidades) {
+    const PhotoGroup abertura({"a"}, "opening", "airy");
+    EXPECT_NEAR(_template_weight(template_por_id("single-landscape"), abertura, {}), 4.0, 1e-12);
+    EXPECT_NEAR(_template_weight(template_por_id("single-full"), abertura, {}), 2.07, 1e-12);
+
+    const PhotoGroup pausa({"a"}, "pause", "airy");
+    const Template& full = template_por_id("single-full");  // 0.45 + 0.675
+    EXPECT_NEAR(_template_weight(full, pausa, {"x", "single-full"}), 1.125 - 0.175, 1e-12);
+    EXPECT_NEAR(_template_weight(full, pausa, {"x", "y", "single-full"}), 1.125 - 0.35 / 3, 1e-12);
+    EXPECT_NEAR(_template_weight(full, pausa, {"x", "y", "z", "single-full"}), 1.125, 1e-12);
+    const Template leve("leve", {Slot{Rect(0.1, 0.1, 0.2, 0.2), Rect()}}, {"square"}, 0.0, "dense");
+    EXPECT_DOUBLE_EQ(_template_weight(leve, pausa, {"leve", "leve", "leve"}), 0.05);
+}
+
+TEST(Compose, SorteioSegueOsPesos) {
+    // one landscape photograph: 4.0 against 2.07 over many seeds
+    int paisagem = 0;
+    const int semente_max = 3000;
+    for (int seed = 0; seed < semente_max; ++seed) {
+        const BookPlan p = compose({foto(0)}, "fotolivro", seed);
+        ASSERT_EQ(p.pages.size(), 1u);
+        EXPECT_EQ(p.pages[0].role, "opening");
+        EXPECT_EQ(p.cover_photo_ids, std::vector<std::string>{foto(0).id});
+        paisagem += p.pages[0].template_id == "single-landscape";
+        if (p.pages[0].template_id != "single-landscape")
+            EXPECT_EQ(p.pages[0].template_id, "single-full");
+    }
+    EXPECT_NEAR(static_cast<double>(paisagem) / semente_max, 4.0 / 6.07, 0.03);
+}
+
+// Output positions stay within eight of the session rank, every middle page starts
+// with the earliest photograph still waiting, and the plan is valid and reproducible.
+TEST(Compose, PropriedadesSobreSementesETamanhos) {
+    for (std::uint64_t seed = 0; seed < 200; ++seed) {
+        // every size for a fifth of the seeds, a spread of sizes for the rest
+        std::vector<int> tamanhos;
+        for (int n = 1; n <= 60; ++n)
+            if (seed % 5 == 0 || n % 7 == static_cast<int>(seed % 7) || n <= 6) tamanhos.push_back(n);
+        for (int n : tamanhos) {
+            const auto fotos = sessao_mista(n, seed * 61 + static_cast<std::uint64_t>(n));
+            BookPlan plano;
+            ASSERT_NO_THROW(plano = compose(fotos, seed % 2 ? "prova" : "fotolivro",
+                                            static_cast<std::int64_t>(seed)))
+                << "seed " << seed << " n " << n;
+            const auto ctx = ::testing::Message() << "seed " << seed << " n " << n;
+            EXPECT_TRUE(validate_plan(plano, fotos).empty()) << ctx;
+
+            std::map<std::string, int> rank;
+            for (const auto& f : fotos) rank[f.id] = f.index;  // indices are ranks here
+            int posicao = 0, densas = 0;
+            std::set<int> pendentes;
+            for (const auto& f : fotos) pendentes.insert(f.index);
+            const std::string& fecho = plano.pages.back().photo_ids.back();
+            for (std::size_t i = 0; i < plano.pages.size(); ++i) {
+                const PagePlan& pg = plano.pages[i];
+                const bool meio = i > 0 && i + 1 < plano.pages.size();
+                if (meio) {
+                    std::set<int> sem_fecho = pendentes;
+                    sem_fecho.erase(rank[fecho]);
+                    EXPECT_EQ(rank[pg.photo_ids.front()], *sem_fecho.begin()) << ctx << " page " << i;
+                }
+                for (const auto& id : pg.photo_ids) {
+                    EXPECT_LE(std::abs(rank[id] - posicao), 8) << ctx << " " << id;
+                    pendentes.erase(rank[id]);
+                    ++posicao;
+                }
+                densas = template_por_id(pg.template_id).density_class() == "dense" ? densas + 1 : 0;
+                EXPECT_LT(densas, 3) << ctx;
+            }
+            if (n % 10 == 0) {
+                auto invertidas = fotos;
+                std::reverse(invertidas.begin(), invertidas.end());
+                EXPECT_EQ(compose(invertidas, plano.mode, static_cast<std::int64_t>(seed)), plano)
+                    << ctx;
+            }
+        }
+    }
+}
+
+std::int64_t semente_com_tamanhos(int restantes, const std::vector<int>& esperados) {
+    for (std::int64_t seed = 0; seed < 1000; ++seed) {
+        std::mt19937_64 g(static_cast<std::uint64_t>(seed));
+        if (_middle_sizes(restantes, g) == esperados) return seed;
+    }
+    ADD_FAILURE() << "no seed gives those sizes";
+    return 0;
+}
+
+TEST(Compose, Falhas) {
+    EXPECT_EQ(erro_de([] { compose({foto(0)}, "digital", 1); }), "Unsupported mode: digital");
+    EXPECT_EQ(erro_de([] { compose({foto(0), foto(0)}, "prova", 1); }), "Photo ids must be unique");
+    // only pair-squares takes two squares, and never twice in a row; likewise quad-grid
+    EXPECT_EQ(erro_de([&] {
+                  compose(iguais(6, "square"), "prova", semente_com_tamanhos(4, {2, 2}));
+              }),
+              "No compatible template for 2 photos");
+    EXPECT_EQ(erro_de([&] {
+                  compose(iguais(10, "square"), "prova", semente_com_tamanhos(8, {4, 4}));
+              }),
+              "No compatible template for 4 photos");
+    EXPECT_NO_THROW(compose(iguais(6, "square"), "prova", semente_com_tamanhos(4, {4})));
+}
+
+TEST(SelecionarCapa, QuantidadeEManuais) {
+    EXPECT_EQ(selecionar_capa(iguais(7, "portrait"), 9).size(), 7u);
+    EXPECT_EQ(compose(iguais(7, "portrait"), "prova", 3).cover_photo_ids.size(), 7u);
+    EXPECT_EQ(compose(iguais(20, "portrait"), "prova", 3).cover_photo_ids.size(), 9u);
+    EXPECT_EQ(selecionar_capa(iguais(20, "portrait"), 2).size(), 6u);
+    EXPECT_EQ(selecionar_capa(iguais(20, "portrait"), 40).size(), 12u);
+
+    // up to five photographs: manual first, then all the others in session order
+    const auto poucas = iguais(4, "portrait");
+    EXPECT_EQ(selecionar_capa(poucas, 9, {poucas[2].id, "nada", poucas[2].id}),
+              (std::vector<std::string>{poucas[2].id, poucas[0].id, poucas[1].id, poucas[3].id}));
+
+    const auto vinte = iguais(20, "portrait");
+    std::vector<std::string> manuais;
+    for (int i = 12; i >= 3; --i) manuais.push_back(vinte[i].id);  // ten, beyond the target 9
+    EXPECT_EQ(selecionar_capa(vinte, 9, manuais), manuais);
+    manuais.push_back(vinte[0].id);
+    manuais.push_back(vinte[1].id);
+    manuais.push_back(vinte[1].id);  // a repeat does not count
+    EXPECT_EQ(selecionar_capa(vinte, 9, manuais).size(), 12u);
+    manuais.push_back(vinte[2].id);
+    EXPECT_EQ(erro_de([&] { selecionar_capa(vinte, 9, manuais); }),
+              "A cover supports at most 12 manual ids");
+    EXPECT_EQ(erro_de([&] { compose(vinte, "prova", 1, manuais); }),
+              "A cover supports at most 12 manual ids");
+    EXPECT_EQ(erro_de([&] { selecionar_capa({foto(1), foto(1)}, 9); }), "Photo ids must be unique");
+}
+
+TEST(SelecionarCapa, EspalhadaComMeiosParaOPar) {
+    // ten equal photographs, nine aims at 9p/8: 4.5 rounds to 4, so index 5 is left out
+    const auto dez = iguais(10, "landscape");
+    std::vector<std::string> sem_cinco;
+    for (int i : {0, 1, 2, 3, 4, 6, 7, 8, 9}) sem_cinco.push_back(dez[i].id);
+    EXPECT_EQ(selecionar_capa(dez, 9), sem_cinco);
+
+    // a photograph of an unseen similarity group beats the aimed one of a seen group
+    auto vinte = iguais(20, "landscape");
+    for (auto& f : vinte) f.similarity_group = 1;
+    vinte[3].similarity_group = 2;
+    const auto capa = selecionar_capa(vinte, 9);
+    EXPECT_EQ(capa[0], vinte[0].id);
+    EXPECT_EQ(capa[1], vinte[3].id);
+    // manual ids come first and the automatic picks still aim from index 0
+    const auto com_manual = selecionar_capa(iguais(20, "landscape"), 9, {vinte[19].id});
+    EXPECT_EQ(com_manual[0], vinte[19].id);
+    EXPECT_EQ(com_manual[1], vinte[0].id);
+    EXPECT_EQ(com_manual.size(), 9u);
+}
+
+PagePlan pagina(int n, const std::string& modelo, std::vector<std::string> ids,
+                const std::string& papel = "sequence") {
+    return PagePlan{.number = n, .template_id = modelo, .photo_ids = std::move(ids), .role = papel};
+}
+
+TEST(ValidatePlan, TodasAsMensagensNaOrdem) {
+    const std::vector<PhotoInfo> fotos = {foto(0, "portrait"), foto(1, "landscape"),
+                                          foto(2, "square"), foto(0, "portrait")};
+    const std::string a = fotos[0].id, b = fotos[1].id, c = fotos[2].id;
+    const BookPlan plano{.seed = 1,
+                         .mode = "album",
+                         .cover_photo_ids = {a, "zz", a},
+                         .pages = {pagina(1, "single-landscape", {a}), pagina(5, "nope", {b}, "pause"),
+                                   pagina(3, "pair-squares", {c}, "pause"),
+                                   pagina(4, "pair-squares", {a, b}, "pause")}};
+    EXPECT_EQ(validate_plan(plano, fotos),
+              (std::vector<std::string>{
+                  "Unsupported mode: album", "Source photo ids must be unique",
+                  "Every source photo must appear exactly once",
+                  "Cover ids must reference source photos", "Cover ids must be unique",
+                  "Template single-landscape has incompatible portrait orientation",
+                  "Page numbers must be consecutive", "Unknown template: nope",
+                  "Template pair-squares has an incompatible photo count",
+                  "Template pair-squares has incompatible mixed orientation",
+                  "Neighboring pages cannot repeat a template",
+                  "First page must have the opening role", "Last page must have the ending role"}));
+
+    // the same role at both ends; an unknown id skips the orientation check
+    const BookPlan extremos{.seed = 1, .mode = "prova", .cover_photo_ids = {},
+                            .pages = {pagina(1, "single-portrait", {a}, "opening"),
+                                      pagina(2, "single-landscape", {"zz"}, "opening")}};
+    EXPECT_EQ(validate_plan(extremos, {fotos[0], fotos[1]}),
+              (std::vector<std::string>{"Every source photo must appear exactly once",
+                                        "Last page must have the ending role",
+                                        "Opening and ending roles must be distinct"}));
+    EXPECT_TRUE(validate_plan(BookPlan{.seed = 0, .mode = "prova"}, {}).empty());
+}
+
+TEST(ValidatePlan, PlanosQuebrados) {
+    const auto fotos = iguais(30, "portrait");
+    const BookPlan bom = compose(fotos, "prova", 7);
+    ASSERT_GE(bom.pages.size(), 4u);
+
+    BookPlan trocado = bom;
+    std::swap(trocado.pages[1].number, trocado.pages[2].number);
+    EXPECT_EQ(validate_plan(trocado, fotos),
+              (std::vector<std::string>(2, "Page numbers must be consecutive")));
+
+    BookPlan repetido = bom;
+    repetido.pages[1].photo_ids[0] = repetido.pages[2].photo_ids[0];
+    EXPECT_EQ(validate_plan(repetido, fotos),
+              std::vector<std::string>{"Every source photo must appear exactly once"});
+
+    // runs of dense pages; an unknown template breaks a run
+    std::vector<std::string> ids;
+    for (const auto& f : fotos) ids.push_back(f.id);
+    auto quatro = [&](int i) { return std::vector<std::string>(ids.begin() + i, ids.begin() + i + 4); };
+    auto plano_denso = [&](const std::vector<std::string>& modelos) {
+        BookPlan p{.seed = 0, .mode = "prova"};
+        p.pages.push_back(pagina(1, "single-portrait", {ids[0]}, "opening"));
+        int i = 1;
+        for (const auto& m : modelos) {
+            p.pages.push_back(pagina(static_cast<int>(p.pages.size()) + 1, m, quatro(i)));
+            i += 4;
+        }
+        p.pages.push_back(pagina(static_cast<int>(p.pages.size()) + 1, "single-full", {ids[i]}, "ending"));
+        return std::pair(p, std::vector<PhotoInfo>(fotos.begin(), fotos.begin() + i + 1));
+    };
+    const std::string denso = "No more than two dense pages may be adjacent";
+    struct Caso {
+        std::vector<std::string> modelos;
+        std::vector<std::string> esperado;
+    };
+    const Caso casos[] = {
+        {{"quad-grid", "quad-columns"}, {}},
+        {{"quad-grid", "quad-columns", "quad-top-feature"}, {denso}},
+        {{"quad-grid", "quad-columns", "quad-top-feature", "quad-left-feature"}, {denso, denso}},
+        {{"quad-grid", "quad-columns", "quad-nope", "quad-top-feature"}, {"Unknown template: quad-nope"}},
+    };
+    for (const auto& caso : casos) {
+        const auto [plano, origem] = plano_denso(caso.modelos);
+        EXPECT_EQ(validate_plan(plano, origem), caso.esperado) << caso.modelos.size();
+    }
+}
+
+}  // namespace
+}  // namespace orvela

@@ -1,0 +1,197 @@
+#include "orvela/plano/narrativa.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "orvela/base/erros.hpp"
+
+namespace orvela {
+namespace {
+
+PhotoInfo foto(int index, double quality = 0.5, std::optional<int> grupo = std::nullopt) {
+    const std::string id = "f" + std::to_string(100 + index) + ".jpg";
+    return PhotoInfo{.id = id, .path = id, .label = id.substr(0, 4), .width = 3, .height = 2,
+                     .index = index, .quality = quality, .similarity_group = grupo};
+}
+
+std::vector<PhotoInfo> sessao(int n) {
+    std::vector<PhotoInfo> fotos;
+    for (int i = 0; i < n; ++i) fotos.push_back(foto(i, 0.3 + 0.01 * ((i * 7) % 13)));
+    return fotos;
+}
+
+}  // namespace
+
+void PrintTo(const PhotoGroup& g, std::ostream* os) {
+    *os << g.role() << "/" << g.density() << "[";
+    for (const auto& id : g.photo_ids()) *os << id << " ";
+    *os << "]";
+}
+
+namespace {
+
+std::string erro_de(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ErroEntrada& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(PhotoGroup, Validacao) {
+    for (std::size_t n : {1u, 2u, 4u})
+        EXPECT_NO_THROW(PhotoGroup(std::vector<std::string>(n, "a"), "sequence", "dense"));
+    for (std::size_t n : {0u, 3u, 5u})
+        EXPECT_EQ(erro_de([&] { PhotoGroup(std::vector<std::string>(n, "a"), "x", "airy"); }),
+                  "Photo groups must contain one, two, or four photographs");
+    EXPECT_EQ(erro_de([] { PhotoGroup({"a"}, "pause", "loose"); }), "Unknown group density");
+}
+
+TEST(AgruparFotos, SessoesCurtas) {
+    EXPECT_TRUE(agrupar_fotos({}, 1).empty());
+    EXPECT_EQ(agrupar_fotos({foto(0)}, 1),
+              std::vector<PhotoGroup>{PhotoGroup({foto(0).id}, "opening", "airy")});
+
+    // the better of two opens, whatever the input order
+    const auto dois = agrupar_fotos({foto(1, 0.9), foto(0, 0.2)}, 5);
+    EXPECT_EQ(dois, (std::vector<PhotoGroup>{PhotoGroup({foto(1).id}, "opening", "airy"),
+                                             PhotoGroup({foto(0).id}, "ending", "airy")}));
+
+    const auto tres = agrupar_fotos({foto(0, 0.9), foto(1), foto(2, 0.6)}, 5);
+    ASSERT_EQ(tres.size(), 3u);
+    EXPECT_EQ(tres[1], PhotoGroup({foto(1).id}, "pause", "airy"));
+
+    // five photographs leave three: the fixed tail of a pause then a pair
+    const auto cinco = agrupar_fotos(sessao(5), 11);
+    ASSERT_EQ(cinco.size(), 4u);
+    EXPECT_EQ(cinco[1].role(), "pause");
+    EXPECT_EQ(cinco[2].role(), "sequence");
+    EXPECT_EQ(cinco[2].density(), "balanced");
+    EXPECT_EQ(cinco[2].photo_ids().size(), 2u);
+    EXPECT_EQ(cinco[3].role(), "ending");
+}
+
+TEST(AgruparFotos, AberturaEFechoNasJanelasDeNove) {
+    auto fotos = sessao(30);
+    fotos[12].quality = 0.99;  // best photograph, outside both windows
+    fotos[4].quality = 0.95;
+    fotos[25].quality = 0.95;
+    fotos[25].sharpness = 0.4;
+    fotos[27].quality = 0.95;  // same quality as 25, less sharp
+    const auto grupos = agrupar_fotos(fotos, 3);
+    EXPECT_EQ(grupos.front().photo_ids(), std::vector<std::string>{fotos[4].id});
+    EXPECT_EQ(grupos.back().photo_ids(), std::vector<std::string>{fotos[25].id});
+    EXPECT_EQ(grupos.front().role(), "opening");
+    EXPECT_EQ(grupos.back().role(), "ending");
+}
+
+TEST(AgruparFotos, DeterministaEIndiferenteAOrdemDeEntrada) {
+    auto fotos = sessao(40);
+    const auto base = agrupar_fotos(fotos, 42);
+    std::reverse(fotos.begin(), fotos.end());
+    EXPECT_EQ(agrupar_fotos(fotos, 42), base);
+    EXPECT_NE(agrupar_fotos(fotos, 43), base);  // the seed does matter for 38 middle photos
+}
+
+TEST(MiddleSizes, RegrasDeTamanho) {
+    for (std::uint64_t seed = 0; seed < 200; ++seed) {
+        std::mt19937_64 g(seed);
+        const auto sete = _middle_sizes(7, g);
+        EXPECT_NE(sete.front(), 4) << seed;  // it would leave three
+        for (int r : {16, 23}) {
+            std::mt19937_64 h(seed);
+            const auto tamanhos = _middle_sizes(r, h);
+            int soma = 0;
+            for (std::size_t i = 0; i < tamanhos.size(); ++i) {
+                soma += tamanhos[i];
+                if (i >= 2)
+                    EXPECT_FALSE(tamanhos[i] == 4 && tamanhos[i - 1] == 4 && tamanhos[i - 2] == 4)
+                        << "seed " << seed << " r " << r;
+            }
+            EXPECT_EQ(soma, r);
+        }
+    }
+}
+
+TEST(MiddleSizes, SorteiosConsumidos) {
+    // three remaining: fixed tail, no draw; one remaining: a draw all the same
+    std::mt19937_64 g(9), referencia(9);
+    EXPECT_EQ(_middle_sizes(3, g), (std::vector<int>{1, 2}));
+    EXPECT_EQ(g(), referencia());
+    EXPECT_EQ(_middle_sizes(1, g), (std::vector<int>{1}));
+    referencia();
+    EXPECT_EQ(g(), referencia());
+    EXPECT_TRUE(_middle_sizes(0, g).empty());
+}
+
+TEST(SorteioUniforme, MapeamentoDocumentado) {
+    std::mt19937_64 g(123), copia(123);
+    const std::uint64_t x = copia();
+    EXPECT_EQ(_sorteio_uniforme(g, 9.0), static_cast<double>(x >> 11) / 9007199254740992.0 * 9.0);
+    // cumulative choice: weights 5, 3, 1 over u in [0, 9)
+    for (std::uint64_t seed = 0; seed < 50; ++seed) {
+        std::mt19937_64 a(seed), b(seed);
+        const double u = _sorteio_uniforme(a, 9.0);
+        const std::size_t esperado = u < 5 ? 0 : (u < 8 ? 1 : 2);
+        EXPECT_EQ(_sorteio_ponderado(b, {5.0, 3.0, 1.0}), esperado);
+    }
+}
+
+TEST(TakeAdjacentComplements, RegrasDeSelecao) {
+    auto pendente = [](int rank, std::optional<int> grupo, double densidade = 0.5) {
+        PhotoInfo f = foto(rank, 0.5, grupo);
+        f.density = densidade;
+        return FotoPendente{rank, f};
+    };
+    {  // first slot takes the earliest; then another similarity group wins
+        std::vector<FotoPendente> p = {pendente(1, 7), pendente(2, 7, 0.9), pendente(3, 8)};
+        EXPECT_EQ(_take_adjacent_complements(p, 2, 1),
+                  (std::vector<std::string>{foto(1).id, foto(3).id}));
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(p[0].rank, 2);
+    }
+    {  // all groups differ: the greatest contrast wins over closeness
+        std::vector<FotoPendente> p = {pendente(1, {}), pendente(2, {}, 0.55),
+                                       pendente(5, {}, 0.95)};
+        EXPECT_EQ(_take_adjacent_complements(p, 2, 1)[1], foto(5).id);
+    }
+    {  // equal contrast: the closer one, then the greater id
+        std::vector<FotoPendente> p = {pendente(1, {}), pendente(3, {}), pendente(4, {})};
+        EXPECT_EQ(_take_adjacent_complements(p, 2, 1)[1], foto(3).id);
+        std::vector<FotoPendente> q = {pendente(0, {}), pendente(1, {}), pendente(3, {})};
+        EXPECT_EQ(_take_adjacent_complements(q, 2, 1)[1], foto(3).id);  // both one away
+    }
+    {  // a photograph eight positions behind cannot wait, whatever the others offer
+        std::vector<FotoPendente> p = {pendente(1, 4), pendente(2, 4), pendente(9, 5, 0.99)};
+        EXPECT_EQ(_take_adjacent_complements(p, 2, 9),
+                  (std::vector<std::string>{foto(1).id, foto(2).id}));
+    }
+    {
+        std::vector<FotoPendente> p = {pendente(20, {})};
+        EXPECT_EQ(erro_de([&] { _take_adjacent_complements(p, 1, 1); }),
+                  "Cannot satisfy the eight-position narrative movement limit");
+    }
+}
+
+TEST(ScoreCover, GulosoComBonusDeGrupoNovo) {
+    // a: 0.558 + 0.18; b: 0.527 (+0.18 only while group 1 is unused); c: 0.434 + 0.18
+    const auto ranking = score_cover({foto(2, 0.7), foto(1, 0.85, 1), foto(0, 0.9, 1)});
+    std::vector<std::string> ids;
+    for (const auto& f : ranking) ids.push_back(f.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{foto(0).id, foto(2).id, foto(1).id}));
+
+    // equal values: lower index first
+    const auto empate = score_cover({foto(5), foto(3)});
+    EXPECT_EQ(empate[0].id, foto(3).id);
+    // equal index too: the greater id
+    PhotoInfo x = foto(1), y = foto(1);
+    x.id = "a";
+    y.id = "b";
+    EXPECT_EQ(score_cover({x, y})[0].id, "b");
+}
+
+}  // namespace
+}  // namespace orvela
