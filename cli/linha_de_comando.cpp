@@ -264,7 +264,7 @@ ProgressoDaLinha _progresso(std::ostream& saida) {
 
 ProgressoDaLinha _progresso() { return _progresso(std::cout); }
 
-std::string _saida_da_folha(const Config& completa) {
+std::string saida_da_folha(const Config& completa) {
     const fs::path pasta(completa.pasta);
     std::string nome = pasta.filename().string();
     if (nome.empty()) nome = pasta.string();
@@ -365,7 +365,7 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
         parser.erro("opção --folha-de-contato: não permitida com a opção --salvar-projeto");
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão");
     Config config = config_dos_argumentos(args).com_padroes();
-    if (aparado(args.saida).empty()) config.saida = _saida_da_folha(config);
+    if (aparado(args.saida).empty()) config.saida = saida_da_folha(config);
     _validar_destino_pdf(config.saida, args.sobrescrever);
     Resultado resultado = motor.folha_de_contato(config, progresso, args.sobrescrever);
     return {std::move(resultado), "folha de contato", config.semente};

@@ -48,7 +48,7 @@ ProgressoDaLinha _progresso();  // on standard output
 
 // The contact sheet's destination when none is given: "{folder name} - folha de
 // contato.pdf" inside the folder, beside the proofs.
-std::string _saida_da_folha(const Config& completa);
+std::string saida_da_folha(const Config& completa);
 
 // Throws ErroArquivo when something already exists at `caminho` and overwriting
 // was not asked for.

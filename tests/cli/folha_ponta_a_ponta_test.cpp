@@ -48,10 +48,9 @@ struct Caso {
 
 TEST(FolhaPontaAPonta, SessaoDeExemplo) {
     const Caso casos[] = {
-        {"4 com capa, prova", "-n 4", 4, true, true},
+        {"4 com capa em curvas, prova", "-n 4 --capa curvas_editoriais", 4, true, true},
         {"6 sem capa, fotolivro", "-n 6 --sem-capa --modo fotolivro", 6, false, false},
-        {"12 com capa em curvas, fotolivro", "-n 12 --modo fotolivro --capa curvas_editoriais", 12,
-         true, false},
+        {"12 com capa, fotolivro", "-n 12 --modo fotolivro", 12, true, false},
         {"1 sem capa, prova", "--por-pagina=1 --sem-capa", 1, false, true},
     };
     const std::vector<std::string> codigos_legiveis = legiveis();
@@ -90,6 +89,12 @@ TEST(FolhaPontaAPonta, SessaoDeExemplo) {
                 EXPECT_EQ(achados, codigos_legiveis) << *texto;  // every code, in file order
             else
                 EXPECT_TRUE(achados.empty()) << *texto;
+            // A clean sheet is never labelled as proofs (tracked labels come out spaced).
+            std::string junto = *texto;
+            std::erase(junto, ' ');
+            if (!caso.prova) EXPECT_EQ(junto.find("PROVAS"), std::string::npos) << *texto;
+            if (!caso.prova && caso.capa)
+                EXPECT_NE(junto.find("FOTOLIVRO"), std::string::npos) << *texto;
             const std::string ultima = (paginas < 10 ? "0" : "") + std::to_string(paginas);
             EXPECT_NE(texto->find(ultima + " / " + ultima), std::string::npos);
         }
