@@ -177,6 +177,8 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     identity_timer_ = new QTimer(this);
     identity_timer_->setSingleShot(true);
     identity_timer_->setInterval(IDENTITY_DEBOUNCE_MS);
+    // A coarse timer may fire 5 % early; the pause after the last key is 800 ms.
+    identity_timer_->setTimerType(Qt::PreciseTimer);
     connect(identity_timer_, &QTimer::timeout, this,
             [this] { Q_EMIT cover_identity_changed(current_identity()); });
 
