@@ -176,6 +176,8 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
 
     identity_timer_ = new QTimer(this);
     identity_timer_->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the pause after typing is a promise.
+    identity_timer_->setTimerType(Qt::PreciseTimer);
     identity_timer_->setInterval(IDENTITY_DEBOUNCE_MS);
     connect(identity_timer_, &QTimer::timeout, this,
             [this] { Q_EMIT cover_identity_changed(current_identity()); });

@@ -45,11 +45,12 @@ TEST(Sidebar, IdentidadeEmRajadaEmiteUmaVezAparadaDepoisDe800ms) {
     QSignalSpy identidade(&barra, &WorkflowSidebar::cover_identity_changed);
     QElapsedTimer relogio;
     relogio.start();
+    qint64 ultima_tecla = 0;
     for (const char* texto : {" A", " Ab", " Abc "}) {
         barra.title_edit->setText(QString::fromUtf8(texto));
+        ultima_tecla = relogio.elapsed();  // measured, not assumed: a loaded machine stretches qWait
         QTest::qWait(200);  // each key well within the debounce
     }
-    const qint64 ultima_tecla = relogio.elapsed() - 200;
     EXPECT_EQ(identidade.count(), 0);
     ASSERT_TRUE(identidade.wait(2000));
     EXPECT_GE(relogio.elapsed() - ultima_tecla, 800);
