@@ -80,3 +80,9 @@ printf 'linha de comando (PDF):    %.3f s   vipsthumbnail:    %.3f s   razão %s
 printf 'folha de contato (-n 12): %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.5)\n' \
   "${melhor[folha]}" "${melhor[vips]}" "$(razao "${melhor[folha]}" "${melhor[vips]}")"
 printf 'memória de pico da linha de comando: %d MB (meta < 300 MB)\n' "$(( pico / 1024 ))"
+
+# The desk's preview grid under a 300-page plan (offscreen): set_previews < 50 ms,
+# each scroll step < 16 ms. The CPU columns count this process alone.
+if cmake --build "$build" --target orvela_bench_mesa -j"$(nproc)" >/dev/null 2>&1; then
+  QT_QPA_PLATFORM=offscreen "$build/bench/orvela_bench_mesa" 2>/dev/null | grep '^BM_'
+fi

@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "orvela/ui/main_window.hpp"
@@ -21,6 +23,14 @@ using namespace orvela::ui;
 namespace {
 
 constexpr int PAGINAS = 300;
+
+// CPU time of this thread in milliseconds: on a shared machine the wall clock
+// also counts the time other processes held the cores.
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 BookPlan plano_longo() {
     BookPlan plano{11, "prova", {}, {}};
@@ -105,7 +115,7 @@ BENCHMARK(BM_SetPreviewsComCache)->Unit(benchmark::kMillisecond)->Iterations(10)
 void BM_RolagemPorViewport(benchmark::State& state) {
     Mesa& m = mesa();
     QScrollBar* barra = m.grade->scroll_area->verticalScrollBar();
-    double pior = 0, soma = 0;
+    double pior = 0, soma = 0, pior_cpu = 0, soma_cpu = 0;
     int passos = 0;
     for (auto _ : state) {
         m.limpar();
@@ -119,11 +129,17 @@ void BM_RolagemPorViewport(benchmark::State& state) {
         while (barra->value() < barra->maximum()) {
             QElapsedTimer passo;
             passo.start();
+            const double cpu_antes = cpu_ms();
             barra->setValue(barra->value() + altura);
             m.assentar();  // materialisation and painting of the new cards
             const double ms = passo.nsecsElapsed() / 1e6;
+            const double cpu = cpu_ms() - cpu_antes;
             pior = std::max(pior, ms);
             soma += ms;
+            pior_cpu = std::max(pior_cpu, cpu);
+            if (qEnvironmentVariableIsSet("ORVELA_BENCH_PASSOS"))
+                std::fprintf(stderr, "passo %d: %.1f ms (cpu %.1f ms)\n", passos, ms, cpu);
+            soma_cpu += cpu;
             ++passos;
         }
         state.SetIterationTime(total.nsecsElapsed() / 1e9);
@@ -132,6 +148,8 @@ void BM_RolagemPorViewport(benchmark::State& state) {
     }
     state.counters["passo_max_ms"] = pior;
     state.counters["passo_medio_ms"] = passos ? soma / passos : 0;
+    state.counters["passo_max_cpu_ms"] = pior_cpu;
+    state.counters["passo_medio_cpu_ms"] = passos ? soma_cpu / passos : 0;
     state.counters["passos"] = passos / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RolagemPorViewport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -4,6 +4,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOption>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -25,7 +27,6 @@ namespace {
 constexpr int MARGEM_ESQUERDA = 24;
 constexpr int MARGEM_DIREITA = 24;
 constexpr int ESPACO_VERTICAL = 24;
-constexpr int ALTURA_FAIXA = 28;
 
 QString de_utf8(const std::string& texto) {
     return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
@@ -61,7 +62,18 @@ QImage to_qimage(const Imagem& source) {
     return QImage();
 }
 
-QImage to_qimage(const QImage& source) { return source.copy(); }
+QImage to_qimage(const QImage& source) { return source; }
+
+QImage to_qimage(const Miniatura& source) {
+    if (!source || source->vazia()) return QImage();
+    if (source->canais() != Canais::RGB) return to_qimage(*source);
+    // The cleanup releases this QImage's hold on the thumbnail.
+    auto* dono = new Miniatura(source);
+    return QImage(
+        source->dados(), source->largura(), source->altura(),
+        static_cast<qsizetype>(source->passo()), QImage::Format_RGB888,
+        [](void* info) { delete static_cast<Miniatura*>(info); }, dono);
+}
 
 QImage to_qimage(const QPixmap& source) { return source.toImage(); }
 
@@ -81,63 +93,32 @@ QString role_label(const std::string& role) {
 
 LazyPageThumbnail::LazyPageThumbnail(int page_number, const QString& role, QImage image,
                                      int target_width, QWidget* parent)
-    : QFrame(parent), page_number_(page_number), source_(std::move(image)) {
+    : QFrame(parent), page_number_(page_number), role_(role), source_(std::move(image)) {
     setObjectName(QStringLiteral("pageThumbnail"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-
-    auto* faixa_widget = new QWidget(this);
-    faixa_widget->setFixedHeight(ALTURA_FAIXA);
-    auto* faixa = new QHBoxLayout(faixa_widget);
-    faixa->setContentsMargins(0, 0, 0, 0);
-    faixa->addStretch(1);
-    if (page_number_ > 0) {
-        reload_button_ = new QPushButton(QStringLiteral("↻"), faixa_widget);
-        reload_button_->setObjectName(QStringLiteral("pageReloadButton"));
-        reload_button_->setFixedSize(ALTURA_FAIXA, ALTURA_FAIXA);
-        reload_button_->setFocusPolicy(Qt::StrongFocus);
-        reload_button_->setAutoDefault(false);
-        const QString dica = QStringLiteral("Mudar diagramação da página %1").arg(page_number_);
-        reload_button_->setAccessibleName(dica);
-        reload_button_->setToolTip(dica);
-        connect(reload_button_, &QPushButton::clicked, this,
-                [this] { Q_EMIT reload_requested(page_number_); });
-        faixa->addWidget(reload_button_);
-        _update_button();
-    }
-    layout->addWidget(faixa_widget);
-
-    // The footer is a plain layout: a long plan makes hundreds of cards.
-    image_label_ = new QLabel(QStringLiteral("Carregando página…"), this);
-    image_label_->setObjectName(QStringLiteral("pageImage"));
-    image_label_->setAlignment(Qt::AlignCenter);
-    image_label_->setMinimumHeight(120);
-    layout->addWidget(image_label_, 0, Qt::AlignHCenter);
-
-    auto* rodape = new QHBoxLayout();
-    rodape->setContentsMargins(0, 0, 0, 0);
-    auto* numero = new QLabel(page_number_ > 0 ? QStringLiteral("Página %1").arg(page_number_)
-                                               : QStringLiteral("Capa"),
-                              this);
-    numero->setObjectName(QStringLiteral("pageNumber"));
-    auto* papel = new QLabel(role, this);
-    papel->setObjectName(QStringLiteral("pageRole"));
-    rodape->addWidget(numero);
-    rodape->addStretch(1);
-    rodape->addWidget(papel);
-    layout->addLayout(rodape);
-
+    setAccessibleName(number_label());
     set_target_width(target_width);
+}
+
+QString LazyPageThumbnail::number_label() const {
+    return page_number_ > 0 ? QStringLiteral("Página %1").arg(page_number_) : QStringLiteral("Capa");
+}
+
+QString LazyPageThumbnail::placeholder_text() const {
+    return loaded_ ? QString() : QStringLiteral("Carregando página…");
+}
+
+QRect LazyPageThumbnail::image_rect() const {
+    return QRect(QPoint(PADDING, PADDING + STRIP_HEIGHT + PADDING), image_size_);
 }
 
 void LazyPageThumbnail::set_target_width(int width) {
     target_width_ = std::max(PreviewGrid::MIN_CARD_WIDTH, width);
-    const int largura_imagem = target_width_ - 16;
+    const int largura_imagem = target_width_ - 2 * PADDING;
     const int altura_imagem = static_cast<int>(std::nearbyint(
         static_cast<double>(largura_imagem) * source_.height() / std::max(1, source_.width())));
-    image_label_->setFixedSize(largura_imagem, std::max(altura_imagem, 120));
-    setFixedWidth(target_width_);
+    image_size_ = QSize(largura_imagem, std::max(altura_imagem, MIN_IMAGE_HEIGHT));
+    setFixedSize(target_width_, image_rect().bottom() + 1 + PADDING + FOOTER_HEIGHT + PADDING);
+    if (reload_button_) reload_button_->move(target_width_ - PADDING - STRIP_HEIGHT, PADDING);
     if (loaded_) _make_pixmap();
 }
 
@@ -147,11 +128,13 @@ void LazyPageThumbnail::replace_preview(QImage image) {
 }
 
 void LazyPageThumbnail::set_reload_available(bool available) {
+    if (reload_available_ == available) return;
     reload_available_ = available;
     _update_button();
 }
 
 void LazyPageThumbnail::set_reload_busy(bool busy) {
+    if (reload_busy_ == busy) return;
     reload_busy_ = busy;
     _update_button();
 }
@@ -160,29 +143,85 @@ void LazyPageThumbnail::_update_button() {
     if (!reload_button_) return;
     reload_button_->setEnabled(reload_available_ && !reload_busy_);
     reload_button_->setText(reload_busy_ ? QStringLiteral("…") : QStringLiteral("↻"));
-    reload_button_->setProperty("busy", reload_busy_);
     reload_button_->setAccessibleDescription(
         reload_busy_ ? QStringLiteral("Atualizando diagramação da página %1").arg(page_number_)
                      : QString());
-    repolir(reload_button_);
+    if (reload_button_->property("busy").toBool() != reload_busy_) {
+        reload_button_->setProperty("busy", reload_busy_);
+        repolir(reload_button_);
+    }
 }
 
 void LazyPageThumbnail::materialize() {
     if (loaded_) return;
     loaded_ = true;
+    _make_button();
     _make_pixmap();
+}
+
+void LazyPageThumbnail::_make_button() {
+    // Made with the pixmap, when the card first comes into view: a button per card
+    // of a long plan would cost a style-sheet polish each before anything shows.
+    if (page_number_ == 0 || reload_button_) return;
+    reload_button_ = new QPushButton(QStringLiteral("↻"), this);
+    reload_button_->setObjectName(QStringLiteral("pageReloadButton"));
+    reload_button_->setFixedSize(STRIP_HEIGHT, STRIP_HEIGHT);
+    reload_button_->move(target_width_ - PADDING - STRIP_HEIGHT, PADDING);
+    reload_button_->setFocusPolicy(Qt::StrongFocus);
+    reload_button_->setAutoDefault(false);
+    const QString dica = QStringLiteral("Mudar diagramação da página %1").arg(page_number_);
+    reload_button_->setAccessibleName(dica);
+    reload_button_->setToolTip(dica);
+    reload_button_->setProperty("busy", reload_busy_);
+    connect(reload_button_, &QPushButton::clicked, this,
+            [this] { Q_EMIT reload_requested(page_number_); });
+    _update_button();
+    reload_button_->show();
 }
 
 void LazyPageThumbnail::_make_pixmap() {
     // Drawn at the screen's pixel density so pages stay sharp on high-DPI displays.
     const qreal densidade = devicePixelRatioF();
-    const QSize alvo = image_label_->size() * densidade;
-    QPixmap pixmap = QPixmap::fromImage(
-        source_.isNull() ? QImage()
-                         : source_.scaled(alvo, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    pixmap.setDevicePixelRatio(densidade);
-    image_label_->setText(QString());
-    image_label_->setPixmap(pixmap);
+    pixmap_ = source_.isNull()
+                  ? QPixmap()
+                  : QPixmap::fromImage(source_.scaled(image_size_ * densidade, Qt::KeepAspectRatio,
+                                                      Qt::SmoothTransformation));
+    pixmap_.setDevicePixelRatio(densidade);
+    update();
+}
+
+void LazyPageThumbnail::paintEvent(QPaintEvent*) {
+    QPainter pintor(this);
+    // The sheet's background, border and radius of #pageThumbnail.
+    QStyleOption opcao;
+    opcao.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &opcao, &pintor, this);
+
+    const QRect area = image_rect();
+    if (!pixmap_.isNull()) {
+        const QSize tamanho = pixmap_.deviceIndependentSize().toSize();
+        const QPoint canto(area.x() + (area.width() - tamanho.width()) / 2,
+                           area.y() + (area.height() - tamanho.height()) / 2);
+        pintor.drawPixmap(canto, pixmap_);
+    } else {
+        pintor.fillRect(area, image_background_);
+        if (!loaded_) {
+            pintor.setPen(placeholder_color_);
+            pintor.drawText(area, Qt::AlignCenter, placeholder_text());
+        }
+    }
+
+    const QRect rodape(PADDING, area.bottom() + 1 + PADDING, width() - 2 * PADDING, FOOTER_HEIGHT);
+    QFont negrito = font();
+    negrito.setWeight(QFont::DemiBold);
+    pintor.setFont(negrito);
+    pintor.setPen(palette().color(QPalette::WindowText));
+    pintor.drawText(rodape, Qt::AlignLeft | Qt::AlignVCenter, number_label());
+    QFont menor = font();
+    if (menor.pixelSize() > 0) menor.setPixelSize(std::max(9, menor.pixelSize() - 1));
+    pintor.setFont(menor);
+    pintor.setPen(role_color_);
+    pintor.drawText(rodape, Qt::AlignRight | Qt::AlignVCenter, role_);
 }
 
 // ---- grid ----
@@ -310,7 +349,7 @@ void PreviewGrid::show_loading(const QString& message) {
 
 void PreviewGrid::set_previews(const BookPlan& plan, const PreviewResult& images) {
     _set_previews(plan, static_cast<int>(images.size()),
-                  [&images](int i) { return to_qimage(images[static_cast<std::size_t>(i)]); });
+                  [&images](int i) { return to_qimage(images.miniatura(static_cast<std::size_t>(i))); });
 }
 
 void PreviewGrid::set_previews(const BookPlan& plan, const QList<QImage>& images) {
@@ -401,6 +440,10 @@ void PreviewGrid::_reflow() {
     const int colunas = _columns_for_viewport();
     laid_out_columns_ = colunas;
 
+    // Hidden while it fills, the surface is laid out once instead of repainting
+    // and re-clipping for every card added.
+    const bool visivel = content_->isVisible();
+    if (visivel) content_->hide();
     cards_.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const PagePlan& entrada = entries_[i];
@@ -411,12 +454,12 @@ void PreviewGrid::_reflow() {
         if (entrada.number > 0) card->set_reload_available(alternative_page_numbers_.count(entrada.number));
         const int indice = static_cast<int>(i);
         grid_->addWidget(card, indice / colunas, indice % colunas);
-        card->show();
         cards_.push_back(card);
     }
     grid_->activate();
     content_->resize(scroll_area->viewport()->width(),
                      std::max(scroll_area->viewport()->height(), grid_->sizeHint().height()));
+    if (visivel) content_->show();
     _schedule_materialization();
 }
 

@@ -3,9 +3,11 @@
 // cards (the cover first, then every page of the plan) showing the engine's
 // thumbnails. Screen pixmaps are made only for cards that scroll into view, and a
 // bounded cache keeps converted page images so unchanged pages cost nothing.
+#include <QColor>
 #include <QFrame>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -29,20 +31,40 @@ class QScrollArea;
 
 namespace orvela::ui {
 
-// An image that owns its pixels: engine images become RGB888 copies, so the grid
-// never shares a buffer with the thread that rendered them.
+// The page images of the desk as Qt images. An engine image handed over by its
+// owner is copied into RGB888, so nothing depends on the engine's buffer. A QImage
+// is shared: its copy-on-write makes that safe across threads, and a deep copy of
+// hundreds of pages would cost a frame's time for nothing.
 QImage to_qimage(const Imagem& source);
 QImage to_qimage(const QImage& source);
 QImage to_qimage(const QPixmap& source);
+// A read-only engine thumbnail (the thumbnail cache's own, shared) wrapped without
+// copying: the QImage keeps the thumbnail alive and never writes to it (a write
+// would detach into a copy). Thumbnails that are not RGB are converted.
+QImage to_qimage(const Miniatura& source);
 
 // The label of a page role ("opening" -> "Abertura"); unknown roles are shown
 // capitalised.
 QString role_label(const std::string& role);
 
+// One page card. It paints its own image, placeholder and footer ("Página n" and
+// the role) instead of holding labels: a long plan lays out hundreds of cards, and
+// each child widget would cost its own style-sheet polish. Only the layout button
+// is a real widget (focus, click, accessibility). The sheet styles the card
+// through its object name and the properties below (qproperty-roleColor …). The
+// button itself is made when the card first comes into view.
 class LazyPageThumbnail : public QFrame {
     Q_OBJECT
+    Q_PROPERTY(QColor roleColor MEMBER role_color_)
+    Q_PROPERTY(QColor placeholderColor MEMBER placeholder_color_)
+    Q_PROPERTY(QColor imageBackground MEMBER image_background_)
 
 public:
+    static constexpr int PADDING = 8;
+    static constexpr int STRIP_HEIGHT = 28;
+    static constexpr int FOOTER_HEIGHT = 20;
+    static constexpr int MIN_IMAGE_HEIGHT = 120;
+
     // Page number 0 is the cover: labelled "Capa", without a layout button.
     LazyPageThumbnail(int page_number, const QString& role, QImage image, int target_width,
                       QWidget* parent = nullptr);
@@ -52,6 +74,14 @@ public:
     bool reload_available() const { return reload_available_; }
     bool reload_busy() const { return reload_busy_; }
     const QImage& source() const { return source_; }
+    // "Capa" or "Página {n}", and the role label.
+    QString number_label() const;
+    const QString& role() const { return role_; }
+    // The text shown while the pixmap does not exist yet; empty once it does.
+    QString placeholder_text() const;
+    const QPixmap& pixmap() const { return pixmap_; }
+    // Where the page image is drawn, in card coordinates.
+    QRect image_rect() const;
 
     void set_target_width(int width);
     void replace_preview(QImage image);
@@ -60,24 +90,33 @@ public:
     // Makes the screen pixmap once; later calls do nothing.
     void materialize();
 
-    QLabel* image_label() const { return image_label_; }
-    QPushButton* reload_button() const { return reload_button_; }  // null on the cover
+    // Null on the cover, and until the card has first come into view.
+    QPushButton* reload_button() const { return reload_button_; }
 
 Q_SIGNALS:
     void reload_requested(int page_number);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void _make_pixmap();
     void _update_button();
+    void _make_button();
 
     int page_number_;
+    QString role_;
     QImage source_;
+    QPixmap pixmap_;
     bool loaded_ = false;
     int target_width_ = 0;
+    QSize image_size_;
     bool reload_available_ = false;
     bool reload_busy_ = false;
-    QLabel* image_label_ = nullptr;
     QPushButton* reload_button_ = nullptr;
+    QColor role_color_{0xa3, 0xa2, 0xa9};
+    QColor placeholder_color_{0x6d, 0x6c, 0x74};
+    QColor image_background_{0x1e, 0x1f, 0x22};
 };
 
 class PreviewGrid : public QFrame {

@@ -66,6 +66,25 @@ TEST(ConversaoDeImagem, CopiaProfundaEmRgb888DeQualquerCanal) {
     EXPECT_TRUE(to_qimage(Imagem()).isNull());
 }
 
+TEST(ConversaoDeImagem, MiniaturaCompartilhadaViveEnquantoAImagemQtViver) {
+    auto imagem = std::make_shared<Imagem>(3, 2, Canais::RGB, true);
+    imagem->pixel(2, 1)[1] = 77;
+    std::weak_ptr<const Imagem> observada = imagem;
+    QImage convertida = to_qimage(Miniatura(std::move(imagem)));
+    EXPECT_FALSE(observada.expired());  // held by the QImage alone now
+    EXPECT_EQ(convertida.pixelColor(2, 1), QColor(0, 77, 0));
+    QImage escrita = convertida;
+    escrita.setPixelColor(0, 0, Qt::red);  // a write detaches; the thumbnail stays
+    EXPECT_EQ(observada.lock()->pixel(0, 0)[0], 0);
+    convertida = QImage();
+    escrita = QImage();
+    EXPECT_TRUE(observada.expired());
+
+    auto cinza = std::make_shared<Imagem>(1, 1, Canais::Cinza, true);
+    cinza->pixel(0, 0)[0] = 40;
+    EXPECT_EQ(to_qimage(Miniatura(cinza)).pixelColor(0, 0), QColor(40, 40, 40));
+}
+
 TEST(ConversaoDeImagem, RotulosDosPapeis) {
     EXPECT_EQ(role_label("bridge"), QStringLiteral("Transição"));
     EXPECT_EQ(role_label("narrative"), QStringLiteral("Sequência"));
@@ -82,6 +101,7 @@ TEST_F(Grade, CapaPrimeiroQuandoHaUmaImagemAMaisEQuantidadeErradaFalha) {
     EXPECT_EQ(grade.page_labels().last(), QStringLiteral("Página 10"));
     EXPECT_EQ(grade.page_roles().mid(0, 3),
               (QStringList{"Capa", "Abertura", "Sequência"}));
+    assentar();  // the buttons come with the cards' first appearance
     EXPECT_EQ(grade.card(0)->reload_button(), nullptr);
     EXPECT_NE(grade.card(1)->reload_button(), nullptr);
 
@@ -162,8 +182,9 @@ TEST_F(Grade, SoOsCartoesVisiveisGanhamPixmapAteARolagemChegarAoFim) {
     for (int n = 0; n <= 60; ++n)
         if (grade.card(n)->is_materialized())
             EXPECT_TRUE(grade.card(n)->geometry().intersects(visivel)) << n;
-    EXPECT_TRUE(grade.card(0)->image_label()->text().isEmpty());
-    EXPECT_EQ(grade.card(60)->image_label()->text(), QStringLiteral("Carregando página…"));
+    EXPECT_TRUE(grade.card(0)->placeholder_text().isEmpty());
+    EXPECT_EQ(grade.card(60)->placeholder_text(), QStringLiteral("Carregando página…"));
+    EXPECT_TRUE(grade.card(60)->pixmap().isNull());
 
     QScrollBar* barra = grade.scroll_area->verticalScrollBar();
     while (barra->value() < barra->maximum()) {
@@ -171,7 +192,9 @@ TEST_F(Grade, SoOsCartoesVisiveisGanhamPixmapAteARolagemChegarAoFim) {
         assentar();
     }
     EXPECT_EQ(grade.materialized_thumbnail_count(), grade.thumbnail_count());
-    EXPECT_FALSE(grade.card(60)->image_label()->pixmap().isNull());
+    EXPECT_FALSE(grade.card(60)->pixmap().isNull());
+    EXPECT_EQ(grade.card(60)->pixmap().deviceIndependentSize().toSize(),
+              grade.card(60)->image_rect().size());
 }
 
 TEST_F(Grade, PreviaAbreNaPosicaoGuardadaQuandoARolagemEstaNoTopo) {
@@ -233,6 +256,7 @@ TEST_F(Grade, AlternativasSoParaPaginasInternasEEstadoOcupadoDoBotao) {
     mostrar(900, 600);
     grade.set_previews(plano_de(4), imagens(5));
     grade.set_page_alternatives({0, 2, 3, 99});
+    assentar();
     EXPECT_EQ(grade.alternative_page_numbers(), (std::set<int>{2, 3}));
     EXPECT_FALSE(grade.card(1)->reload_button()->isEnabled());
     EXPECT_TRUE(grade.card(2)->reload_button()->isEnabled());
