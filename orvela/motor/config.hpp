@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "orvela/base/imagem.hpp"
-#include "orvela/capas/identidade_capa.hpp"
+#include "orvela/capas/registros.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/modelos.hpp"
 
@@ -118,9 +118,6 @@ struct Resultado {
     std::vector<CoverWarning> warnings;
 };
 
-// Width and height in pixels of the classic cover's photo area.
-using AlvoCapa = std::pair<int, int>;
-
 // A thumbnail that may be shared with the thumbnail cache: read-only.
 using Miniatura = std::shared_ptr<const Imagem>;
 
@@ -167,13 +164,6 @@ struct PageCycleResult {
     BookPlan plan;
     int page_number = 0;
     Imagem thumbnail;
-};
-
-// What rendering a cover page reports back to the preview and the export.
-struct _CoverRenderResult {
-    std::vector<CoverWarning> warnings;
-    std::string classic_photo_id{};
-    std::optional<AlvoCapa> classic_photo_target;
 };
 
 }  // namespace orvela

@@ -19,7 +19,7 @@
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/imagem.hpp"
 #include "orvela/base/pdf.hpp"
-#include "orvela/capas/identidade_capa.hpp"
+#include "orvela/capas/registros.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/paginas/tipografia.hpp"

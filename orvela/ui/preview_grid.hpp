@@ -1,0 +1,186 @@
+#pragma once
+// The preview grid, the desk's dominant surface: a zoomable, scrolling grid of page
+// cards (the cover first, then every page of the plan) showing the engine's
+// thumbnails. Screen pixmaps are made only for cards that scroll into view, and a
+// bounded cache keeps converted page images so unchanged pages cost nothing.
+#include <QFrame>
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "orvela/base/imagem.hpp"
+#include "orvela/motor/config.hpp"
+#include "orvela/plano/modelos.hpp"
+
+class QGridLayout;
+class QLabel;
+class QPixmap;
+class QPushButton;
+class QScrollArea;
+
+namespace orvela::ui {
+
+// An image that owns its pixels: engine images become RGB888 copies, so the grid
+// never shares a buffer with the thread that rendered them.
+QImage to_qimage(const Imagem& source);
+QImage to_qimage(const QImage& source);
+QImage to_qimage(const QPixmap& source);
+
+// The label of a page role ("opening" -> "Abertura"); unknown roles are shown
+// capitalised.
+QString role_label(const std::string& role);
+
+class LazyPageThumbnail : public QFrame {
+    Q_OBJECT
+
+public:
+    // Page number 0 is the cover: labelled "Capa", without a layout button.
+    LazyPageThumbnail(int page_number, const QString& role, QImage image, int target_width,
+                      QWidget* parent = nullptr);
+
+    int page_number() const { return page_number_; }
+    bool is_materialized() const { return loaded_; }
+    bool reload_available() const { return reload_available_; }
+    bool reload_busy() const { return reload_busy_; }
+    const QImage& source() const { return source_; }
+
+    void set_target_width(int width);
+    void replace_preview(QImage image);
+    void set_reload_available(bool available);
+    void set_reload_busy(bool busy);
+    // Makes the screen pixmap once; later calls do nothing.
+    void materialize();
+
+    QLabel* image_label() const { return image_label_; }
+    QPushButton* reload_button() const { return reload_button_; }  // null on the cover
+
+Q_SIGNALS:
+    void reload_requested(int page_number);
+
+private:
+    void _make_pixmap();
+    void _update_button();
+
+    int page_number_;
+    QImage source_;
+    bool loaded_ = false;
+    int target_width_ = 0;
+    bool reload_available_ = false;
+    bool reload_busy_ = false;
+    QLabel* image_label_ = nullptr;
+    QPushButton* reload_button_ = nullptr;
+};
+
+class PreviewGrid : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int BASE_CARD_WIDTH = 300;
+    static constexpr int MIN_CARD_WIDTH = 190;
+    static constexpr int GRID_GAP = 20;
+    static constexpr int CACHE_CAPACITY = 128;
+    static constexpr int MIN_ZOOM = 60;
+    static constexpr int MAX_ZOOM = 150;
+
+    enum class Estado { Vazio, Carregando, Paginas };
+
+    explicit PreviewGrid(QWidget* parent = nullptr);
+
+    // Shows a plan's images: one per page, or the cover's first and then one per
+    // page. Any other count is an input error.
+    void set_previews(const BookPlan& plan, const PreviewResult& images);
+    void set_previews(const BookPlan& plan, const QList<QImage>& images);
+    void show_empty(const QString& message);
+    void show_loading(const QString& message = QStringLiteral("Preparando as páginas…"));
+
+    void set_page_alternatives(const std::set<int>& page_numbers);
+    void set_page_busy(int page_number, bool busy);
+    void replace_page_preview(int page_number, const Imagem& image);
+    void replace_page_preview(int page_number, const QImage& image);
+    // After a page cycle: the plan changes and so does that one page's entry;
+    // cards, images and the scroll position stay.
+    void replace_page_plan(const BookPlan& plan, int page_number);
+    void clear_image_cache();
+
+    void set_zoom(int percent);
+    int zoom() const { return zoom_; }
+
+    // The card of a page; std::out_of_range when it is not on show.
+    LazyPageThumbnail* card(int page_number) const;
+    int thumbnail_count() const { return static_cast<int>(cards_.size()); }
+    QStringList page_roles() const;
+    QStringList page_labels() const;
+    int materialized_thumbnail_count() const;
+    int laid_out_columns() const { return laid_out_columns_; }
+    Estado estado() const { return estado_; }
+    const std::optional<BookPlan>& plan() const { return plan_; }
+    const std::set<int>& alternative_page_numbers() const { return alternative_page_numbers_; }
+    int cached_image_count() const { return static_cast<int>(cache_.size()); }
+
+    QPushButton* undo_button = nullptr;
+    QPushButton* regenerate_button = nullptr;
+    QScrollArea* scroll_area = nullptr;
+    // The vertical position to return to after the next layout of pages.
+    int pending_scroll_position = 0;
+    QString empty_message = QStringLiteral("Escolher pasta para começar a montar o fotolivro.");
+
+Q_SIGNALS:
+    void regenerate_requested();
+    void undo_requested();
+    void page_layout_requested(int page_number);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using ChaveCache = std::tuple<std::int64_t, decltype(BookPlan::mode), int,
+                                  decltype(PagePlan::template_id), std::vector<std::string>>;
+    struct Guardada {
+        QImage imagem;
+        std::list<ChaveCache>::iterator uso;
+    };
+
+    void _set_previews(const BookPlan& plan, int count,
+                       const std::function<QImage(int)>& converter);
+    ChaveCache _key(const PagePlan& page) const;
+    void _store(const ChaveCache& key, const QImage& image);
+    void _clear_surface();
+    void _reflow();
+    int _columns_for_viewport() const;
+    int _card_width() const;
+    int _scroll_value() const;
+    void _after_viewport_change();
+    void _restore_scroll(int value);
+    void _schedule_materialization();
+    void _materialize_visible_cards();
+
+    std::optional<BookPlan> plan_;
+    std::vector<PagePlan> entries_;
+    std::vector<QImage> images_;
+    std::vector<LazyPageThumbnail*> cards_;
+    int zoom_ = 100;
+    int laid_out_columns_ = 0;
+    Estado estado_ = Estado::Vazio;
+    std::map<ChaveCache, Guardada> cache_;
+    std::list<ChaveCache> uso_;  // least recently used first
+    std::set<int> alternative_page_numbers_;
+    bool materializacao_agendada_ = false;
+
+    QWidget* content_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    QLabel* zoom_label_ = nullptr;
+    QPushButton* zoom_out_ = nullptr;
+    QPushButton* zoom_in_ = nullptr;
+};
+
+}  // namespace orvela::ui
