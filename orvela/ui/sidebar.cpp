@@ -176,9 +176,9 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
 
     identity_timer_ = new QTimer(this);
     identity_timer_->setSingleShot(true);
-    identity_timer_->setInterval(IDENTITY_DEBOUNCE_MS);
-    // A coarse timer may fire 5 % early; the pause after the last key is 800 ms.
+    // A coarse timer may fire up to 5 % early; the pause after typing is a promise.
     identity_timer_->setTimerType(Qt::PreciseTimer);
+    identity_timer_->setInterval(IDENTITY_DEBOUNCE_MS);
     connect(identity_timer_, &QTimer::timeout, this,
             [this] { Q_EMIT cover_identity_changed(current_identity()); });
 

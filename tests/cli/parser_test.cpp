@@ -154,7 +154,8 @@ TEST(Parser, Ajuda) {
           "-n POR_PAGINA, --por-pagina POR_PAGINA", "-q {leve,normal,alta}, --qualidade",
           "--capa {mosaico,curvas_editoriais}", "--modo {prova,fotolivro}",
           "--salvar-projeto ARQUIVO", "  --sem-capa\n", "  --subpastas\n", "  --logo LOGO\n",
-          "usa só as 12 primeiras fotos", "obsoleto: use --modo fotolivro", "[pasta]"}) {
+          "usa só as 12 primeiras fotos", "obsoleto: use --modo fotolivro", "[pasta]",
+          "  --folha-de-contato    gera a folha de contato: todas as fotos em grade,"}) {
         EXPECT_NE(ajuda.find(trecho), std::string::npos) << trecho << "\n" << ajuda;
     }
     // The positional section comes before the options.
