@@ -101,6 +101,17 @@ public:
     void capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
               double ancora = 0.34, bool identity_embedded = false);
 
+    // Contact-sheet pages (their grid is in folha_contato.hpp): the header (logo
+    // or studio name, running title, rules) and the footer (rule, footer text,
+    // site, "03 / 12") of page `numero` of `total`.
+    void moldura(pdf::PaginaPdf& pagina, int numero, int total);
+    // One card in its cell: the photograph of width/height `proporcao` contained
+    // above the caption band, outlined, and its code centred under it unless
+    // `rotulo` is empty.
+    void cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const Bytes& jpeg,
+                double proporcao, const std::string& rotulo,
+                double altura_legenda = ALTURA_LEGENDA);
+
     // Sets the document information, writes the file (deflate, garbage level 3) and
     // closes the document, also when writing fails.
     void salvar(const std::filesystem::path& caminho);
