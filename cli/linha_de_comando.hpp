@@ -33,10 +33,6 @@ std::string estilo_capa(const std::string& valor);
 ParserEmPortugues criar_parser();
 Config config_dos_argumentos(const Argumentos& args);
 
-// The contact sheet's destination when none is given: "{folder name} - folha de
-// contato.pdf" inside the folder, beside the proofs.
-std::string saida_da_folha(const Config& completa);
-
 // A saved project opened for export: its configuration and its exact plan.
 struct ProjetoAberto {
     Config config;

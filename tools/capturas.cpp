@@ -79,11 +79,10 @@ int main(int argc, char** argv) {
     capturar(&janela, "02-inicio-1920x1080");
     janela.resize(1366, 768);
 
-    // A folder chosen, the book mode, an identity typed.
+    // A folder chosen and an identity typed; the pages are proofs, as analysed.
     const QString pasta = QString::fromStdString(sessao);
     janela.sidebar->set_folder(pasta);
     janela.sidebar->set_project_loaded(true);
-    janela.sidebar->set_mode(QStringLiteral("fotolivro"));
     janela.sidebar->set_cover_identity(config);
     janela.sidebar->set_page_appearance_ready(true);
     janela.sidebar->set_page_appearance(QStringLiteral("cinza"), true);
@@ -133,10 +132,13 @@ int main(int argc, char** argv) {
                       QStringLiteral("error"));
     capturar(&janela, "08-estreita-1100x700");
 
+    // The sidebar in the clean photobook mode.
+    janela.resize(1366, 768);
+    janela.sidebar->set_mode(QStringLiteral("fotolivro"));
+    capturar(&janela, "09-fotolivro");
     capturar(janela.sidebar, "09-barra-lateral");
     capturar(janela.diagnostics, "10-diagnostico");
 
-    janela.resize(1366, 768);
     janela.preview_grid->show_empty(
         QStringLiteral("Analise as fotografias para gerar a primeira diagramação."));
     janela.set_status(QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));

@@ -24,7 +24,7 @@ void validar_exportacao(const std::filesystem::path& path, int expected_pages);
 // The same checks for a document whose pages need not all be A4 landscape: one
 // page per size given, each of that size (±0.2 pt).
 void validar_exportacao(const std::filesystem::path& path,
-                      const std::vector<TamanhoPagina>& expected_sizes);
+                        const std::vector<TamanhoPagina>& expected_sizes);
 
 // The lock key of a destination: absolute, symbolic links resolved.
 std::string destino_canonico(const std::filesystem::path& destination);

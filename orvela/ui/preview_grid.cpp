@@ -451,7 +451,10 @@ void PreviewGrid::_reflow() {
                                            largura, content_);
         connect(card, &LazyPageThumbnail::reload_requested, this,
                 &PreviewGrid::page_layout_requested);
-        if (entrada.number > 0) card->set_reload_available(alternative_page_numbers_.count(entrada.number));
+        if (entrada.number > 0) {
+            card->set_reload_available(alternative_page_numbers_.count(entrada.number));
+            card->set_reload_busy(busy_pages_.count(entrada.number));
+        }
         const int indice = static_cast<int>(i);
         grid_->addWidget(card, indice / colunas, indice % colunas);
         cards_.push_back(card);
@@ -536,6 +539,10 @@ void PreviewGrid::set_page_alternatives(const std::set<int>& page_numbers) {
 }
 
 void PreviewGrid::set_page_busy(int page_number, bool busy) {
+    // Remembered, so a page still being laid out again stays marked when a zoom
+    // step or a resize recreates the cards.
+    if (busy) busy_pages_.insert(page_number);
+    else busy_pages_.erase(page_number);
     for (LazyPageThumbnail* card : cards_)
         if (card->page_number() == page_number) card->set_reload_busy(busy);
 }

@@ -213,6 +213,7 @@ private:
     std::map<ChaveCache, Guardada> cache_;
     std::list<ChaveCache> uso_;  // least recently used first
     std::set<int> alternative_page_numbers_;
+    std::set<int> busy_pages_;
     bool materializacao_agendada_ = false;
 
     QWidget* content_ = nullptr;

@@ -268,6 +268,12 @@ TEST_F(Grade, AlternativasSoParaPaginasInternasEEstadoOcupadoDoBotao) {
     EXPECT_TRUE(botao->property("busy").toBool());
     EXPECT_EQ(botao->accessibleDescription(),
               QStringLiteral("Atualizando diagramação da página 3"));
+    grade.set_zoom(90);  // new cards keep the busy mark
+    assentar();
+    botao = grade.card(3)->reload_button();
+    ASSERT_NE(botao, nullptr);
+    EXPECT_EQ(botao->text(), QStringLiteral("…"));
+    EXPECT_FALSE(botao->isEnabled());
     grade.set_page_busy(3, false);
     EXPECT_TRUE(botao->isEnabled());
     EXPECT_EQ(botao->text(), QStringLiteral("↻"));

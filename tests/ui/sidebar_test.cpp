@@ -45,15 +45,21 @@ TEST(Sidebar, IdentidadeEmRajadaEmiteUmaVezAparadaDepoisDe800ms) {
     QSignalSpy identidade(&barra, &WorkflowSidebar::cover_identity_changed);
     QElapsedTimer relogio;
     relogio.start();
+    qint64 emitida_em = -1;
+    QObject::connect(&barra, &WorkflowSidebar::cover_identity_changed,
+                     [&] { emitida_em = relogio.elapsed(); });
     qint64 ultima_tecla = 0;
+    qint64 maior_intervalo = 0;
     for (const char* texto : {" A", " Ab", " Abc "}) {
+        if (ultima_tecla > 0) maior_intervalo = std::max(maior_intervalo, relogio.elapsed() - ultima_tecla);
         barra.title_edit->setText(QString::fromUtf8(texto));
-        ultima_tecla = relogio.elapsed();  // measured, not assumed: a loaded machine stretches qWait
+        ultima_tecla = relogio.elapsed();
         QTest::qWait(200);  // each key well within the debounce
     }
-    EXPECT_EQ(identidade.count(), 0);
-    ASSERT_TRUE(identidade.wait(2000));
-    EXPECT_GE(relogio.elapsed() - ultima_tecla, 800);
+    // A machine too loaded to type within 800 ms proves nothing about the debounce.
+    if (maior_intervalo >= WorkflowSidebar::IDENTITY_DEBOUNCE_MS) GTEST_SKIP();
+    if (identidade.isEmpty()) ASSERT_TRUE(identidade.wait(5000));
+    EXPECT_GE(emitida_em - ultima_tecla, WorkflowSidebar::IDENTITY_DEBOUNCE_MS);
     QTest::qWait(100);
     ASSERT_EQ(identidade.count(), 1);
     const auto emitida = identidade[0][0].value<IdentidadeCapa>();
@@ -82,7 +88,7 @@ TEST(Sidebar, SetCoverIdentityDescartaEdicaoPendenteENuncaEmite) {
     barra.remove_logo();  // a logo change is debounced like a typed edit
     EXPECT_EQ(barra.logo_name->text(), QStringLiteral("Nenhum logotipo"));
     EXPECT_FALSE(barra.logo_remove_button->isEnabled());
-    ASSERT_TRUE(identidade.wait(2000));
+    ASSERT_TRUE(identidade.wait(5000));
     EXPECT_EQ(identidade[0][0].value<IdentidadeCapa>().value(QStringLiteral("logo")), QString());
     EXPECT_EQ(identidade[0][0].value<IdentidadeCapa>().value(QStringLiteral("titulo")),
               QStringLiteral("Casamento"));
