@@ -56,12 +56,12 @@ struct ConfigCampos {
     std::string saida{};      // destination PDF path
     std::string titulo{};     // album title
     std::string subtitulo{};  // line under the cover title (a date by default)
-    int por_pagina = 4;     // contact sheet: photographs per page
-    bool paisagem = false;  // contact sheet: landscape pages
-    bool girar_horizontais = true;  // contact sheet: turn landscape photographs
+    int por_pagina = 4;     // photographs per page: saved with the project, read by no layout
+    bool paisagem = false;  // landscape pages: saved with the project, read by no layout
+    bool girar_horizontais = true;  // saved with the project, read by no layout
     std::string qualidade = "normal";  // key of QUALIDADES
     bool marca_dagua = true;           // watermark proofs
-    bool mostrar_codigos = true;       // contact sheet: photo codes
+    bool mostrar_codigos = true;       // saved with the project; the mode decides the codes
     double marca_opacidade = 0.2;      // <= 0 means no watermark
     double marca_largura = 0.62;       // fraction of the photograph's width
     std::string logo{};                  // studio logo image path

@@ -72,7 +72,7 @@ struct Retangulo {
 struct OpcoesDocumento {
     std::optional<Bytes> logo;                // encoded logo image
     double logo_proporcao = 40.0 / 21.0;      // logo width / height
-    std::string rodape;                       // contact-sheet footer text
+    std::string rodape;                       // footer text, kept; no page draws it
     std::string nota_capa;                    // cover note
     std::string estudio;
     std::string site;
@@ -138,7 +138,7 @@ public:
     std::vector<CoverWarning>& cover_warnings() { return cover_warnings_; }
     const std::vector<CoverWarning>& cover_warnings() const { return cover_warnings_; }
 
-    // Drawing steps shared with the contact-sheet pages.
+    // Drawing steps of the internal pages.
     // Three soft black layers below and to the right of R, clipped to S.
     void _sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto, const Retangulo& limite);
     // Embeds encoded image bytes into `destino`; keeping proportions centres the

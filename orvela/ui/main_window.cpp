@@ -10,14 +10,12 @@ namespace orvela::ui {
 
 namespace {
 
-// An asset of the application (the asset lookup takes this over later).
-QString asset(const char* nome) {
-    return QString::fromUtf8(ORVELA_SOURCE_DIR) + QStringLiteral("/assets/") + QString::fromUtf8(nome);
-}
+// An asset of the application.
+QString asset(const char* nome) { return QString::fromStdString(caminho(nome).string()); }
 
 }  // namespace
 
-QString _pasta_da_mesa() { return QString::fromUtf8(ORVELA_SOURCE_DIR) + QStringLiteral("/orvela/ui"); }
+QString _pasta_da_mesa() { return QString::fromStdString((pasta_de_dados() / "orvela" / "ui").string()); }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
