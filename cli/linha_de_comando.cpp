@@ -12,6 +12,7 @@
 #include "orvela/capas/capas.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "orvela/motor/exportacao.hpp"
+#include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/base/recursos.hpp"
 
@@ -98,6 +99,14 @@ int numero_inteiro(const std::string& valor) {
     return static_cast<int>(*numero);
 }
 
+int fotos_por_pagina(const std::string& valor) {
+    const int numero = numero_inteiro(valor);
+    if (numero < 1 || numero > POR_PAGINA_MAXIMO)
+        throw ValorInvalido("fotos por página devem ficar entre 1 e " +
+                            std::to_string(POR_PAGINA_MAXIMO) + ": " + citar(valor));
+    return numero;
+}
+
 std::string qualidade_editorial(const std::string& valor) {
     if (!qualidade_existe(valor))
         throw ValorInvalido("qualidade inválida: " + citar(valor) + ". Use leve, normal, alta.");
@@ -148,7 +157,7 @@ ParserEmPortugues criar_parser() {
                       .ajuda = "data mostrada na capa", .guardar = texto(&Argumentos::data)});
     parser.adicionar(
         {.nomes = {"-n", "--por-pagina"}, .campo = "por_pagina", .ajuda = "fotos por página",
-         .guardar = [](Argumentos& a, const std::string& v) { a.por_pagina = numero_inteiro(v); }});
+         .guardar = [](Argumentos& a, const std::string& v) { a.por_pagina = fotos_por_pagina(v); }});
     parser.adicionar(
         {.nomes = {"-q", "--qualidade"}, .campo = "qualidade", .exibicao = "{leve,normal,alta}",
          .padrao = "normal",
@@ -205,6 +214,9 @@ ParserEmPortugues criar_parser() {
                       .guardar = sinal(&Argumentos::subpastas)});
     parser.adicionar({.nomes = {"--amostra"}, .tipo = T::Sinal, .campo = "amostra",
                       .ajuda = "usa só as 12 primeiras fotos", .guardar = sinal(&Argumentos::amostra)});
+    parser.adicionar({.nomes = {"--folha-de-contato"}, .tipo = T::Sinal, .campo = "folha_de_contato",
+                      .ajuda = "gera a folha de contato: todas as fotos em grade, na ordem dos arquivos",
+                      .guardar = sinal(&Argumentos::folha_de_contato)});
     return parser;
 }
 
@@ -252,6 +264,13 @@ ProgressoDaLinha _progresso(std::ostream& saida) {
 
 ProgressoDaLinha _progresso() { return _progresso(std::cout); }
 
+std::string saida_da_folha(const Config& completa) {
+    const fs::path pasta(completa.pasta);
+    std::string nome = pasta.filename().string();
+    if (nome.empty()) nome = pasta.string();
+    return (pasta / (nome + " - folha de contato.pdf")).string();
+}
+
 void _validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
     if (sobrescrever) return;
     std::error_code erro;
@@ -293,6 +312,10 @@ Motor motor_padrao() {
         },
         .salvar_estado = _salvar_estado,
         .abrir_projeto = _abrir_projeto,
+        .folha_de_contato = [](const Config& config, const Progresso& progresso,
+                               bool sobrescrever) {
+            return gerar(config, progresso, {}, sobrescrever);
+        },
     };
 }
 
@@ -300,9 +323,11 @@ Motor motor_padrao() {
 
 namespace {
 
+// What the summary prints: the result, its mode and its seed.
 struct Execucao {
     Resultado resultado;
-    BookPlan plano;
+    std::string modo;
+    std::int64_t semente = 0;
 };
 
 Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& args,
@@ -313,7 +338,7 @@ Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& arg
     _validar_destino_pdf(projeto.config.saida, args.sobrescrever);
     Resultado resultado = motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);
     saida << "\nProjeto aberto: " << args.abrir_projeto << "\n";
-    return {std::move(resultado), std::move(projeto.plan)};
+    return {std::move(resultado), projeto.plan.mode, projeto.plan.seed};
 }
 
 Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
@@ -327,7 +352,23 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
         saida << "\nProjeto salvo: " << args.salvar_projeto << "\n";
     }
     Resultado resultado = motor.exportar(config, analise.plan, progresso, args.sobrescrever);
-    return {std::move(resultado), std::move(analise.plan)};
+    return {std::move(resultado), analise.plan.mode, analise.plan.seed};
+}
+
+// The contact sheet: every photograph of the folder in a grid, no editorial plan,
+// so nothing to save or reopen as a project.
+Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
+                        const Motor& motor, const Progresso& progresso) {
+    if (!args.abrir_projeto.empty())
+        parser.erro("opção --folha-de-contato: não permitida com a opção --abrir-projeto");
+    if (!args.salvar_projeto.empty())
+        parser.erro("opção --folha-de-contato: não permitida com a opção --salvar-projeto");
+    if (args.pasta.empty()) parser.erro("informe a pasta da sessão");
+    Config config = config_dos_argumentos(args).com_padroes();
+    if (aparado(args.saida).empty()) config.saida = saida_da_folha(config);
+    _validar_destino_pdf(config.saida, args.sobrescrever);
+    Resultado resultado = motor.folha_de_contato(config, progresso, args.sobrescrever);
+    return {std::move(resultado), "folha de contato", config.semente};
 }
 
 }  // namespace
@@ -338,12 +379,13 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         const ParserEmPortugues parser = criar_parser();
         const Argumentos args = parser.analisar(argumentos);
         const auto [progresso, ultima] = _progresso(saida);
-        const Execucao execucao = args.abrir_projeto.empty()
-                                      ? fluxo_da_pasta(parser, args, motor, progresso, saida)
-                                      : fluxo_do_projeto(parser, args, motor, progresso, saida);
+        const Execucao execucao =
+            args.folha_de_contato        ? fluxo_da_folha(parser, args, motor, progresso)
+            : args.abrir_projeto.empty() ? fluxo_da_pasta(parser, args, motor, progresso, saida)
+                                         : fluxo_do_projeto(parser, args, motor, progresso, saida);
         const Resultado& r = execucao.resultado;
-        saida << "\nModo: " << execucao.plano.mode << "\n"
-              << "Semente: " << execucao.plano.seed << "\n"
+        saida << "\nModo: " << execucao.modo << "\n"
+              << "Semente: " << execucao.semente << "\n"
               << r.saida << "\n"
               << r.fotos << " fotos · " << r.paginas << " páginas\n";
         saida.flush();

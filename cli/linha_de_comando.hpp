@@ -24,6 +24,9 @@ inline const std::vector<std::string> MODOS{"prova", "fotolivro"};
 std::string modo_editorial(const std::string& valor);
 std::string caminho_pdf(const std::string& valor);
 int numero_inteiro(const std::string& valor);
+// A whole number of photographs per contact-sheet page, from 1 to POR_PAGINA_MAXIMO.
+int fotos_por_pagina(const std::string& valor);
+inline constexpr int POR_PAGINA_MAXIMO = 48;
 std::string qualidade_editorial(const std::string& valor);
 std::string estilo_capa(const std::string& valor);
 
@@ -42,6 +45,10 @@ struct ProgressoDaLinha {
 };
 ProgressoDaLinha _progresso(std::ostream& saida);
 ProgressoDaLinha _progresso();  // on standard output
+
+// The contact sheet's destination when none is given: "{folder name} - folha de
+// contato.pdf" inside the folder, beside the proofs.
+std::string saida_da_folha(const Config& completa);
 
 // Throws ErroArquivo when something already exists at `caminho` and overwriting
 // was not asked for.
@@ -72,6 +79,8 @@ struct Motor {
     std::function<void(const std::string&, const Config&, const PlanAnalysisResult&)> salvar_estado;
     // Loads a project file and turns its configuration into an engine Config.
     std::function<ProjetoAberto(const std::string&)> abrir_projeto;
+    // The contact sheet of a folder, in one call.
+    std::function<Resultado(const Config&, const Progresso&, bool sobrescrever)> folha_de_contato;
 };
 
 // The engine as this build offers it.

@@ -24,7 +24,12 @@ for arquivo in assets/logo.png assets/icone.ico assets/orvela-symbol.png \
 done
 [ ! -e "$dados/assets/fonte" ] || falhar "a arte de origem não faz parte da instalação"
 if [ "$mesa" = 1 ]; then
-  [ -f "$dados/orvela/ui/theme.qss" ] || falhar "tema da mesa não instalado"
+  tema=$dados/orvela/ui/theme.qss
+  [ -f "$tema" ] || falhar "tema da mesa não instalado"
+  # every image the style sheet names sits beside it
+  while read -r imagem; do
+    [ -f "$dados/orvela/ui/$imagem" ] || falhar "imagem do tema não instalada: $imagem"
+  done < <(grep -o 'url([^)]*)' "$tema" | sed 's/^url(//; s/)$//' | sort -u)
 fi
 
 "$programa" "$amostras" -o "$tmp/saida/prova.pdf" --salvar-projeto "$tmp/saida/sessao.json" \

@@ -6,7 +6,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/capas/capa_curvas.hpp"
-#include "orvela/paginas/marcas.hpp"
+#include "orvela/capas/mosaico.hpp"
 
 namespace orvela {
 

@@ -22,7 +22,7 @@ namespace {
 
 // The classic cover: one measured photograph, framed into the band.
 Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, int largura,
-                   int altura, _CoverRenderResult& resultado) {
+                   int altura, CoverRenderResult& resultado) {
     const ClassicCrop recorte{config.capa_foco_x, config.capa_foco_y, config.capa_zoom,
                               config.capa_enquadramento};
     const auto alvo = classic_photo_target(largura, altura);
@@ -108,7 +108,7 @@ LogoDocumento _logo_document(const Config& config) {
     return logo;
 }
 
-std::optional<_CoverRenderResult> _render_cover(Documento& doc, const Config& config,
+std::optional<CoverRenderResult> _render_cover(Documento& doc, const Config& config,
                                                 const BookPlan& plan,
                                                 const std::vector<PhotoInfo>& photos) {
     if (!config.capa_mosaico) return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<_CoverRenderResult> _render_cover(Documento& doc, const Config& co
     const int largura = static_cast<int>(std::nearbyint(doc.tamanho().largura / 72.0 * DPI_MOSAICO));
     const int altura = static_cast<int>(std::nearbyint(doc.tamanho().altura / 72.0 * DPI_MOSAICO));
 
-    _CoverRenderResult resultado;
+    CoverRenderResult resultado;
     const Capa capa = classica ? capa_classica(config, photos, largura, altura, resultado)
                                : capa_de_miniaturas(config, plan, selecionadas, largura, altura,
                                                     doc.p_capa());

@@ -42,7 +42,7 @@ MiniaturasCapa _cover_thumbnails(const Config& config,
 // Renders the configured cover into `doc` (fresh, nothing added yet) as its first
 // page; absent when no cover page is made. `photos` maps photo id to every
 // photograph measured by the folder analysis.
-std::optional<_CoverRenderResult> _render_cover(Documento& doc, const Config& config,
+std::optional<CoverRenderResult> _render_cover(Documento& doc, const Config& config,
                                                 const BookPlan& plan,
                                                 const std::vector<PhotoInfo>& photos);
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "orvela/base/imagem.hpp"
-#include "orvela/capas/identidade_capa.hpp"
+#include "orvela/capas/registros.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/modelos.hpp"
 
@@ -56,12 +56,12 @@ struct ConfigCampos {
     std::string saida{};      // destination PDF path
     std::string titulo{};     // album title
     std::string subtitulo{};  // line under the cover title (a date by default)
-    int por_pagina = 4;     // photographs per page: saved with the project, read by no layout
-    bool paisagem = false;  // landscape pages: saved with the project, read by no layout
-    bool girar_horizontais = true;  // saved with the project, read by no layout
+    int por_pagina = 4;     // contact sheet: photographs per page
+    bool paisagem = false;  // contact sheet: landscape pages
+    bool girar_horizontais = true;  // contact sheet: turn landscape photographs
     std::string qualidade = "normal";  // key of QUALIDADES
     bool marca_dagua = true;           // watermark proofs
-    bool mostrar_codigos = true;       // saved with the project; the mode decides the codes
+    bool mostrar_codigos = true;       // contact sheet: photo codes
     double marca_opacidade = 0.2;      // <= 0 means no watermark
     double marca_largura = 0.62;       // fraction of the photograph's width
     std::string logo{};                  // studio logo image path
@@ -118,9 +118,6 @@ struct Resultado {
     std::vector<CoverWarning> warnings;
 };
 
-// Width and height in pixels of the classic cover's photo area.
-using AlvoCapa = std::pair<int, int>;
-
 // A thumbnail that may be shared with the thumbnail cache: read-only.
 using Miniatura = std::shared_ptr<const Imagem>;
 
@@ -167,13 +164,6 @@ struct PageCycleResult {
     BookPlan plan;
     int page_number = 0;
     Imagem thumbnail;
-};
-
-// What rendering a cover page reports back to the preview and the export.
-struct _CoverRenderResult {
-    std::vector<CoverWarning> warnings;
-    std::string classic_photo_id{};
-    std::optional<AlvoCapa> classic_photo_target;
 };
 
 }  // namespace orvela

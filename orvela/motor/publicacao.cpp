@@ -1,5 +1,6 @@
 #include "orvela/motor/publicacao.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <map>
@@ -47,17 +48,23 @@ std::unique_ptr<TemporarioIrmao> _new_sibling_temp(const fs::path& destination) 
 }
 
 void _validate_export(const fs::path& path, int expected_pages) {
+    _validate_export(path, std::vector<TamanhoPagina>(std::max(0, expected_pages), A4_PAISAGEM));
+}
+
+void _validate_export(const fs::path& path, const std::vector<TamanhoPagina>& expected_sizes) {
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), path);
     const int paginas = documento.contar_paginas();
-    if (paginas != expected_pages)
-        throw ErroEntrada("PDF inválido: esperado " + std::to_string(expected_pages) +
+    const int esperadas = static_cast<int>(expected_sizes.size());
+    if (paginas != esperadas)
+        throw ErroEntrada("PDF inválido: esperado " + std::to_string(esperadas) +
                           " páginas, obtido " + std::to_string(paginas));
     for (int i = 0; i < paginas; ++i) {
         const auto [largura, altura] = documento.tamanho_pagina(i);
-        if (!(largura > altura))
+        const TamanhoPagina esperado = expected_sizes[i];
+        if (esperado.largura > esperado.altura && !(largura > altura))
             throw ErroEntrada("PDF inválido: página editorial não está em A4 horizontal");
-        if (std::abs(largura - A4_PAISAGEM.largura) > TOLERANCIA_PAGINA ||
-            std::abs(altura - A4_PAISAGEM.altura) > TOLERANCIA_PAGINA)
+        if (std::abs(largura - esperado.largura) > TOLERANCIA_PAGINA ||
+            std::abs(altura - esperado.altura) > TOLERANCIA_PAGINA)
             throw ErroEntrada("PDF inválido: página fora do tamanho A4");
     }
 }

@@ -6,8 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "orvela/base/arquivo_atomico.hpp"
+#include "orvela/paginas/tema.hpp"
 
 namespace orvela {
 
@@ -18,6 +20,11 @@ std::unique_ptr<TemporarioIrmao> _new_sibling_temp(const std::filesystem::path& 
 // Opens the finished file and checks its page count and that every page is A4
 // landscape (±0.2 pt); input error on the first defect.
 void _validate_export(const std::filesystem::path& path, int expected_pages);
+
+// The same checks for a document whose pages need not all be A4 landscape: one
+// page per size given, each of that size (±0.2 pt).
+void _validate_export(const std::filesystem::path& path,
+                      const std::vector<TamanhoPagina>& expected_sizes);
 
 // The lock key of a destination: absolute, symbolic links resolved.
 std::string _canonical_destination(const std::filesystem::path& destination);

@@ -1,6 +1,7 @@
 #include "orvela/paginas/documento.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/paginas/folha_contato.hpp"
 #include "orvela/plano/templates.hpp"
 
 namespace orvela {
@@ -315,6 +317,73 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
                    "centro");
     tipo_.escrever(pagina, centro, H - 32.0, site_, NOME_SANS_MEDIO, 6.6, pc.acento, 1.6,
                    "centro");
+}
+
+// ---------------------------------------------------------------------------
+// Contact-sheet pages
+
+void Documento::moldura(pdf::PaginaPdf& pagina, int numero, int total) {
+    const double W = tamanho_.largura;
+    const double H = tamanho_.altura;
+    const double esquerda = MARGEM_LATERAL;
+    const double direita = W - MARGEM_LATERAL;
+
+    // Header: the logo (or the studio's name) left, the running title right.
+    if (logo_) {
+        _inserir_imagem(pagina, *logo_,
+                        {esquerda, TOPO_CABECALHO, esquerda + ALTURA_CABECALHO * logo_proporcao_,
+                         TOPO_CABECALHO + ALTURA_CABECALHO},
+                        true);
+    } else if (!estudio_.empty()) {
+        tipo_.escrever(pagina, esquerda, 38.0, _maiusculas(estudio_), NOME_SANS_MEDIO, 8.0,
+                       p_.texto, 1.6);
+    }
+    tipo_.escrever(pagina, direita, 40.0,
+                   tipo_.encaixar(titulo_, NOME_SERIF_ITALICO, 9.5, 0.55 * W), NOME_SERIF_ITALICO,
+                   9.5, p_.apagado, 0.0, "dir");
+    _linha(pagina, esquerda, Y_FILETE_TOPO, direita, Y_FILETE_TOPO, p_.filete, 0.6);
+    _linha(pagina, esquerda, Y_FILETE_TOPO, esquerda + 30.0, Y_FILETE_TOPO, p_.acento, 1.2);
+
+    // Footer: rule, then texts on one baseline below it.
+    const double y_filete = H - ALTURA_RODAPE;
+    const double base = H - 25.0;
+    _linha(pagina, esquerda, y_filete, direita, y_filete, p_.filete, 0.6);
+    if (!rodape_.empty()) {
+        tipo_.escrever(pagina, esquerda, base, rodape_, NOME_SANS, 6.2, p_.apagado, 1.4);
+        if (!site_.empty())
+            tipo_.escrever(pagina, W / 2.0, base, site_, NOME_SANS_MEDIO, 6.4, p_.acento, 1.2,
+                           "centro");
+    } else if (!site_.empty()) {
+        tipo_.escrever(pagina, esquerda, base, site_, NOME_SANS_MEDIO, 6.4, p_.acento, 1.2);
+    }
+    tipo_.escrever(pagina, direita, base, numero_de_pagina(numero, total), NOME_SERIF, 8.5,
+                   p_.apagado, 0.0, "dir");
+}
+
+void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const Bytes& jpeg,
+                       double proporcao, const std::string& rotulo, double altura_legenda) {
+    if (!std::isfinite(proporcao) || proporcao <= 0.0)
+        throw ErroEntrada("Photo proportion must be a positive number");
+    const Retangulo caixa{retangulo.x0 + RESPIRO_CARTAO, retangulo.y0 + RESPIRO_CARTAO,
+                          retangulo.x1 - RESPIRO_CARTAO, retangulo.y1 - altura_legenda};
+    if (caixa.vazio()) return;  // a cell with no room for a photograph stays empty
+    const double e = std::min(caixa.largura() / proporcao, caixa.altura());
+    const double largura = e * proporcao;
+    const double x0 = caixa.x0 + (caixa.largura() - largura) / 2.0;
+    const double y0 = caixa.y0 + (caixa.altura() - e) / 2.0;
+    const Retangulo foto{x0, y0, x0 + largura, y0 + e};
+
+    if (sombra_fotos_) _sombra_foto(pagina, foto, caixa);
+    _inserir_imagem(pagina, jpeg, foto, true);
+    _contorno(pagina, foto, p_.moldura, 0.5);
+    if (rotulo.empty()) return;
+
+    const double base = foto.largura() > 150.0 ? 7.2 : 6.2;
+    const LegendaEncaixada legenda =
+        _encaixar_legenda_na_foto(tipo_, rotulo, std::max(1.0, foto.largura() - 8.0), base);
+    tipo_.escrever(pagina, (foto.x0 + foto.x1) / 2.0, foto.y1 + altura_legenda - 6.5,
+                   legenda.texto, NOME_SANS_MEDIO, legenda.tamanho, p_.apagado,
+                   legenda.entreletra, "centro");
 }
 
 void Documento::salvar(const std::filesystem::path& caminho) {

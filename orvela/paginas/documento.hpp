@@ -19,7 +19,7 @@
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/imagem.hpp"
 #include "orvela/base/pdf.hpp"
-#include "orvela/capas/identidade_capa.hpp"
+#include "orvela/capas/registros.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/paginas/tipografia.hpp"
@@ -72,7 +72,7 @@ struct Retangulo {
 struct OpcoesDocumento {
     std::optional<Bytes> logo;                // encoded logo image
     double logo_proporcao = 40.0 / 21.0;      // logo width / height
-    std::string rodape;                       // footer text, kept; no page draws it
+    std::string rodape;                       // contact-sheet footer text
     std::string nota_capa;                    // cover note
     std::string estudio;
     std::string site;
@@ -109,6 +109,17 @@ public:
     void capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
               double ancora = 0.34, bool identity_embedded = false);
 
+    // Contact-sheet pages (their grid is in folha_contato.hpp): the header (logo
+    // or studio name, running title, rules) and the footer (rule, footer text,
+    // site, "03 / 12") of page `numero` of `total`.
+    void moldura(pdf::PaginaPdf& pagina, int numero, int total);
+    // One card in its cell: the photograph of width/height `proporcao` contained
+    // above the caption band, outlined, and its code centred under it unless
+    // `rotulo` is empty.
+    void cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const Bytes& jpeg,
+                double proporcao, const std::string& rotulo,
+                double altura_legenda = ALTURA_LEGENDA);
+
     // Sets the document information, writes the file (deflate, garbage level 3) and
     // closes the document, also when writing fails.
     void salvar(const std::filesystem::path& caminho);
@@ -138,7 +149,7 @@ public:
     std::vector<CoverWarning>& cover_warnings() { return cover_warnings_; }
     const std::vector<CoverWarning>& cover_warnings() const { return cover_warnings_; }
 
-    // Drawing steps of the internal pages.
+    // Drawing steps shared with the contact-sheet pages.
     // Three soft black layers below and to the right of R, clipped to S.
     void _sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto, const Retangulo& limite);
     // Embeds encoded image bytes into `destino`; keeping proportions centres the

@@ -2,8 +2,7 @@
 // Raster work on the studio's logo and on the photographs that the PDF does not do
 // itself: loading a logo with a usable transparency, its light variant for dark
 // covers and its white silhouette, the typographic watermark used when there is no
-// logo, burning the watermark into a proof photograph, and the cover mosaic of
-// thumbnails. Nothing here keeps state.
+// logo, burning the watermark into a proof photograph, Nothing here keeps state.
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -52,12 +51,6 @@ Imagem marca_textual(std::string_view texto, const std::vector<std::filesystem::
 Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largura_relativa = 0.62,
                            double opacidade = 0.2);
 
-// The cover mosaic: exactly largura × altura RGB on the palette's background, the
-// thumbnails in a near-square grid whose rows each spread over the full width,
-// separated by `vao` pixels. At least one thumbnail is required.
-Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura, const Paleta& paleta,
-                      int vao = 3);
-
 // ---------------------------------------------------------------------------
 // Pieces of the above, exposed for tests and reuse.
 
@@ -79,21 +72,5 @@ struct FonteMarca {
     std::optional<std::filesystem::path> arquivo;
 };
 FonteMarca _fonte_marca(const std::vector<std::filesystem::path>& pastas);
-
-// The mosaic grid for `total` thumbnails on largura × altura.
-struct GradeMosaico {
-    int colunas = 0;
-    int linhas = 0;
-    bool operator==(const GradeMosaico&) const = default;
-};
-GradeMosaico _grade_mosaico(int total, int largura, int altura);
-
-// One mosaic cell: where thumbnail `indice` goes.
-struct CelulaMosaico {
-    std::size_t indice = 0;
-    int x = 0, y = 0, largura = 0, altura = 0;
-    bool operator==(const CelulaMosaico&) const = default;
-};
-std::vector<CelulaMosaico> _celulas_mosaico(int total, int largura, int altura, int vao = 3);
 
 }  // namespace orvela

@@ -59,6 +59,9 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         // value checks, shown under the option's last name
         {{"p", "-n", "quatro"}, "opção --por-pagina: número inteiro inválido: 'quatro'"},
         {{"p", "--por-pagina=4.5"}, "opção --por-pagina: número inteiro inválido: '4.5'"},
+        {{"p", "-n", "0"}, "opção --por-pagina: fotos por página devem ficar entre 1 e 48: '0'"},
+        {{"p", "-n49"}, "opção --por-pagina: fotos por página devem ficar entre 1 e 48: '49'"},
+        {{"p", "-n", "-2"}, "opção --por-pagina: fotos por página devem ficar entre 1 e 48: '-2'"},
         {{"p", "-o", "x.png"}, "opção --saida: a saída deve terminar em .pdf"},
         {{"p", "--saida", "pdf"}, "opção --saida: a saída deve terminar em .pdf"},
         {{"p", "-q", "ultra"}, "opção --qualidade: qualidade inválida: 'ultra'. Use leve, normal, alta."},
@@ -101,6 +104,10 @@ TEST(Parser, FormasAceitas) {
     EXPECT_EQ(analisar({"p", "-n4"}).args.por_pagina, 4);
     EXPECT_EQ(analisar({"p", "-n=6"}).args.por_pagina, 6);
     EXPECT_EQ(analisar({"p", "--por", "2"}).args.por_pagina, 2);  // unambiguous prefix
+    EXPECT_EQ(analisar({"p", "-n", "1"}).args.por_pagina, 1);
+    EXPECT_EQ(analisar({"p", "-n", "48"}).args.por_pagina, 48);
+    EXPECT_TRUE(analisar({"p", "--folha-de-contato"}).args.folha_de_contato);
+    EXPECT_FALSE(analisar({"p"}).args.folha_de_contato);
     EXPECT_EQ(analisar({"p", "--sai=a.pdf"}).args.saida, "a.pdf");
     EXPECT_EQ(analisar({"p", "-o", "livro.PDF"}).args.saida, "livro.PDF");
     EXPECT_EQ(analisar({"p", "--saida="}).args.saida, "");
@@ -147,7 +154,8 @@ TEST(Parser, Ajuda) {
           "-n POR_PAGINA, --por-pagina POR_PAGINA", "-q {leve,normal,alta}, --qualidade",
           "--capa {mosaico,curvas_editoriais}", "--modo {prova,fotolivro}",
           "--salvar-projeto ARQUIVO", "  --sem-capa\n", "  --subpastas\n", "  --logo LOGO\n",
-          "usa só as 12 primeiras fotos", "obsoleto: use --modo fotolivro", "[pasta]"}) {
+          "usa só as 12 primeiras fotos", "obsoleto: use --modo fotolivro", "[pasta]",
+          "  --folha-de-contato    gera a folha de contato: todas as fotos em grade,"}) {
         EXPECT_NE(ajuda.find(trecho), std::string::npos) << trecho << "\n" << ajuda;
     }
     // The positional section comes before the options.
@@ -245,6 +253,17 @@ struct MotorFalso {
         m.salvar_estado = [this](const std::string& arquivo, const Config&, const PlanAnalysisResult&) {
             chamadas.push_back("salvar " + arquivo);
         };
+        m.folha_de_contato = [this](const Config& c, const Progresso& p, bool) {
+            chamadas.push_back("folha");
+            config_recebido = c;
+            p(1, 1, "Preparando fotos… 1/1");
+            Resultado r;
+            r.saida = c.saida;
+            r.fotos = 13;
+            r.paginas = 3;
+            r.falhas = {{"IMG_5.NEF", "RAW sem pré-visualização embutida"}};
+            return r;
+        };
         m.abrir_projeto = [this](const std::string& arquivo) {
             chamadas.push_back("abrir " + arquivo);
             Config c({.pasta = "/sessao", .saida = "/sessao/antigo.pdf", .modo = "fotolivro"});
@@ -338,6 +357,51 @@ TEST(LinhaDeComando, FluxoDoProjeto) {
     EXPECT_NE(e.saida.find("\nProjeto aberto: a.tessela.json\n\nModo: fotolivro\nSemente: 41\n" + novo),
               std::string::npos)
         << e.saida;
+}
+
+TEST(LinhaDeComando, FolhaDeContato) {
+    teste::PastaTemporaria tmp;
+    const fs::path sessao = tmp / "ensaio";
+    fs::create_directories(sessao);
+    MotorFalso falso;
+    const auto e = executar_com({sessao.string(), "--folha-de-contato", "-n", "6", "--modo",
+                                 "fotolivro", "--sem-capa", "--semente", "8"},
+                                falso.motor());
+    EXPECT_EQ(e.status, 0) << e.erro;
+    EXPECT_EQ(falso.chamadas, std::vector<std::string>{"folha"});
+    // Beside the proofs, never in their place.
+    const std::string destino = (sessao / "ensaio - folha de contato.pdf").string();
+    const Config& c = falso.config_recebido;
+    EXPECT_EQ(c.saida, destino);
+    EXPECT_EQ(c.titulo, "ensaio");
+    EXPECT_EQ(c.por_pagina, 6);
+    EXPECT_TRUE(c.paisagem);
+    EXPECT_FALSE(c.marca_dagua || c.mostrar_codigos || c.capa_mosaico);
+    EXPECT_TRUE(e.saida.ends_with("\nModo: folha de contato\nSemente: 8\n" + destino +
+                                  "\n13 fotos · 3 páginas\n"))
+        << e.saida;
+    EXPECT_EQ(e.erro, "  ignorado: IMG_5.NEF (RAW sem pré-visualização embutida)\n");
+
+    // An existing destination is refused before any photograph is read.
+    std::ofstream(destino) << "antigo";
+    MotorFalso outro;
+    const auto existente = executar_com({sessao.string(), "--folha-de-contato"}, outro.motor());
+    EXPECT_EQ(existente.status, 1);
+    EXPECT_TRUE(outro.chamadas.empty());
+    EXPECT_NE(existente.erro.find("O PDF de destino já existe: " + destino), std::string::npos);
+
+    // No plan is made, so there is no project to save or open.
+    for (const char* projeto : {"--abrir-projeto", "--salvar-projeto"}) {
+        const auto recusado = executar_com(
+            {sessao.string(), "--folha-de-contato", projeto, "p.tessela.json", "-o", "x.pdf"},
+            outro.motor());
+        EXPECT_EQ(recusado.status, 2);
+        EXPECT_NE(recusado.erro.find(ERRO + "opção --folha-de-contato: não permitida com a opção " +
+                                     projeto + "\n"),
+                  std::string::npos)
+            << recusado.erro;
+    }
+    EXPECT_TRUE(outro.chamadas.empty());
 }
 
 TEST(LinhaDeComando, ErrosDoFluxoComStatus) {

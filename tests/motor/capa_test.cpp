@@ -57,7 +57,7 @@ struct Sessao {
     std::string id(int i) const { return (pasta / ("IMG_" + std::to_string(i) + ".png")).string(); }
 
     // Renders the cover into a fresh document; `paginas` receives its page count.
-    std::optional<_CoverRenderResult> capa(const Config& cfg, const BookPlan& plano, int& paginas) const {
+    std::optional<CoverRenderResult> capa(const Config& cfg, const BookPlan& plano, int& paginas) const {
         Documento doc = _new_editorial_document(cfg, plano.mode);
         auto r = _render_cover(doc, cfg, plano, analise.photos);
         paginas = doc.pdf().contar_paginas();
