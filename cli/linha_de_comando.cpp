@@ -9,7 +9,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/base/texto.hpp"
-#include "orvela/capas/capas.hpp"
+#include "orvela/capas/estilo_capa.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/planejamento.hpp"
@@ -70,18 +70,14 @@ std::string minusculas(std::string texto) {
     return texto;
 }
 
-bool contem(const std::vector<std::string>& nomes, const std::string& nome) {
-    return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
-}
-
 }  // namespace
 
 // ---- value checks ----
 
-std::string modo_editorial(const std::string& valor) {
-    if (!contem(MODOS, valor))
-        throw ValorInvalido("modo inválido: " + citar(valor) + ". Use 'prova' ou 'fotolivro'.");
-    return valor;
+Modo modo_editorial(const std::string& valor) {
+    const auto modo = modo_de_nome(valor);
+    if (!modo) throw ValorInvalido("modo inválido: " + citar(valor) + ". Use 'prova' ou 'fotolivro'.");
+    return *modo;
 }
 
 std::string caminho_pdf(const std::string& valor) {
@@ -98,19 +94,21 @@ int numero_inteiro(const std::string& valor) {
     return static_cast<int>(*numero);
 }
 
-std::string qualidade_editorial(const std::string& valor) {
-    if (!qualidade_existe(valor))
+NivelQualidade qualidade_editorial(const std::string& valor) {
+    const auto qualidade = qualidade_de_nome(valor);
+    if (!qualidade)
         throw ValorInvalido("qualidade inválida: " + citar(valor) + ". Use leve, normal, alta.");
-    return valor;
+    return *qualidade;
 }
 
-std::string estilo_capa(const std::string& valor) {
-    if (!contem(ESTILOS, valor)) {
+EstiloCapa estilo_capa(const std::string& valor) {
+    const auto estilo = estilo_de_nome(valor);
+    if (!estilo) {
         std::string lista;
-        for (const auto& nome : ESTILOS) lista += (lista.empty() ? "" : ", ") + nome;
+        for (const EstiloCapa e : ESTILOS) lista += (lista.empty() ? "" : ", ") + std::string(nome(e));
         throw ValorInvalido("capa inválida: " + citar(valor) + ". Use " + lista + ".");
     }
-    return valor;
+    return *estilo;
 }
 
 std::string _logo_padrao() { return std::string(ORVELA_SOURCE_DIR) + "/assets/logo.png"; }
@@ -166,8 +164,10 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--opacidade"}, .campo = "opacidade",
                       .ajuda = "força da marca d'água",
                       .guardar = [](Argumentos& a, const std::string& v) {
+                          // a fraction: infinities and not-a-number would unmark the proof
                           const auto numero = ler_real(v);
-                          if (!numero) throw ValorInvalido("valor inválido: " + citar(v));
+                          if (!numero || !(*numero >= 0.0 && *numero <= 1.0))
+                              throw ValorInvalido("valor inválido: " + citar(v));
                           a.opacidade = *numero;
                       }});
     parser.adicionar(
@@ -182,7 +182,7 @@ ParserEmPortugues criar_parser() {
          .guardar = [](Argumentos& a, const std::string& v) { a.modo = modo_editorial(v); }});
     parser.adicionar({.nomes = {"--album"}, .tipo = T::Sinal, .campo = "modo",
                       .ajuda = "obsoleto: use --modo fotolivro",
-                      .guardar = [](Argumentos& a, const std::string&) { a.modo = "fotolivro"; }});
+                      .guardar = [](Argumentos& a, const std::string&) { a.modo = Modo::fotolivro; }});
     parser.adicionar({.nomes = {"--semente"}, .campo = "semente",
                       .ajuda = "semente reproduzível do plano editorial",
                       .guardar = [](Argumentos& a, const std::string& v) {
@@ -209,7 +209,7 @@ ParserEmPortugues criar_parser() {
 }
 
 Config config_dos_argumentos(const Argumentos& args) {
-    const bool limpo = args.modo == "fotolivro";
+    const bool limpo = args.modo == Modo::fotolivro;
     return Config({
         .pasta = args.pasta,
         .saida = args.saida,
@@ -342,7 +342,7 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
                                       ? fluxo_da_pasta(parser, args, motor, progresso, saida)
                                       : fluxo_do_projeto(parser, args, motor, progresso, saida);
         const Resultado& r = execucao.resultado;
-        saida << "\nModo: " << execucao.plano.mode << "\n"
+        saida << "\nModo: " << nome(execucao.plano.mode) << "\n"
               << "Semente: " << execucao.plano.seed << "\n"
               << r.saida << "\n"
               << r.fotos << " fotos · " << r.paginas << " páginas\n";

@@ -17,15 +17,12 @@
 
 namespace orvela::cli {
 
-// The editorial modes, in order.
-inline const std::vector<std::string> MODOS{"prova", "fotolivro"};
-
 // Value checks: each returns the value or throws ValorInvalido with its message.
-std::string modo_editorial(const std::string& valor);
+Modo modo_editorial(const std::string& valor);
 std::string caminho_pdf(const std::string& valor);
 int numero_inteiro(const std::string& valor);
-std::string qualidade_editorial(const std::string& valor);
-std::string estilo_capa(const std::string& valor);
+NivelQualidade qualidade_editorial(const std::string& valor);
+EstiloCapa estilo_capa(const std::string& valor);
 
 // The default studio logo: "logo.png" of the application's assets.
 std::string _logo_padrao();

@@ -1,7 +1,5 @@
 #include "orvela/base/recursos.hpp"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,8 +8,10 @@
 #include <string>
 #include <system_error>
 
+#include "orvela/base/arquivos.hpp"
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/resumos.hpp"
 #include "orvela/base/reamostragem.hpp"
 
 namespace orvela {
@@ -46,18 +46,6 @@ const std::string_view _FONTE_OFICIAL_SHA256 =
 
 namespace {
 
-std::vector<std::uint8_t> ler_bytes(const fs::path& arquivo) {
-    std::error_code ec;
-    if (fs::is_directory(arquivo, ec))
-        throw ErroArquivo(arquivo.string() + ": não é um arquivo");
-    std::ifstream entrada(arquivo, std::ios::binary);
-    if (!entrada) throw ErroArquivo(arquivo.string() + ": não foi possível abrir o arquivo");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(entrada)),
-                                    std::istreambuf_iterator<char>());
-    if (entrada.bad()) throw ErroArquivo(arquivo.string() + ": erro de leitura do arquivo");
-    return bytes;
-}
-
 void gravar_bytes(const fs::path& arquivo, const std::vector<std::uint8_t>& bytes) {
     std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
     if (saida) saida.write(reinterpret_cast<const char*>(bytes.data()),
@@ -72,15 +60,6 @@ void criar_pasta_de(const fs::path& arquivo) {
     std::error_code ec;
     fs::create_directories(pasta, ec);
     if (ec) throw ErroArquivo(pasta.string() + ": não foi possível criar a pasta");
-}
-
-std::string sha256_hex(const std::vector<std::uint8_t>& bytes) {
-    if (sodium_init() < 0) throw ErroExecucao("libsodium could not be initialised");
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, bytes.data(), bytes.size());
-    char hex[crypto_hash_sha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
 }
 
 std::uint8_t limitar(double v) {
@@ -234,8 +213,8 @@ std::vector<std::uint8_t> _codificar_ico(const Imagem& simbolo, std::span<const 
 
 void gerar_identidade_oficial(const fs::path& fonte, const fs::path& simbolo,
                               const fs::path& icone) {
-    const std::vector<std::uint8_t> bytes = ler_bytes(fonte);
-    if (sha256_hex(bytes) != _FONTE_OFICIAL_SHA256)
+    const std::vector<std::uint8_t> bytes = ler_arquivo(fonte, fonte.string());
+    if (sha256_hex(bytes.data(), bytes.size()) != _FONTE_OFICIAL_SHA256)
         throw ErroEntrada("A fonte do símbolo Orvela não corresponde ao arquivo autorizado.");
 
     std::vector<std::uint8_t> png, ico;

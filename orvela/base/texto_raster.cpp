@@ -21,7 +21,6 @@ namespace orvela {
 
 namespace {
 
-// UTF-8 → code points; a malformed sequence becomes one U+FFFD.
 std::optional<std::filesystem::path> pasta_do_programa() {
 #if defined(__linux__)
     std::error_code erro;

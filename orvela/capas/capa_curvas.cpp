@@ -1,7 +1,5 @@
 #include "orvela/capas/capa_curvas.hpp"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +9,7 @@
 
 #include "orvela/capas/capas.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/resumos.hpp"
 
 namespace orvela {
 
@@ -46,17 +45,13 @@ double _termo_diversidade(const CoverPhoto& foto, const std::set<int>& grupos_vi
 }
 
 double _desempate(std::int64_t semente, const std::string& slot_id, const std::string& photo_id) {
-    static const int iniciado = sodium_init();
-    if (iniciado < 0) throw ErroExecucao("libsodium could not be initialised");
-
     std::string texto = std::to_string(semente);
     texto.push_back('\0');
     texto += slot_id;
     texto.push_back('\0');
     texto += photo_id;
 
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
+    const auto digest = sha256(texto.data(), texto.size());
     std::uint64_t valor = 0;
     for (int i = 0; i < 8; ++i) valor = (valor << 8) | digest[i];
     return static_cast<double>(valor) / DIVISOR_DESEMPATE;

@@ -27,8 +27,6 @@ AnalysisResult _analisar_config(const Config& config, const Progresso& progresso
 PlanAnalysisResult analisar_plano(const Config& config, const Progresso& progresso,
                                   const Cancelar& cancelar) {
     const Config completa = config.com_padroes();
-    if (completa.modo != "prova" && completa.modo != "fotolivro")
-        throw ErroEntrada("Unsupported mode: " + completa.modo);
     _avisar(progresso, 0, 100, "Procurando fotos…", cancelar);
     AnalysisResult analise = _analisar_config(completa, progresso, cancelar, true);
     _avisar(progresso, 100, 100, "Compondo o fotolivro…", cancelar);

@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "orvela/base/arquivos.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/compositor.hpp"
@@ -24,12 +25,6 @@ namespace orvela {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string juntar(const std::vector<std::string>& partes, const std::string& separador) {
-    std::string texto;
-    for (const auto& parte : partes) texto += (texto.empty() ? "" : separador) + parte;
-    return texto;
-}
 
 // Each id once, at its first occurrence.
 std::vector<std::string> sem_repetir(const std::vector<std::string>& ids) {
@@ -72,18 +67,15 @@ MapaAssets como_fontes(const MapaRenderAssets& assets) {
 
 }  // namespace
 
-Bytes _codificar(const Imagem& imagem, int qualidade) {
-    if (imagem.canais() == Canais::RGB) return codificar_jpeg(imagem, qualidade);
-    return codificar_jpeg(converter(imagem, Canais::RGB), qualidade);
-}
+Bytes _codificar(const Imagem& imagem, int qualidade) { return codificar_jpeg_colorido(imagem, qualidade); }
 
-int lado_para_qualidade(const std::string& qualidade) {
+int lado_para_qualidade(NivelQualidade qualidade) {
     const double lado = A4_PAISAGEM.largura / 72.0 * qualidade_de(qualidade).dpi;
     return std::max(640, static_cast<int>(std::nearbyint(lado)));
 }
 
-std::optional<Imagem> _page_cycle_watermark(const Config& config, const std::string& mode) {
-    if (mode != "prova" || !config.marca_dagua || !(config.marca_opacidade > 0.0))
+std::optional<Imagem> _page_cycle_watermark(const Config& config, Modo mode) {
+    if (mode != Modo::prova || !config.marca_dagua || !(config.marca_opacidade > 0.0))
         return std::nullopt;
     const std::string logo = aparado(config.logo);
     std::error_code erro;
@@ -184,16 +176,16 @@ std::pair<MapaRenderAssets, ProporcoesFotos> _prepare_page_cycle_assets(const Co
     return {std::move(assets), std::move(proporcoes)};
 }
 
-Documento _new_editorial_document(const Config& config, const std::string& mode) {
+Documento _new_editorial_document(const Config& config, Modo mode) {
     return _new_editorial_document(config, mode, _logo_document(config));
 }
 
-Documento _new_editorial_document(const Config& config, const std::string& mode,
+Documento _new_editorial_document(const Config& config, Modo mode,
                                   const LogoDocumento& logo) {
     OpcoesDocumento opcoes;
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
-    opcoes.nota_capa = mode == "prova" ? "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO" : "";
+    opcoes.nota_capa = mode == Modo::prova ? "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO" : "";
     opcoes.estudio = config.estudio;
     opcoes.site = config.site;
     opcoes.paleta = paleta_paginas(config.fundo_paginas);
@@ -205,7 +197,7 @@ Documento _new_editorial_document(const Config& config, const std::string& mode,
     return documento;
 }
 
-nlohmann::json _render_style_fingerprint(const Config& config, const std::string& mode,
+nlohmann::json _render_style_fingerprint(const Config& config, Modo mode,
                                          std::int64_t seed) {
     nlohmann::json logo = nlohmann::json::array();
     const std::string caminho_logo = aparado(config.logo);
@@ -214,25 +206,17 @@ nlohmann::json _render_style_fingerprint(const Config& config, const std::string
         logo = {"", nullptr, nullptr};
     } else {
         const fs::path absoluto = fs::absolute(caminho_logo, erro);
-        const auto tamanho = fs::file_size(absoluto, erro);
-        const auto quando = erro ? fs::file_time_type{} : fs::last_write_time(absoluto, erro);
+        const auto impressao = impressao_arquivo(absoluto);
         logo.push_back(absoluto.string());
-        if (erro) {
-            logo.push_back(nullptr);
-            logo.push_back(nullptr);
-        } else {
-            logo.push_back(tamanho);
-            logo.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               quando.time_since_epoch())
-                               .count());
-        }
+        logo.push_back(impressao ? nlohmann::json(impressao->tamanho) : nlohmann::json(nullptr));
+        logo.push_back(impressao ? nlohmann::json(impressao->modificado_ns) : nlohmann::json(nullptr));
     }
-    return nlohmann::json::array({mode, seed, config.estilo_capa, config.titulo, config.subtitulo,
-                                  config.estudio, config.site, config.cor_fundo,
-                                  config.fundo_paginas, config.sombra_fotos, config.qualidade,
-                                  config.marca_dagua, config.marca_opacidade, config.marca_largura,
-                                  config.foto_capa_id, config.capa_foco_x, config.capa_foco_y,
-                                  config.capa_zoom, config.capa_enquadramento, logo});
+    return nlohmann::json::array(
+        {std::string(nome(mode)), seed, std::string(nome(config.estilo_capa)), config.titulo,
+         config.subtitulo, config.estudio, config.site, config.cor_fundo, config.fundo_paginas,
+         config.sombra_fotos, std::string(nome(config.qualidade)), config.marca_dagua,
+         config.marca_opacidade, config.marca_largura, config.foto_capa_id, config.capa_foco_x,
+         config.capa_foco_y, config.capa_zoom, config.capa_enquadramento, logo});
 }
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
@@ -247,7 +231,7 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
     std::optional<AlvoCapa> alvo_classico;
 
     const int n = static_cast<int>(plan.pages.size());
-    const bool tem_fonte_de_capa = completa.estilo_capa == "classica"
+    const bool tem_fonte_de_capa = completa.estilo_capa == EstiloCapa::classica
                                        ? !analise.photos.empty()
                                        : !plan.cover_photo_ids.empty();
     if (completa.capa_mosaico && tem_fonte_de_capa) {
