@@ -5,6 +5,7 @@
 #   decode+reduce to 512 px     vs  djpeg -scale 1/8            goal ≤ 1.2
 #   analysis of the session     vs  djpeg -scale 1/8            goal ≤ 1.3
 #   command line, whole export  vs  vipsthumbnail -s 512 + 2339 goal ≤ 0.8, peak < 300 MB
+#   contact sheet, 12 per page  vs  the same vipsthumbnail pair  goal ≤ 0.5
 # The session (24 photos of 24 megapixels, some RAW containers and EXIF
 # orientations) is generated once and cached under build/bench-ensaio/.
 # Needs: imagemagick and libimage-exiftool-perl (generation), libjpeg-turbo-progs
@@ -51,15 +52,19 @@ vips_todas() {
 exportar() {
   "$orvela" "$ensaio" -o "$build/bench-saida/ensaio.pdf" --sobrescrever --capa mosaico -q normal
 }
+folha() {
+  "$orvela" "$ensaio" --folha-de-contato -n 12 -o "$build/bench-saida/folha.pdf" --sobrescrever -q normal
+}
 mkdir -p "$build/bench-saida"
 
-declare -A melhor=([reduzir]=1e9 [analisar]=1e9 [djpeg]=1e9 [cli]=1e9 [vips]=1e9)
+declare -A melhor=([reduzir]=1e9 [analisar]=1e9 [djpeg]=1e9 [cli]=1e9 [vips]=1e9 [folha]=1e9)
 for _ in $(seq "$repeticoes"); do
   melhor[reduzir]=$(menor "$("$bench" --reduzir 512 "${jpegs[@]}")" "${melhor[reduzir]}")
   melhor[analisar]=$(menor "$("$bench" --analisar "${jpegs[@]}")" "${melhor[analisar]}")
   melhor[djpeg]=$(menor "$(segundos djpeg_todas)" "${melhor[djpeg]}")
   melhor[cli]=$(menor "$(segundos exportar)" "${melhor[cli]}")
   melhor[vips]=$(menor "$(segundos vips_todas)" "${melhor[vips]}")
+  melhor[folha]=$(menor "$(segundos folha)" "${melhor[folha]}")
 done
 /usr/bin/time -f '%M' -o "$build/bench-saida/pico.txt" "$orvela" "$ensaio" \
   -o "$build/bench-saida/ensaio.pdf" --sobrescrever --capa mosaico -q normal >/dev/null 2>&1
@@ -72,4 +77,12 @@ printf 'análise das fotos:         %.3f s   djpeg -scale 1/8: %.3f s   razão %
   "${melhor[analisar]}" "${melhor[djpeg]}" "$(razao "${melhor[analisar]}" "${melhor[djpeg]}")"
 printf 'linha de comando (PDF):    %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.8)\n' \
   "${melhor[cli]}" "${melhor[vips]}" "$(razao "${melhor[cli]}" "${melhor[vips]}")"
+printf 'folha de contato (-n 12): %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.5)\n' \
+  "${melhor[folha]}" "${melhor[vips]}" "$(razao "${melhor[folha]}" "${melhor[vips]}")"
 printf 'memória de pico da linha de comando: %d MB (meta < 300 MB)\n' "$(( pico / 1024 ))"
+
+# The desk's preview grid under a 300-page plan (offscreen): set_previews < 50 ms,
+# each scroll step < 16 ms. The CPU columns count this process alone.
+if cmake --build "$build" --target orvela_bench_mesa -j"$(nproc)" >/dev/null 2>&1; then
+  QT_QPA_PLATFORM=offscreen "$build/bench/orvela_bench_mesa" 2>/dev/null | grep '^BM_'
+fi

@@ -1,4 +1,5 @@
 #include "cli/linha_de_comando.hpp"
+#include "cli/linha_de_comando_interno.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +13,7 @@
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "orvela/motor/exportacao.hpp"
+#include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/base/recursos.hpp"
 
@@ -94,6 +96,14 @@ int numero_inteiro(const std::string& valor) {
     return static_cast<int>(*numero);
 }
 
+int fotos_por_pagina(const std::string& valor) {
+    const int numero = numero_inteiro(valor);
+    if (numero < 1 || numero > POR_PAGINA_MAXIMO)
+        throw ValorInvalido("fotos por página devem ficar entre 1 e " +
+                            std::to_string(POR_PAGINA_MAXIMO) + ": " + citar(valor));
+    return numero;
+}
+
 NivelQualidade qualidade_editorial(const std::string& valor) {
     const auto qualidade = qualidade_de_nome(valor);
     if (!qualidade)
@@ -111,7 +121,7 @@ EstiloCapa estilo_capa(const std::string& valor) {
     return *estilo;
 }
 
-std::string _logo_padrao() { return std::string(ORVELA_SOURCE_DIR) + "/assets/logo.png"; }
+std::string logo_padrao() { return std::string(ORVELA_SOURCE_DIR) + "/assets/logo.png"; }
 
 // ---- parser ----
 
@@ -146,12 +156,12 @@ ParserEmPortugues criar_parser() {
                       .ajuda = "data mostrada na capa", .guardar = texto(&Argumentos::data)});
     parser.adicionar(
         {.nomes = {"-n", "--por-pagina"}, .campo = "por_pagina", .ajuda = "fotos por página",
-         .guardar = [](Argumentos& a, const std::string& v) { a.por_pagina = numero_inteiro(v); }});
+         .guardar = [](Argumentos& a, const std::string& v) { a.por_pagina = fotos_por_pagina(v); }});
     parser.adicionar(
         {.nomes = {"-q", "--qualidade"}, .campo = "qualidade", .exibicao = "{leve,normal,alta}",
          .padrao = "normal",
          .guardar = [](Argumentos& a, const std::string& v) { a.qualidade = qualidade_editorial(v); }});
-    parser.adicionar({.nomes = {"--logo"}, .campo = "logo", .padrao = _logo_padrao(),
+    parser.adicionar({.nomes = {"--logo"}, .campo = "logo", .padrao = logo_padrao(),
                       .guardar = texto(&Argumentos::logo)});
     parser.adicionar({.nomes = {"--estudio"}, .campo = "estudio", .padrao = "",
                       .ajuda = "nome exibido quando não há logotipo",
@@ -205,6 +215,9 @@ ParserEmPortugues criar_parser() {
                       .guardar = sinal(&Argumentos::subpastas)});
     parser.adicionar({.nomes = {"--amostra"}, .tipo = T::Sinal, .campo = "amostra",
                       .ajuda = "usa só as 12 primeiras fotos", .guardar = sinal(&Argumentos::amostra)});
+    parser.adicionar({.nomes = {"--folha-de-contato"}, .tipo = T::Sinal, .campo = "folha_de_contato",
+                      .ajuda = "gera a folha de contato: todas as fotos em grade, na ordem dos arquivos",
+                      .guardar = sinal(&Argumentos::folha_de_contato)});
     return parser;
 }
 
@@ -237,7 +250,7 @@ Config config_dos_argumentos(const Argumentos& args) {
 
 // ---- progress and destination ----
 
-ProgressoDaLinha _progresso(std::ostream& saida) {
+ProgressoDaLinha progresso_da_linha(std::ostream& saida) {
     auto ultima = std::make_shared<std::string>();
     Progresso progresso = [&saida, ultima](int, int, const std::string& mensagem) {
         if (mensagem == *ultima) return;
@@ -250,9 +263,16 @@ ProgressoDaLinha _progresso(std::ostream& saida) {
     return {std::move(progresso), std::move(ultima)};
 }
 
-ProgressoDaLinha _progresso() { return _progresso(std::cout); }
+ProgressoDaLinha progresso_da_linha() { return progresso_da_linha(std::cout); }
 
-void _validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
+std::string saida_da_folha(const Config& completa) {
+    const fs::path pasta(completa.pasta);
+    std::string nome = pasta.filename().string();
+    if (nome.empty()) nome = pasta.string();
+    return (pasta / (nome + " - folha de contato.pdf")).string();
+}
+
+void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
     if (sobrescrever) return;
     std::error_code erro;
     if (fs::exists(caminho, erro))
@@ -262,7 +282,7 @@ void _validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
 
 // ---- projects ----
 
-void _salvar_estado(const std::string& path, const Config& config,
+void gravar_estado_do_projeto(const std::string& path, const Config& config,
                     const PlanAnalysisResult& analysis) {
     std::vector<std::string> caminhos;
     caminhos.reserve(analysis.photos.size());
@@ -274,7 +294,7 @@ void _salvar_estado(const std::string& path, const Config& config,
                        });
 }
 
-ProjetoAberto _abrir_projeto(const std::string& path) {
+ProjetoAberto abrir_arquivo_de_projeto(const std::string& path) {
     ProjectState estado = load_project(path);
     return ProjetoAberto{.config = estado.config.to_motor_config(), .plan = std::move(estado.plan)};
 }
@@ -291,8 +311,12 @@ Motor motor_padrao() {
                        bool sobrescrever) {
             return exportar(config, plan, progresso, {}, sobrescrever);
         },
-        .salvar_estado = _salvar_estado,
-        .abrir_projeto = _abrir_projeto,
+        .salvar_estado = gravar_estado_do_projeto,
+        .abrir_projeto = abrir_arquivo_de_projeto,
+        .folha_de_contato = [](const Config& config, const Progresso& progresso,
+                               bool sobrescrever) {
+            return gerar(config, progresso, {}, sobrescrever);
+        },
     };
 }
 
@@ -300,9 +324,11 @@ Motor motor_padrao() {
 
 namespace {
 
+// What the summary prints: the result, its mode and its seed.
 struct Execucao {
     Resultado resultado;
-    BookPlan plano;
+    std::string modo;
+    std::int64_t semente = 0;
 };
 
 Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& args,
@@ -310,24 +336,40 @@ Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& arg
     if (args.saida.empty()) parser.erro("ao abrir um projeto, informe --saida com um novo arquivo .pdf");
     ProjetoAberto projeto = motor.abrir_projeto(args.abrir_projeto);
     projeto.config.saida = args.saida;
-    _validar_destino_pdf(projeto.config.saida, args.sobrescrever);
+    validar_destino_pdf(projeto.config.saida, args.sobrescrever);
     Resultado resultado = motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);
     saida << "\nProjeto aberto: " << args.abrir_projeto << "\n";
-    return {std::move(resultado), std::move(projeto.plan)};
+    return {std::move(resultado), std::string(nome(projeto.plan.mode)), projeto.plan.seed};
 }
 
 Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
                         const Progresso& progresso, std::ostream& saida) {
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão ou use --abrir-projeto");
     const Config config = config_dos_argumentos(args).com_padroes();
-    _validar_destino_pdf(config.saida, args.sobrescrever);
+    validar_destino_pdf(config.saida, args.sobrescrever);
     PlanAnalysisResult analise = motor.analisar_plano(config, progresso);
     if (!args.salvar_projeto.empty()) {
         motor.salvar_estado(args.salvar_projeto, config, analise);
         saida << "\nProjeto salvo: " << args.salvar_projeto << "\n";
     }
     Resultado resultado = motor.exportar(config, analise.plan, progresso, args.sobrescrever);
-    return {std::move(resultado), std::move(analise.plan)};
+    return {std::move(resultado), std::string(nome(analise.plan.mode)), analise.plan.seed};
+}
+
+// The contact sheet: every photograph of the folder in a grid, no editorial plan,
+// so nothing to save or reopen as a project.
+Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
+                        const Motor& motor, const Progresso& progresso) {
+    if (!args.abrir_projeto.empty())
+        parser.erro("opção --folha-de-contato: não permitida com a opção --abrir-projeto");
+    if (!args.salvar_projeto.empty())
+        parser.erro("opção --folha-de-contato: não permitida com a opção --salvar-projeto");
+    if (args.pasta.empty()) parser.erro("informe a pasta da sessão");
+    Config config = config_dos_argumentos(args).com_padroes();
+    if (aparado(args.saida).empty()) config.saida = saida_da_folha(config);
+    validar_destino_pdf(config.saida, args.sobrescrever);
+    Resultado resultado = motor.folha_de_contato(config, progresso, args.sobrescrever);
+    return {std::move(resultado), "folha de contato", config.semente};
 }
 
 }  // namespace
@@ -337,13 +379,14 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
     try {
         const ParserEmPortugues parser = criar_parser();
         const Argumentos args = parser.analisar(argumentos);
-        const auto [progresso, ultima] = _progresso(saida);
-        const Execucao execucao = args.abrir_projeto.empty()
-                                      ? fluxo_da_pasta(parser, args, motor, progresso, saida)
-                                      : fluxo_do_projeto(parser, args, motor, progresso, saida);
+        const auto [progresso, ultima] = progresso_da_linha(saida);
+        const Execucao execucao =
+            args.folha_de_contato        ? fluxo_da_folha(parser, args, motor, progresso)
+            : args.abrir_projeto.empty() ? fluxo_da_pasta(parser, args, motor, progresso, saida)
+                                         : fluxo_do_projeto(parser, args, motor, progresso, saida);
         const Resultado& r = execucao.resultado;
-        saida << "\nModo: " << nome(execucao.plano.mode) << "\n"
-              << "Semente: " << execucao.plano.seed << "\n"
+        saida << "\nModo: " << execucao.modo << "\n"
+              << "Semente: " << execucao.semente << "\n"
               << r.saida << "\n"
               << r.fotos << " fotos · " << r.paginas << " páginas\n";
         saida.flush();

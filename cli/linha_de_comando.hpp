@@ -21,44 +21,20 @@ namespace orvela::cli {
 Modo modo_editorial(const std::string& valor);
 std::string caminho_pdf(const std::string& valor);
 int numero_inteiro(const std::string& valor);
+// A whole number of photographs per contact-sheet page, from 1 to POR_PAGINA_MAXIMO.
+int fotos_por_pagina(const std::string& valor);
+inline constexpr int POR_PAGINA_MAXIMO = 48;
 NivelQualidade qualidade_editorial(const std::string& valor);
 EstiloCapa estilo_capa(const std::string& valor);
 
-// The default studio logo: "logo.png" of the application's assets.
-std::string _logo_padrao();
-
 ParserEmPortugues criar_parser();
 Config config_dos_argumentos(const Argumentos& args);
-
-// The progress callback of every engine call and the last message it printed. A
-// message is printed once, after a carriage return, padded to 48 characters and
-// flushed at once, so messages overwrite one another on a single console line.
-struct ProgressoDaLinha {
-    Progresso progresso;
-    std::shared_ptr<std::string> ultima_mensagem;
-};
-ProgressoDaLinha _progresso(std::ostream& saida);
-ProgressoDaLinha _progresso();  // on standard output
-
-// Throws ErroArquivo when something already exists at `caminho` and overwriting
-// was not asked for.
-void _validar_destino_pdf(const std::string& caminho, bool sobrescrever);
 
 // A saved project opened for export: its configuration and its exact plan.
 struct ProjetoAberto {
     Config config;
     BookPlan plan;
 };
-
-// Saves the analysed plan as a project file: the completed configuration, the
-// plan and the paths of the analysed photographs (analysis order), with no cache
-// keys and no previous plan.
-void _salvar_estado(const std::string& path, const Config& config,
-                    const PlanAnalysisResult& analysis);
-
-// Loads a project file: its configuration as a fresh engine Config and its exact
-// stored plan.
-ProjetoAberto _abrir_projeto(const std::string& path);
 
 // Where the engine's operations plug into the command line.
 struct Motor {
@@ -69,6 +45,8 @@ struct Motor {
     std::function<void(const std::string&, const Config&, const PlanAnalysisResult&)> salvar_estado;
     // Loads a project file and turns its configuration into an engine Config.
     std::function<ProjetoAberto(const std::string&)> abrir_projeto;
+    // The contact sheet of a folder, in one call.
+    std::function<Resultado(const Config&, const Progresso&, bool sobrescrever)> folha_de_contato;
 };
 
 // The engine as this build offers it.

@@ -40,6 +40,7 @@ struct Argumentos {
     bool sobrescrever = false;
     bool subpastas = false;
     bool amostra = false;
+    bool folha_de_contato = false;
 };
 
 // The parser stops: help (status 0, text for standard output) or an error

@@ -3,7 +3,7 @@
 #include <exception>
 #include <iostream>
 
-#include "orvela/base/recursos.hpp"
+#include "tools/identidade_oficial.hpp"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        orvela::gerar_identidade_oficial(argv[1], argv[2], argv[3]);
+        orvela::ferramentas::gerar_identidade_oficial(argv[1], argv[2], argv[3]);
     } catch (const std::exception& e) {
         std::cerr << "Erro: " << e.what() << "\n";
         return 1;

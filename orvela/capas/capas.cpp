@@ -1,4 +1,5 @@
 #include "orvela/capas/capas.hpp"
+#include "orvela/capas/capas_interno.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/capas/capa_curvas.hpp"
-#include "orvela/paginas/marcas.hpp"
+#include "orvela/capas/mosaico.hpp"
 
 namespace orvela {
 
@@ -45,7 +46,7 @@ Capa gerar(EstiloCapa estilo, const std::vector<CoverPhoto>& itens, int largura,
     return gerar_curvas_editoriais(itens, largura, altura, paleta, *identidade, semente);
 }
 
-Imagem _tela_de_fundo(int largura, int altura, const Paleta& paleta) {
+Imagem tela_de_fundo(int largura, int altura, const Paleta& paleta) {
     Imagem tela(largura, altura, Canais::RGB);
     const auto cor = paleta.fundo_rgb();
     for (int y = 0; y < altura; ++y) {
@@ -68,7 +69,7 @@ Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int alt
         if (item.vazia()) throw ErroEntrada("A imagem deve ser válida e não vazia.");
     const int faixa = std::max(1, static_cast<int>(std::nearbyint(altura * FAIXA_MOSAICO)));
 
-    Imagem tela = _tela_de_fundo(largura, altura, paleta);
+    Imagem tela = tela_de_fundo(largura, altura, paleta);
     if (!itens.empty()) {
         const Imagem mosaico = montar_mosaico(itens, largura, faixa, paleta);
         for (int y = 0; y < std::min(faixa, mosaico.altura()); ++y)

@@ -66,23 +66,6 @@ void colar_logo(Imagem& canvas, const Imagem& logo, const PixelRect& area) {
 
 }  // namespace
 
-bool CoverPhoto::has_metadata() const {
-    return quality || sharpness || exposure || density || similarity_group;
-}
-
-CoverWarning aviso_logo_ausente() {
-    return {std::string(LOGO_AUSENTE), "O logotipo não foi encontrado; a capa foi criada sem ele."};
-}
-
-CoverWarning aviso_logo_ilegivel() {
-    return {std::string(LOGO_ILEGIVEL), "O logotipo não pôde ser lido; a capa foi criada sem ele."};
-}
-
-CoverWarning aviso_rosto_em_area_de_risco() {
-    return {std::string(ROSTO_EM_AREA_DE_RISCO),
-            "Um rosto pode ficar próximo à área de risco desta máscara; revise a capa."};
-}
-
 double escala_capa(int largura, int altura) {
     return std::min(static_cast<double>(largura) / LARGURA_PROJETO,
                     static_cast<double>(altura) / ALTURA_PROJETO);

@@ -1,7 +1,5 @@
 #pragma once
-// Cover identity: title, studio, site and logo drawn into a cover, the records
-// every cover style exchanges with the engine (the photograph handed to a style,
-// the rendered cover and its non-blocking warnings).
+// Cover identity: title, studio, site and logo drawn into a cover.
 //
 // Text is fitted by stepping down fixed ladders of design sizes (at 1600 × 1131,
 // scaled to the canvas); everything is fitted before anything is drawn, so text
@@ -20,71 +18,11 @@
 
 #include "orvela/base/imagem.hpp"
 #include "orvela/base/texto_raster.hpp"
+#include "orvela/capas/registros.hpp"
 #include "orvela/capas/orbita.hpp"
 #include "orvela/paginas/tema.hpp"
 
 namespace orvela {
-
-// ---- records shared by the cover styles ----
-
-// A non-blocking problem found while composing a cover.
-struct CoverWarning {
-    std::string code;
-    std::string message;
-    bool operator==(const CoverWarning&) const = default;
-};
-
-// The identity inputs of a cover. The site is printed unchanged; an empty logo
-// path means no logo (reported as a missing logo).
-struct IdentityData {
-    std::string title;
-    std::string studio;
-    std::string site;
-    std::string logo_path;
-    bool operator==(const IdentityData&) const = default;
-};
-
-// One photograph handed to a cover style. The image is borrowed: it belongs to
-// the caller, who keeps it alive during the call; no style modifies or releases
-// it. The measures are optional metadata from the photo's PhotoInfo.
-struct CoverPhoto {
-    std::string id;
-    const Imagem* image = nullptr;
-    std::optional<double> quality;
-    std::optional<double> sharpness;
-    std::optional<double> exposure;
-    std::optional<double> density;
-    // Outer optional: the entry is present; inner: its value (a present entry with
-    // no group still counts as metadata).
-    std::optional<std::optional<int>> similarity_group;
-    bool manual_order = false;
-
-    // At least one of the four measures or the similarity group entry is present.
-    bool has_metadata() const;
-};
-
-// A rendered cover. `imagem` (RGB) belongs to the receiver.
-struct Capa {
-    Imagem imagem;
-    double ancora = 0.0;  // where the document's own cover text starts (page fraction)
-    bool identity_embedded = false;
-    std::vector<CoverWarning> warnings;
-    std::vector<std::string> used_photo_ids;
-};
-
-// ---- warnings and overflow ----
-
-inline constexpr std::string_view LOGO_AUSENTE = "logo_ausente";
-inline constexpr std::string_view LOGO_ILEGIVEL = "logo_ilegivel";
-inline constexpr std::string_view ROSTO_EM_AREA_DE_RISCO = "rosto_em_area_de_risco";
-
-CoverWarning aviso_logo_ausente();
-CoverWarning aviso_logo_ilegivel();
-CoverWarning aviso_rosto_em_area_de_risco();
-
-// Message of the CoverTextOverflow raised for the curves cover's identity.
-inline constexpr std::string_view TEXTO_DA_CAPA_NAO_CABE =
-    "O texto da capa não cabe. Abrevie o conteúdo antes de exportar.";
 
 // ---- sizes ----
 

@@ -13,7 +13,7 @@
 
 #include "orvela/base/imagem.hpp"
 #include "orvela/capas/estilo_capa.hpp"
-#include "orvela/capas/identidade_capa.hpp"
+#include "orvela/capas/registros.hpp"
 #include "orvela/motor/qualidade.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/modelos.hpp"
@@ -82,9 +82,6 @@ public:
     bool operator==(const Config&) const = default;
 };
 
-// Today's local date as dd.mm.yyyy.
-std::string _data_de_hoje();
-
 // ---- results ----
 
 // An unreadable photograph: (file name, message).
@@ -98,9 +95,6 @@ struct Resultado {
     std::vector<Falha> falhas;
     std::vector<CoverWarning> warnings;
 };
-
-// Width and height in pixels of the classic cover's photo area.
-using AlvoCapa = std::pair<int, int>;
 
 // A thumbnail that may be shared with the thumbnail cache: read-only.
 using Miniatura = std::shared_ptr<const Imagem>;
@@ -148,13 +142,6 @@ struct PageCycleResult {
     BookPlan plan;
     int page_number = 0;
     Imagem thumbnail;
-};
-
-// What rendering a cover page reports back to the preview and the export.
-struct _CoverRenderResult {
-    std::vector<CoverWarning> warnings;
-    std::string classic_photo_id{};
-    std::optional<AlvoCapa> classic_photo_target;
 };
 
 }  // namespace orvela

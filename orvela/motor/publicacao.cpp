@@ -1,5 +1,6 @@
-#include "orvela/motor/publicacao.hpp"
+#include "orvela/motor/publicacao_interno.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <map>
@@ -23,12 +24,12 @@ constexpr double TOLERANCIA_PAGINA = 0.2;
 
 }  // namespace
 
-std::string _mensagem_destino_existe(const std::string& destination) {
+std::string mensagem_destino_existe(const std::string& destination) {
     return "O PDF de destino já existe: " + destination +
            ". Escolha outro caminho ou use --sobrescrever para substituí-lo.";
 }
 
-std::unique_ptr<TemporarioIrmao> _new_sibling_temp(const fs::path& destination) {
+std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destination) {
     const fs::path absoluto = fs::absolute(destination);
     std::error_code erro;
     fs::create_directories(absoluto.parent_path(), erro);
@@ -46,33 +47,39 @@ std::unique_ptr<TemporarioIrmao> _new_sibling_temp(const fs::path& destination) 
     }
 }
 
-void _validate_export(const fs::path& path, int expected_pages) {
+void validar_exportacao(const fs::path& path, int expected_pages) {
+    validar_exportacao(path, std::vector<TamanhoPagina>(std::max(0, expected_pages), A4_PAISAGEM));
+}
+
+void validar_exportacao(const fs::path& path, const std::vector<TamanhoPagina>& expected_sizes) {
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), path);
     const int paginas = documento.contar_paginas();
-    if (paginas != expected_pages)
-        throw ErroEntrada("PDF inválido: esperado " + std::to_string(expected_pages) +
+    const int esperadas = static_cast<int>(expected_sizes.size());
+    if (paginas != esperadas)
+        throw ErroEntrada("PDF inválido: esperado " + std::to_string(esperadas) +
                           " páginas, obtido " + std::to_string(paginas));
     for (int i = 0; i < paginas; ++i) {
         const auto [largura, altura] = documento.tamanho_pagina(i);
-        if (!(largura > altura))
+        const TamanhoPagina esperado = expected_sizes[i];
+        if (esperado.largura > esperado.altura && !(largura > altura))
             throw ErroEntrada("PDF inválido: página editorial não está em A4 horizontal");
-        if (std::abs(largura - A4_PAISAGEM.largura) > TOLERANCIA_PAGINA ||
-            std::abs(altura - A4_PAISAGEM.altura) > TOLERANCIA_PAGINA)
+        if (std::abs(largura - esperado.largura) > TOLERANCIA_PAGINA ||
+            std::abs(altura - esperado.altura) > TOLERANCIA_PAGINA)
             throw ErroEntrada("PDF inválido: página fora do tamanho A4");
     }
 }
 
-std::string _canonical_destination(const fs::path& destination) {
+std::string destino_canonico(const fs::path& destination) {
     std::error_code erro;
     fs::path canonico = fs::weakly_canonical(fs::absolute(destination), erro);
     if (erro) canonico = fs::absolute(destination).lexically_normal();
     return canonico.string();
 }
 
-std::shared_ptr<std::mutex> _publication_lock(const fs::path& destination) {
+std::shared_ptr<std::mutex> trava_de_publicacao(const fs::path& destination) {
     static std::mutex registro_mutex;
     static std::map<std::string, std::weak_ptr<std::mutex>> registro;
-    const std::string chave = _canonical_destination(destination);
+    const std::string chave = destino_canonico(destination);
     std::lock_guard trava(registro_mutex);
     for (auto it = registro.begin(); it != registro.end();)
         it = it->second.expired() ? registro.erase(it) : std::next(it);
@@ -82,12 +89,12 @@ std::shared_ptr<std::mutex> _publication_lock(const fs::path& destination) {
     return novo;
 }
 
-void _publish_pdf(TemporarioIrmao& temporary, const fs::path& destination, bool overwrite) {
+void publicar_pdf(TemporarioIrmao& temporary, const fs::path& destination, bool overwrite) {
     try {
         temporary.publicar(overwrite);
     } catch (const std::system_error& e) {
         if (!overwrite && e.code().value() == EEXIST)
-            throw ErroArquivo(_mensagem_destino_existe(destination.string()));
+            throw ErroArquivo(mensagem_destino_existe(destination.string()));
         falha_de_arquivo("Não foi possível publicar o PDF " + destination.string(), e);
     }
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
 
 #include "orvela/fotos/analise.hpp"
 #include "orvela/base/codecs.hpp"
@@ -26,42 +25,6 @@ Bytes _codificar(const Imagem& imagem, int qualidade);
 
 // Longest side of an embedded page photograph for a quality name: 1754, 2339, 3508.
 int lado_para_qualidade(NivelQualidade qualidade);
-
-using MapaRenderAssets = std::map<std::string, RenderAsset>;
-
-// The proof watermark of a configuration for a plan mode, or absent: only in
-// "prova", with `marca_dagua` and a positive opacity. The logo's white silhouette
-// when the logo can be read; otherwise the typographic watermark.
-std::optional<Imagem> _page_cycle_watermark(const Config& config, Modo mode);
-
-// Analyses the folder again (not requiring photographs), checks the plan against
-// it and encodes every page and cover photograph of the plan.
-std::pair<MapaRenderAssets, AnalysisResult> _prepare_render_assets(const Config& config,
-                                                                   const BookPlan& plan,
-                                                                   const Progresso& progresso,
-                                                                   const Cancelar& cancelar);
-
-// The page to cycle, or "Página {n} não encontrada no plano.".
-const PagePlan& _selected_page(const BookPlan& plan, int page_number);
-// Upright RGB photograph whose path is the photo id.
-Imagem _open_photo(const std::string& photo_id);
-// The assets of one page and the aspect ratios of its photographs (no analysis).
-std::pair<MapaRenderAssets, ProporcoesFotos> _prepare_page_cycle_assets(const Config& config,
-                                                                        const BookPlan& plan,
-                                                                        int page_number,
-                                                                        const Cancelar& cancelar);
-
-struct LogoDocumento;
-
-// The editorial document of a configuration, with its logo warnings set.
-Documento _new_editorial_document(const Config& config, Modo mode);
-// The same with the logo already prepared by `_logo_document`.
-Documento _new_editorial_document(const Config& config, Modo mode,
-                                  const LogoDocumento& logo);
-
-// Every configuration value that can change a rendered internal page, in order.
-nlohmann::json _render_style_fingerprint(const Config& config, Modo mode,
-                                         std::int64_t seed);
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width = 420,
                             const Progresso& progresso = {}, const Cancelar& cancelar = {});

@@ -1,4 +1,5 @@
 #include "orvela/plano/ciclo_paginas.hpp"
+#include "orvela/plano/ciclo_paginas_interno.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/base/resumos.hpp"
 #include "orvela/plano/templates.hpp"
+#include "orvela/plano/templates_interno.hpp"
 
 namespace orvela {
 
@@ -37,7 +39,7 @@ std::string orientacao_da_pagina(const PagePlan& pagina, const ProporcoesFotos& 
         if (!std::isfinite(r) || !(r > 0.0)) throw ErroEntrada("Proporção inválida para a foto: " + id);
         orientacoes.push_back(r < 1.0 ? "portrait" : (r > 1.0 ? "landscape" : "square"));
     }
-    return _group_orientation(orientacoes).value_or("mixed");
+    return orientacao_do_grupo(orientacoes).value_or("mixed");
 }
 
 const Template* template_da_pagina(const BookPlan& plan, std::size_t i) {
@@ -102,8 +104,8 @@ PagePlan melhor_ordem(const Template& t, const PagePlan& pagina, std::int64_t se
     do {
         PagePlan estado{.number = pagina.number, .template_id = t.id(), .photo_ids = ordem,
                         .role = pagina.role};
-        const double custo = _custo_enquadramento(t, ordem, proporcoes);
-        std::string hash = _hash_estavel(seed, estado);
+        const double custo = custo_enquadramento(t, ordem, proporcoes);
+        std::string hash = hash_estavel(seed, estado);
         if (!melhor || custo < melhor_custo || (custo == melhor_custo && hash < melhor_hash)) {
             melhor = std::move(estado);
             melhor_custo = custo;
@@ -127,14 +129,14 @@ std::tuple<double, int> chave_editorial(const Template& t, const PagePlan& pagin
 
 }  // namespace
 
-std::string _hash_estavel(std::int64_t seed, const PagePlan& estado) {
+std::string hash_estavel(std::int64_t seed, const PagePlan& estado) {
     std::string texto = std::to_string(seed) + "|" + std::to_string(estado.number) + "|" +
                         estado.template_id;
     for (const std::string& id : estado.photo_ids) texto += "|" + id;
     return blake2b_hex(texto, 16);
 }
 
-double _custo_enquadramento(const Template& modelo, const std::vector<std::string>& ordem,
+double custo_enquadramento(const Template& modelo, const std::vector<std::string>& ordem,
                             const ProporcoesFotos& proporcoes) {
     // Terms are summed smallest first, so that orderings over slots of the same shape
     // give bit-identical costs and the stable hash, not rounding, decides between them.
@@ -167,7 +169,7 @@ std::vector<PagePlan> alternativas_da_pagina(const BookPlan& plan, int page_numb
         if (!compativel(t, pagina, orientacao, v)) continue;
         PagePlan estado = melhor_ordem(t, pagina, plan.seed, aspect_ratios);
         if (!vistos.emplace(estado.template_id, estado.photo_ids).second) continue;
-        std::string hash = _hash_estavel(plan.seed, estado);
+        std::string hash = hash_estavel(plan.seed, estado);
         candidatos.push_back({chave_editorial(t, pagina, v), std::move(hash), std::move(estado)});
     }
     std::sort(candidatos.begin(), candidatos.end(), [](const Candidato& a, const Candidato& b) {

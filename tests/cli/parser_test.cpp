@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "cli/linha_de_comando.hpp"
+#include "cli/linha_de_comando_interno.hpp"
 #include "orvela/base/erros.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"
@@ -59,6 +60,9 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         // value checks, shown under the option's last name
         {{"p", "-n", "quatro"}, "opção --por-pagina: número inteiro inválido: 'quatro'"},
         {{"p", "--por-pagina=4.5"}, "opção --por-pagina: número inteiro inválido: '4.5'"},
+        {{"p", "-n", "0"}, "opção --por-pagina: fotos por página devem ficar entre 1 e 48: '0'"},
+        {{"p", "-n49"}, "opção --por-pagina: fotos por página devem ficar entre 1 e 48: '49'"},
+        {{"p", "-n", "-2"}, "opção --por-pagina: fotos por página devem ficar entre 1 e 48: '-2'"},
         {{"p", "-o", "x.png"}, "opção --saida: a saída deve terminar em .pdf"},
         {{"p", "--saida", "pdf"}, "opção --saida: a saída deve terminar em .pdf"},
         {{"p", "-q", "ultra"}, "opção --qualidade: qualidade inválida: 'ultra'. Use leve, normal, alta."},
@@ -107,6 +111,10 @@ TEST(Parser, FormasAceitas) {
     EXPECT_EQ(analisar({"p", "-n4"}).args.por_pagina, 4);
     EXPECT_EQ(analisar({"p", "-n=6"}).args.por_pagina, 6);
     EXPECT_EQ(analisar({"p", "--por", "2"}).args.por_pagina, 2);  // unambiguous prefix
+    EXPECT_EQ(analisar({"p", "-n", "1"}).args.por_pagina, 1);
+    EXPECT_EQ(analisar({"p", "-n", "48"}).args.por_pagina, 48);
+    EXPECT_TRUE(analisar({"p", "--folha-de-contato"}).args.folha_de_contato);
+    EXPECT_FALSE(analisar({"p"}).args.folha_de_contato);
     EXPECT_EQ(analisar({"p", "--sai=a.pdf"}).args.saida, "a.pdf");
     EXPECT_EQ(analisar({"p", "-o", "livro.PDF"}).args.saida, "livro.PDF");
     EXPECT_EQ(analisar({"p", "--saida="}).args.saida, "");
@@ -127,7 +135,7 @@ TEST(Parser, FormasAceitas) {
     EXPECT_EQ(padrao.args.capa, EstiloCapa::mosaico);
     EXPECT_EQ(padrao.args.modo, Modo::prova);
     EXPECT_EQ(padrao.args.fundo, "#16161A");
-    EXPECT_EQ(padrao.args.logo, _logo_padrao());
+    EXPECT_EQ(padrao.args.logo, logo_padrao());
     EXPECT_EQ(fs::path(padrao.args.logo).filename(), "logo.png");
     EXPECT_EQ(fs::path(padrao.args.logo).parent_path().filename(), "assets");
 }
@@ -154,7 +162,8 @@ TEST(Parser, Ajuda) {
           "-n POR_PAGINA, --por-pagina POR_PAGINA", "-q {leve,normal,alta}, --qualidade",
           "--capa {mosaico,curvas_editoriais}", "--modo {prova,fotolivro}",
           "--salvar-projeto ARQUIVO", "  --sem-capa\n", "  --subpastas\n", "  --logo LOGO\n",
-          "usa só as 12 primeiras fotos", "obsoleto: use --modo fotolivro", "[pasta]"}) {
+          "usa só as 12 primeiras fotos", "obsoleto: use --modo fotolivro", "[pasta]",
+          "  --folha-de-contato    gera a folha de contato: todas as fotos em grade,"}) {
         EXPECT_NE(ajuda.find(trecho), std::string::npos) << trecho << "\n" << ajuda;
     }
     // The positional section comes before the options.
@@ -252,6 +261,17 @@ struct MotorFalso {
         m.salvar_estado = [this](const std::string& arquivo, const Config&, const PlanAnalysisResult&) {
             chamadas.push_back("salvar " + arquivo);
         };
+        m.folha_de_contato = [this](const Config& c, const Progresso& p, bool) {
+            chamadas.push_back("folha");
+            config_recebido = c;
+            p(1, 1, "Preparando fotos… 1/1");
+            Resultado r;
+            r.saida = c.saida;
+            r.fotos = 13;
+            r.paginas = 3;
+            r.falhas = {{"IMG_5.NEF", "RAW sem pré-visualização embutida"}};
+            return r;
+        };
         m.abrir_projeto = [this](const std::string& arquivo) {
             chamadas.push_back("abrir " + arquivo);
             Config c({.pasta = "/sessao", .saida = "/sessao/antigo.pdf", .modo = Modo::fotolivro});
@@ -320,8 +340,8 @@ TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
     EXPECT_EQ(sobrescrevendo.status, 0) << sobrescrevendo.erro;
 
     // A folder in the way counts as well.
-    EXPECT_THROW(_validar_destino_pdf(sessao.string(), false), ErroArquivo);
-    EXPECT_NO_THROW(_validar_destino_pdf((sessao / "novo.pdf").string(), false));
+    EXPECT_THROW(validar_destino_pdf(sessao.string(), false), ErroArquivo);
+    EXPECT_NO_THROW(validar_destino_pdf((sessao / "novo.pdf").string(), false));
 }
 
 TEST(LinhaDeComando, FluxoDoProjeto) {
@@ -347,6 +367,51 @@ TEST(LinhaDeComando, FluxoDoProjeto) {
         << e.saida;
 }
 
+TEST(LinhaDeComando, FolhaDeContato) {
+    teste::PastaTemporaria tmp;
+    const fs::path sessao = tmp / "ensaio";
+    fs::create_directories(sessao);
+    MotorFalso falso;
+    const auto e = executar_com({sessao.string(), "--folha-de-contato", "-n", "6", "--modo",
+                                 "fotolivro", "--sem-capa", "--semente", "8"},
+                                falso.motor());
+    EXPECT_EQ(e.status, 0) << e.erro;
+    EXPECT_EQ(falso.chamadas, std::vector<std::string>{"folha"});
+    // Beside the proofs, never in their place.
+    const std::string destino = (sessao / "ensaio - folha de contato.pdf").string();
+    const Config& c = falso.config_recebido;
+    EXPECT_EQ(c.saida, destino);
+    EXPECT_EQ(c.titulo, "ensaio");
+    EXPECT_EQ(c.por_pagina, 6);
+    EXPECT_TRUE(c.paisagem);
+    EXPECT_FALSE(c.marca_dagua || c.mostrar_codigos || c.capa_mosaico);
+    EXPECT_TRUE(e.saida.ends_with("\nModo: folha de contato\nSemente: 8\n" + destino +
+                                  "\n13 fotos · 3 páginas\n"))
+        << e.saida;
+    EXPECT_EQ(e.erro, "  ignorado: IMG_5.NEF (RAW sem pré-visualização embutida)\n");
+
+    // An existing destination is refused before any photograph is read.
+    std::ofstream(destino) << "antigo";
+    MotorFalso outro;
+    const auto existente = executar_com({sessao.string(), "--folha-de-contato"}, outro.motor());
+    EXPECT_EQ(existente.status, 1);
+    EXPECT_TRUE(outro.chamadas.empty());
+    EXPECT_NE(existente.erro.find("O PDF de destino já existe: " + destino), std::string::npos);
+
+    // No plan is made, so there is no project to save or open.
+    for (const char* projeto : {"--abrir-projeto", "--salvar-projeto"}) {
+        const auto recusado = executar_com(
+            {sessao.string(), "--folha-de-contato", projeto, "p.tessela.json", "-o", "x.pdf"},
+            outro.motor());
+        EXPECT_EQ(recusado.status, 2);
+        EXPECT_NE(recusado.erro.find(ERRO + "opção --folha-de-contato: não permitida com a opção " +
+                                     projeto + "\n"),
+                  std::string::npos)
+            << recusado.erro;
+    }
+    EXPECT_TRUE(outro.chamadas.empty());
+}
+
 TEST(LinhaDeComando, ErrosDoFluxoComStatus) {
     MotorFalso falso;
     const auto sem_pasta = executar_com({"-t", "x"}, falso.motor());
@@ -368,7 +433,7 @@ TEST(LinhaDeComando, ErrosDoFluxoComStatus) {
 
 TEST(LinhaDeComando, ProgressoImprimeCadaMensagemUmaVez) {
     std::ostringstream saida;
-    const auto [progresso, ultima] = _progresso(saida);
+    const auto [progresso, ultima] = progresso_da_linha(saida);
     progresso(0, 3, "Analisando fotos");
     progresso(1, 3, "Analisando fotos");
     progresso(2, 3, "Analisando fotos");

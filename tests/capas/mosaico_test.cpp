@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "orvela/fotos/imagens.hpp"
-#include "orvela/paginas/marcas.hpp"
+#include "orvela/capas/mosaico.hpp"
+#include "orvela/capas/mosaico_interno.hpp"
 
 namespace orvela {
 namespace {
@@ -28,7 +29,7 @@ TEST(GradeMosaico, FavoursSquareGridsWithFewEmptyCells) {
         {1, {1, 1}}, {2, {2, 1}}, {3, {2, 2}},  {5, {3, 2}},  {7, {3, 3}},  {10, {4, 3}},
         {12, {4, 3}}, {13, {4, 4}}, {20, {5, 4}}, {30, {6, 5}}, {48, {7, 7}},
     };
-    for (const auto& [total, grade] : casos) EXPECT_EQ(_grade_mosaico(total, 1754, 818), grade) << total;
+    for (const auto& [total, grade] : casos) EXPECT_EQ(grade_mosaico(total, 1754, 818), grade) << total;
 }
 
 TEST(CelulasMosaico, FiveThumbnailsFillTwoFullWidthRows) {
@@ -36,13 +37,13 @@ TEST(CelulasMosaico, FiveThumbnailsFillTwoFullWidthRows) {
         {0, 0, 0, 583, 408},   {1, 586, 0, 583, 408}, {2, 1171, 0, 583, 408},
         {3, 0, 410, 876, 408}, {4, 878, 410, 876, 408},
     };
-    EXPECT_EQ(_celulas_mosaico(5, 1754, 818), esperadas);
+    EXPECT_EQ(celulas_mosaico(5, 1754, 818), esperadas);
 }
 
 TEST(CelulasMosaico, CellsWithoutRoomAreSkipped) {
     // A gap larger than the canvas leaves no positive cell.
-    EXPECT_TRUE(_celulas_mosaico(3, 10, 10, 20).empty());
-    EXPECT_THROW(_celulas_mosaico(0, 10, 10), std::invalid_argument);
+    EXPECT_TRUE(celulas_mosaico(3, 10, 10, 20).empty());
+    EXPECT_THROW(celulas_mosaico(0, 10, 10), std::invalid_argument);
 }
 
 TEST(MontarMosaico, PastesEachThumbnailIntoItsCellOverTheBackground) {
@@ -61,7 +62,7 @@ TEST(MontarMosaico, PastesEachThumbnailIntoItsCellOverTheBackground) {
     ASSERT_EQ(mosaico.canais(), Canais::RGB);
 
     const std::array<int, 3> fundo{22, 22, 26};
-    for (const auto& c : _celulas_mosaico(5, 1754, 818)) {
+    for (const auto& c : celulas_mosaico(5, 1754, 818)) {
         const auto& t = tons[c.indice];
         const std::array<int, 3> tom{t[0], t[1], t[2]};
         EXPECT_EQ(rgb(mosaico, c.x, c.y), tom) << c.indice;

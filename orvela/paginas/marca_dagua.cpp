@@ -1,4 +1,5 @@
-#include "orvela/paginas/marcas.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
+#include "orvela/paginas/marca_dagua_interno.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -221,19 +222,6 @@ Imagem como_rgba(const Imagem& imagem) {
     return imagem.canais() == Canais::RGBA ? imagem.clonar() : converter(imagem, Canais::RGBA);
 }
 
-// Copies `fonte` (same channels) onto `destino` with its top-left at (x, y),
-// clipped to the destination.
-void colar(Imagem& destino, const Imagem& fonte, int x, int y) {
-    const int n = destino.n_canais();
-    const int x0 = std::max(0, x), x1 = std::min(destino.largura(), x + fonte.largura());
-    if (x0 >= x1) return;
-    for (int fy = 0; fy < fonte.altura(); ++fy) {
-        const int dy = y + fy;
-        if (dy < 0 || dy >= destino.altura()) continue;
-        std::copy_n(fonte.pixel(x0 - x, fy), static_cast<std::size_t>(x1 - x0) * n, destino.pixel(x0, dy));
-    }
-}
-
 // RGBA with its colour multiplied by its alpha (and back), so that resampling
 // does not bleed the colour of transparent pixels into visible ones.
 void pre_multiplicar(Imagem& rgba) {
@@ -308,7 +296,7 @@ std::optional<std::filesystem::path> procurar_em(const std::filesystem::path& pa
 // ---------------------------------------------------------------------------
 // Labels and fonts.
 
-std::string _rotulo_marca(std::string_view texto) {
+std::string rotulo_marca_dagua(std::string_view texto) {
     std::string rotulo;
     bool espaco_pendente = false;
     for (const char32_t c : decodificar_utf8(texto)) {
@@ -320,17 +308,17 @@ std::string _rotulo_marca(std::string_view texto) {
         espaco_pendente = false;
         acrescentar_maiuscula(rotulo, c);
     }
-    return rotulo.empty() ? std::string(TEXTO_MARCA_PADRAO) : rotulo;
+    return rotulo.empty() ? std::string(TEXTO_MARCA_DAGUA_PADRAO) : rotulo;
 }
 
-std::string _reduzir_ascii(std::string_view texto) {
+std::string reduzir_ascii(std::string_view texto) {
     std::string saida;
     char letra = 0;
     for (const char32_t c : decodificar_utf8(texto)) saida += resto_ascii(c, letra);
     return saida;
 }
 
-std::optional<std::filesystem::path> _procurar_fonte_recursiva(
+std::optional<std::filesystem::path> procurar_fonte_recursiva(
     std::string_view nome, const std::vector<std::filesystem::path>& pastas) {
     const std::filesystem::path arquivo{std::string(nome)};
     if (arquivo.empty()) return std::nullopt;
@@ -344,12 +332,12 @@ std::optional<std::filesystem::path> _procurar_fonte_recursiva(
     return std::nullopt;
 }
 
-FonteMarca _fonte_marca(const std::vector<std::filesystem::path>& pastas) {
-    for (const auto nome : FONTES_MARCA)
-        if (auto arquivo = _procurar_fonte_recursiva(nome, pastas))
-            if (auto fonte = FonteRaster::abrir(*arquivo, TAMANHO_FONTE_MARCA))
-                return FonteMarca{std::move(*fonte), *arquivo};
-    return FonteMarca{FonteRaster::padrao(TAMANHO_FONTE_MARCA), std::nullopt};
+FonteMarcaDagua fonte_marca_dagua(const std::vector<std::filesystem::path>& pastas) {
+    for (const auto nome : FONTES_MARCA_DAGUA)
+        if (auto arquivo = procurar_fonte_recursiva(nome, pastas))
+            if (auto fonte = FonteRaster::abrir(*arquivo, TAMANHO_FONTE_MARCA_DAGUA))
+                return FonteMarcaDagua{std::move(*fonte), *arquivo};
+    return FonteMarcaDagua{FonteRaster::padrao(TAMANHO_FONTE_MARCA_DAGUA), std::nullopt};
 }
 
 // ---------------------------------------------------------------------------
@@ -403,15 +391,15 @@ Imagem logo_branco(const Imagem& logo) {
 Imagem marca_textual(std::string_view texto) { return marca_textual(texto, pastas_de_fontes()); }
 
 Imagem marca_textual(std::string_view texto, const std::vector<std::filesystem::path>& pastas) {
-    const FonteMarca escolha = _fonte_marca(pastas);
-    std::string rotulo = _rotulo_marca(texto);
+    const FonteMarcaDagua escolha = fonte_marca_dagua(pastas);
+    std::string rotulo = rotulo_marca_dagua(texto);
     if (!escolha.arquivo) {
         // The built-in font is drawn with plain ASCII. A label with nothing left
         // (a text in a non-Latin script) would leave the proof unmarked, so the
         // default text stands in.
-        rotulo = _reduzir_ascii(rotulo);
+        rotulo = reduzir_ascii(rotulo);
         if (std::all_of(rotulo.begin(), rotulo.end(), [](char c) { return c == ' '; }))
-            rotulo = _reduzir_ascii(TEXTO_MARCA_PADRAO);
+            rotulo = reduzir_ascii(TEXTO_MARCA_DAGUA_PADRAO);
     }
 
     constexpr int MARGEM_X = 44, MARGEM_Y = 24, CONTORNO = 1;
@@ -473,67 +461,6 @@ Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largur
         }
     }
     return foto;
-}
-
-// ---------------------------------------------------------------------------
-// Cover mosaic.
-
-GradeMosaico _grade_mosaico(int total, int largura, int altura) {
-    if (total < 1) throw std::invalid_argument("mosaic needs at least one thumbnail");
-    if (largura < 1 || altura < 1) throw std::invalid_argument("mosaic of an empty size");
-    const double W = largura, H = altura, n = total;
-    GradeMosaico melhor;
-    double melhor_nota = 0.0;
-    for (int c = 1; c <= total; ++c) {
-        const int linhas = (total + c - 1) / c;
-        // Cells shaped like the canvas (as many rows as columns), few empty cells.
-        const double nota = std::fabs((W / c) / (H / linhas) / (W / H) - 1.0) + (c * linhas - total) / n;
-        if (c == 1 || nota < melhor_nota) {
-            melhor = {c, linhas};
-            melhor_nota = nota;
-        }
-    }
-    return melhor;
-}
-
-std::vector<CelulaMosaico> _celulas_mosaico(int total, int largura, int altura, int vao) {
-    const GradeMosaico grade = _grade_mosaico(total, largura, altura);
-    const double altura_linha = static_cast<double>(altura - vao * (grade.linhas - 1)) / grade.linhas;
-    std::vector<CelulaMosaico> celulas;
-    for (int r = 0; r < grade.linhas; ++r) {
-        const int n = std::min(grade.colunas, total - r * grade.colunas);
-        if (n <= 0) break;
-        const int y = arredondar(r * (altura_linha + vao));
-        const int h = r == grade.linhas - 1 ? altura - y : arredondar(altura_linha);
-        const double largura_celula = static_cast<double>(largura - vao * (n - 1)) / n;
-        for (int k = 0; k < n; ++k) {
-            const int x = arredondar(k * (largura_celula + vao));
-            const int w = k == n - 1 ? largura - x : arredondar(largura_celula);
-            if (w <= 0 || h <= 0) continue;
-            celulas.push_back({static_cast<std::size_t>(r * grade.colunas + k), x, y, w, h});
-        }
-    }
-    return celulas;
-}
-
-Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura, const Paleta& paleta,
-                      int vao) {
-    for (const auto& miniatura : miniaturas)
-        if (miniatura.vazia()) throw std::invalid_argument("mosaic thumbnail is empty");
-    const auto celulas = _celulas_mosaico(static_cast<int>(miniaturas.size()), largura, altura, vao);
-
-    Imagem mosaico(largura, altura, Canais::RGB);
-    const auto fundo = paleta.fundo_rgb();
-    std::uint8_t* p = mosaico.dados();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(largura) * altura; ++i, p += 3)
-        for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(fundo[k]);
-
-    for (const auto& celula : celulas) {
-        Imagem recorte = recortar_para_preencher(miniaturas[celula.indice], celula.largura, celula.altura);
-        if (recorte.canais() != Canais::RGB) recorte = converter(recorte, Canais::RGB);
-        colar(mosaico, recorte, celula.x, celula.y);
-    }
-    return mosaico;
 }
 
 }  // namespace orvela

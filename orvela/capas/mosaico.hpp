@@ -1,0 +1,16 @@
+#pragma once
+// The cover mosaic: thumbnails of the session tiled into the band of a mosaic cover.
+#include <span>
+
+#include "orvela/base/imagem.hpp"
+#include "orvela/paginas/tema.hpp"
+
+namespace orvela {
+
+// Exactly largura × altura RGB on the palette's background, the thumbnails in a
+// near-square grid whose rows each spread over the full width, separated by `vao`
+// pixels. At least one thumbnail is required, and none may be empty.
+Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura, const Paleta& paleta,
+                      int vao = 3);
+
+}  // namespace orvela

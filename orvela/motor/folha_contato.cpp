@@ -1,0 +1,344 @@
+#include "orvela/motor/folha_contato.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "orvela/base/codecs.hpp"
+#include "orvela/base/erros.hpp"
+#include "orvela/capas/capas.hpp"
+#include "orvela/fotos/imagens.hpp"
+#include "orvela/fotos/raw.hpp"
+#include "orvela/motor/capa_interno.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
+#include "orvela/motor/folha_contato_interno.hpp"
+#include "orvela/motor/publicacao_interno.hpp"
+#include "orvela/motor/renderizacao.hpp"
+#include "orvela/paginas/documento.hpp"
+#include "orvela/paginas/folha_contato.hpp"
+#include "orvela/paginas/tipografia.hpp"
+
+namespace orvela {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int MAX_TRABALHADORES = 6;
+constexpr int QUALIDADE_CAPA = 88;
+
+// One photograph ready for its card, and for the cover when one is made.
+struct Preparada {
+    std::string photo_id;
+    Bytes jpeg;
+    double proporcao = 1.0;
+    std::string rotulo;
+    std::optional<Imagem> miniatura;
+};
+
+// What every worker reads and nothing writes while the pool runs.
+struct Receita {
+    int lado = LADO_MINIATURA;
+    bool girar = false;  // landscape photographs are turned for tall cells
+    bool com_miniatura = false;
+    int qualidade_jpeg = 85;
+    const Imagem* marca = nullptr;
+    double marca_largura = 0.62;
+    double marca_opacidade = 0.2;
+};
+
+Preparada preparar(const Foto& foto, const Receita& receita) {
+    // decoded straight at a reduced DCT scale: the card never needs full-size pixels
+    Imagem imagem = abrir_reduzida(foto, receita.lado);
+    if (receita.girar && imagem.largura() > imagem.altura())
+        imagem = transpor(imagem, Transposicao::Girar270);
+    Preparada pronta;
+    pronta.photo_id = foto.caminho;
+    pronta.rotulo = foto.rotulo;
+    pronta.proporcao = static_cast<double>(imagem.largura()) / imagem.altura();
+    if (receita.com_miniatura) pronta.miniatura = redimensionar(imagem.clonar(), LADO_MINIATURA);
+    if (receita.marca)
+        imagem = aplicar_marca_dagua(std::move(imagem), *receita.marca, receita.marca_largura,
+                                     receita.marca_opacidade);
+    pronta.jpeg = _codificar(imagem, receita.qualidade_jpeg);
+    return pronta;
+}
+
+int numero_de_trabalhadores(std::size_t fotos) {
+    const unsigned processadores = std::thread::hardware_concurrency();
+    const int disponiveis = processadores == 0 ? 4 : static_cast<int>(processadores);
+    return std::max(1, std::min({MAX_TRABALHADORES, disponiveis, static_cast<int>(fotos)}));
+}
+
+// Prepares every photograph on a pool of threads taking them in list order. Each
+// worker fills only its photograph's slot; failures and the finished count are
+// shared under one mutex, which also keeps the progress reports one at a time.
+// A cancellation (or any error of the progress callback) stops the pool and is
+// raised once every worker has ended.
+std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fotos,
+                                                     const Receita& receita,
+                                                     const Progresso& progresso,
+                                                     const Cancelar& cancelar,
+                                                     std::vector<Falha>& falhas) {
+    const int n = static_cast<int>(fotos.size());
+    std::vector<std::optional<Preparada>> prontas(fotos.size());
+    std::atomic<int> proxima{0};
+    std::atomic<bool> parar{false};
+    std::mutex estado;
+    int terminadas = 0;
+    std::exception_ptr interrupcao;
+
+    const auto interromper = [&](std::exception_ptr erro) {
+        std::lock_guard trava(estado);
+        if (!interrupcao) interrupcao = std::move(erro);
+        parar.store(true);
+    };
+    const auto trabalhar = [&] {
+        while (!parar.load()) {
+            const int i = proxima.fetch_add(1);
+            if (i >= n) return;
+            const Foto& foto = fotos[i];
+            try {
+                if (cancelado(cancelar)) throw Cancelado();
+                prontas[i] = preparar(foto, receita);
+            } catch (const Cancelado&) {
+                interromper(std::current_exception());
+                return;
+            } catch (const std::exception& e) {
+                std::lock_guard trava(estado);
+                falhas.emplace_back(fs::path(foto.caminho).filename().string(), e.what());
+            } catch (...) {
+                interromper(std::current_exception());
+                return;
+            }
+            try {
+                std::lock_guard trava(estado);
+                const int feitas = ++terminadas;
+                avisar(progresso, feitas, n,
+                        "Preparando fotos… " + std::to_string(feitas) + "/" + std::to_string(n),
+                        cancelar);
+            } catch (...) {
+                interromper(std::current_exception());
+                return;
+            }
+        }
+    };
+
+    {
+        std::vector<std::jthread> pool;
+        const int quantos = numero_de_trabalhadores(fotos.size());
+        pool.reserve(quantos);
+        try {
+            for (int t = 0; t < quantos; ++t) pool.emplace_back(trabalhar);
+        } catch (...) {
+            // threads already started finish the list; none at all is an error
+            if (pool.empty()) throw;
+        }
+    }  // joined here
+    if (interrupcao) std::rethrow_exception(interrupcao);
+    return prontas;
+}
+
+// The proof watermark of the contact sheet: only with `marca_dagua` and a
+// positive opacity, whatever the mode.
+std::optional<Imagem> marca_da_folha(const Config& config) {
+    if (!config.marca_dagua || !(config.marca_opacidade > 0.0)) return std::nullopt;
+    return marca_dagua_do_ciclo(config, Modo::prova);
+}
+
+// The cover page from the prepared thumbnails. The mosaic takes them all; any
+// other style is composed as editorial curves from the hand-picked photographs
+// first, then the others, nine at most.
+Capa compor_capa(const Config& config, const std::vector<Preparada>& prontas, int largura,
+                 int altura, const Paleta& paleta_capa) {
+    const auto foto_de_capa = [](const Preparada& p) {
+        return CoverPhoto{.id = p.photo_id, .image = &*p.miniatura};
+    };
+    std::vector<CoverPhoto> fotos;
+    if (config.estilo_capa == EstiloCapa::mosaico) {
+        for (const Preparada& p : prontas) fotos.push_back(foto_de_capa(p));
+        return gerar(EstiloCapa::mosaico, fotos, largura, altura, paleta_capa);
+    }
+    std::vector<bool> usada(prontas.size(), false);
+    for (const std::string& id : config.cover_ids)
+        for (std::size_t i = 0; i < prontas.size(); ++i)
+            if (!usada[i] && prontas[i].photo_id == id) {
+                usada[i] = true;
+                fotos.push_back(foto_de_capa(prontas[i]));
+            }
+    for (std::size_t i = 0; i < prontas.size(); ++i)
+        if (!usada[i]) fotos.push_back(foto_de_capa(prontas[i]));
+    if (fotos.size() > 9) fotos.resize(9);
+    const IdentityData identidade{config.titulo, config.estudio, config.site, config.logo};
+    return gerar(EstiloCapa::curvas_editoriais, fotos, largura, altura, paleta_capa, identidade,
+                 config.semente);
+}
+
+int em_pixels(double pontos) { return static_cast<int>(std::nearbyint(pontos / 72.0 * DPI_MOSAICO)); }
+
+}  // namespace
+
+double proporcao_tipica(const std::vector<Foto>& fotos, bool girar, int amostra) {
+    std::vector<double> razoes;
+    const std::size_t limite = std::min(fotos.size(), static_cast<std::size_t>(std::max(0, amostra)));
+    for (std::size_t i = 0; i < limite; ++i) {
+        try {
+            TamanhoImagem t;
+            if (fotos[i].e_raw()) {
+                const auto [previa, orientacao] = raw::extrair_previa(fotos[i].caminho);
+                if (!previa) continue;
+                t = ler_tamanho(std::span<const std::uint8_t>(*previa), fotos[i].rotulo);
+                if (orientacao >= 5 && orientacao <= 8) std::swap(t.largura, t.altura);
+            } else {
+                t = ler_tamanho(fotos[i].caminho);
+            }
+            if (t.largura <= 0 || t.altura <= 0) continue;
+            const double w = t.largura, h = t.altura;
+            razoes.push_back(girar ? std::min(w, h) / std::max(w, h) : w / h);
+        } catch (const std::exception&) {
+            // an unreadable file says nothing about the session's proportion
+        }
+    }
+    if (razoes.empty()) return 2.0 / 3.0;
+    std::sort(razoes.begin(), razoes.end());
+    const std::size_t meio = razoes.size() / 2;
+    return razoes.size() % 2 ? razoes[meio] : (razoes[meio - 1] + razoes[meio]) / 2.0;
+}
+
+int lado_da_foto(double largura_foto, double altura_foto, int dpi) {
+    const double lado = std::max(largura_foto, altura_foto) / 72.0 * dpi;
+    return std::max(LADO_MINIATURA, static_cast<int>(std::nearbyint(lado)));
+}
+
+Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar& cancelar,
+                bool sobrescrever) {
+    const Config completa = config.com_padroes();
+    if (completa.por_pagina < 1)
+        throw ErroEntrada("Fotos por página inválidas: " + std::to_string(completa.por_pagina) +
+                          ". Use pelo menos 1.");
+    const fs::path destino = completa.saida;
+
+    avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
+    std::vector<Foto> fotos = listar_fotos(completa.pasta, completa.recursivo);
+    if (completa.limite > 0 && static_cast<int>(fotos.size()) > completa.limite)
+        fotos.resize(completa.limite);
+    if (fotos.empty()) throw ErroEntrada("Nenhuma foto encontrada nessa pasta.");
+    const int n = static_cast<int>(fotos.size());
+
+    const Qualidade& qualidade = qualidade_de(completa.qualidade);
+    const LogoDocumento logo = logo_do_documento(completa);
+    const std::optional<Imagem> marca = marca_da_folha(completa);
+    const double altura_legenda = completa.mostrar_codigos ? ALTURA_LEGENDA : RESPIRO_CARTAO;
+
+    // The grid is chosen once, for the session's typical proportion.
+    const double proporcao = proporcao_tipica(fotos, completa.girar_horizontais);
+    const AreaGrade area_inicial = area_util(completa.paisagem);
+    const auto [grade, area] = ajustar_ao_conteudo(
+        melhor_grade(completa.por_pagina, area_inicial.largura, area_inicial.altura, proporcao,
+                     altura_legenda),
+        area_inicial, proporcao);
+
+    Receita receita;
+    receita.lado = lado_da_foto(grade.largura_foto(), grade.altura_foto(), qualidade.dpi);
+    receita.girar = completa.girar_horizontais && grade.altura_foto() > grade.largura_foto();
+    receita.com_miniatura = completa.capa_mosaico;
+    receita.qualidade_jpeg = qualidade.jpeg;
+    receita.marca = marca ? &*marca : nullptr;
+    receita.marca_largura = completa.marca_largura;
+    receita.marca_opacidade = completa.marca_opacidade;
+
+    std::vector<Falha> falhas;
+    std::vector<Preparada> prontas;
+    for (auto& slot : preparar_todas(fotos, receita, progresso, cancelar, falhas))
+        if (slot) prontas.push_back(std::move(*slot));
+    if (prontas.empty()) throw ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros.");
+    const int prontas_n = static_cast<int>(prontas.size());
+
+    avisar(progresso, n, n, "Diagramando o PDF…", cancelar);
+    // From here on the temporary file and the document are released on every path
+    // by their owners.
+    const auto temporario = novo_temporario_irmao(destino);
+    OpcoesDocumento opcoes;
+    opcoes.logo = logo.png;
+    opcoes.logo_proporcao = logo.proporcao;
+    opcoes.rodape = completa.mostrar_codigos ? "ANOTE OS CÓDIGOS DAS FOTOS ESCOLHIDAS" : "";
+    opcoes.nota_capa = completa.mostrar_codigos ? "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO" : "";
+    opcoes.estudio = completa.estudio;
+    opcoes.site = completa.site;
+    opcoes.paleta = paleta_paginas(completa.fundo_paginas);
+    opcoes.paleta_capa = logo.paleta_capa;
+    opcoes.sombra_fotos = completa.sombra_fotos;
+    // A clean sheet is not labelled as proofs on its cover and in its information.
+    opcoes.modo = completa.modo;
+    Documento documento(completa.titulo, completa.subtitulo, completa.paisagem, Tipografia(),
+                        std::move(opcoes));
+    std::vector<TamanhoPagina> tamanhos;
+
+    std::vector<CoverWarning> avisos = logo.warnings;
+    if (completa.capa_mosaico) {
+        avisar(progresso, n, n, "Montando a capa…", cancelar);
+        const bool curvas = completa.estilo_capa != EstiloCapa::mosaico;
+        const TamanhoPagina tela = curvas ? A4_PAISAGEM : documento.tamanho();
+        const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura),
+                                      em_pixels(tela.altura), documento.p_capa());
+        documento.capa(_codificar(capa.imagem, QUALIDADE_CAPA), prontas_n, completa.chamada,
+                       capa.ancora, capa.identity_embedded);
+        tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());
+        avisos = capa.warnings;
+        for (const CoverWarning& aviso : logo.warnings) {
+            const bool repetido = std::any_of(avisos.begin(), avisos.end(), [&](const CoverWarning& w) {
+                return w.code == aviso.code;
+            });
+            if (!repetido) avisos.push_back(aviso);
+        }
+    }
+    for (Preparada& p : prontas) p.miniatura.reset();
+
+    const int por_pagina = completa.por_pagina;
+    const int paginas = (prontas_n + por_pagina - 1) / por_pagina;
+    for (int p = 1; p <= paginas; ++p) {
+        if (cancelado(cancelar)) throw Cancelado();
+        const int inicio = (p - 1) * por_pagina;
+        const int na_pagina = std::min(por_pagina, prontas_n - inicio);
+        pdf::PaginaPdf& pagina = documento.nova_pagina();
+        documento.moldura(pagina, p, paginas);
+        for (int k = 0; k < na_pagina; ++k) {
+            const Preparada& foto = prontas[inicio + k];
+            documento.cartao(pagina, celula(grade, k, area, na_pagina), foto.jpeg, foto.proporcao,
+                             completa.mostrar_codigos ? foto.rotulo : std::string(),
+                             altura_legenda);
+        }
+        tamanhos.push_back(documento.tamanho());
+        avisar(progresso, n, n,
+                "Diagramando… página " + std::to_string(p) + "/" + std::to_string(paginas),
+                cancelar);
+    }
+
+    documento.salvar(temporario->caminho());
+    validar_exportacao(temporario->caminho(), tamanhos);
+    if (cancelado(cancelar)) throw Cancelado();
+    {
+        const auto trava = trava_de_publicacao(destino);
+        std::lock_guard publicando(*trava);
+        if (cancelado(cancelar)) throw Cancelado();
+        publicar_pdf(*temporario, destino, sobrescrever);
+    }
+    if (progresso) progresso(n, n, "Pronto.");
+
+    Resultado resultado;
+    resultado.saida = completa.saida;
+    resultado.fotos = prontas_n;
+    resultado.paginas = paginas;
+    resultado.falhas = std::move(falhas);
+    resultado.warnings = std::move(avisos);
+    return resultado;
+}
+
+}  // namespace orvela

@@ -1,0 +1,21 @@
+#pragma once
+// The contact sheet in one call: every readable photograph of the folder, in
+// natural file order, on uniform grid pages under a header and footer, after an
+// optional cover. No editorial plan is made. Photographs are decoded on several
+// threads, once each, at the reduced size their card needs; the PDF is published
+// like every export (sibling temporary file, validation, destination lock).
+#include "orvela/base/progresso.hpp"
+#include "orvela/motor/config.hpp"
+
+namespace orvela {
+
+// Reads `por_pagina`, `paisagem`, `girar_horizontais` and `mostrar_codigos`
+// besides the usual fields. Progress may be reported from several threads, one
+// report at a time. Unreadable photographs become failures of the result. Input
+// errors: `por_pagina` below 1, "Nenhuma foto encontrada nessa pasta.", "Nenhuma
+// foto pôde ser lida. Veja a lista de erros."; without `sobrescrever` an existing
+// destination is the file error of every export.
+Resultado gerar(const Config& config, const Progresso& progresso = {},
+                const Cancelar& cancelar = {}, bool sobrescrever = true);
+
+}  // namespace orvela

@@ -1,0 +1,54 @@
+#pragma once
+// Raster work on the studio's logo and on the photographs that the PDF does not do
+// itself: loading a logo with a usable transparency, its light variant for dark
+// covers and its white silhouette, the typographic watermark used when there is no
+// logo, burning the watermark into a proof photograph. Nothing here keeps state.
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orvela/base/imagem.hpp"
+#include "orvela/base/texto_raster.hpp"
+#include "orvela/paginas/tema.hpp"
+
+namespace orvela {
+
+inline constexpr std::string_view TEXTO_MARCA_DAGUA_PADRAO = "PROVA PARA SELEÇÃO";
+// Watermark fonts, tried in order, looked up by bare file name in the font folders.
+inline constexpr std::array<std::string_view, 2> FONTES_MARCA_DAGUA{"arialbd.ttf", "DejaVuSans-Bold.ttf"};
+inline constexpr int TAMANHO_FONTE_MARCA_DAGUA = 72;
+
+// The logo as RGBA, trimmed to the bounding box of its non-zero alpha. A logo
+// without any transparency gets an alpha made from its brightness (white becomes
+// transparent, black opaque, mid-tones strengthened by 1.6). A fully transparent
+// logo comes back uncropped. Decoding errors pass through: ErroArquivo for a file
+// that cannot be read, ErroEntrada for one that is not a decodable image.
+Imagem carregar_logo(const std::filesystem::path& caminho);
+
+// The variant for dark backgrounds: reddish pixels (red minus blue above 40) keep
+// their colour, every other pixel becomes white; the alpha stays the logo's own.
+Imagem logo_bicolor(const Imagem& logo);
+
+// The white silhouette: all white, with the logo's alpha.
+Imagem logo_branco(const Imagem& logo);
+
+// The typographic watermark: the label in opaque white (1-pixel white stroke) on a
+// transparent white RGBA canvas with 44 pixels of margin left and right and 24
+// above and below. The font is the first of FONTES_MARCA_DAGUA found in `pastas`
+// (searched recursively) that loads at 72 pixels; otherwise the built-in font with
+// the label reduced to ASCII.
+Imagem marca_textual(std::string_view texto = TEXTO_MARCA_DAGUA_PADRAO);
+Imagem marca_textual(std::string_view texto, const std::vector<std::filesystem::path>& pastas);
+
+// Burns the watermark into the photograph: `largura_relativa` of the photo's width
+// (at most 60% of its height), Lanczos-resampled, its alpha scaled by `opacidade`,
+// centred. Returns RGB; with `opacidade` <= 0 the photograph comes back untouched.
+Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largura_relativa = 0.62,
+                           double opacidade = 0.2);
+
+}  // namespace orvela

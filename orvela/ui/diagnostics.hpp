@@ -1,0 +1,48 @@
+#pragma once
+// The narrow panel at the right of the desk that sums up the editorial plan: pages,
+// photographs used, pages of impact, and the files that could not be read.
+#include <QFrame>
+#include <vector>
+
+#include "orvela/motor/config.hpp"
+#include "orvela/plano/modelos.hpp"
+
+class QLabel;
+
+namespace orvela {
+struct DiagnosticSummary;
+}
+
+namespace orvela::ui {
+
+class DiagnosticsPanel : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int WIDTH = 235;
+    // Failures listed one per line before the rest is only counted.
+    static constexpr int LISTED_FAILURES = 3;
+
+    explicit DiagnosticsPanel(QWidget* parent = nullptr);
+
+    // Shows a plan (the cover is not a page) and the photographs that failed.
+    void set_plan(const BookPlan& plan, int failed_count = 0,
+                  const std::vector<Falha>& failures = {});
+    void set_summary(const DiagnosticSummary& summary);
+
+    int failed_count() const { return failed_count_; }
+    const std::vector<Falha>& failure_details() const { return failure_details_; }
+
+    QLabel* summary_label = nullptr;
+    QLabel* pages_value = nullptr;
+    QLabel* photos_value = nullptr;
+    QLabel* impact_value = nullptr;
+    QLabel* order_value = nullptr;
+    QLabel* warnings_label = nullptr;
+
+private:
+    int failed_count_ = 0;
+    std::vector<Falha> failure_details_;
+};
+
+}  // namespace orvela::ui

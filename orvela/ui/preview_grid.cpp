@@ -1,0 +1,604 @@
+#include "orvela/ui/preview_grid.hpp"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOption>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "orvela/base/erros.hpp"
+
+namespace orvela::ui {
+
+namespace {
+
+constexpr int MARGEM_ESQUERDA = 24;
+constexpr int MARGEM_DIREITA = 24;
+constexpr int ESPACO_VERTICAL = 24;
+
+QString de_utf8(const std::string& texto) {
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
+
+QString mensagem_pagina_ausente(int numero) {
+    return QStringLiteral("Página %1 não está visível na prévia.").arg(numero);
+}
+
+void repolir(QWidget* widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+}  // namespace
+
+// ---- conversion ----
+
+QImage to_qimage(const Imagem& source) {
+    if (source.vazia()) return QImage();
+    const int largura = source.largura();
+    const int altura = source.altura();
+    switch (source.canais()) {
+        case Canais::RGB:
+            return QImage(source.dados(), largura, altura, largura * 3, QImage::Format_RGB888).copy();
+        case Canais::RGBA:
+            return QImage(source.dados(), largura, altura, largura * 4, QImage::Format_RGBA8888)
+                .convertToFormat(QImage::Format_RGB888);
+        case Canais::Cinza:
+            return QImage(source.dados(), largura, altura, largura, QImage::Format_Grayscale8)
+                .convertToFormat(QImage::Format_RGB888);
+    }
+    return QImage();
+}
+
+QImage to_qimage(const QImage& source) { return source; }
+
+QImage to_qimage(const Miniatura& source) {
+    if (!source || source->vazia()) return QImage();
+    if (source->canais() != Canais::RGB) return to_qimage(*source);
+    // The cleanup releases this QImage's hold on the thumbnail.
+    auto* dono = new Miniatura(source);
+    return QImage(
+        source->dados(), source->largura(), source->altura(),
+        static_cast<qsizetype>(source->passo()), QImage::Format_RGB888,
+        [](void* info) { delete static_cast<Miniatura*>(info); }, dono);
+}
+
+QImage to_qimage(const QPixmap& source) { return source.toImage(); }
+
+QString role_label(const std::string& role) {
+    static const std::map<std::string, QString> rotulos{
+        {"cover", QStringLiteral("Capa")},         {"opening", QStringLiteral("Abertura")},
+        {"bridge", QStringLiteral("Transição")},   {"narrative", QStringLiteral("Sequência")},
+        {"sequence", QStringLiteral("Sequência")}, {"detail", QStringLiteral("Detalhe")},
+        {"pause", QStringLiteral("Pausa")},        {"ending", QStringLiteral("Encerramento")},
+    };
+    if (const auto it = rotulos.find(role); it != rotulos.end()) return it->second;
+    const QString texto = de_utf8(role);
+    return texto.left(1).toUpper() + texto.mid(1).toLower();
+}
+
+// ---- page card ----
+
+LazyPageThumbnail::LazyPageThumbnail(int page_number, const QString& role, QImage image,
+                                     int target_width, QWidget* parent)
+    : QFrame(parent), page_number_(page_number), role_(role), source_(std::move(image)) {
+    setObjectName(QStringLiteral("pageThumbnail"));
+    setAccessibleName(number_label());
+    set_target_width(target_width);
+}
+
+QString LazyPageThumbnail::number_label() const {
+    return page_number_ > 0 ? QStringLiteral("Página %1").arg(page_number_) : QStringLiteral("Capa");
+}
+
+QString LazyPageThumbnail::placeholder_text() const {
+    return loaded_ ? QString() : QStringLiteral("Carregando página…");
+}
+
+QRect LazyPageThumbnail::image_rect() const {
+    return QRect(QPoint(PADDING, PADDING + STRIP_HEIGHT + PADDING), image_size_);
+}
+
+void LazyPageThumbnail::set_target_width(int width) {
+    target_width_ = std::max(PreviewGrid::MIN_CARD_WIDTH, width);
+    const int largura_imagem = target_width_ - 2 * PADDING;
+    const int altura_imagem = static_cast<int>(std::nearbyint(
+        static_cast<double>(largura_imagem) * source_.height() / std::max(1, source_.width())));
+    image_size_ = QSize(largura_imagem, std::max(altura_imagem, MIN_IMAGE_HEIGHT));
+    setFixedSize(target_width_, image_rect().bottom() + 1 + PADDING + FOOTER_HEIGHT + PADDING);
+    if (reload_button_) reload_button_->move(target_width_ - PADDING - STRIP_HEIGHT, PADDING);
+    if (loaded_) _make_pixmap();
+}
+
+void LazyPageThumbnail::replace_preview(QImage image) {
+    source_ = std::move(image);
+    if (loaded_) _make_pixmap();
+}
+
+void LazyPageThumbnail::set_reload_available(bool available) {
+    if (reload_available_ == available) return;
+    reload_available_ = available;
+    _update_button();
+}
+
+void LazyPageThumbnail::set_reload_busy(bool busy) {
+    if (reload_busy_ == busy) return;
+    reload_busy_ = busy;
+    _update_button();
+}
+
+void LazyPageThumbnail::_update_button() {
+    if (!reload_button_) return;
+    reload_button_->setEnabled(reload_available_ && !reload_busy_);
+    reload_button_->setText(reload_busy_ ? QStringLiteral("…") : QStringLiteral("↻"));
+    reload_button_->setAccessibleDescription(
+        reload_busy_ ? QStringLiteral("Atualizando diagramação da página %1").arg(page_number_)
+                     : QString());
+    if (reload_button_->property("busy").toBool() != reload_busy_) {
+        reload_button_->setProperty("busy", reload_busy_);
+        repolir(reload_button_);
+    }
+}
+
+void LazyPageThumbnail::materialize() {
+    if (loaded_) return;
+    loaded_ = true;
+    _make_button();
+    _make_pixmap();
+}
+
+void LazyPageThumbnail::_make_button() {
+    // Made with the pixmap, when the card first comes into view: a button per card
+    // of a long plan would cost a style-sheet polish each before anything shows.
+    if (page_number_ == 0 || reload_button_) return;
+    reload_button_ = new QPushButton(QStringLiteral("↻"), this);
+    reload_button_->setObjectName(QStringLiteral("pageReloadButton"));
+    reload_button_->setFixedSize(STRIP_HEIGHT, STRIP_HEIGHT);
+    reload_button_->move(target_width_ - PADDING - STRIP_HEIGHT, PADDING);
+    reload_button_->setFocusPolicy(Qt::StrongFocus);
+    reload_button_->setAutoDefault(false);
+    const QString dica = QStringLiteral("Mudar diagramação da página %1").arg(page_number_);
+    reload_button_->setAccessibleName(dica);
+    reload_button_->setToolTip(dica);
+    reload_button_->setProperty("busy", reload_busy_);
+    connect(reload_button_, &QPushButton::clicked, this,
+            [this] { Q_EMIT reload_requested(page_number_); });
+    _update_button();
+    reload_button_->show();
+}
+
+void LazyPageThumbnail::_make_pixmap() {
+    // Drawn at the screen's pixel density so pages stay sharp on high-DPI displays.
+    const qreal densidade = devicePixelRatioF();
+    pixmap_ = source_.isNull()
+                  ? QPixmap()
+                  : QPixmap::fromImage(source_.scaled(image_size_ * densidade, Qt::KeepAspectRatio,
+                                                      Qt::SmoothTransformation));
+    pixmap_.setDevicePixelRatio(densidade);
+    update();
+}
+
+void LazyPageThumbnail::paintEvent(QPaintEvent*) {
+    QPainter pintor(this);
+    // The sheet's background, border and radius of #pageThumbnail.
+    QStyleOption opcao;
+    opcao.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &opcao, &pintor, this);
+
+    const QRect area = image_rect();
+    if (!pixmap_.isNull()) {
+        const QSize tamanho = pixmap_.deviceIndependentSize().toSize();
+        const QPoint canto(area.x() + (area.width() - tamanho.width()) / 2,
+                           area.y() + (area.height() - tamanho.height()) / 2);
+        pintor.drawPixmap(canto, pixmap_);
+    } else {
+        pintor.fillRect(area, image_background_);
+        if (!loaded_) {
+            pintor.setPen(placeholder_color_);
+            pintor.drawText(area, Qt::AlignCenter, placeholder_text());
+        }
+    }
+
+    const QRect rodape(PADDING, area.bottom() + 1 + PADDING, width() - 2 * PADDING, FOOTER_HEIGHT);
+    QFont negrito = font();
+    negrito.setWeight(QFont::DemiBold);
+    pintor.setFont(negrito);
+    pintor.setPen(palette().color(QPalette::WindowText));
+    pintor.drawText(rodape, Qt::AlignLeft | Qt::AlignVCenter, number_label());
+    QFont menor = font();
+    if (menor.pixelSize() > 0) menor.setPixelSize(std::max(9, menor.pixelSize() - 1));
+    pintor.setFont(menor);
+    pintor.setPen(role_color_);
+    pintor.drawText(rodape, Qt::AlignRight | Qt::AlignVCenter, role_);
+}
+
+// ---- grid ----
+
+PreviewGrid::PreviewGrid(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("previewSurface"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* barra = new QFrame(this);
+    barra->setObjectName(QStringLiteral("previewToolbar"));
+    auto* linha = new QHBoxLayout(barra);
+    linha->setContentsMargins(16, 8, 16, 8);
+    linha->setSpacing(8);
+    auto* titulo = new QLabel(QStringLiteral("Prévia do fotolivro"), barra);
+    titulo->setObjectName(QStringLiteral("panelTitle"));
+    titulo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Shares the free width with the stretch, so the title shows.
+    linha->addWidget(titulo, 1);
+    linha->addStretch(1);
+
+    undo_button = new QPushButton(QStringLiteral("Desfazer"), barra);
+    undo_button->setFixedWidth(76);
+    undo_button->setEnabled(false);
+    undo_button->setToolTip(QStringLiteral("Voltar à diagramação anterior"));
+    connect(undo_button, &QPushButton::clicked, this, &PreviewGrid::undo_requested);
+    linha->addWidget(undo_button);
+
+    regenerate_button = new QPushButton(QStringLiteral("Gerar outra diagramação"), barra);
+    regenerate_button->setFixedWidth(176);
+    regenerate_button->setEnabled(false);
+    connect(regenerate_button, &QPushButton::clicked, this, &PreviewGrid::regenerate_requested);
+    linha->addWidget(regenerate_button);
+
+    zoom_out_ = new QPushButton(QStringLiteral("−"), barra);
+    zoom_out_->setObjectName(QStringLiteral("squareButton"));
+    zoom_out_->setAccessibleName(QStringLiteral("Diminuir zoom"));
+    connect(zoom_out_, &QPushButton::clicked, this, [this] { set_zoom(zoom_ - 10); });
+    linha->addWidget(zoom_out_);
+    zoom_label_ = new QLabel(QStringLiteral("100%"), barra);
+    zoom_label_->setObjectName(QStringLiteral("zoomLabel"));
+    zoom_label_->setFixedWidth(44);
+    zoom_label_->setAlignment(Qt::AlignCenter);
+    linha->addWidget(zoom_label_);
+    zoom_in_ = new QPushButton(QStringLiteral("+"), barra);
+    zoom_in_->setObjectName(QStringLiteral("squareButton"));
+    zoom_in_->setAccessibleName(QStringLiteral("Aumentar zoom"));
+    connect(zoom_in_, &QPushButton::clicked, this, [this] { set_zoom(zoom_ + 10); });
+    linha->addWidget(zoom_in_);
+    layout->addWidget(barra);
+
+    scroll_area = new QScrollArea(this);
+    scroll_area->setObjectName(QStringLiteral("previewScroll"));
+    scroll_area->setWidgetResizable(true);
+    scroll_area->setFrameShape(QFrame::NoFrame);
+    scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_ = new QWidget();
+    content_->setObjectName(QStringLiteral("previewContent"));
+    grid_ = new QGridLayout(content_);
+    grid_->setContentsMargins(MARGEM_ESQUERDA, 24, MARGEM_DIREITA, 32);
+    grid_->setHorizontalSpacing(GRID_GAP);
+    grid_->setVerticalSpacing(ESPACO_VERTICAL);
+    grid_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    scroll_area->setWidget(content_);
+    layout->addWidget(scroll_area, 1);
+    // The viewport also narrows when the vertical scroll bar appears.
+    scroll_area->viewport()->installEventFilter(this);
+    connect(scroll_area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { _schedule_materialization(); });
+
+    show_empty(empty_message);
+}
+
+// -- display states --
+
+void PreviewGrid::_clear_surface() {
+    while (QLayoutItem* item = grid_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    cards_.clear();
+}
+
+void PreviewGrid::show_empty(const QString& message) {
+    empty_message = message;
+    _clear_surface();
+    estado_ = Estado::Vazio;
+    auto* vazio = new QFrame(content_);
+    vazio->setObjectName(QStringLiteral("emptyState"));
+    vazio->setMaximumWidth(460);  // a readable line, not the whole surface
+    auto* layout = new QVBoxLayout(vazio);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(8);
+    auto* titulo = new QLabel(QStringLiteral("Sua mesa está pronta"), vazio);
+    titulo->setObjectName(QStringLiteral("emptyTitle"));
+    titulo->setAlignment(Qt::AlignCenter);
+    auto* texto = new QLabel(message, vazio);
+    texto->setObjectName(QStringLiteral("mutedText"));
+    texto->setAlignment(Qt::AlignCenter);
+    texto->setWordWrap(true);
+    layout->addWidget(titulo);
+    layout->addWidget(texto);
+    grid_->addWidget(vazio, 0, 0, Qt::AlignCenter);
+    vazio->show();
+}
+
+void PreviewGrid::show_loading(const QString& message) {
+    _clear_surface();
+    estado_ = Estado::Carregando;
+    for (int i = 0; i < 4; ++i) {
+        auto* esqueleto = new QFrame(content_);
+        esqueleto->setObjectName(QStringLiteral("skeletonPage"));
+        esqueleto->setAccessibleName(message);
+        esqueleto->setFixedSize(270, 191);
+        grid_->addWidget(esqueleto, i / 2, i % 2);
+        esqueleto->show();
+    }
+}
+
+// -- previews and the image cache --
+
+void PreviewGrid::set_previews(const BookPlan& plan, const PreviewResult& images) {
+    _set_previews(plan, static_cast<int>(images.size()),
+                  [&images](int i) { return to_qimage(images.miniatura(static_cast<std::size_t>(i))); });
+}
+
+void PreviewGrid::set_previews(const BookPlan& plan, const QList<QImage>& images) {
+    _set_previews(plan, static_cast<int>(images.size()),
+                  [&images](int i) { return to_qimage(images[i]); });
+}
+
+PreviewGrid::ChaveCache PreviewGrid::_key(const PagePlan& page) const {
+    return {plan_->seed, plan_->mode, page.number, page.template_id, page.photo_ids};
+}
+
+void PreviewGrid::_store(const ChaveCache& key, const QImage& image) {
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        it->second.imagem = image;
+        uso_.splice(uso_.end(), uso_, it->second.uso);
+    } else {
+        uso_.push_back(key);
+        cache_.emplace(key, Guardada{image, std::prev(uso_.end())});
+    }
+    while (cache_.size() > static_cast<std::size_t>(CACHE_CAPACITY)) {
+        cache_.erase(uso_.front());
+        uso_.pop_front();
+    }
+}
+
+void PreviewGrid::_set_previews(const BookPlan& plan, int count,
+                                const std::function<QImage(int)>& converter) {
+    const int paginas = static_cast<int>(plan.pages.size());
+    const bool com_capa = count == paginas + 1;
+    if (!com_capa && count != paginas)
+        throw ErroEntrada("A quantidade de prévias não corresponde às páginas do plano.");
+
+    const int atual = _scroll_value();
+    const int alvo = atual == 0 && pending_scroll_position > 0 ? pending_scroll_position : atual;
+    pending_scroll_position = alvo;
+
+    plan_ = plan;
+    entries_.clear();
+    if (com_capa) entries_.push_back(PagePlan{0, "cover", plan.cover_photo_ids, PapelPagina::capa});
+    entries_.insert(entries_.end(), plan.pages.begin(), plan.pages.end());
+    alternative_page_numbers_.clear();
+
+    std::vector<QImage> imagens;
+    imagens.reserve(entries_.size());
+    for (int i = 0; i < count; ++i) {
+        const PagePlan& entrada = entries_[static_cast<std::size_t>(i)];
+        if (entrada.number == 0) {  // covers are never cached
+            imagens.push_back(converter(i));
+            continue;
+        }
+        const ChaveCache chave = _key(entrada);
+        const auto guardada = cache_.find(chave);
+        imagens.push_back(guardada != cache_.end() ? guardada->second.imagem : converter(i));
+        _store(chave, imagens.back());
+    }
+    images_ = std::move(imagens);
+
+    _reflow();
+    QTimer::singleShot(0, this, [this, alvo] { _restore_scroll(alvo); });
+    _schedule_materialization();
+}
+
+void PreviewGrid::clear_image_cache() {
+    cache_.clear();
+    uso_.clear();
+}
+
+// -- layout of pages --
+
+int PreviewGrid::_card_width() const {
+    return std::max(MIN_CARD_WIDTH,
+                    static_cast<int>(std::nearbyint(BASE_CARD_WIDTH * zoom_ / 100.0)));
+}
+
+int PreviewGrid::_columns_for_viewport() const {
+    const int disponivel =
+        std::max(1, scroll_area->viewport()->width() - MARGEM_ESQUERDA - MARGEM_DIREITA);
+    return std::max(1, (disponivel + GRID_GAP) / (_card_width() + GRID_GAP));
+}
+
+int PreviewGrid::_scroll_value() const { return scroll_area->verticalScrollBar()->value(); }
+
+void PreviewGrid::_reflow() {
+    if (!plan_ || images_.empty()) return;
+    _clear_surface();
+    estado_ = Estado::Paginas;
+    const int largura = _card_width();
+    const int colunas = _columns_for_viewport();
+    laid_out_columns_ = colunas;
+
+    // Hidden while it fills, the surface is laid out once instead of repainting
+    // and re-clipping for every card added.
+    const bool visivel = content_->isVisible();
+    if (visivel) content_->hide();
+    cards_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const PagePlan& entrada = entries_[i];
+        auto* card = new LazyPageThumbnail(entrada.number, role_label(std::string(nome(entrada.role))), images_[i],
+                                           largura, content_);
+        connect(card, &LazyPageThumbnail::reload_requested, this,
+                &PreviewGrid::page_layout_requested);
+        if (entrada.number > 0) {
+            card->set_reload_available(alternative_page_numbers_.count(entrada.number));
+            card->set_reload_busy(busy_pages_.count(entrada.number));
+        }
+        const int indice = static_cast<int>(i);
+        grid_->addWidget(card, indice / colunas, indice % colunas);
+        cards_.push_back(card);
+    }
+    grid_->activate();
+    content_->resize(scroll_area->viewport()->width(),
+                     std::max(scroll_area->viewport()->height(), grid_->sizeHint().height()));
+    if (visivel) content_->show();
+    _schedule_materialization();
+}
+
+void PreviewGrid::set_zoom(int percent) {
+    const int valor =
+        std::clamp(static_cast<int>(std::nearbyint(percent / 10.0)) * 10, MIN_ZOOM, MAX_ZOOM);
+    if (valor == zoom_) return;
+    zoom_ = valor;
+    zoom_label_->setText(QStringLiteral("%1%").arg(valor));
+    zoom_out_->setEnabled(valor > MIN_ZOOM);
+    zoom_in_->setEnabled(valor < MAX_ZOOM);
+    // Empty or loading: the zoom applies to the next layout, and the position saved
+    // for the preview that is on its way stays.
+    if (estado_ != Estado::Paginas) return;
+    const int lembrada = _scroll_value();
+    pending_scroll_position = lembrada;
+    _reflow();
+    QTimer::singleShot(0, this, [this, lembrada] { _restore_scroll(lembrada); });
+}
+
+void PreviewGrid::_after_viewport_change() {
+    if (estado_ == Estado::Paginas && _columns_for_viewport() != laid_out_columns_) {
+        const int lembrada = _scroll_value();
+        _reflow();
+        QTimer::singleShot(0, this, [this, lembrada] { _restore_scroll(lembrada); });
+    } else {
+        _schedule_materialization();
+    }
+}
+
+void PreviewGrid::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    _after_viewport_change();
+}
+
+bool PreviewGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_area->viewport() && event->type() == QEvent::Resize)
+        _after_viewport_change();
+    return QFrame::eventFilter(watched, event);
+}
+
+void PreviewGrid::_restore_scroll(int value) {
+    pending_scroll_position = value;
+    scroll_area->verticalScrollBar()->setValue(value);
+    _materialize_visible_cards();
+}
+
+void PreviewGrid::_schedule_materialization() {
+    if (materializacao_agendada_) return;
+    materializacao_agendada_ = true;
+    QTimer::singleShot(0, this, [this] { _materialize_visible_cards(); });
+}
+
+void PreviewGrid::_materialize_visible_cards() {
+    materializacao_agendada_ = false;
+    // Hidden, the cards have no real geometry yet: nothing can be "in view".
+    if (cards_.empty() || !isVisible()) return;
+    const QWidget* viewport = scroll_area->viewport();
+    const QRect visivel(0, _scroll_value(), viewport->width(), viewport->height());
+    for (LazyPageThumbnail* card : cards_)
+        if (!card->is_materialized() && card->geometry().intersects(visivel)) card->materialize();
+}
+
+// -- per-page operations --
+
+void PreviewGrid::set_page_alternatives(const std::set<int>& page_numbers) {
+    alternative_page_numbers_.clear();
+    for (const PagePlan& entrada : entries_)
+        if (entrada.number > 0 && page_numbers.count(entrada.number))
+            alternative_page_numbers_.insert(entrada.number);
+    for (LazyPageThumbnail* card : cards_)
+        if (card->page_number() > 0)
+            card->set_reload_available(alternative_page_numbers_.count(card->page_number()));
+}
+
+void PreviewGrid::set_page_busy(int page_number, bool busy) {
+    // Remembered, so a page still being laid out again stays marked when a zoom
+    // step or a resize recreates the cards.
+    if (busy) busy_pages_.insert(page_number);
+    else busy_pages_.erase(page_number);
+    for (LazyPageThumbnail* card : cards_)
+        if (card->page_number() == page_number) card->set_reload_busy(busy);
+}
+
+void PreviewGrid::replace_page_preview(int page_number, const Imagem& image) {
+    replace_page_preview(page_number, to_qimage(image));
+}
+
+void PreviewGrid::replace_page_preview(int page_number, const QImage& image) {
+    const auto entrada = std::find_if(entries_.begin(), entries_.end(),
+                                      [&](const PagePlan& p) { return p.number == page_number; });
+    if (entrada == entries_.end())
+        throw ErroEntrada(mensagem_pagina_ausente(page_number).toStdString());
+    const QImage convertida = to_qimage(image);
+    images_[static_cast<std::size_t>(entrada - entries_.begin())] = convertida;
+    if (page_number > 0 && plan_) _store(_key(*entrada), convertida);
+    for (LazyPageThumbnail* card : cards_)
+        if (card->page_number() == page_number) card->replace_preview(convertida);
+}
+
+void PreviewGrid::replace_page_plan(const BookPlan& plan, int page_number) {
+    const auto nova = std::find_if(plan.pages.begin(), plan.pages.end(),
+                                   [&](const PagePlan& p) { return p.number == page_number; });
+    const auto entrada = std::find_if(entries_.begin(), entries_.end(),
+                                      [&](const PagePlan& p) { return p.number == page_number; });
+    if (nova == plan.pages.end() || entrada == entries_.end() || page_number == 0)
+        throw ErroEntrada(mensagem_pagina_ausente(page_number).toStdString());
+    plan_ = plan;
+    *entrada = *nova;
+}
+
+// -- accessors --
+
+LazyPageThumbnail* PreviewGrid::card(int page_number) const {
+    for (LazyPageThumbnail* card : cards_)
+        if (card->page_number() == page_number) return card;
+    throw std::out_of_range(mensagem_pagina_ausente(page_number).toStdString());
+}
+
+QStringList PreviewGrid::page_roles() const {
+    QStringList papeis;
+    for (const PagePlan& entrada : entries_) papeis << role_label(std::string(nome(entrada.role)));
+    return papeis;
+}
+
+QStringList PreviewGrid::page_labels() const {
+    QStringList rotulos;
+    for (const PagePlan& entrada : entries_)
+        rotulos << (entrada.number == 0 ? QStringLiteral("Capa")
+                                        : QStringLiteral("Página %1").arg(entrada.number));
+    return rotulos;
+}
+
+int PreviewGrid::materialized_thumbnail_count() const {
+    return static_cast<int>(std::count_if(cards_.begin(), cards_.end(),
+                                          [](const LazyPageThumbnail* c) { return c->is_materialized(); }));
+}
+
+}  // namespace orvela::ui

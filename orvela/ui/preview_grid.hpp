@@ -1,0 +1,226 @@
+#pragma once
+// The preview grid, the desk's dominant surface: a zoomable, scrolling grid of page
+// cards (the cover first, then every page of the plan) showing the engine's
+// thumbnails. Screen pixmaps are made only for cards that scroll into view, and a
+// bounded cache keeps converted page images so unchanged pages cost nothing.
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "orvela/base/imagem.hpp"
+#include "orvela/motor/config.hpp"
+#include "orvela/plano/modelos.hpp"
+
+class QGridLayout;
+class QLabel;
+class QPixmap;
+class QPushButton;
+class QScrollArea;
+
+namespace orvela::ui {
+
+// The page images of the desk as Qt images. An engine image handed over by its
+// owner is copied into RGB888, so nothing depends on the engine's buffer. A QImage
+// is shared: its copy-on-write makes that safe across threads, and a deep copy of
+// hundreds of pages would cost a frame's time for nothing.
+QImage to_qimage(const Imagem& source);
+QImage to_qimage(const QImage& source);
+QImage to_qimage(const QPixmap& source);
+// A read-only engine thumbnail (the thumbnail cache's own, shared) wrapped without
+// copying: the QImage keeps the thumbnail alive and never writes to it (a write
+// would detach into a copy). Thumbnails that are not RGB are converted.
+QImage to_qimage(const Miniatura& source);
+
+// The label of a page role ("opening" -> "Abertura"); unknown roles are shown
+// capitalised.
+QString role_label(const std::string& role);
+
+// One page card. It paints its own image, placeholder and footer ("Página n" and
+// the role) instead of holding labels: a long plan lays out hundreds of cards, and
+// each child widget would cost its own style-sheet polish. Only the layout button
+// is a real widget (focus, click, accessibility). The sheet styles the card
+// through its object name and the properties below (qproperty-roleColor …). The
+// button itself is made when the card first comes into view.
+class LazyPageThumbnail : public QFrame {
+    Q_OBJECT
+    Q_PROPERTY(QColor roleColor MEMBER role_color_)
+    Q_PROPERTY(QColor placeholderColor MEMBER placeholder_color_)
+    Q_PROPERTY(QColor imageBackground MEMBER image_background_)
+
+public:
+    static constexpr int PADDING = 8;
+    static constexpr int STRIP_HEIGHT = 28;
+    static constexpr int FOOTER_HEIGHT = 20;
+    static constexpr int MIN_IMAGE_HEIGHT = 120;
+
+    // Page number 0 is the cover: labelled "Capa", without a layout button.
+    LazyPageThumbnail(int page_number, const QString& role, QImage image, int target_width,
+                      QWidget* parent = nullptr);
+
+    int page_number() const { return page_number_; }
+    bool is_materialized() const { return loaded_; }
+    bool reload_available() const { return reload_available_; }
+    bool reload_busy() const { return reload_busy_; }
+    const QImage& source() const { return source_; }
+    // "Capa" or "Página {n}", and the role label.
+    QString number_label() const;
+    const QString& role() const { return role_; }
+    // The text shown while the pixmap does not exist yet; empty once it does.
+    QString placeholder_text() const;
+    const QPixmap& pixmap() const { return pixmap_; }
+    // Where the page image is drawn, in card coordinates.
+    QRect image_rect() const;
+
+    void set_target_width(int width);
+    void replace_preview(QImage image);
+    void set_reload_available(bool available);
+    void set_reload_busy(bool busy);
+    // Makes the screen pixmap once; later calls do nothing.
+    void materialize();
+
+    // Null on the cover, and until the card has first come into view.
+    QPushButton* reload_button() const { return reload_button_; }
+
+Q_SIGNALS:
+    void reload_requested(int page_number);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void _make_pixmap();
+    void _update_button();
+    void _make_button();
+
+    int page_number_;
+    QString role_;
+    QImage source_;
+    QPixmap pixmap_;
+    bool loaded_ = false;
+    int target_width_ = 0;
+    QSize image_size_;
+    bool reload_available_ = false;
+    bool reload_busy_ = false;
+    QPushButton* reload_button_ = nullptr;
+    QColor role_color_{0xa3, 0xa2, 0xa9};
+    QColor placeholder_color_{0x6d, 0x6c, 0x74};
+    QColor image_background_{0x1e, 0x1f, 0x22};
+};
+
+class PreviewGrid : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int BASE_CARD_WIDTH = 300;
+    static constexpr int MIN_CARD_WIDTH = 190;
+    static constexpr int GRID_GAP = 20;
+    static constexpr int CACHE_CAPACITY = 128;
+    static constexpr int MIN_ZOOM = 60;
+    static constexpr int MAX_ZOOM = 150;
+
+    enum class Estado { Vazio, Carregando, Paginas };
+
+    explicit PreviewGrid(QWidget* parent = nullptr);
+
+    // Shows a plan's images: one per page, or the cover's first and then one per
+    // page. Any other count is an input error.
+    void set_previews(const BookPlan& plan, const PreviewResult& images);
+    void set_previews(const BookPlan& plan, const QList<QImage>& images);
+    void show_empty(const QString& message);
+    void show_loading(const QString& message = QStringLiteral("Preparando as páginas…"));
+
+    void set_page_alternatives(const std::set<int>& page_numbers);
+    void set_page_busy(int page_number, bool busy);
+    void replace_page_preview(int page_number, const Imagem& image);
+    void replace_page_preview(int page_number, const QImage& image);
+    // After a page cycle: the plan changes and so does that one page's entry;
+    // cards, images and the scroll position stay.
+    void replace_page_plan(const BookPlan& plan, int page_number);
+    void clear_image_cache();
+
+    void set_zoom(int percent);
+    int zoom() const { return zoom_; }
+
+    // The card of a page; std::out_of_range when it is not on show.
+    LazyPageThumbnail* card(int page_number) const;
+    int thumbnail_count() const { return static_cast<int>(cards_.size()); }
+    QStringList page_roles() const;
+    QStringList page_labels() const;
+    int materialized_thumbnail_count() const;
+    int laid_out_columns() const { return laid_out_columns_; }
+    Estado estado() const { return estado_; }
+    const std::optional<BookPlan>& plan() const { return plan_; }
+    const std::set<int>& alternative_page_numbers() const { return alternative_page_numbers_; }
+    int cached_image_count() const { return static_cast<int>(cache_.size()); }
+
+    QPushButton* undo_button = nullptr;
+    QPushButton* regenerate_button = nullptr;
+    QScrollArea* scroll_area = nullptr;
+    // The vertical position to return to after the next layout of pages.
+    int pending_scroll_position = 0;
+    QString empty_message = QStringLiteral("Escolher pasta para começar a montar o fotolivro.");
+
+Q_SIGNALS:
+    void regenerate_requested();
+    void undo_requested();
+    void page_layout_requested(int page_number);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using ChaveCache = std::tuple<std::int64_t, decltype(BookPlan::mode), int,
+                                  decltype(PagePlan::template_id), std::vector<std::string>>;
+    struct Guardada {
+        QImage imagem;
+        std::list<ChaveCache>::iterator uso;
+    };
+
+    void _set_previews(const BookPlan& plan, int count,
+                       const std::function<QImage(int)>& converter);
+    ChaveCache _key(const PagePlan& page) const;
+    void _store(const ChaveCache& key, const QImage& image);
+    void _clear_surface();
+    void _reflow();
+    int _columns_for_viewport() const;
+    int _card_width() const;
+    int _scroll_value() const;
+    void _after_viewport_change();
+    void _restore_scroll(int value);
+    void _schedule_materialization();
+    void _materialize_visible_cards();
+
+    std::optional<BookPlan> plan_;
+    std::vector<PagePlan> entries_;
+    std::vector<QImage> images_;
+    std::vector<LazyPageThumbnail*> cards_;
+    int zoom_ = 100;
+    int laid_out_columns_ = 0;
+    Estado estado_ = Estado::Vazio;
+    std::map<ChaveCache, Guardada> cache_;
+    std::list<ChaveCache> uso_;  // least recently used first
+    std::set<int> alternative_page_numbers_;
+    std::set<int> busy_pages_;
+    bool materializacao_agendada_ = false;
+
+    QWidget* content_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+    QLabel* zoom_label_ = nullptr;
+    QPushButton* zoom_out_ = nullptr;
+    QPushButton* zoom_in_ = nullptr;
+};
+
+}  // namespace orvela::ui

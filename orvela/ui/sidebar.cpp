@@ -1,0 +1,436 @@
+#include "orvela/ui/sidebar.hpp"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "orvela/base/erros.hpp"
+
+namespace orvela::ui {
+
+namespace {
+
+constexpr int ALTURA_CAMPO = 36;
+
+QString de_utf8(const std::string& texto) {
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
+
+QLabel* rotulo(const QString& texto, const char* nome, QWidget* pai) {
+    auto* label = new QLabel(texto, pai);
+    label->setObjectName(QString::fromLatin1(nome));
+    return label;
+}
+
+void repolir(QWidget* widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+// The last component of a path once trailing separators are gone; the whole path
+// when nothing is left.
+QString ultimo_componente(const QString& caminho) {
+    QString aparado = caminho;
+    while (aparado.endsWith(QLatin1Char('/')) || aparado.endsWith(QLatin1Char('\\'))) aparado.chop(1);
+    const qsizetype corte =
+        std::max(aparado.lastIndexOf(QLatin1Char('/')), aparado.lastIndexOf(QLatin1Char('\\')));
+    const QString nome = aparado.mid(corte + 1);
+    return nome.isEmpty() ? caminho : nome;
+}
+
+}  // namespace
+
+WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("workflowSidebar"));
+    setFixedWidth(WIDTH);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* externo = new QVBoxLayout(this);
+    externo->setContentsMargins(0, 0, 0, 0);
+    externo->setSpacing(0);
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName(QStringLiteral("sidebarScroll"));
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    externo->addWidget(rolagem);
+
+    auto* conteudo = new QWidget();
+    conteudo->setObjectName(QStringLiteral("sidebarContent"));
+    conteudo->setMinimumWidth(244);
+    auto* layout = new QVBoxLayout(conteudo);
+    layout->setContentsMargins(16, 20, 16, 16);
+    layout->setSpacing(0);
+
+    const auto titulo_de_secao = [&](const QString& texto) {
+        layout->addWidget(rotulo(texto, "sectionTitle", conteudo));
+        layout->addSpacing(12);
+    };
+    const auto rotulo_de_campo = [&](const QString& texto) {
+        layout->addWidget(rotulo(texto, "fieldLabel", conteudo));
+        layout->addSpacing(6);
+    };
+
+    // Workflow
+    titulo_de_secao(QStringLiteral("Fluxo de trabalho"));
+    folder_button = new QPushButton(QStringLiteral("Escolher pasta"), conteudo);
+    folder_button->setObjectName(QStringLiteral("importantButton"));
+    folder_button->setAccessibleName(QStringLiteral("Escolher pasta de fotografias"));
+    connect(folder_button, &QPushButton::clicked, this, &WorkflowSidebar::folder_requested);
+    layout->addWidget(folder_button);
+    layout->addSpacing(8);
+    folder_label = rotulo(QStringLiteral("Nenhuma pasta escolhida"), "mutedText", conteudo);
+    folder_label->setWordWrap(true);
+    folder_label->setMinimumHeight(36);
+    layout->addWidget(folder_label);
+    layout->addSpacing(8);
+    analyze_button = new QPushButton(QStringLiteral("Analisar fotografias"), conteudo);
+    analyze_button->setEnabled(false);
+    connect(analyze_button, &QPushButton::clicked, this, &WorkflowSidebar::analysis_requested);
+    layout->addWidget(analyze_button);
+
+    // Output mode
+    layout->addSpacing(24);
+    titulo_de_secao(QStringLiteral("Tipo de saída"));
+    proof_radio = new QRadioButton(QStringLiteral("Prova para seleção"), conteudo);
+    proof_radio->setChecked(true);
+    book_radio = new QRadioButton(QStringLiteral("Fotolivro limpo"), conteudo);
+    mode_group_ = new QButtonGroup(this);
+    mode_group_->setExclusive(true);
+    mode_group_->addButton(proof_radio);
+    mode_group_->addButton(book_radio);
+    layout->addWidget(proof_radio);
+    layout->addSpacing(4);
+    layout->addWidget(book_radio);
+    // Only the button that becomes checked speaks, so one choice emits once.
+    const auto ao_marcar = [this](QRadioButton* botao, const QString& modo) {
+        connect(botao, &QRadioButton::toggled, this, [this, modo](bool marcado) {
+            if (!marcado) return;
+            _show_mode_description(modo);
+            Q_EMIT mode_changed(modo);
+        });
+    };
+    ao_marcar(proof_radio, QStringLiteral("prova"));
+    ao_marcar(book_radio, QStringLiteral("fotolivro"));
+    layout->addSpacing(8);
+    mode_description = rotulo(QString(), "mutedText", conteudo);
+    mode_description->setWordWrap(true);
+    mode_description->setMinimumHeight(52);
+    _show_mode_description(QStringLiteral("prova"));
+    layout->addWidget(mode_description);
+
+    // Page appearance
+    layout->addSpacing(24);
+    titulo_de_secao(QStringLiteral("Aparência das páginas"));
+    rotulo_de_campo(QStringLiteral("Fundo"));
+    page_background = new QComboBox(conteudo);
+    page_background->addItem(QStringLiteral("Branco"), QStringLiteral("branco"));
+    page_background->addItem(QStringLiteral("Cinza"), QStringLiteral("cinza"));
+    page_background->addItem(QStringLiteral("Preto"), QStringLiteral("preto"));
+    page_background->setAccessibleName(QStringLiteral("Fundo das páginas"));
+    page_background->setAccessibleDescription(
+        QStringLiteral("Escolha Branco, Cinza ou Preto para as páginas internas"));
+    page_background->setMinimumHeight(ALTURA_CAMPO);
+    layout->addWidget(page_background);
+    layout->addSpacing(8);
+    photo_shadow = new QCheckBox(QStringLiteral("Sombra suave nas fotos"), conteudo);
+    photo_shadow->setAccessibleName(QStringLiteral("Sombra suave nas fotos"));
+    photo_shadow->setAccessibleDescription(
+        QStringLiteral("Adiciona uma sombra curta e discreta atrás das fotografias internas"));
+    photo_shadow->setMinimumHeight(ALTURA_CAMPO);
+    layout->addWidget(photo_shadow);
+    const auto aparencia_mudou = [this] {
+        Q_EMIT page_appearance_changed(page_background_value(), photo_shadow->isChecked());
+    };
+    connect(page_background, &QComboBox::currentIndexChanged, this, aparencia_mudou);
+    connect(photo_shadow, &QCheckBox::toggled, this, aparencia_mudou);
+
+    // Cover
+    layout->addSpacing(24);
+    titulo_de_secao(QStringLiteral("Capa"));
+    rotulo_de_campo(QStringLiteral("Estilo"));
+    cover_style = new QComboBox(conteudo);
+    cover_style->addItem(QStringLiteral("Clássica"), QStringLiteral("classica"));
+    cover_style->addItem(QStringLiteral("Mosaico editorial"), QStringLiteral("mosaico"));
+    cover_style->addItem(QStringLiteral("Curvas editoriais"), QStringLiteral("curvas_editoriais"));
+    cover_style->setAccessibleName(QStringLiteral("Estilo da capa"));
+    cover_style->setMinimumHeight(ALTURA_CAMPO);
+    layout->addWidget(cover_style);
+    connect(cover_style, &QComboBox::currentIndexChanged, this, [this] {
+        _update_cover_actions();
+        Q_EMIT cover_style_changed(cover_style_value());
+    });
+
+    identity_timer_ = new QTimer(this);
+    identity_timer_->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the pause after typing is a promise.
+    identity_timer_->setTimerType(Qt::PreciseTimer);
+    identity_timer_->setInterval(IDENTITY_DEBOUNCE_MS);
+    connect(identity_timer_, &QTimer::timeout, this,
+            [this] { Q_EMIT cover_identity_changed(current_identity()); });
+
+    const auto campo = [&](const QString& rotulo_texto, const QString& acessivel) {
+        layout->addSpacing(12);
+        rotulo_de_campo(rotulo_texto);
+        auto* edit = new QLineEdit(conteudo);
+        edit->setPlaceholderText(rotulo_texto);
+        edit->setAccessibleName(acessivel);
+        edit->setMinimumHeight(ALTURA_CAMPO);
+        connect(edit, &QLineEdit::textChanged, identity_timer_, qOverload<>(&QTimer::start));
+        layout->addWidget(edit);
+        return edit;
+    };
+    title_edit = campo(QStringLiteral("Título"), QStringLiteral("Título da capa"));
+    studio_edit =
+        campo(QStringLiteral("Fotógrafo / estúdio"), QStringLiteral("Nome do fotógrafo ou estúdio"));
+    site_edit = campo(QStringLiteral("Site"), QStringLiteral("Site do fotógrafo ou estúdio"));
+
+    layout->addSpacing(12);
+    rotulo_de_campo(QStringLiteral("Logotipo"));
+    auto* linha_logo = new QHBoxLayout();
+    linha_logo->setSpacing(8);
+    logo_choose_button = new QPushButton(QStringLiteral("Escolher…"), conteudo);
+    logo_choose_button->setAccessibleName(QStringLiteral("Escolher logotipo da capa"));
+    connect(logo_choose_button, &QPushButton::clicked, this, &WorkflowSidebar::open_logo_dialog);
+    logo_remove_button = new QPushButton(QStringLiteral("Remover"), conteudo);
+    logo_remove_button->setAccessibleName(QStringLiteral("Remover logotipo da capa"));
+    logo_remove_button->setEnabled(false);
+    connect(logo_remove_button, &QPushButton::clicked, this, &WorkflowSidebar::remove_logo);
+    linha_logo->addWidget(logo_choose_button, 1);
+    linha_logo->addWidget(logo_remove_button);
+    layout->addLayout(linha_logo);
+    layout->addSpacing(6);
+    logo_name = rotulo(QStringLiteral("Nenhum logotipo"), "mutedText", conteudo);
+    logo_name->setWordWrap(true);
+    layout->addWidget(logo_name);
+
+    layout->addSpacing(16);
+    cover_button = new QPushButton(QStringLiteral("Trocar fotos da capa"), conteudo);
+    cover_button->setEnabled(false);
+    connect(cover_button, &QPushButton::clicked, this, &WorkflowSidebar::cover_requested);
+    layout->addWidget(cover_button);
+    layout->addSpacing(8);
+    crop_button = new QPushButton(QStringLiteral("Ajustar enquadramento"), conteudo);
+    crop_button->setAccessibleName(QStringLiteral("Ajustar enquadramento"));
+    crop_button->setToolTip(QStringLiteral("Reposicionar e ampliar a fotografia da Capa Clássica"));
+    crop_button->setEnabled(false);
+    crop_button->setProperty("ready", false);
+    connect(crop_button, &QPushButton::clicked, this, &WorkflowSidebar::crop_requested);
+    layout->addWidget(crop_button);
+
+    layout->addStretch(1);
+    layout->addSpacing(30);
+    rolagem->setWidget(conteudo);
+
+    // Pinned under the scrolling controls, so work in progress and its "Cancelar"
+    // stay in view however far the controls are scrolled.
+    progress_panel = new QFrame(this);
+    progress_panel->setObjectName(QStringLiteral("progressPanel"));
+    auto* progresso = new QVBoxLayout(progress_panel);
+    progresso->setContentsMargins(16, 14, 16, 16);
+    progresso->setSpacing(8);
+    progress_label = rotulo(QString(), "mutedText", progress_panel);
+    progress_label->setWordWrap(true);
+    progress_bar = new QProgressBar(progress_panel);
+    progress_bar->setRange(0, 100);
+    progress_bar->setValue(0);
+    progress_bar->setTextVisible(false);
+    cancel_button = new QPushButton(QStringLiteral("Cancelar"), progress_panel);
+    cancel_button->setEnabled(false);
+    connect(cancel_button, &QPushButton::clicked, this, &WorkflowSidebar::cancel_requested);
+    progresso->addWidget(progress_label);
+    progresso->addWidget(progress_bar);
+    progresso->addWidget(cancel_button);
+    progress_panel->hide();
+    externo->addWidget(progress_panel);
+
+    _update_page_appearance_controls();
+}
+
+// ---- values ----
+
+QString WorkflowSidebar::mode() const {
+    return proof_radio->isChecked() ? QStringLiteral("prova") : QStringLiteral("fotolivro");
+}
+
+QString WorkflowSidebar::cover_style_value() const { return cover_style->currentData().toString(); }
+
+QString WorkflowSidebar::page_background_value() const {
+    return page_background->currentData().toString();
+}
+
+IdentidadeCapa WorkflowSidebar::current_identity() const {
+    return {{QStringLiteral("titulo"), title_edit->text().trimmed()},
+            {QStringLiteral("estudio"), studio_edit->text().trimmed()},
+            {QStringLiteral("site"), site_edit->text().trimmed()},
+            {QStringLiteral("logo"), logo_path_}};
+}
+
+bool WorkflowSidebar::identity_pending() const { return identity_timer_->isActive(); }
+
+bool WorkflowSidebar::_has_folder() const { return !folder_label->toolTip().isEmpty(); }
+
+// ---- setters ----
+
+void WorkflowSidebar::_show_mode_description(const QString& mode) {
+    mode_description->setText(
+        mode == QStringLiteral("prova")
+            ? QStringLiteral("Prova para seleção · marca d’água e códigos das fotografias.")
+            : QStringLiteral("Fotolivro limpo · imagens sem marca d’água nem códigos."));
+}
+
+void WorkflowSidebar::set_mode(const QString& mode, bool emit_signal) {
+    if (mode != QStringLiteral("prova") && mode != QStringLiteral("fotolivro"))
+        throw ErroEntrada("Modo deve ser 'prova' ou 'fotolivro'.");
+    {
+        const QSignalBlocker a(proof_radio);
+        const QSignalBlocker b(book_radio);
+        (mode == QStringLiteral("prova") ? proof_radio : book_radio)->setChecked(true);
+    }
+    _show_mode_description(mode);
+    if (emit_signal) Q_EMIT mode_changed(mode);
+}
+
+void WorkflowSidebar::set_cover_style(const QString& style, bool emit_signal) {
+    const int indice = cover_style->findData(style);
+    if (indice < 0) throw ErroEntrada("Estilo de capa inválido.");
+    {
+        const QSignalBlocker bloqueio(cover_style);
+        cover_style->setCurrentIndex(indice);
+    }
+    _update_cover_actions();
+    if (emit_signal) Q_EMIT cover_style_changed(style);
+}
+
+void WorkflowSidebar::set_page_appearance(const QString& background, bool shadow,
+                                          bool emit_signal) {
+    const int indice = page_background->findData(background);
+    if (indice < 0) throw ErroEntrada("Fundo das páginas inválido.");
+    {
+        const QSignalBlocker a(page_background);
+        const QSignalBlocker b(photo_shadow);
+        page_background->setCurrentIndex(indice);
+        photo_shadow->setChecked(shadow);
+    }
+    if (emit_signal) Q_EMIT page_appearance_changed(page_background_value(), photo_shadow->isChecked());
+}
+
+void WorkflowSidebar::set_cover_identity(const ConfigCampos& configuration) {
+    set_cover_identity(IdentidadeCapa{{QStringLiteral("titulo"), de_utf8(configuration.titulo)},
+                                      {QStringLiteral("estudio"), de_utf8(configuration.estudio)},
+                                      {QStringLiteral("site"), de_utf8(configuration.site)},
+                                      {QStringLiteral("logo"), de_utf8(configuration.logo)}});
+}
+
+void WorkflowSidebar::set_cover_identity(const IdentidadeCapa& identity) {
+    identity_timer_->stop();
+    const auto mostrar = [&](QLineEdit* edit, const char* chave) {
+        const QSignalBlocker bloqueio(edit);
+        edit->setText(identity.value(QString::fromLatin1(chave)));
+    };
+    mostrar(title_edit, "titulo");
+    mostrar(studio_edit, "estudio");
+    mostrar(site_edit, "site");
+    _show_logo(identity.value(QStringLiteral("logo")));
+}
+
+void WorkflowSidebar::_show_logo(const QString& path) {
+    logo_path_ = path;
+    logo_name->setText(path.isEmpty() ? QStringLiteral("Nenhum logotipo") : QFileInfo(path).fileName());
+    logo_name->setToolTip(path);
+    logo_remove_button->setEnabled(!path.isEmpty() && !appearance_busy_);
+}
+
+void WorkflowSidebar::open_logo_dialog() {
+    const QString escolhido = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Escolher logotipo"), QString(),
+        QStringLiteral("Imagens (*.png *.jpg *.jpeg *.webp)"));
+    if (!escolhido.isEmpty()) choose_logo(escolhido);
+}
+
+void WorkflowSidebar::choose_logo(const QString& path) {
+    _show_logo(path);
+    identity_timer_->start();
+}
+
+void WorkflowSidebar::remove_logo() {
+    _show_logo(QString());
+    identity_timer_->start();
+}
+
+void WorkflowSidebar::set_page_appearance_ready(bool ready) {
+    appearance_ready_ = ready;
+    _update_page_appearance_controls();
+}
+
+void WorkflowSidebar::_update_page_appearance_controls() {
+    const bool ativo = appearance_ready_ && !appearance_busy_;
+    page_background->setEnabled(ativo);
+    photo_shadow->setEnabled(ativo);
+}
+
+void WorkflowSidebar::set_folder(const QString& path) {
+    folder_label->setText(ultimo_componente(path));
+    folder_label->setToolTip(path);
+    analyze_button->setEnabled(_has_folder() && !appearance_busy_);
+}
+
+void WorkflowSidebar::set_project_loaded(bool loaded) {
+    folder_button->setText(loaded ? QStringLiteral("Trocar pasta") : QStringLiteral("Escolher pasta"));
+    folder_button->setObjectName(loaded ? QStringLiteral("secondaryButton")
+                                        : QStringLiteral("importantButton"));
+    repolir(folder_button);
+}
+
+void WorkflowSidebar::set_busy(bool busy, const QString& label) {
+    appearance_busy_ = busy;
+    progress_panel->setVisible(busy);
+    for (QWidget* w : std::initializer_list<QWidget*>{folder_button, proof_radio, book_radio,
+                                                      cover_style, title_edit, studio_edit,
+                                                      site_edit, logo_choose_button})
+        w->setEnabled(!busy);
+    analyze_button->setEnabled(!busy && _has_folder());
+    logo_remove_button->setEnabled(!busy && !logo_path_.isEmpty());
+    cancel_button->setEnabled(busy);
+    _update_cover_actions();
+    _update_page_appearance_controls();
+    if (busy && !label.isEmpty()) progress_label->setText(label);
+    if (!busy) {
+        progress_label->clear();
+        progress_bar->setValue(0);
+    }
+}
+
+void WorkflowSidebar::set_cover_ready(bool ready) {
+    cover_button->setProperty("ready", ready);
+    if (!ready) crop_button->setProperty("ready", false);
+    _update_cover_actions();
+}
+
+void WorkflowSidebar::set_crop_ready(bool ready) {
+    crop_button->setProperty("ready", ready);
+    _update_cover_actions();
+}
+
+void WorkflowSidebar::_update_cover_actions() {
+    // "Cancelar" being enabled is the sidebar's sign of work in progress.
+    const bool livre = !cancel_button->isEnabled() && !appearance_busy_;
+    cover_button->setEnabled(livre && cover_button->property("ready").toBool());
+    crop_button->setEnabled(livre && crop_button->property("ready").toBool() &&
+                            cover_style_value() == QStringLiteral("classica"));
+}
+
+}  // namespace orvela::ui

@@ -1,0 +1,230 @@
+#include "orvela/ui/workers.hpp"
+
+#include <cxxabi.h>
+
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/motor/exportacao.hpp"
+#include "orvela/motor/planejamento.hpp"
+#include "orvela/motor/renderizacao.hpp"
+
+namespace orvela::ui {
+
+namespace {
+
+QString de_utf8(const std::string& texto) {
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
+
+// The unqualified name of an error's dynamic type ("ErroEntrada").
+QString nome_do_tipo(const std::exception& erro) {
+    const char* bruto = typeid(erro).name();
+    int status = 0;
+    char* legivel = abi::__cxa_demangle(bruto, nullptr, nullptr, &status);
+    std::string nome = status == 0 && legivel ? legivel : bruto;
+    std::free(legivel);
+    if (const auto fim = nome.rfind("::"); fim != std::string::npos) nome.erase(0, fim + 2);
+    return de_utf8(nome);
+}
+
+// An exception that is no std::exception still fails the run with a text.
+class ErroDesconhecido : public std::exception {
+public:
+    const char* what() const noexcept override { return "erro desconhecido"; }
+};
+
+}  // namespace
+
+QString texto_do_erro(const std::exception& error) {
+    const QString texto = QString::fromUtf8(error.what());
+    return texto.isEmpty() ? nome_do_tipo(error) : texto;
+}
+
+// ---- base ----
+
+EditorialWorker::EditorialWorker(std::optional<EventoCancelamento> cancel_event)
+    : cancel_event_(cancel_event ? *cancel_event : EventoCancelamento()) {}
+
+bool EditorialWorker::cancel() {
+    QMutexLocker trava(&terminal_guard_);
+    if (estado_ != Estado::Ativo) return false;
+    cancel_event_.set();
+    estado_ = Estado::Cancelado;
+    return true;
+}
+
+bool EditorialWorker::_cancellation_requested() const {
+    if (cancel_event_.is_set()) return true;
+    const QThread* atual = QThread::currentThread();
+    return atual && atual->isInterruptionRequested();
+}
+
+Cancelar EditorialWorker::_token() const {
+    return [this] { return _cancellation_requested(); };
+}
+
+void EditorialWorker::_progress(int done, int total, const std::string& message) {
+    if (_cancellation_requested()) throw Cancelado();
+    // Halves go to the even neighbour (12.5 -> 12, 37.5 -> 38).
+    const double bruto = std::max(0, done) * 100.0 / std::max(1, total);
+    const int percent = std::clamp(static_cast<int>(std::nearbyint(bruto)), 0, 100);
+    Q_EMIT progress(percent, de_utf8(message));
+}
+
+Progresso EditorialWorker::_callback() {
+    return [this](int done, int total, const std::string& message) {
+        _progress(done, total, message);
+    };
+}
+
+QVariant EditorialWorker::_execute() {
+    throw std::logic_error("EditorialWorker::_execute is not implemented");
+}
+
+QString EditorialWorker::_error_message(const std::exception& error) const {
+    return texto_do_erro(error);
+}
+
+EditorialWorker::Estado EditorialWorker::_encerrar(Estado sem_pedido) {
+    QMutexLocker trava(&terminal_guard_);
+    if (estado_ == Estado::Ativo) estado_ = _cancellation_requested() ? Estado::Cancelado : sem_pedido;
+    return estado_;
+}
+
+void EditorialWorker::run() {
+    {
+        QMutexLocker trava(&run_guard_);
+        if (started_) return;
+        started_ = true;
+    }
+    {
+        QMutexLocker trava(&terminal_guard_);
+        if (estado_ == Estado::Ativo && _cancellation_requested()) estado_ = Estado::Cancelado;
+        if (estado_ == Estado::Cancelado) {
+            trava.unlock();
+            Q_EMIT cancelled();
+            return;
+        }
+    }
+
+    QVariant resultado;
+    QString mensagem;
+    Estado fim;
+    try {
+        resultado = _execute();
+        fim = _encerrar(Estado::Concluido);
+    } catch (const Cancelado&) {
+        fim = _encerrar(Estado::Cancelado);
+    } catch (const std::exception& erro) {
+        fim = _encerrar(Estado::Falhou);
+        if (fim == Estado::Falhou) mensagem = _error_message(erro);
+    } catch (...) {
+        fim = _encerrar(Estado::Falhou);
+        if (fim == Estado::Falhou) mensagem = _error_message(ErroDesconhecido());
+    }
+    // A cancellation settled before the outcome wins over a result or an error.
+    switch (fim) {
+        case Estado::Concluido: Q_EMIT completed(resultado); break;
+        case Estado::Falhou: Q_EMIT failed(mensagem); break;
+        default: Q_EMIT cancelled(); break;
+    }
+}
+
+// ---- concrete workers ----
+
+AnalysisWorker::AnalysisWorker(Config config, std::optional<EventoCancelamento> cancel_event,
+                               Operacao operacao)
+    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)),
+      operacao_(operacao ? std::move(operacao) : Operacao(
+                               [](const Config& c, const Progresso& p, const Cancelar& t) {
+                                   return analisar_plano(c, p, t);
+                               })) {}
+
+QVariant AnalysisWorker::_execute() {
+    return QVariant::fromValue(
+        std::make_shared<PlanAnalysisResult>(operacao_(config_, _callback(), _token())));
+}
+
+PreviewWorker::PreviewWorker(Config config, BookPlan plan, int width,
+                             std::optional<EventoCancelamento> cancel_event, Operacao operacao)
+    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)), plan_(std::move(plan)),
+      width_(width),
+      operacao_(operacao ? std::move(operacao)
+                         : Operacao([](const Config& c, const BookPlan& p, int w,
+                                       const Progresso& pr, const Cancelar& t) {
+                               return gerar_preview(c, p, w, pr, t);
+                           })) {}
+
+QVariant PreviewWorker::_execute() {
+    return QVariant::fromValue(
+        std::make_shared<PreviewResult>(operacao_(config_, plan_, width_, _callback(), _token())));
+}
+
+PageCycleWorker::PageCycleWorker(Config config, BookPlan plan, int page_number, int preview_width,
+                                 std::optional<EventoCancelamento> cancel_event, Operacao operacao)
+    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)), plan_(std::move(plan)),
+      page_number_(page_number), preview_width_(preview_width),
+      operacao_(operacao ? std::move(operacao)
+                         : Operacao([](const Config& c, const BookPlan& p, int n, int w,
+                                       const Cancelar& t) {
+                               return ciclar_preview_pagina(c, p, n, w, t);
+                           })) {}
+
+QVariant PageCycleWorker::_execute() {
+    return QVariant::fromValue(std::make_shared<PageCycleResult>(
+        operacao_(config_, plan_, page_number_, preview_width_, _token())));
+}
+
+QString PageCycleWorker::_error_message(const std::exception& error) const {
+    // The engine speaks English about pages; the photographer reads Portuguese.
+    const QString texto = texto_do_erro(error);
+    QString detalhe = texto;
+    if (texto == QStringLiteral("Thumbnail width must be positive"))
+        detalhe = QStringLiteral("a largura da prévia deve ser maior que zero.");
+    else if (texto.startsWith(QStringLiteral("Unknown template:")))
+        detalhe = QStringLiteral("o layout desta página não é reconhecido.");
+    else if (texto.startsWith(QStringLiteral("Unknown page number:")))
+        detalhe = QStringLiteral("a página solicitada não existe no plano.");
+    else if (texto.startsWith(QStringLiteral("Missing preview assets:")))
+        detalhe = QStringLiteral("faltam fotos necessárias para renderizar esta página.");
+    return QStringLiteral("Não foi possível atualizar a página: ") + detalhe;
+}
+
+ExportWorker::ExportWorker(Config config, BookPlan plan,
+                           std::optional<EventoCancelamento> cancel_event, Operacao operacao)
+    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)), plan_(std::move(plan)),
+      operacao_(operacao ? std::move(operacao)
+                         : Operacao([](const Config& c, const BookPlan& p, const Progresso& pr,
+                                       const Cancelar& t) { return exportar(c, p, pr, t); })) {}
+
+QVariant ExportWorker::_execute() {
+    return QVariant::fromValue(
+        std::make_shared<Resultado>(operacao_(config_, plan_, _callback(), _token())));
+}
+
+// ---- thread wiring ----
+
+QThread* preparar_thread(EditorialWorker* worker, QObject* dono) {
+    auto* thread = new QThread(dono);
+    worker->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, worker, &EditorialWorker::run);
+    // quit is thread-safe and called at once on the worker's thread, so the thread
+    // ends even while the interface thread is busy; the worker's deferred deletion
+    // is carried out as its thread finishes.
+    const auto terminar = [worker, thread](auto sinal) {
+        QObject::connect(worker, sinal, thread, &QThread::quit, Qt::DirectConnection);
+        QObject::connect(worker, sinal, worker, &QObject::deleteLater);
+    };
+    terminar(&EditorialWorker::completed);
+    terminar(&EditorialWorker::failed);
+    terminar(&EditorialWorker::cancelled);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    return thread;
+}
+
+}  // namespace orvela::ui

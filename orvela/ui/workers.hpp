@@ -1,0 +1,161 @@
+#pragma once
+// Background workers: each engine operation of the desk runs inside one of these
+// objects on a thread of its own, and reports through one uniform set of signals.
+// A run ends with exactly one terminal signal: completed, failed or cancelled.
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QVariant>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "orvela/base/progresso.hpp"
+#include "orvela/motor/config.hpp"
+#include "orvela/plano/modelos.hpp"
+
+class QThread;
+
+namespace orvela::ui {
+
+// The results carried by `completed` travel as shared pointers inside the QVariant
+// (a page-cycle result holds a move-only image). Returns null when `valor` holds
+// another kind of result.
+template <class T>
+std::shared_ptr<T> resultado_como(const QVariant& valor) {
+    if (valor.metaType() != QMetaType::fromType<std::shared_ptr<T>>()) return nullptr;
+    return valor.value<std::shared_ptr<T>>();
+}
+
+class EditorialWorker : public QObject {
+    Q_OBJECT
+
+public:
+    // Without a token the worker makes its own.
+    explicit EditorialWorker(std::optional<EventoCancelamento> cancel_event = std::nullopt);
+
+    // Asks the run to stop. True when this call requested it; false once the run
+    // has reached a terminal state. Any thread; never emits.
+    bool cancel();
+    const EventoCancelamento& cancel_event() const { return cancel_event_; }
+
+public Q_SLOTS:
+    // Runs the engine call once; a second call does nothing.
+    void run();
+
+Q_SIGNALS:
+    void progress(int percent, const QString& message);
+    void completed(const QVariant& result);
+    void failed(const QString& message);
+    void cancelled();
+
+protected:
+    // The engine call of the concrete worker.
+    virtual QVariant _execute();
+    // The text carried by `failed`.
+    virtual QString _error_message(const std::exception& error) const;
+    // The progress callback handed to the engine; a cancellation point.
+    void _progress(int done, int total, const std::string& message);
+    Progresso _callback();
+    // The token as the engine polls it: the flag, or the thread's interruption.
+    Cancelar _token() const;
+    bool _cancellation_requested() const;
+
+private:
+    enum class Estado { Ativo, Cancelado, Concluido, Falhou };
+    // Settles a still active run: cancelled when asked, otherwise `sem_pedido`.
+    Estado _encerrar(Estado sem_pedido);
+
+    EventoCancelamento cancel_event_;
+    QMutex run_guard_;
+    bool started_ = false;
+    QRecursiveMutex terminal_guard_;
+    Estado estado_ = Estado::Ativo;
+};
+
+// The error's message, or its type's name when the message is empty.
+QString texto_do_erro(const std::exception& error);
+
+class AnalysisWorker : public EditorialWorker {
+    Q_OBJECT
+public:
+    using Operacao =
+        std::function<PlanAnalysisResult(const Config&, const Progresso&, const Cancelar&)>;
+    explicit AnalysisWorker(Config config, std::optional<EventoCancelamento> cancel_event = {},
+                            Operacao operacao = {});
+
+protected:
+    QVariant _execute() override;
+
+private:
+    Config config_;
+    Operacao operacao_;
+};
+
+class PreviewWorker : public EditorialWorker {
+    Q_OBJECT
+public:
+    using Operacao = std::function<PreviewResult(const Config&, const BookPlan&, int,
+                                                 const Progresso&, const Cancelar&)>;
+    PreviewWorker(Config config, BookPlan plan, int width = 420,
+                  std::optional<EventoCancelamento> cancel_event = {}, Operacao operacao = {});
+
+protected:
+    QVariant _execute() override;
+
+private:
+    Config config_;
+    BookPlan plan_;
+    int width_;
+    Operacao operacao_;
+};
+
+class PageCycleWorker : public EditorialWorker {
+    Q_OBJECT
+public:
+    using Operacao =
+        std::function<PageCycleResult(const Config&, const BookPlan&, int, int, const Cancelar&)>;
+    PageCycleWorker(Config config, BookPlan plan, int page_number, int preview_width,
+                    std::optional<EventoCancelamento> cancel_event = {}, Operacao operacao = {});
+
+    int page_number() const { return page_number_; }
+
+protected:
+    QVariant _execute() override;
+    QString _error_message(const std::exception& error) const override;
+
+private:
+    Config config_;
+    BookPlan plan_;
+    int page_number_;
+    int preview_width_;
+    Operacao operacao_;
+};
+
+class ExportWorker : public EditorialWorker {
+    Q_OBJECT
+public:
+    using Operacao = std::function<Resultado(const Config&, const BookPlan&, const Progresso&,
+                                             const Cancelar&)>;
+    ExportWorker(Config config, BookPlan plan, std::optional<EventoCancelamento> cancel_event = {},
+                 Operacao operacao = {});
+
+protected:
+    QVariant _execute() override;
+
+private:
+    Config config_;
+    BookPlan plan_;
+    Operacao operacao_;
+};
+
+// Moves `worker` to a new thread parented to `dono` and wires it so that the worker
+// runs when the thread starts, is deleted and ends its thread right after its
+// terminal signal, and the thread is deleted once finished. The thread comes back
+// unstarted: connect the owner's handlers, then start it.
+QThread* preparar_thread(EditorialWorker* worker, QObject* dono);
+
+}  // namespace orvela::ui

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "orvela/base/erros.hpp"
+#include "orvela/ui/sidebar.hpp"
+
+using namespace orvela;
+using namespace orvela::ui;
+
+TEST(Sidebar, EstadoInicial) {
+    WorkflowSidebar barra;
+    EXPECT_EQ(barra.objectName(), QStringLiteral("workflowSidebar"));
+    EXPECT_EQ(barra.width(), WorkflowSidebar::WIDTH);
+    EXPECT_EQ(barra.mode(), QStringLiteral("prova"));
+    EXPECT_EQ(barra.page_background_value(), QStringLiteral("branco"));
+    EXPECT_FALSE(barra.photo_shadow->isChecked());
+    EXPECT_EQ(barra.cover_style_value(), QStringLiteral("classica"));
+    EXPECT_EQ(barra.mode_description->text(),
+              QStringLiteral("Prova para seleção · marca d’água e códigos das fotografias."));
+    EXPECT_TRUE(barra.folder_button->isEnabled());
+    EXPECT_FALSE(barra.analyze_button->isEnabled());
+    EXPECT_FALSE(barra.page_background->isEnabled());
+    EXPECT_FALSE(barra.photo_shadow->isEnabled());
+    EXPECT_TRUE(barra.cover_style->isEnabled());
+    EXPECT_TRUE(barra.title_edit->isEnabled());
+    EXPECT_FALSE(barra.logo_remove_button->isEnabled());
+    EXPECT_FALSE(barra.cover_button->isEnabled());
+    EXPECT_FALSE(barra.crop_button->isEnabled());
+    EXPECT_TRUE(barra.progress_panel->isHidden());
+    EXPECT_FALSE(barra.cancel_button->isEnabled());
+}
+
+TEST(Sidebar, IdentidadeEmRajadaEmiteUmaVezAparadaDepoisDe800ms) {
+    WorkflowSidebar barra;
+    QSignalSpy identidade(&barra, &WorkflowSidebar::cover_identity_changed);
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 emitida_em = -1;
+    QObject::connect(&barra, &WorkflowSidebar::cover_identity_changed,
+                     [&] { emitida_em = relogio.elapsed(); });
+    qint64 ultima_tecla = 0;
+    qint64 maior_intervalo = 0;
+    for (const char* texto : {" A", " Ab", " Abc "}) {
+        if (ultima_tecla > 0) maior_intervalo = std::max(maior_intervalo, relogio.elapsed() - ultima_tecla);
+        barra.title_edit->setText(QString::fromUtf8(texto));
+        ultima_tecla = relogio.elapsed();
+        QTest::qWait(200);  // each key well within the debounce
+    }
+    // A machine too loaded to type within 800 ms proves nothing about the debounce.
+    if (maior_intervalo >= WorkflowSidebar::IDENTITY_DEBOUNCE_MS) GTEST_SKIP();
+    if (identidade.isEmpty()) ASSERT_TRUE(identidade.wait(5000));
+    EXPECT_GE(emitida_em - ultima_tecla, WorkflowSidebar::IDENTITY_DEBOUNCE_MS);
+    QTest::qWait(100);
+    ASSERT_EQ(identidade.count(), 1);
+    const auto emitida = identidade[0][0].value<IdentidadeCapa>();
+    EXPECT_EQ(emitida.value(QStringLiteral("titulo")), QStringLiteral("Abc"));
+    EXPECT_EQ(emitida.value(QStringLiteral("estudio")), QString());
+    EXPECT_EQ(emitida.value(QStringLiteral("logo")), QString());
+    EXPECT_EQ(barra.title_edit->text(), QStringLiteral(" Abc "));  // the edit keeps its spaces
+}
+
+TEST(Sidebar, SetCoverIdentityDescartaEdicaoPendenteENuncaEmite) {
+    WorkflowSidebar barra;
+    QSignalSpy identidade(&barra, &WorkflowSidebar::cover_identity_changed);
+    barra.studio_edit->setText(QStringLiteral("Estúdio"));
+    EXPECT_TRUE(barra.identity_pending());
+    barra.set_cover_identity(Config({.pasta = "/p", .titulo = "Casamento", .logo = "/logos/marca.png",
+                                     .estudio = "Luz", .site = "luz.com"}));
+    EXPECT_FALSE(barra.identity_pending());
+    QTest::qWait(1000);
+    EXPECT_EQ(identidade.count(), 0);
+    EXPECT_EQ(barra.title_edit->text(), QStringLiteral("Casamento"));
+    EXPECT_EQ(barra.studio_edit->text(), QStringLiteral("Luz"));
+    EXPECT_EQ(barra.logo_name->text(), QStringLiteral("marca.png"));
+    EXPECT_EQ(barra.logo_name->toolTip(), QStringLiteral("/logos/marca.png"));
+    EXPECT_TRUE(barra.logo_remove_button->isEnabled());
+
+    barra.remove_logo();  // a logo change is debounced like a typed edit
+    EXPECT_EQ(barra.logo_name->text(), QStringLiteral("Nenhum logotipo"));
+    EXPECT_FALSE(barra.logo_remove_button->isEnabled());
+    ASSERT_TRUE(identidade.wait(5000));
+    EXPECT_EQ(identidade[0][0].value<IdentidadeCapa>().value(QStringLiteral("logo")), QString());
+    EXPECT_EQ(identidade[0][0].value<IdentidadeCapa>().value(QStringLiteral("titulo")),
+              QStringLiteral("Casamento"));
+}
+
+TEST(Sidebar, ModoEmiteUmaVezPorEscolhaESetModeSoEmiteQuandoPedido) {
+    WorkflowSidebar barra;
+    QSignalSpy modo(&barra, &WorkflowSidebar::mode_changed);
+    barra.proof_radio->click();  // already checked
+    EXPECT_EQ(modo.count(), 0);
+    barra.book_radio->click();
+    ASSERT_EQ(modo.count(), 1);
+    EXPECT_EQ(modo[0][0].toString(), QStringLiteral("fotolivro"));
+
+    barra.set_mode(QStringLiteral("prova"));
+    EXPECT_EQ(modo.count(), 1);
+    EXPECT_EQ(barra.mode(), QStringLiteral("prova"));
+    barra.set_mode(QStringLiteral("fotolivro"));
+    EXPECT_EQ(modo.count(), 1);
+    EXPECT_EQ(barra.mode_description->text(),
+              QStringLiteral("Fotolivro limpo · imagens sem marca d’água nem códigos."));
+    barra.set_mode(QStringLiteral("prova"), true);
+    EXPECT_EQ(modo.count(), 2);
+    try {
+        barra.set_mode(QStringLiteral("livro"));
+        FAIL();
+    } catch (const ErroEntrada& e) {
+        EXPECT_STREQ(e.what(), "Modo deve ser 'prova' ou 'fotolivro'.");
+    }
+    EXPECT_EQ(barra.mode(), QStringLiteral("prova"));
+}
+
+TEST(Sidebar, AparenciaEmiteNaHoraESettersRecusamValoresDesconhecidos) {
+    WorkflowSidebar barra;
+    barra.set_page_appearance_ready(true);
+    QSignalSpy aparencia(&barra, &WorkflowSidebar::page_appearance_changed);
+    barra.photo_shadow->setChecked(true);
+    barra.page_background->setCurrentIndex(barra.page_background->findData(QStringLiteral("preto")));
+    ASSERT_EQ(aparencia.count(), 2);
+    EXPECT_EQ(aparencia[1][0].toString(), QStringLiteral("preto"));
+    EXPECT_TRUE(aparencia[1][1].toBool());
+
+    barra.set_page_appearance(QStringLiteral("cinza"), false);
+    EXPECT_EQ(aparencia.count(), 2);
+    EXPECT_EQ(barra.page_background_value(), QStringLiteral("cinza"));
+    barra.set_page_appearance(QStringLiteral("branco"), true, true);
+    EXPECT_EQ(aparencia.count(), 3);
+    EXPECT_THROW(barra.set_page_appearance(QStringLiteral("azul"), true), ErroEntrada);
+    EXPECT_EQ(barra.page_background_value(), QStringLiteral("branco"));
+
+    QSignalSpy estilo(&barra, &WorkflowSidebar::cover_style_changed);
+    barra.set_cover_style(QStringLiteral("mosaico"));
+    EXPECT_EQ(estilo.count(), 0);
+    barra.cover_style->setCurrentIndex(2);
+    ASSERT_EQ(estilo.count(), 1);
+    EXPECT_EQ(estilo[0][0].toString(), QStringLiteral("curvas_editoriais"));
+    try {
+        barra.set_cover_style(QStringLiteral("poster"));
+        FAIL();
+    } catch (const ErroEntrada& e) {
+        EXPECT_STREQ(e.what(), "Estilo de capa inválido.");
+    }
+}
+
+TEST(Sidebar, EnquadramentoSoComCapaClassicaProntaESemTrabalho) {
+    WorkflowSidebar barra;
+    barra.set_cover_style(QStringLiteral("mosaico"));
+    barra.set_cover_ready(true);
+    barra.set_crop_ready(true);
+    EXPECT_TRUE(barra.cover_button->isEnabled());
+    EXPECT_FALSE(barra.crop_button->isEnabled());
+    barra.cover_style->setCurrentIndex(barra.cover_style->findData(QStringLiteral("classica")));
+    EXPECT_TRUE(barra.crop_button->isEnabled());
+
+    barra.set_busy(true);
+    EXPECT_FALSE(barra.cover_button->isEnabled());
+    EXPECT_FALSE(barra.crop_button->isEnabled());
+    barra.set_busy(false);
+    EXPECT_TRUE(barra.crop_button->isEnabled());
+    barra.set_cover_ready(false);  // takes the crop with it
+    EXPECT_FALSE(barra.crop_button->property("ready").toBool());
+    EXPECT_FALSE(barra.crop_button->isEnabled());
+}
+
+TEST(Sidebar, OcupadoTravaOsControlesEMostraOProgresso) {
+    WorkflowSidebar barra;
+    barra.set_folder(QStringLiteral("/fotos/ensaio-ana/"));
+    EXPECT_EQ(barra.folder_label->text(), QStringLiteral("ensaio-ana"));
+    EXPECT_EQ(barra.folder_label->toolTip(), QStringLiteral("/fotos/ensaio-ana/"));
+    EXPECT_TRUE(barra.analyze_button->isEnabled());
+    barra.set_page_appearance_ready(true);
+
+    barra.set_busy(true, QStringLiteral("Analisando fotografias…"));
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             barra.folder_button, barra.analyze_button, barra.proof_radio, barra.book_radio,
+             barra.cover_style, barra.title_edit, barra.studio_edit, barra.site_edit,
+             barra.logo_choose_button, barra.page_background, barra.photo_shadow})
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    EXPECT_FALSE(barra.progress_panel->isHidden());
+    EXPECT_TRUE(barra.cancel_button->isEnabled());
+    EXPECT_EQ(barra.progress_label->text(), QStringLiteral("Analisando fotografias…"));
+    barra.progress_bar->setValue(40);
+    barra.set_busy(true);  // an empty label keeps the text
+    EXPECT_EQ(barra.progress_label->text(), QStringLiteral("Analisando fotografias…"));
+
+    QSignalSpy cancelar(&barra, &WorkflowSidebar::cancel_requested);
+    barra.cancel_button->click();
+    EXPECT_EQ(cancelar.count(), 1);
+
+    barra.set_busy(false);
+    EXPECT_TRUE(barra.progress_panel->isHidden());
+    EXPECT_TRUE(barra.progress_label->text().isEmpty());
+    EXPECT_EQ(barra.progress_bar->value(), 0);
+    EXPECT_TRUE(barra.analyze_button->isEnabled());
+    EXPECT_TRUE(barra.page_background->isEnabled());
+    EXPECT_FALSE(barra.logo_remove_button->isEnabled());  // no logo
+}
+
+TEST(Sidebar, ProjetoCarregadoTrocaOBotaoDaPasta) {
+    WorkflowSidebar barra;
+    barra.set_project_loaded(true);
+    EXPECT_EQ(barra.folder_button->text(), QStringLiteral("Trocar pasta"));
+    EXPECT_EQ(barra.folder_button->objectName(), QStringLiteral("secondaryButton"));
+    barra.set_project_loaded(false);
+    EXPECT_EQ(barra.folder_button->text(), QStringLiteral("Escolher pasta"));
+    EXPECT_EQ(barra.folder_button->objectName(), QStringLiteral("importantButton"));
+    barra.set_folder(QStringLiteral("C:\\Fotos\\Sessão\\"));
+    EXPECT_EQ(barra.folder_label->text(), QStringLiteral("Sessão"));
+}

@@ -1,0 +1,147 @@
+// Renders the desk to PNG files, without a display, to look at its design:
+//   orvela-capturas PASTA_DE_SAIDA [PASTA_DA_SESSAO]
+// The session (by default the sample session) is analysed and previewed with the
+// engine itself, so the grid shows real page thumbnails. Run it again with
+// QT_SCALE_FACTOR=2 to see the desk at 200 %; those files end in "@2x".
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QThread>
+#include <cstdio>
+#include <filesystem>
+
+#include "orvela/motor/planejamento.hpp"
+#include "orvela/motor/renderizacao.hpp"
+#include "orvela/ui/diagnostics.hpp"
+#include "orvela/ui/main_window.hpp"
+#include "orvela/ui/preview_grid.hpp"
+#include "orvela/ui/sidebar.hpp"
+
+using namespace orvela;
+using namespace orvela::ui;
+
+namespace {
+
+QString pasta_saida;
+QString sufixo;
+
+void assentar() {
+    // Layouts, posted scroll restorations and lazy pixmaps run on the event loop.
+    for (int i = 0; i < 6; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+void capturar(QWidget* widget, const char* nome) {
+    assentar();
+    const QString arquivo = pasta_saida + QLatin1Char('/') + QString::fromUtf8(nome) + sufixo +
+                            QStringLiteral(".png");
+    if (!widget->grab().save(arquivo)) std::fprintf(stderr, "falhou: %s\n", qPrintable(arquivo));
+    else std::printf("%s\n", qPrintable(arquivo));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "uso: orvela-capturas PASTA_DE_SAIDA [PASTA_DA_SESSAO]\n");
+        return 2;
+    }
+    pasta_saida = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(pasta_saida);
+    const std::string sessao =
+        argc > 2 ? argv[2] : std::string(ORVELA_SOURCE_DIR) + "/exemplos/ensaio-demo";
+    if (qApp->devicePixelRatio() > 1.0) sufixo = QStringLiteral("@%1x").arg(qApp->devicePixelRatio());
+
+    // The engine's own pages, as the desk would receive them from its workers.
+    Config config({.pasta = sessao, .titulo = "Ensaio demo", .estudio = "Estúdio Orvela"});
+    QElapsedTimer relogio;
+    relogio.start();
+    const PlanAnalysisResult analise = analisar_plano(config);
+    const PreviewResult previa = gerar_preview(config, analise.plan, 420);
+    std::printf("análise e prévia: %lld ms, %zu páginas\n", static_cast<long long>(relogio.elapsed()),
+                analise.plan.pages.size());
+
+    MainWindow janela;
+    janela.show();
+    capturar(&janela, "01-inicio-1366x768");
+    janela.resize(1920, 1080);
+    capturar(&janela, "02-inicio-1920x1080");
+    janela.resize(1366, 768);
+
+    // A folder chosen and an identity typed; the pages are proofs, as analysed.
+    const QString pasta = QString::fromStdString(sessao);
+    janela.sidebar->set_folder(pasta);
+    janela.sidebar->set_project_loaded(true);
+    janela.sidebar->set_cover_identity(config);
+    janela.sidebar->set_page_appearance_ready(true);
+    janela.sidebar->set_page_appearance(QStringLiteral("cinza"), true);
+    janela.sidebar->analyze_button->setEnabled(true);
+    janela.project_label->setText(QStringLiteral("ensaio-demo"));
+
+    // Loading: placeholders and the progress panel.
+    janela.sidebar->set_busy(true, QStringLiteral("Preparando a prévia…"));
+    janela.sidebar->progress_bar->setValue(45);
+    janela.sidebar->progress_label->setText(QStringLiteral("Renderizando página 5 de 11"));
+    janela.preview_grid->show_loading(QStringLiteral("Preparando a prévia…"));
+    janela.set_status(QStringLiteral("Renderizando página 5 de 11"), QStringLiteral("loading"));
+    capturar(&janela, "03-carregando");
+    janela.sidebar->set_busy(false);
+
+    // Pages at three zoom levels, with a failure list in the diagnostics.
+    std::vector<Falha> falhas = analise.failures;
+    for (const char* nome : {"IMG_0101.JPG", "IMG_0102.JPG", "IMG_0103.NEF", "IMG_0104.JPG",
+                             "IMG_0105.CR2"})
+        falhas.emplace_back(nome, "arquivo corrompido");
+    janela.preview_grid->set_previews(analise.plan, previa);
+    std::set<int> alternativas;
+    for (const PagePlan& p : analise.plan.pages)
+        if (p.number % 2) alternativas.insert(p.number);
+    janela.preview_grid->set_page_alternatives(alternativas);
+    janela.preview_grid->set_page_busy(3, true);
+    janela.preview_grid->regenerate_button->setEnabled(true);
+    janela.save_button->setEnabled(true);
+    janela.export_button->setEnabled(true);
+    janela.sidebar->set_cover_ready(true);
+    janela.sidebar->set_crop_ready(true);
+    janela.diagnostics->set_plan(analise.plan, static_cast<int>(falhas.size()), falhas);
+    janela.set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
+    capturar(&janela, "04-paginas-100");
+    janela.preview_grid->set_zoom(60);
+    capturar(&janela, "05-paginas-60");
+    janela.preview_grid->set_zoom(150);
+    capturar(&janela, "06-paginas-150");
+    janela.resize(1920, 1080);
+    janela.preview_grid->set_zoom(100);
+    capturar(&janela, "07-paginas-1920x1080");
+
+    // Below the breakpoint the diagnostics make room for the pages.
+    janela.resize(1100, 700);
+    janela.set_status(QStringLiteral("Não foi possível concluir: a pasta não pôde ser lida. Verifique "
+                                     "a pasta e tente novamente."),
+                      QStringLiteral("error"));
+    capturar(&janela, "08-estreita-1100x700");
+
+    // The sidebar in the clean photobook mode.
+    janela.resize(1366, 768);
+    janela.sidebar->set_mode(QStringLiteral("fotolivro"));
+    capturar(&janela, "09-fotolivro");
+    capturar(janela.sidebar, "09-barra-lateral");
+    capturar(janela.diagnostics, "10-diagnostico");
+
+    janela.preview_grid->show_empty(
+        QStringLiteral("Analise as fotografias para gerar a primeira diagramação."));
+    janela.set_status(QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
+    capturar(&janela, "11-pasta-escolhida");
+    return 0;
+}
