@@ -24,7 +24,7 @@ namespace orvela {
 Bytes _codificar(const Imagem& imagem, int qualidade);
 
 // Longest side of an embedded page photograph for a quality name: 1754, 2339, 3508.
-int lado_para_qualidade(const std::string& qualidade);
+int lado_para_qualidade(NivelQualidade qualidade);
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width = 420,
                             const Progresso& progresso = {}, const Cancelar& cancelar = {});

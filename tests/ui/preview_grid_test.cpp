@@ -16,10 +16,10 @@ using namespace orvela::ui;
 namespace {
 
 BookPlan plano_de(int paginas, std::int64_t semente = 7) {
-    BookPlan plano{semente, "prova", {"/f/capa.jpg"}, {}};
+    BookPlan plano{semente, Modo::prova, {"/f/capa.jpg"}, {}};
     for (int n = 1; n <= paginas; ++n)
         plano.pages.push_back(
-            PagePlan{n, "single_full", {"/f/" + std::to_string(n) + ".jpg"}, n == 1 ? "opening" : "sequence"});
+            PagePlan{n, "single_full", {"/f/" + std::to_string(n) + ".jpg"}, n == 1 ? PapelPagina::abertura : PapelPagina::sequencia});
     return plano;
 }
 
