@@ -24,8 +24,6 @@ bool qualidade_existe(std::string_view nome) {
                        [&](const Qualidade& q) { return q.nome == nome; });
 }
 
-const std::vector<std::string>& _estilos_de_capa() { return COVER_STYLES; }
-
 namespace {
 
 bool e_separador(char c) { return c == '/' || c == '\\'; }

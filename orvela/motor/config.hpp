@@ -44,9 +44,6 @@ inline constexpr int LADO_MINIATURA = 320;
 // Resolution of every cover raster (an A4 landscape cover is 1754 x 1240 pixels).
 inline constexpr int DPI_MOSAICO = 150;
 
-// The cover style names, in order: COVER_STYLES of the cover unit.
-const std::vector<std::string>& _estilos_de_capa();
-
 // ---- configuration ----
 
 // The fields of a configuration with their defaults, in their fixed order. Build a

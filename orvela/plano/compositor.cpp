@@ -18,8 +18,11 @@ namespace orvela {
 
 namespace {
 
+// The document modes.
+const std::vector<std::string> MODOS = {"prova", "fotolivro"};
+
 bool modo_conhecido(const std::string& mode) {
-    return std::find(_MODES.begin(), _MODES.end(), mode) != _MODES.end();
+    return std::find(MODOS.begin(), MODOS.end(), mode) != MODOS.end();
 }
 
 bool ids_unicos(const std::vector<PhotoInfo>& fotos) {

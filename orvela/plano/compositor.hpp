@@ -11,9 +11,6 @@
 
 namespace orvela {
 
-// The document modes.
-inline const std::vector<std::string> _MODES = {"prova", "fotolivro"};
-
 // "portrait" (taller than wide), "landscape" (wider than tall) or "square".
 std::string orientacao_da_foto(const PhotoInfo& foto);
 

@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "orvela/base/arquivo_atomico.hpp"
+#include "orvela/capas/capas.hpp"
 #include "orvela/plano/templates.hpp"
 
 namespace orvela {
@@ -293,7 +294,7 @@ std::size_t primeiro_byte_invalido(std::string_view bytes) {
 
 ProjectConfig::ProjectConfig(ConfigCampos campos) : ConfigCampos(std::move(campos)) {
     if (!fundo_de_pagina(fundo_paginas)) throw ErroEntrada("Fundo das páginas inválido.");
-    if (!contem(_estilos_de_capa(), estilo_capa))
+    if (!contem(COVER_STYLES, estilo_capa))
         throw ErroEntrada("Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
     capa_foco_x = limitar(capa_foco_x, 0.0, 1.0);
     capa_foco_y = limitar(capa_foco_y, 0.0, 1.0);
