@@ -320,24 +320,24 @@ void Documento::moldura(pdf::PaginaPdf& pagina, int numero, int total) {
 
     // Header: the logo (or the studio's name) left, the running title right.
     if (logo_) {
-        _inserir_imagem(pagina, *logo_,
+        inserir_imagem(pagina, *logo_,
                         {esquerda, TOPO_CABECALHO, esquerda + ALTURA_CABECALHO * logo_proporcao_,
                          TOPO_CABECALHO + ALTURA_CABECALHO},
                         true);
     } else if (!estudio_.empty()) {
-        tipo_.escrever(pagina, esquerda, 38.0, _maiusculas(estudio_), NOME_SANS_MEDIO, 8.0,
+        tipo_.escrever(pagina, esquerda, 38.0, maiusculas(estudio_), NOME_SANS_MEDIO, 8.0,
                        p_.texto, 1.6);
     }
     tipo_.escrever(pagina, direita, 40.0,
                    tipo_.encaixar(titulo_, NOME_SERIF_ITALICO, 9.5, 0.55 * W), NOME_SERIF_ITALICO,
                    9.5, p_.apagado, 0.0, "dir");
-    _linha(pagina, esquerda, Y_FILETE_TOPO, direita, Y_FILETE_TOPO, p_.filete, 0.6);
-    _linha(pagina, esquerda, Y_FILETE_TOPO, esquerda + 30.0, Y_FILETE_TOPO, p_.acento, 1.2);
+    desenhar_linha(pagina, esquerda, Y_FILETE_TOPO, direita, Y_FILETE_TOPO, p_.filete, 0.6);
+    desenhar_linha(pagina, esquerda, Y_FILETE_TOPO, esquerda + 30.0, Y_FILETE_TOPO, p_.acento, 1.2);
 
     // Footer: rule, then texts on one baseline below it.
     const double y_filete = H - ALTURA_RODAPE;
     const double base = H - 25.0;
-    _linha(pagina, esquerda, y_filete, direita, y_filete, p_.filete, 0.6);
+    desenhar_linha(pagina, esquerda, y_filete, direita, y_filete, p_.filete, 0.6);
     if (!rodape_.empty()) {
         tipo_.escrever(pagina, esquerda, base, rodape_, NOME_SANS, 6.2, p_.apagado, 1.4);
         if (!site_.empty())
@@ -363,14 +363,14 @@ void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const
     const double y0 = caixa.y0 + (caixa.altura() - e) / 2.0;
     const Retangulo foto{x0, y0, x0 + largura, y0 + e};
 
-    if (sombra_fotos_) _sombra_foto(pagina, foto, caixa);
-    _inserir_imagem(pagina, jpeg, foto, true);
-    _contorno(pagina, foto, p_.moldura, 0.5);
+    if (sombra_fotos_) desenhar_sombra_foto(pagina, foto, caixa);
+    inserir_imagem(pagina, jpeg, foto, true);
+    desenhar_contorno(pagina, foto, p_.moldura, 0.5);
     if (rotulo.empty()) return;
 
     const double base = foto.largura() > 150.0 ? 7.2 : 6.2;
     const LegendaEncaixada legenda =
-        _encaixar_legenda_na_foto(tipo_, rotulo, std::max(1.0, foto.largura() - 8.0), base);
+        encaixar_legenda_na_foto(tipo_, rotulo, std::max(1.0, foto.largura() - 8.0), base);
     tipo_.escrever(pagina, (foto.x0 + foto.x1) / 2.0, foto.y1 + altura_legenda - 6.5,
                    legenda.texto, NOME_SANS_MEDIO, legenda.tamanho, p_.apagado,
                    legenda.entreletra, "centro");
