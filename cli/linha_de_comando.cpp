@@ -123,7 +123,7 @@ std::string estilo_capa(const std::string& valor) {
     return valor;
 }
 
-std::string logo_padrao() { return std::string(ORVELA_SOURCE_DIR) + "/assets/logo.png"; }
+std::string logo_padrao() { return caminho("logo.png").string(); }
 
 // ---- parser ----
 
@@ -302,7 +302,7 @@ ProjetoAberto abrir_arquivo_de_projeto(const std::string& path) {
 // ---- the engine's seam ----
 
 Motor motor_padrao() {
-    // Analysis and export join the command line here as the engine gains them.
+    // The engine operations the command line calls; tests put fakes in their place.
     return Motor{
         .analisar_plano = [](const Config& config, const Progresso& progresso) {
             return analisar_plano(config, progresso);

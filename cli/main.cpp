@@ -1,12 +1,14 @@
 // Entry dispatch: any argument runs the command line (which never starts the GUI
-// toolkit); no argument opens the editing desk.
+// toolkit); no argument opens the editing desk, when this build has one.
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/linha_de_comando.hpp"
+#if ORVELA_COM_MESA
 #include "orvela/ui/app.hpp"
+#endif
 
 int main(int argc, char** argv) {
     if (argc > 1) {
@@ -20,5 +22,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+#if ORVELA_COM_MESA
     return orvela::principal(argc, argv);
+#else
+    std::cerr << "Esta compilação não inclui a mesa de edição; use a linha de comando "
+                 "(orvela --ajuda).\n";
+    return 1;
+#endif
 }

@@ -1,10 +1,13 @@
 #include "orvela/base/pdf.hpp"
 #include "orvela/base/pdf_interno.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 namespace orvela::pdf {
 
@@ -26,12 +29,15 @@ struct Contexto::Travas {
     std::mutex mutexes[FZ_LOCK_MAX];
     fz_locks_context estrutura{};
 
+    // MuPDF calls these from its C frames, where no exception may pass: a lock
+    // that fails (std::system_error, only on a broken mutex) ends the program
+    // through noexcept instead of unwinding into C.
     Travas() {
         estrutura.user = this;
-        estrutura.lock = [](void* user, int lock) {
+        estrutura.lock = [](void* user, int lock) noexcept {
             static_cast<Travas*>(user)->mutexes[lock].lock();
         };
-        estrutura.unlock = [](void* user, int lock) {
+        estrutura.unlock = [](void* user, int lock) noexcept {
             static_cast<Travas*>(user)->mutexes[lock].unlock();
         };
     }
@@ -217,12 +223,14 @@ double Fonte::avanco(int glifo) const {
 std::string num(double valor) {
     if (!std::isfinite(valor)) valor = 0.0;
     char texto[64];
-    std::snprintf(texto, sizeof texto, "%.4f", valor);
-    std::string s(texto);
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    if (s == "-0" || s.empty()) s = "0";
-    return s;
+    int n = std::snprintf(texto, sizeof texto, "%.4f", valor);
+    n = std::clamp(n, 0, static_cast<int>(sizeof texto) - 1);
+    // "%.4f" always writes a point: trailing zeros go, then a bare point.
+    while (n > 0 && texto[n - 1] == '0') --n;
+    if (n > 0 && texto[n - 1] == '.') --n;
+    const std::string_view s(texto, static_cast<std::size_t>(n));
+    if (s.empty() || s == "-0") return "0";
+    return std::string(s);
 }
 
 // ---------------------------------------------------------------------------

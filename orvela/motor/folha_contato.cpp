@@ -21,6 +21,7 @@
 #include "orvela/motor/folha_contato_interno.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
 #include "orvela/motor/renderizacao.hpp"
+#include "orvela/motor/renderizacao_interno.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/folha_contato.hpp"
 #include "orvela/paginas/tipografia.hpp"

@@ -53,8 +53,6 @@ bool branco(const Imagem& imagem, int x, int y) {
     return p[0] == 255 && p[1] == 255 && p[2] == 255;
 }
 
-bool dentro(const PixelRect& r, int x, int y) { return x >= r.x && x < r.right() && y >= r.y && y < r.bottom(); }
-
 // Box of the non-white pixels of a region, right and bottom exclusive.
 PixelRect tinta(const Imagem& imagem, const PixelRect& r) {
     int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;

@@ -105,7 +105,9 @@ TEST(ListarFotos, RecursivoMesmosRotulosLrdataELinks) {
     EXPECT_EQ(lista, (std::vector<std::string>{"a.jpg", "a.nef", "q.jpg", "z.jpg"}));  // z once, not via the link
     EXPECT_EQ(rotulos(fotos), (std::vector<std::string>{"a", "a", "q", "z"}));
     for (const Foto& f : fotos) {
-        if (f.rotulo == "q") EXPECT_EQ(f.caminho, (pasta / "Catalog Previews.lrdata" / "sub" / "q.jpg").string());
+        if (f.rotulo == "q") {
+            EXPECT_EQ(f.caminho, (pasta / "Catalog Previews.lrdata" / "sub" / "q.jpg").string());
+        }
     }
     // Without recursion a folder named *.lrdata lists nothing, and sub-folders are ignored.
     EXPECT_TRUE(listar_fotos((pasta / "Catalog Previews.lrdata").string()).empty());

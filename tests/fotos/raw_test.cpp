@@ -387,7 +387,9 @@ TEST(RawPrevia, CandidatoPrecisaDeMaisDe2048BytesDentroDoArquivoComecandoEmFfD8)
     for (const Caso& c : casos) {
         const auto [bytes, orientacao] = previa_de(com_candidato(c.declarado, c.fluxo));
         EXPECT_EQ(bytes.has_value(), c.aceito) << c.nome;
-        if (bytes) EXPECT_EQ(*bytes, Buffer(c.fluxo.begin(), c.fluxo.begin() + c.declarado)) << c.nome;
+        if (bytes) {
+            EXPECT_EQ(*bytes, Buffer(c.fluxo.begin(), c.fluxo.begin() + c.declarado)) << c.nome;
+        }
         EXPECT_EQ(orientacao, 1) << c.nome;
     }
 }

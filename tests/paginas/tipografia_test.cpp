@@ -258,8 +258,9 @@ void conferir_pdf(const std::filesystem::path& caminho, bool embutidas) {
         }
     }
     int status = -1;
-    if (auto saida = rodar("qpdf", "--check '" + caminho.string() + "'", &status))
+    if (auto saida = rodar("qpdf", "--check '" + caminho.string() + "'", &status)) {
         EXPECT_EQ(status, 0) << *saida;
+    }
 }
 
 TEST(TipografiaPdf, FontesEmbutidasSaoExtraiveis) {

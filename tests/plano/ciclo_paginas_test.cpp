@@ -110,11 +110,13 @@ TEST(CicloPaginas, MelhorOrdemPeloEnquadramentoOuPeloHash) {
     BookPlan p = plano({pagina(1, "single-full", {"p3.jpg"}, "opening"),
                         pagina(2, "pair-breathing", {"p1.jpg", "l.jpg"}),
                         pagina(3, "single-landscape", {"l2.jpg"}, "ending")});
-    for (const auto& e : alternativas_da_pagina(p, 2, PROPORCOES))
-        if (e.template_id == "pair-asymmetric-left")
+    for (const auto& e : alternativas_da_pagina(p, 2, PROPORCOES)) {
+        if (e.template_id == "pair-asymmetric-left") {
             EXPECT_EQ(e.photo_ids, (std::vector<std::string>{"l.jpg", "p1.jpg"}));
-        else if (e.template_id == "pair-asymmetric-right")
+        } else if (e.template_id == "pair-asymmetric-right") {
             EXPECT_EQ(e.photo_ids, (std::vector<std::string>{"p1.jpg", "l.jpg"}));
+        }
+    }
 
     // "pair-portraits": both orderings cost the same, the seed's hash decides
     std::set<std::vector<std::string>> ordens;

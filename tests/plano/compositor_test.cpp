@@ -85,8 +85,9 @@ TEST(Compose, SorteioSegueOsPesos) {
         EXPECT_EQ(p.pages[0].role, "opening");
         EXPECT_EQ(p.cover_photo_ids, std::vector<std::string>{foto(0).id});
         paisagem += p.pages[0].template_id == "single-landscape";
-        if (p.pages[0].template_id != "single-landscape")
+        if (p.pages[0].template_id != "single-landscape") {
             EXPECT_EQ(p.pages[0].template_id, "single-full");
+        }
     }
     EXPECT_NEAR(static_cast<double>(paisagem) / semente_max, 4.0 / 6.07, 0.03);
 }

@@ -108,9 +108,10 @@ TEST(MiddleSizes, RegrasDeTamanho) {
             int soma = 0;
             for (std::size_t i = 0; i < tamanhos.size(); ++i) {
                 soma += tamanhos[i];
-                if (i >= 2)
+                if (i >= 2) {
                     EXPECT_FALSE(tamanhos[i] == 4 && tamanhos[i - 1] == 4 && tamanhos[i - 2] == 4)
                         << "seed " << seed << " r " << r;
+                }
             }
             EXPECT_EQ(soma, r);
         }
