@@ -1,4 +1,5 @@
 #include "orvela/base/recursos.hpp"
+#include "orvela/base/recursos_interno.hpp"
 
 #include <system_error>
 
@@ -6,14 +7,14 @@ namespace orvela {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> _pasta_do_executavel() {
+std::optional<fs::path> pasta_do_executavel() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty()) return std::nullopt;
     return exe.parent_path();
 }
 
-fs::path _pasta_base(const std::optional<fs::path>& pasta_executavel) {
+fs::path pasta_base(const std::optional<fs::path>& pasta_executavel) {
     if (pasta_executavel && !pasta_executavel->empty()) {
         const fs::path candidatas[] = {*pasta_executavel,
                                        pasta_executavel->parent_path() / "share" / "orvela"};
@@ -26,7 +27,7 @@ fs::path _pasta_base(const std::optional<fs::path>& pasta_executavel) {
     return fs::path(ORVELA_SOURCE_DIR);
 }
 
-fs::path pasta_de_dados() { return _pasta_base(_pasta_do_executavel()); }
+fs::path pasta_de_dados() { return pasta_base(pasta_do_executavel()); }
 
 fs::path caminho(const fs::path& nome) { return pasta_de_dados() / "assets" / nome; }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The application's own name and files: where the asset folder is.
 #include <filesystem>
-#include <optional>
 #include <string_view>
 
 namespace orvela {
@@ -17,15 +16,5 @@ std::filesystem::path caminho(const std::filesystem::path& nome);
 // The folder that holds "assets" (and the desk's files under orvela/ui, laid out
 // as in the source tree), found from the running program's folder.
 std::filesystem::path pasta_de_dados();
-
-// The folder that holds "assets", the first of: the program's folder when an
-// "assets" folder sits beside it (a portable copy); "../share/orvela" from the
-// program's folder when that holds "assets" (an installed program); otherwise the
-// root of the source tree (a program run from its build folder).
-// `pasta_executavel` empty means the program's folder could not be found.
-std::filesystem::path _pasta_base(const std::optional<std::filesystem::path>& pasta_executavel);
-
-// The running program's folder, read from /proc/self/exe; empty when unknown.
-std::optional<std::filesystem::path> _pasta_do_executavel();
 
 }  // namespace orvela

@@ -8,6 +8,7 @@
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/recursos.hpp"
+#include "orvela/base/recursos_interno.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace fs = std::filesystem;
@@ -48,12 +49,12 @@ TEST(Recursos, BaseFolderIsBesideTheProgramThenItsShareFolderThenTheSourceTree) 
     gravar(assets_arquivo / "bin" / "assets", {1});  // files named "assets" do not count
     gravar(assets_arquivo / "share" / "orvela" / "assets", {1});
 
-    EXPECT_EQ(_pasta_base(portatil.caminho()), portatil.caminho());
-    EXPECT_EQ(_pasta_base(instalado / "bin"), instalado / "share" / "orvela");
-    EXPECT_EQ(_pasta_base(os_dois / "bin"), os_dois / "bin");
-    EXPECT_EQ(_pasta_base(sem_assets / "bin"), RAIZ);
-    EXPECT_EQ(_pasta_base(assets_arquivo / "bin"), RAIZ);
-    EXPECT_EQ(_pasta_base(std::nullopt), RAIZ);
+    EXPECT_EQ(pasta_base(portatil.caminho()), portatil.caminho());
+    EXPECT_EQ(pasta_base(instalado / "bin"), instalado / "share" / "orvela");
+    EXPECT_EQ(pasta_base(os_dois / "bin"), os_dois / "bin");
+    EXPECT_EQ(pasta_base(sem_assets / "bin"), RAIZ);
+    EXPECT_EQ(pasta_base(assets_arquivo / "bin"), RAIZ);
+    EXPECT_EQ(pasta_base(std::nullopt), RAIZ);
 }
 
 TEST(Recursos, CommittedAssetsAreInPlace) {
