@@ -85,16 +85,20 @@ TEST(FolhaPontaAPonta, SessaoDeExemplo) {
 
         if (const auto texto = texto_do_pdf(pdf, tmp.caminho())) {
             const auto achados = codigos(*texto);
-            if (caso.prova)
+            if (caso.prova) {
                 EXPECT_EQ(achados, codigos_legiveis) << *texto;  // every code, in file order
-            else
+            } else {
                 EXPECT_TRUE(achados.empty()) << *texto;
+            }
             // A clean sheet is never labelled as proofs (tracked labels come out spaced).
             std::string junto = *texto;
             std::erase(junto, ' ');
-            if (!caso.prova) EXPECT_EQ(junto.find("PROVAS"), std::string::npos) << *texto;
-            if (!caso.prova && caso.capa)
+            if (!caso.prova) {
+                EXPECT_EQ(junto.find("PROVAS"), std::string::npos) << *texto;
+            }
+            if (!caso.prova && caso.capa) {
                 EXPECT_NE(junto.find("FOTOLIVRO"), std::string::npos) << *texto;
+            }
             const std::string ultima = (paginas < 10 ? "0" : "") + std::to_string(paginas);
             EXPECT_NE(texto->find(ultima + " / " + ultima), std::string::npos);
         }
