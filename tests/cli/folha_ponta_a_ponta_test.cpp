@@ -85,10 +85,11 @@ TEST(FolhaPontaAPonta, SessaoDeExemplo) {
 
         if (const auto texto = texto_do_pdf(pdf, tmp.caminho())) {
             const auto achados = codigos(*texto);
-            if (caso.prova)
+            if (caso.prova) {
                 EXPECT_EQ(achados, codigos_legiveis) << *texto;  // every code, in file order
-            else
+            } else {
                 EXPECT_TRUE(achados.empty()) << *texto;
+            }
             // A clean sheet is never labelled as proofs (tracked labels come out spaced).
             std::string junto = *texto;
             std::erase(junto, ' ');
