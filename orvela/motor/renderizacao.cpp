@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <list>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -43,8 +46,8 @@ std::vector<std::string> sem_repetir(const std::vector<std::string>& ids) {
 // Reduces an opened photograph to the quality's longest side, stamps the
 // watermark and encodes it.
 RenderAsset codificar_foto(Imagem foto, const std::string& photo_id, const std::string& codigo,
-                           const Config& config, const std::optional<Imagem>& marca) {
-    foto = redimensionar(std::move(foto), lado_para_qualidade(config.qualidade));
+                           const Config& config, const std::optional<Imagem>& marca, int lado) {
+    foto = redimensionar(std::move(foto), lado);
     if (marca)
         foto = aplicar_marca_dagua(std::move(foto), *marca, config.marca_largura,
                                    config.marca_opacidade);
@@ -62,6 +65,106 @@ OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
     };
     opcoes.style_fingerprint = _render_style_fingerprint(config, plan.mode, plan.seed);
     return opcoes;
+}
+
+// Prepared preview photographs, shared by every preview of the process: an edit
+// that changes no photograph's pixels finds them all here. Bounded by the bytes
+// of the encoded photographs, least recently used out.
+class CacheAssetsPrevia {
+public:
+    std::optional<RenderAsset> buscar(const std::string& chave) {
+        std::lock_guard trava(guarda_);
+        const auto it = entradas_.find(chave);
+        if (it == entradas_.end()) return std::nullopt;
+        uso_.splice(uso_.end(), uso_, it->second.uso);
+        ++estatisticas_.acertos;
+        return it->second.asset;
+    }
+    void guardar(const std::string& chave, const RenderAsset& asset) {
+        std::lock_guard trava(guarda_);
+        ++estatisticas_.preparados;
+        if (entradas_.count(chave)) return;
+        uso_.push_back(chave);
+        entradas_.emplace(chave, Entrada{asset, std::prev(uso_.end())});
+        bytes_ += asset.jpeg().size();
+        while (bytes_ > CACHE_PREVIA_BYTES && !uso_.empty()) {
+            const auto velha = entradas_.find(uso_.front());
+            bytes_ -= velha->second.asset.jpeg().size();
+            entradas_.erase(velha);
+            uso_.pop_front();
+        }
+    }
+    EstatisticasCachePrevia estatisticas() {
+        std::lock_guard trava(guarda_);
+        EstatisticasCachePrevia e = estatisticas_;
+        e.entradas = entradas_.size();
+        e.bytes = bytes_;
+        return e;
+    }
+    void limpar() {
+        std::lock_guard trava(guarda_);
+        entradas_.clear();
+        uso_.clear();
+        bytes_ = 0;
+        estatisticas_ = {};
+    }
+
+private:
+    struct Entrada {
+        RenderAsset asset;
+        std::list<std::string>::iterator uso;
+    };
+    std::mutex guarda_;
+    std::unordered_map<std::string, Entrada> entradas_;
+    std::list<std::string> uso_;
+    std::size_t bytes_ = 0;
+    EstatisticasCachePrevia estatisticas_;
+};
+
+CacheAssetsPrevia& cache_previa() {
+    static CacheAssetsPrevia cache;
+    return cache;
+}
+
+// Size and modification time of a file, "" when it cannot be read.
+std::string identidade_do_arquivo(const std::string& caminho) {
+    std::error_code erro;
+    const fs::path absoluto = fs::absolute(caminho, erro);
+    const auto tamanho = fs::file_size(absoluto, erro);
+    if (erro) return absoluto.string() + "|?";
+    const auto quando = fs::last_write_time(absoluto, erro);
+    if (erro) return absoluto.string() + "|?";
+    return absoluto.string() + "|" + std::to_string(tamanho) + "|" +
+           std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              quando.time_since_epoch()).count());
+}
+
+// Everything besides the photograph that changes a prepared asset's pixels: the
+// side, the JPEG quality and the watermark (its kind, text or logo file, and its
+// settings).
+std::string chave_de_estilo(const Config& config, const std::string& mode, int lado) {
+    std::string chave = std::to_string(lado) + "|" + std::to_string(qualidade_de(config.qualidade).jpeg);
+    if (mode == "prova" && config.marca_dagua && config.marca_opacidade > 0.0) {
+        chave += "|marca|" + std::to_string(config.marca_largura) + "|" +
+                 std::to_string(config.marca_opacidade) + "|" + aparado(config.estudio);
+        if (!aparado(config.logo).empty()) chave += "|logo|" + identidade_do_arquivo(aparado(config.logo));
+    }
+    return chave;
+}
+
+// One photograph prepared at the preview side, from the cache when it holds it;
+// `marca` draws the watermark only when the photograph has to be prepared.
+RenderAsset asset_de_previa(const Config& config, const std::string& mode, const std::string& id,
+                            const std::string& codigo,
+                            const std::function<const std::optional<Imagem>&()>& marca) {
+    const int lado = std::min(LADO_PREVIA, lado_para_qualidade(config.qualidade));
+    const std::string chave = identidade_do_arquivo(id) + "|" + chave_de_estilo(config, mode, lado);
+    if (auto guardado = cache_previa().buscar(chave)) return *guardado;
+    // decoded straight at a reduced DCT scale: full-size pixels are never held
+    Imagem foto = abrir_reduzida(Foto{id, codigo}, lado);
+    RenderAsset asset = codificar_foto(std::move(foto), id, codigo, config, marca(), lado);
+    cache_previa().guardar(chave, asset);
+    return asset;
 }
 
 MapaAssets como_fontes(const MapaRenderAssets& assets) {
@@ -100,10 +203,14 @@ std::optional<Imagem> _page_cycle_watermark(const Config& config, const std::str
     return marca_textual(estudio.empty() ? std::string(TEXTO_MARCA_PADRAO) : estudio + " · PROVA");
 }
 
+EstatisticasCachePrevia estatisticas_cache_previa() { return cache_previa().estatisticas(); }
+void limpar_cache_previa() { cache_previa().limpar(); }
+
 std::pair<MapaRenderAssets, AnalysisResult> _prepare_render_assets(const Config& config,
                                                                    const BookPlan& plan,
                                                                    const Progresso& progresso,
-                                                                   const Cancelar& cancelar) {
+                                                                   const Cancelar& cancelar,
+                                                                   bool previa) {
     AnalysisResult analise = _analisar_config(config, progresso, cancelar, false);
     std::unordered_map<std::string, const PhotoInfo*> medidas;
     for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
@@ -126,17 +233,30 @@ std::pair<MapaRenderAssets, AnalysisResult> _prepare_render_assets(const Config&
     if (const auto violacoes = validate_plan(plan, das_paginas); !violacoes.empty())
         throw ErroEntrada(juntar(violacoes, "; "));
 
-    const std::optional<Imagem> marca = _page_cycle_watermark(config, plan.mode);
+    const int lado = lado_para_qualidade(config.qualidade);
+    std::optional<Imagem> marca;
+    bool marca_pronta = false;
+    std::mutex guarda_marca;
+    // The watermark is drawn only when some photograph has to be prepared.
+    const auto marca_do_plano = [&]() -> const std::optional<Imagem>& {
+        std::lock_guard trava(guarda_marca);
+        if (!marca_pronta) {
+            marca = _page_cycle_watermark(config, plan.mode);
+            marca_pronta = true;
+        }
+        return marca;
+    };
     // Photographs are encoded on two threads, at most two in flight: while the
     // caller waits for photograph k (and reports it, in order), photograph k + 1 is
     // already being decoded. Only encoded bytes outlive each step.
     const auto codificar = [&](int indice) {
         const std::string& id = necessarias[indice];
         const PhotoInfo& info = *medidas.at(id);
+        if (previa) return asset_de_previa(config, plan.mode, id, info.label, marca_do_plano);
         // decoded straight at a reduced DCT scale when the photograph is larger
         // than the quality's side: full-size pixels are never held
-        Imagem foto = abrir_reduzida(Foto{id, info.label}, lado_para_qualidade(config.qualidade));
-        return codificar_foto(std::move(foto), id, info.label, config, marca);
+        Imagem foto = abrir_reduzida(Foto{id, info.label}, lado);
+        return codificar_foto(std::move(foto), id, info.label, config, marca_do_plano(), lado);
     };
     MapaRenderAssets assets;
     const int n = static_cast<int>(necessarias.size());
@@ -178,7 +298,7 @@ std::pair<MapaRenderAssets, ProporcoesFotos> _prepare_page_cycle_assets(const Co
         Imagem foto = _open_photo(id);
         proporcoes[id] = static_cast<double>(foto.largura()) / foto.altura();
         assets.emplace(id, codificar_foto(std::move(foto), id, fs::path(id).stem().string(),
-                                          config, marca));
+                                          config, marca, lado_para_qualidade(config.qualidade)));
         if (_cancelled(cancelar)) throw Cancelado();
     }
     return {std::move(assets), std::move(proporcoes)};
@@ -238,7 +358,7 @@ nlohmann::json _render_style_fingerprint(const Config& config, const std::string
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
                             const Progresso& progresso, const Cancelar& cancelar) {
     const Config completa = config.com_padroes();
-    auto [assets, analise] = _prepare_render_assets(completa, plan, progresso, cancelar);
+    auto [assets, analise] = _prepare_render_assets(completa, plan, progresso, cancelar, true);
 
     const auto logo = std::make_shared<const LogoDocumento>(_logo_document(completa));
     std::vector<Miniatura> miniaturas;
@@ -281,7 +401,23 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
                                       int preview_width, const Cancelar& cancelar) {
     if (_cancelled(cancelar)) throw Cancelado();
     const Config completa = config.com_padroes();
-    auto [assets, proporcoes] = _prepare_page_cycle_assets(completa, plan, page_number, cancelar);
+    // The page's photographs at the preview side, usually already prepared by the
+    // preview on show; their ratios are those of the prepared photographs.
+    const PagePlan& pagina = _selected_page(plan, page_number);
+    std::optional<std::optional<Imagem>> marca;
+    const auto marca_da_pagina = [&]() -> const std::optional<Imagem>& {
+        if (!marca) marca = _page_cycle_watermark(completa, plan.mode);
+        return *marca;
+    };
+    MapaRenderAssets assets;
+    ProporcoesFotos proporcoes;
+    for (const auto& id : sem_repetir(pagina.photo_ids)) {
+        if (_cancelled(cancelar)) throw Cancelado();
+        RenderAsset asset = asset_de_previa(completa, plan.mode, id, fs::path(id).stem().string(),
+                                            marca_da_pagina);
+        proporcoes[id] = asset.ratio();
+        assets.emplace(id, std::move(asset));
+    }
     if (_cancelled(cancelar)) throw Cancelado();
     BookPlan novo = ciclar_pagina(plan, page_number, proporcoes);
     const auto miniatura = render_page_thumbnail(novo, page_number, como_fontes(assets),

@@ -34,12 +34,33 @@ using MapaRenderAssets = std::map<std::string, RenderAsset>;
 // when the logo can be read; otherwise the typographic watermark.
 std::optional<Imagem> _page_cycle_watermark(const Config& config, const std::string& mode);
 
+// Longest side of the photographs of a preview: its pages are shown at most
+// 520 px wide, so this is ample and several times cheaper than an export's.
+inline constexpr int LADO_PREVIA = 1024;
+// Bytes of prepared preview photographs kept by the process.
+inline constexpr std::size_t CACHE_PREVIA_BYTES = 256u << 20;
+
+// The process-wide cache of prepared preview photographs: hits, photographs
+// prepared (decoded and encoded), entries and bytes held.
+struct EstatisticasCachePrevia {
+    std::uint64_t acertos = 0;
+    std::uint64_t preparados = 0;
+    std::size_t entradas = 0;
+    std::size_t bytes = 0;
+};
+EstatisticasCachePrevia estatisticas_cache_previa();
+void limpar_cache_previa();
+
 // Analyses the folder again (not requiring photographs), checks the plan against
-// it and encodes every page and cover photograph of the plan.
+// it and encodes every page and cover photograph of the plan: at the quality's
+// side for an export, or at the preview side through the process's cache of
+// preview photographs (keyed by file, size, modification time and everything
+// that changes the pixels).
 std::pair<MapaRenderAssets, AnalysisResult> _prepare_render_assets(const Config& config,
                                                                    const BookPlan& plan,
                                                                    const Progresso& progresso,
-                                                                   const Cancelar& cancelar);
+                                                                   const Cancelar& cancelar,
+                                                                   bool previa = false);
 
 // The page to cycle, or "Página {n} não encontrada no plano.".
 const PagePlan& _selected_page(const BookPlan& plan, int page_number);
