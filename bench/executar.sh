@@ -9,22 +9,21 @@
 #   desk: first preview (analysis included) vs the command-line export  goal ≤ 0.6;
 #   second preview after an appearance edit < 1 s; one page cycle < 250 ms; longest
 #   stall of the interface thread (5 ms timer) < 50 ms
-# The session (24 photos of 24 megapixels, some RAW containers and EXIF
-# orientations) is generated once and cached under build/bench-ensaio/.
+# The session (24 photos of 24 megapixels, some with EXIF orientations) is
+# generated once by bench/gerar_ensaio.sh and cached under build/bench-ensaio/.
 # Needs: imagemagick and libimage-exiftool-perl (generation), libjpeg-turbo-progs
 # (djpeg), libvips-tools (vipsthumbnail), time (peak memory). ./preparar.sh bench
-# installs them.
+# installs them. What is measured and the goals: bench/README.md.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$raiz/build}
-ferramentas=${FERRAMENTAS:-$raiz/../shared/tools}
 ensaio=$build/bench-ensaio
 repeticoes=${REPETICOES:-3}
 
 if [ ! -f "$ensaio/.pronto" ]; then
   rm -rf "$ensaio"
   echo "gerando a sessão de teste em $ensaio (cerca de 6 s por foto)…" >&2
-  "$ferramentas/gerar_ensaio.sh" "$ensaio" -n 24 -l 6000 >/dev/null
+  "$raiz/bench/gerar_ensaio.sh" "$ensaio" -n 24 -l 6000 >/dev/null
   touch "$ensaio/.pronto"
 fi
 cmake --build "$build" --target orvela_bench orvela -j"$(nproc)" >/dev/null

@@ -1,4 +1,5 @@
 #include "cli/linha_de_comando.hpp"
+#include "cli/linha_de_comando_interno.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -122,7 +123,7 @@ std::string estilo_capa(const std::string& valor) {
     return valor;
 }
 
-std::string _logo_padrao() { return std::string(ORVELA_SOURCE_DIR) + "/assets/logo.png"; }
+std::string logo_padrao() { return caminho("logo.png").string(); }
 
 // ---- parser ----
 
@@ -162,7 +163,7 @@ ParserEmPortugues criar_parser() {
         {.nomes = {"-q", "--qualidade"}, .campo = "qualidade", .exibicao = "{leve,normal,alta}",
          .padrao = "normal",
          .guardar = [](Argumentos& a, const std::string& v) { a.qualidade = qualidade_editorial(v); }});
-    parser.adicionar({.nomes = {"--logo"}, .campo = "logo", .padrao = _logo_padrao(),
+    parser.adicionar({.nomes = {"--logo"}, .campo = "logo", .padrao = logo_padrao(),
                       .guardar = texto(&Argumentos::logo)});
     parser.adicionar({.nomes = {"--estudio"}, .campo = "estudio", .padrao = "",
                       .ajuda = "nome exibido quando não há logotipo",
@@ -255,7 +256,7 @@ Config config_dos_argumentos(const Argumentos& args) {
 
 // ---- progress and destination ----
 
-ProgressoDaLinha _progresso(std::ostream& saida) {
+ProgressoDaLinha progresso_da_linha(std::ostream& saida) {
     auto ultima = std::make_shared<std::string>();
     Progresso progresso = [&saida, ultima](int, int, const std::string& mensagem) {
         if (mensagem == *ultima) return;
@@ -268,7 +269,7 @@ ProgressoDaLinha _progresso(std::ostream& saida) {
     return {std::move(progresso), std::move(ultima)};
 }
 
-ProgressoDaLinha _progresso() { return _progresso(std::cout); }
+ProgressoDaLinha progresso_da_linha() { return progresso_da_linha(std::cout); }
 
 std::string saida_da_folha(const Config& completa) {
     const fs::path pasta(completa.pasta);
@@ -277,7 +278,7 @@ std::string saida_da_folha(const Config& completa) {
     return (pasta / (nome + " - folha de contato.pdf")).string();
 }
 
-void _validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
+void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
     if (sobrescrever) return;
     std::error_code erro;
     if (fs::exists(caminho, erro))
@@ -287,7 +288,7 @@ void _validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
 
 // ---- projects ----
 
-void _salvar_estado(const std::string& path, const Config& config,
+void gravar_estado_do_projeto(const std::string& path, const Config& config,
                     const PlanAnalysisResult& analysis) {
     std::vector<std::string> caminhos;
     caminhos.reserve(analysis.photos.size());
@@ -299,7 +300,7 @@ void _salvar_estado(const std::string& path, const Config& config,
                        });
 }
 
-ProjetoAberto _abrir_projeto(const std::string& path) {
+ProjetoAberto abrir_arquivo_de_projeto(const std::string& path) {
     ProjectState estado = load_project(path);
     return ProjetoAberto{.config = estado.config.to_motor_config(), .plan = std::move(estado.plan)};
 }
@@ -307,7 +308,7 @@ ProjetoAberto _abrir_projeto(const std::string& path) {
 // ---- the engine's seam ----
 
 Motor motor_padrao() {
-    // Analysis and export join the command line here as the engine gains them.
+    // The engine operations the command line calls; tests put fakes in their place.
     return Motor{
         .analisar_plano = [](const Config& config, const Progresso& progresso) {
             return analisar_plano(config, progresso);
@@ -316,8 +317,8 @@ Motor motor_padrao() {
                        bool sobrescrever) {
             return exportar(config, plan, progresso, {}, sobrescrever);
         },
-        .salvar_estado = _salvar_estado,
-        .abrir_projeto = _abrir_projeto,
+        .salvar_estado = gravar_estado_do_projeto,
+        .abrir_projeto = abrir_arquivo_de_projeto,
         .folha_de_contato = [](const Config& config, const Progresso& progresso,
                                bool sobrescrever) {
             return gerar(config, progresso, {}, sobrescrever);
@@ -341,7 +342,7 @@ Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& arg
     if (args.saida.empty()) parser.erro("ao abrir um projeto, informe --saida com um novo arquivo .pdf");
     ProjetoAberto projeto = motor.abrir_projeto(args.abrir_projeto);
     projeto.config.saida = args.saida;
-    _validar_destino_pdf(projeto.config.saida, args.sobrescrever);
+    validar_destino_pdf(projeto.config.saida, args.sobrescrever);
     Resultado resultado = motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);
     saida << "\nProjeto aberto: " << args.abrir_projeto << "\n";
     return {std::move(resultado), projeto.plan.mode, projeto.plan.seed};
@@ -351,7 +352,7 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
                         const Progresso& progresso, std::ostream& saida) {
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão ou use --abrir-projeto");
     const Config config = config_dos_argumentos(args).com_padroes();
-    _validar_destino_pdf(config.saida, args.sobrescrever);
+    validar_destino_pdf(config.saida, args.sobrescrever);
     PlanAnalysisResult analise = motor.analisar_plano(config, progresso);
     if (!args.salvar_projeto.empty()) {
         motor.salvar_estado(args.salvar_projeto, config, analise);
@@ -372,7 +373,7 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão");
     Config config = config_dos_argumentos(args).com_padroes();
     if (aparado(args.saida).empty()) config.saida = saida_da_folha(config);
-    _validar_destino_pdf(config.saida, args.sobrescrever);
+    validar_destino_pdf(config.saida, args.sobrescrever);
     Resultado resultado = motor.folha_de_contato(config, progresso, args.sobrescrever);
     return {std::move(resultado), "folha de contato", config.semente};
 }
@@ -384,7 +385,7 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
     try {
         const ParserEmPortugues parser = criar_parser();
         const Argumentos args = parser.analisar(argumentos);
-        const auto [progresso, ultima] = _progresso(saida);
+        const auto [progresso, ultima] = progresso_da_linha(saida);
         const Execucao execucao =
             args.folha_de_contato        ? fluxo_da_folha(parser, args, motor, progresso)
             : args.abrir_projeto.empty() ? fluxo_da_pasta(parser, args, motor, progresso, saida)

@@ -30,45 +30,14 @@ inline constexpr int POR_PAGINA_MAXIMO = 48;
 std::string qualidade_editorial(const std::string& valor);
 std::string estilo_capa(const std::string& valor);
 
-// The default studio logo: "logo.png" of the application's assets.
-std::string _logo_padrao();
-
 ParserEmPortugues criar_parser();
 Config config_dos_argumentos(const Argumentos& args);
-
-// The progress callback of every engine call and the last message it printed. A
-// message is printed once, after a carriage return, padded to 48 characters and
-// flushed at once, so messages overwrite one another on a single console line.
-struct ProgressoDaLinha {
-    Progresso progresso;
-    std::shared_ptr<std::string> ultima_mensagem;
-};
-ProgressoDaLinha _progresso(std::ostream& saida);
-ProgressoDaLinha _progresso();  // on standard output
-
-// The contact sheet's destination when none is given: "{folder name} - folha de
-// contato.pdf" inside the folder, beside the proofs.
-std::string saida_da_folha(const Config& completa);
-
-// Throws ErroArquivo when something already exists at `caminho` and overwriting
-// was not asked for.
-void _validar_destino_pdf(const std::string& caminho, bool sobrescrever);
 
 // A saved project opened for export: its configuration and its exact plan.
 struct ProjetoAberto {
     Config config;
     BookPlan plan;
 };
-
-// Saves the analysed plan as a project file: the completed configuration, the
-// plan and the paths of the analysed photographs (analysis order), with no cache
-// keys and no previous plan.
-void _salvar_estado(const std::string& path, const Config& config,
-                    const PlanAnalysisResult& analysis);
-
-// Loads a project file: its configuration as a fresh engine Config and its exact
-// stored plan.
-ProjetoAberto _abrir_projeto(const std::string& path);
 
 // Where the engine's operations plug into the command line.
 struct Motor {

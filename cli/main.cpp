@@ -1,12 +1,15 @@
-// Entry dispatch: no argument, or --mesa, opens the editing desk; any other
-// arguments run the command line (which never starts the GUI toolkit).
+// Entry dispatch: no argument, or --mesa, opens the editing desk when this build
+// has one; any other arguments run the command line (which never starts the GUI
+// toolkit).
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/linha_de_comando.hpp"
+#if ORVELA_COM_MESA
 #include "orvela/ui/app.hpp"
+#endif
 
 int main(int argc, char** argv) {
     // orvela --mesa [PASTA | ARQUIVO.tessela.json]
@@ -15,9 +18,15 @@ int main(int argc, char** argv) {
             std::cerr << "uso: " << argv[0] << " --mesa [PASTA | ARQUIVO.tessela.json]\n";
             return 2;
         }
+#if ORVELA_COM_MESA
         const std::string caminho = argc == 3 ? argv[2] : "";
         int argc_qt = 1;
         return orvela::principal(argc_qt, argv, caminho);
+#else
+        std::cerr << "Esta compilação não inclui a mesa de edição; use a linha de comando "
+                     "(orvela --ajuda).\n";
+        return 1;
+#endif
     }
     if (argc > 1) {
         std::vector<std::string> argumentos(argv + 1, argv + argc);
@@ -30,5 +39,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+#if ORVELA_COM_MESA
     return orvela::principal(argc, argv);
+#else
+    std::cerr << "Esta compilação não inclui a mesa de edição; use a linha de comando "
+                 "(orvela --ajuda).\n";
+    return 1;
+#endif
 }

@@ -66,10 +66,10 @@ std::uint8_t limitar(double v) {
 
 // Resamples RGBA with premultiplied colour, so that the colour under transparent
 // pixels (the artwork's white, the canvas's black) never bleeds into the edges.
-Imagem reamostrar_rgba(const Imagem& fonte, int largura, int altura) {
-    Imagem pre(fonte.largura(), fonte.altura(), Canais::RGBA);
-    const std::size_t n = static_cast<std::size_t>(fonte.largura()) * fonte.altura();
-    const std::uint8_t* e = fonte.dados();
+Imagem reamostrar_rgba(const Imagem& arte, int largura, int altura) {
+    Imagem pre(arte.largura(), arte.altura(), Canais::RGBA);
+    const std::size_t n = static_cast<std::size_t>(arte.largura()) * arte.altura();
+    const std::uint8_t* e = arte.dados();
     std::uint8_t* s = pre.dados();
     for (std::size_t i = 0; i < n; ++i, e += 4, s += 4) {
         const int a = e[3];
@@ -87,10 +87,10 @@ Imagem reamostrar_rgba(const Imagem& fonte, int largura, int altura) {
     return saida;
 }
 
-bool eh_rosa_da_marca(const std::uint8_t* rgb) {
-    return std::abs(rgb[0] - ROSA_DA_MARCA.r) <= TOLERANCIA_DO_ROSA &&
-           std::abs(rgb[1] - ROSA_DA_MARCA.g) <= TOLERANCIA_DO_ROSA &&
-           std::abs(rgb[2] - ROSA_DA_MARCA.b) <= TOLERANCIA_DO_ROSA;
+bool eh_rosa_da_identidade(const std::uint8_t* rgb) {
+    return std::abs(rgb[0] - ROSA_DA_IDENTIDADE.r) <= TOLERANCIA_DO_ROSA &&
+           std::abs(rgb[1] - ROSA_DA_IDENTIDADE.g) <= TOLERANCIA_DO_ROSA &&
+           std::abs(rgb[2] - ROSA_DA_IDENTIDADE.b) <= TOLERANCIA_DO_ROSA;
 }
 
 // 255 inside the ellipse inscribed in the inclusive pixel rectangle
@@ -124,13 +124,13 @@ void escrever_u32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 
 }  // namespace
 
-LimitesDoRosa limites_do_rosa(const Imagem& imagem) {
+PixelRect limites_do_rosa(const Imagem& imagem) {
     const Imagem rgb = converter(imagem, Canais::RGB);
     int x0 = rgb.largura(), y0 = rgb.altura(), x1 = -1, y1 = -1;
     for (int y = 0; y < rgb.altura(); ++y) {
         const std::uint8_t* p = rgb.linha(y);
         for (int x = 0; x < rgb.largura(); ++x, p += 3) {
-            if (!eh_rosa_da_marca(p)) continue;
+            if (!eh_rosa_da_identidade(p)) continue;
             x0 = std::min(x0, x);
             y0 = std::min(y0, y);
             x1 = std::max(x1, x);
@@ -138,12 +138,12 @@ LimitesDoRosa limites_do_rosa(const Imagem& imagem) {
         }
     }
     if (x1 < 0) throw ErroEntrada("A fonte oficial não contém a silhueta rosa esperada.");
-    return {.esquerda = x0, .topo = y0, .direita = x1 + 1, .base = y1 + 1};
+    return {x0, y0, x1 + 1 - x0, y1 + 1 - y0};
 }
 
 Imagem derivar_simbolo(const Imagem& arte) {
     Imagem rgba = converter(arte, Canais::RGBA);
-    const LimitesDoRosa limites = limites_do_rosa(rgba);
+    const PixelRect limites = limites_do_rosa(rgba);
 
     // Working scale: the artwork three times larger, clipped to the ellipse
     // inscribed in the pink bounds inset by two source pixels. The monogram is open
@@ -154,8 +154,8 @@ Imagem derivar_simbolo(const Imagem& arte) {
     rgba = Imagem();
     const int recuo = 2 * s;
     const Imagem mascara = mascara_eliptica(
-        trabalho.largura(), trabalho.altura(), s * limites.esquerda + recuo,
-        s * limites.topo + recuo, s * limites.direita - recuo - 1, s * limites.base - recuo - 1);
+        trabalho.largura(), trabalho.altura(), s * limites.x + recuo,
+        s * limites.y + recuo, s * limites.right() - recuo - 1, s * limites.bottom() - recuo - 1);
     for (int y = 0; y < trabalho.altura(); ++y) {
         std::uint8_t* p = trabalho.linha(y);
         const std::uint8_t* m = mascara.linha(y);
@@ -209,16 +209,16 @@ std::vector<std::uint8_t> codificar_ico(const Imagem& simbolo, std::span<const i
     return ico;
 }
 
-void gerar_identidade_oficial(const fs::path& fonte, const fs::path& simbolo,
+void gerar_identidade_oficial(const fs::path& arte, const fs::path& simbolo,
                               const fs::path& icone) {
-    const std::vector<std::uint8_t> bytes = ler_bytes(fonte);
+    const std::vector<std::uint8_t> bytes = ler_bytes(arte);
     if (sha256_hex(bytes) != SHA256_DA_ARTE_OFICIAL)
         throw ErroEntrada("A fonte do símbolo Orvela não corresponde ao arquivo autorizado.");
 
     std::vector<std::uint8_t> png, ico;
     {
         const Imagem derivado =
-            derivar_simbolo(decodificar_bytes(bytes, fonte.filename().string()).imagem);
+            derivar_simbolo(decodificar_bytes(bytes, arte.filename().string()).imagem);
         png = codificar_png(derivado, 9);
         ico = codificar_ico(derivado, LADOS_DO_ICONE);
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orvela/base/geometria.hpp"
 #include "orvela/base/imagem.hpp"
 
 namespace orvela::ferramentas {
@@ -15,7 +16,7 @@ namespace orvela::ferramentas {
 struct Rgb8 {
     std::uint8_t r, g, b;
 };
-inline constexpr Rgb8 ROSA_DA_MARCA{218, 66, 101};
+inline constexpr Rgb8 ROSA_DA_IDENTIDADE{218, 66, 101};
 inline constexpr std::array<int, 9> LADOS_DO_ICONE{16, 20, 24, 32, 40, 48, 64, 128, 256};
 inline constexpr int LADO_DO_SIMBOLO = 1024;
 inline constexpr int SUPERAMOSTRAGEM = 3;
@@ -26,22 +27,16 @@ inline constexpr int TOLERANCIA_DO_ROSA = 8;
 // SHA-256 (lower-case hexadecimal) of the one authorised brand artwork file.
 extern const std::string_view SHA256_DA_ARTE_OFICIAL;
 
-// Pixel bounds of the brand-pink silhouette: right and bottom exclusive.
-struct LimitesDoRosa {
-    int esquerda = 0, topo = 0, direita = 0, base = 0;
-    bool operator==(const LimitesDoRosa&) const = default;
-};
-
 // The smallest rectangle holding every pixel within the tolerance of the brand
-// pink. ErroEntrada "A fonte oficial não contém a silhueta rosa esperada." when
+// pink, in pixels. ErroEntrada "A fonte oficial não contém a silhueta rosa esperada." when
 // there is none.
-LimitesDoRosa limites_do_rosa(const Imagem& imagem);
+PixelRect limites_do_rosa(const Imagem& imagem);
 
-// Reads the artwork at `fonte` (whose SHA-256 must be the authorised one), writes
+// Reads the artwork at `arte` (whose SHA-256 must be the authorised one), writes
 // the 1024 × 1024 symbol as PNG to `simbolo` and the multi-size icon to `icone`.
 // ErroEntrada "A fonte do símbolo Orvela não corresponde ao arquivo autorizado."
 // (nothing written) when the artwork is not the authorised file.
-void gerar_identidade_oficial(const std::filesystem::path& fonte,
+void gerar_identidade_oficial(const std::filesystem::path& arte,
                               const std::filesystem::path& simbolo,
                               const std::filesystem::path& icone);
 

@@ -51,8 +51,13 @@ std::string parte_aleatoria() {
 TemporarioIrmao::TemporarioIrmao(const fs::path& destino) : destino_(fs::absolute(destino)) {
     if (!destino_.has_filename()) falhar(EISDIR, destino_.string());
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
-        caminho_ = destino_.parent_path() /
-                   ("." + destino_.filename().string() + "." + parte_aleatoria() + ".tmp");
+        // Appended piece by piece: g++ 12 misreads "." + string&& as an overlapping copy.
+        std::string nome = ".";
+        nome += destino_.filename().string();
+        nome += '.';
+        nome += parte_aleatoria();
+        nome += ".tmp";
+        caminho_ = destino_.parent_path() / nome;
         fd_ = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd_ >= 0) return;
         if (errno != EEXIST) falhar(errno, caminho_.string());

@@ -1,9 +1,13 @@
 #include "orvela/base/pdf.hpp"
+#include "orvela/base/pdf_interno.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 namespace orvela::pdf {
 
@@ -25,12 +29,15 @@ struct Contexto::Travas {
     std::mutex mutexes[FZ_LOCK_MAX];
     fz_locks_context estrutura{};
 
+    // MuPDF calls these from its C frames, where no exception may pass: a lock
+    // that fails (std::system_error, only on a broken mutex) ends the program
+    // through noexcept instead of unwinding into C.
     Travas() {
         estrutura.user = this;
-        estrutura.lock = [](void* user, int lock) {
+        estrutura.lock = [](void* user, int lock) noexcept {
             static_cast<Travas*>(user)->mutexes[lock].lock();
         };
-        estrutura.unlock = [](void* user, int lock) {
+        estrutura.unlock = [](void* user, int lock) noexcept {
             static_cast<Travas*>(user)->mutexes[lock].unlock();
         };
     }
@@ -67,7 +74,7 @@ Buffer::Buffer(ContextoPtr ctx, std::size_t capacidade) : ctx_(std::move(ctx)) {
     fz_context* c = ctx_->get();
     fz_buffer* novo = nullptr;
     protegido(c, [&] { novo = fz_new_buffer(c, capacidade); });
-    buf_ = novo;
+    buf_ = opaco(novo);
 }
 
 Buffer::Buffer(ContextoPtr ctx, const std::uint8_t* dados, std::size_t tamanho)
@@ -75,11 +82,11 @@ Buffer::Buffer(ContextoPtr ctx, const std::uint8_t* dados, std::size_t tamanho)
     fz_context* c = ctx_->get();
     fz_buffer* novo = nullptr;
     protegido(c, [&] { novo = fz_new_buffer_from_copied_data(c, dados, tamanho); });
-    buf_ = novo;
+    buf_ = opaco(novo);
 }
 
 Buffer::~Buffer() {
-    if (buf_) fz_drop_buffer(ctx_->get(), buf_);
+    if (buf_) fz_drop_buffer(ctx_->get(), nativo(buf_));
 }
 
 Buffer::Buffer(Buffer&& outro) noexcept : ctx_(std::move(outro.ctx_)), buf_(outro.buf_) {
@@ -88,7 +95,7 @@ Buffer::Buffer(Buffer&& outro) noexcept : ctx_(std::move(outro.ctx_)), buf_(outr
 
 Buffer& Buffer::operator=(Buffer&& outro) noexcept {
     if (this != &outro) {
-        if (buf_) fz_drop_buffer(ctx_->get(), buf_);
+        if (buf_) fz_drop_buffer(ctx_->get(), nativo(buf_));
         ctx_ = std::move(outro.ctx_);
         buf_ = outro.buf_;
         outro.buf_ = nullptr;
@@ -98,7 +105,7 @@ Buffer& Buffer::operator=(Buffer&& outro) noexcept {
 
 void Buffer::anexar(std::string_view texto) {
     fz_context* c = ctx_->get();
-    fz_buffer* b = buf_;
+    fz_buffer* b = nativo(buf_);
     const char* dados = texto.data();
     std::size_t n = texto.size();
     protegido(c, [&] { fz_append_data(c, b, dados, n); });
@@ -106,7 +113,7 @@ void Buffer::anexar(std::string_view texto) {
 
 std::string_view Buffer::ver() const {
     unsigned char* dados = nullptr;
-    std::size_t n = fz_buffer_storage(ctx_->get(), buf_, &dados);
+    std::size_t n = fz_buffer_storage(ctx_->get(), nativo(buf_), &dados);
     return {reinterpret_cast<const char*>(dados), n};
 }
 
@@ -216,12 +223,14 @@ double Fonte::avanco(int glifo) const {
 std::string num(double valor) {
     if (!std::isfinite(valor)) valor = 0.0;
     char texto[64];
-    std::snprintf(texto, sizeof texto, "%.4f", valor);
-    std::string s(texto);
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    if (s == "-0" || s.empty()) s = "0";
-    return s;
+    int n = std::snprintf(texto, sizeof texto, "%.4f", valor);
+    n = std::clamp(n, 0, static_cast<int>(sizeof texto) - 1);
+    // "%.4f" always writes a point: trailing zeros go, then a bare point.
+    while (n > 0 && texto[n - 1] == '0') --n;
+    if (n > 0 && texto[n - 1] == '.') --n;
+    const std::string_view s(texto, static_cast<std::size_t>(n));
+    if (s.empty() || s == "-0") return "0";
+    return std::string(s);
 }
 
 // ---------------------------------------------------------------------------
@@ -321,7 +330,7 @@ void PaginaPdf::gravar() {
     fz_context* c = doc_->contexto()->get();
     pdf_document* d = doc_->get();
     pdf_obj* ref = conteudo_ref_.get();
-    fz_buffer* b = conteudo_.get();
+    fz_buffer* b = nativo(conteudo_.get());
     protegido(c, [&] { pdf_update_stream(c, d, ref, b, 0); });
     sujo_ = false;
 }
@@ -463,7 +472,7 @@ Obj DocumentoPdf::imagem(const std::uint8_t* dados, std::size_t tamanho) {
     Buffer bytes(ctx_, dados, tamanho);
     fz_context* c = ctx_->get();
     pdf_document* d = doc_;
-    fz_buffer* b = bytes.get();
+    fz_buffer* b = nativo(bytes.get());
     pdf_obj* ref = nullptr;
     protegido(c, [&] {
         fz_image* im = fz_new_image_from_buffer(c, b);
@@ -549,6 +558,17 @@ std::pair<double, double> DocumentoPdf::tamanho_pagina(int indice) {
         fz_catch(c) { fz_rethrow(c); }
     });
     return {caixa.x1 - caixa.x0, caixa.y1 - caixa.y0};
+}
+
+std::pair<int, int> DocumentoPdf::tamanho_da_imagem(const Obj& imagem) const {
+    fz_context* c = ctx_->get();
+    pdf_obj* obj = imagem.get();
+    int w = 0, h = 0;
+    protegido(c, [&] {
+        w = pdf_dict_get_int(c, obj, PDF_NAME(Width));
+        h = pdf_dict_get_int(c, obj, PDF_NAME(Height));
+    });
+    return {w, h};
 }
 
 Imagem DocumentoPdf::rasterizar(int indice, double escala) {

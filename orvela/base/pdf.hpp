@@ -4,10 +4,9 @@
 // document needs (a page with a MediaBox, a content stream we write as text,
 // resources for fonts, images and graphics states, saving and reopening).
 //
-// MuPDF reports errors with setjmp/longjmp. Every call into MuPDF goes through
-// `protegido`, which runs a small body inside fz_try and turns a caught error into
-// a C++ exception only after fz_catch has finished; those bodies hold nothing but
-// raw pointers and plain values, so no destructor is ever skipped by a longjmp.
+// MuPDF's own headers stay out of here: its handles are named as incomplete types
+// only, so other stages can hold these owners but never reach into MuPDF. The
+// error trap (`protegido`) and the MuPDF headers are in pdf_interno.hpp.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,15 +14,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-extern "C" {
-#include <mupdf/fitz.h>
-#include <mupdf/pdf.h>
-}
 
 #include "orvela/base/erros.hpp"
 #include "orvela/base/imagem.hpp"
+
+// MuPDF's handles, incomplete here.
+struct fz_context;
+struct fz_font;
+struct pdf_obj;
+struct pdf_document;
 
 namespace orvela::pdf {
 
@@ -32,27 +33,6 @@ class ErroMupdf : public Erro {
 public:
     using Erro::Erro;
 };
-
-namespace detalhe {
-// Copies MuPDF's caught message into a fixed buffer (no allocation inside fz_catch).
-void copiar_mensagem(fz_context* ctx, char* destino, std::size_t tamanho);
-[[noreturn]] void lancar(const char* mensagem);
-}  // namespace detalhe
-
-// Runs `corpo` inside fz_try. `corpo` must only call MuPDF and touch raw pointers
-// or plain values, and must never throw a C++ exception; a MuPDF error becomes an
-// ErroMupdf after fz_catch.
-template <class F>
-void protegido(fz_context* ctx, F&& corpo) {
-    char mensagem[512];
-    volatile bool falhou = false;
-    fz_try(ctx) { corpo(); }
-    fz_catch(ctx) {
-        falhou = true;
-        detalhe::copiar_mensagem(ctx, mensagem, sizeof mensagem);
-    }
-    if (falhou) detalhe::lancar(mensagem);
-}
 
 // ---------------------------------------------------------------------------
 // Context: one fz_context with the locks MuPDF needs so that clones of it can work
@@ -83,6 +63,9 @@ using ContextoPtr = std::shared_ptr<Contexto>;
 // ---------------------------------------------------------------------------
 // Owners of MuPDF objects. Each keeps its context alive.
 
+// MuPDF's buffer type has no tag to name; pdf_interno.hpp converts this one.
+struct BufferNativo;
+
 class Buffer {
 public:
     explicit Buffer(ContextoPtr ctx, std::size_t capacidade = 256);
@@ -96,11 +79,11 @@ public:
     void anexar(std::string_view texto);
     std::string_view ver() const;  // the bytes held, valid until the next change
     std::size_t tamanho() const;
-    fz_buffer* get() const { return buf_; }
+    BufferNativo* get() const { return buf_; }
 
 private:
     ContextoPtr ctx_;
-    fz_buffer* buf_ = nullptr;
+    BufferNativo* buf_ = nullptr;
 };
 
 // A counted reference to a PDF object (direct or indirect).
@@ -250,6 +233,8 @@ public:
     int contar_paginas();
     // Page size in points (width, height), as displayed.
     std::pair<double, double> tamanho_pagina(int indice);
+    // Width and height in pixels of an image XObject made by `imagem`.
+    std::pair<int, int> tamanho_da_imagem(const Obj& imagem) const;
     // Rasterises one page to RGB at `escala` pixels per point.
     Imagem rasterizar(int indice, double escala);
     // Writes pending page contents into their streams.

@@ -34,12 +34,12 @@ private:
     std::shared_ptr<std::atomic<bool>> sinal_;
 };
 
-inline bool _cancelled(const Cancelar& cancelar) { return cancelar && cancelar(); }
+inline bool cancelado(const Cancelar& cancelar) { return cancelar && cancelar(); }
 
 // The single reporting point: a cancellation point first, then the report.
-inline void _avisar(const Progresso& progresso, int feito, int total, const std::string& mensagem,
+inline void avisar(const Progresso& progresso, int feito, int total, const std::string& mensagem,
                     const Cancelar& cancelar) {
-    if (_cancelled(cancelar)) throw Cancelado();
+    if (cancelado(cancelar)) throw Cancelado();
     if (progresso) progresso(feito, total, mensagem);
 }
 

@@ -119,10 +119,10 @@ inline std::uint8_t saturar(std::int32_t acumulado) {
 
 // Horizontal pass over source rows [linha0, linha0 + saida.altura()).
 template <int C>
-void passar_horizontal(const Imagem& fonte, int linha0, Imagem& saida, const Pesos& pesos) {
+void passar_horizontal(const Imagem& origem, int linha0, Imagem& saida, const Pesos& pesos) {
     const int largura = saida.largura();
     for (int y = 0; y < saida.altura(); ++y) {
-        const std::uint8_t* entrada = fonte.linha(linha0 + y);
+        const std::uint8_t* entrada = origem.linha(linha0 + y);
         std::uint8_t* destino = saida.linha(y);
         for (int x = 0; x < largura; ++x) {
             const std::int32_t* k = &pesos.k[static_cast<std::size_t>(x) * pesos.largura_max];
@@ -146,8 +146,8 @@ void passar_horizontal(const Imagem& fonte, int linha0, Imagem& saida, const Pes
     }
 }
 
-// Vertical pass; `deslocamento` is the source row that fonte's row 0 stands for.
-void passar_vertical(const Imagem& fonte, int deslocamento, Imagem& saida, const Pesos& pesos) {
+// Vertical pass; `deslocamento` is the source row that origem's row 0 stands for.
+void passar_vertical(const Imagem& origem, int deslocamento, Imagem& saida, const Pesos& pesos) {
     const std::size_t passo = saida.passo();
     std::vector<std::int32_t> acumulado(passo);
     for (int y = 0; y < saida.altura(); ++y) {
@@ -155,7 +155,7 @@ void passar_vertical(const Imagem& fonte, int deslocamento, Imagem& saida, const
         const int primeira = pesos.inicio[y] - deslocamento;
         std::fill(acumulado.begin(), acumulado.end(), 1 << (BITS_PRECISAO - 1));
         for (int i = 0; i < pesos.quantos[y]; ++i) {
-            const std::uint8_t* entrada = fonte.linha(primeira + i);
+            const std::uint8_t* entrada = origem.linha(primeira + i);
             const std::int32_t peso = k[i];
             for (std::size_t j = 0; j < passo; ++j) acumulado[j] += entrada[j] * peso;
         }
@@ -164,52 +164,52 @@ void passar_vertical(const Imagem& fonte, int deslocamento, Imagem& saida, const
     }
 }
 
-void horizontal(const Imagem& fonte, int linha0, Imagem& saida, const Pesos& pesos) {
-    switch (fonte.canais()) {
-        case Canais::Cinza: return passar_horizontal<1>(fonte, linha0, saida, pesos);
-        case Canais::RGB: return passar_horizontal<3>(fonte, linha0, saida, pesos);
-        case Canais::RGBA: return passar_horizontal<4>(fonte, linha0, saida, pesos);
+void horizontal(const Imagem& origem, int linha0, Imagem& saida, const Pesos& pesos) {
+    switch (origem.canais()) {
+        case Canais::Cinza: return passar_horizontal<1>(origem, linha0, saida, pesos);
+        case Canais::RGB: return passar_horizontal<3>(origem, linha0, saida, pesos);
+        case Canais::RGBA: return passar_horizontal<4>(origem, linha0, saida, pesos);
     }
 }
 
 }  // namespace
 
-Imagem reamostrar(const Imagem& fonte, int largura, int altura, Filtro filtro,
-                  std::optional<CaixaFonte> caixa) {
+Imagem reamostrar(const Imagem& origem, int largura, int altura, Filtro filtro,
+                  std::optional<Retangulo> caixa) {
     if (largura <= 0 || altura <= 0) throw std::invalid_argument("resample to an empty size");
-    if (fonte.vazia()) throw std::invalid_argument("resample of an empty image");
-    const CaixaFonte box = caixa.value_or(
-        CaixaFonte{0.0, 0.0, static_cast<double>(fonte.largura()), static_cast<double>(fonte.altura())});
-    if (!(box.x0 >= 0.0 && box.y0 >= 0.0 && box.x1 <= fonte.largura() && box.y1 <= fonte.altura() &&
+    if (origem.vazia()) throw std::invalid_argument("resample of an empty image");
+    const Retangulo box = caixa.value_or(
+        Retangulo{0.0, 0.0, static_cast<double>(origem.largura()), static_cast<double>(origem.altura())});
+    if (!(box.x0 >= 0.0 && box.y0 >= 0.0 && box.x1 <= origem.largura() && box.y1 <= origem.altura() &&
           box.x1 > box.x0 && box.y1 > box.y0)) {
         throw std::invalid_argument("source box outside the image or empty");
     }
     const DescricaoFiltro descricao = descrever(filtro);
 
     const bool precisa_horizontal =
-        largura != fonte.largura() || box.x0 != 0.0 || box.x1 != fonte.largura();
-    const bool precisa_vertical = altura != fonte.altura() || box.y0 != 0.0 || box.y1 != fonte.altura();
-    if (!precisa_horizontal && !precisa_vertical) return fonte.clonar();
+        largura != origem.largura() || box.x0 != 0.0 || box.x1 != origem.largura();
+    const bool precisa_vertical = altura != origem.altura() || box.y0 != 0.0 || box.y1 != origem.altura();
+    if (!precisa_horizontal && !precisa_vertical) return origem.clonar();
 
-    const Pesos verticais = calcular_pesos(fonte.altura(), box.y0, box.y1, altura, descricao);
+    const Pesos verticais = calcular_pesos(origem.altura(), box.y0, box.y1, altura, descricao);
     // Only the source rows that the vertical pass reads go through the horizontal one.
     const int primeira_linha = verticais.inicio.front();
     const int ultima_linha = verticais.inicio.back() + verticais.quantos.back();
 
     if (!precisa_horizontal) {
-        Imagem saida(largura, altura, fonte.canais());
-        passar_vertical(fonte, 0, saida, verticais);
+        Imagem saida(largura, altura, origem.canais());
+        passar_vertical(origem, 0, saida, verticais);
         return saida;
     }
-    const Pesos horizontais = calcular_pesos(fonte.largura(), box.x0, box.x1, largura, descricao);
+    const Pesos horizontais = calcular_pesos(origem.largura(), box.x0, box.x1, largura, descricao);
     if (!precisa_vertical) {
-        Imagem saida(largura, altura, fonte.canais());
-        horizontal(fonte, 0, saida, horizontais);
+        Imagem saida(largura, altura, origem.canais());
+        horizontal(origem, 0, saida, horizontais);
         return saida;
     }
-    Imagem intermediaria(largura, ultima_linha - primeira_linha, fonte.canais());
-    horizontal(fonte, primeira_linha, intermediaria, horizontais);
-    Imagem saida(largura, altura, fonte.canais());
+    Imagem intermediaria(largura, ultima_linha - primeira_linha, origem.canais());
+    horizontal(origem, primeira_linha, intermediaria, horizontais);
+    Imagem saida(largura, altura, origem.canais());
     passar_vertical(intermediaria, primeira_linha, saida, verticais);
     return saida;
 }

@@ -15,14 +15,19 @@ std::optional<fs::path> _pasta_do_executavel() {
 
 fs::path _pasta_base(const std::optional<fs::path>& pasta_executavel) {
     if (pasta_executavel && !pasta_executavel->empty()) {
-        std::error_code ec;
-        if (fs::is_directory(*pasta_executavel / "assets", ec)) return *pasta_executavel;
+        const fs::path candidatas[] = {*pasta_executavel,
+                                       pasta_executavel->parent_path() / "share" / "orvela"};
+        for (const fs::path& pasta : candidatas) {
+            std::error_code ec;
+            if (fs::is_directory(pasta / "assets", ec)) return pasta;
+        }
     }
+    // Development fallback only: an installed or copied program never needs it.
     return fs::path(ORVELA_SOURCE_DIR);
 }
 
-fs::path caminho(const fs::path& nome) {
-    return _pasta_base(_pasta_do_executavel()) / "assets" / nome;
-}
+fs::path pasta_de_dados() { return _pasta_base(_pasta_do_executavel()); }
+
+fs::path caminho(const fs::path& nome) { return pasta_de_dados() / "assets" / nome; }
 
 }  // namespace orvela

@@ -10,28 +10,11 @@
 #include <cmath>
 #include <vector>
 
-#if defined(__linux__)
-#include <unistd.h>
-#endif
-
-#include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/recursos.hpp"
+#include "orvela/base/texto.hpp"
 
 namespace orvela {
-
-namespace {
-
-// UTF-8 → code points; a malformed sequence becomes one U+FFFD.
-std::optional<std::filesystem::path> pasta_do_programa() {
-#if defined(__linux__)
-    std::error_code erro;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", erro);
-    if (!erro) return exe.parent_path();
-#endif
-    return std::nullopt;
-}
-
-}  // namespace
 
 struct FonteRaster::Estado {
     FT_Library biblioteca = nullptr;
@@ -73,19 +56,9 @@ std::optional<FonteRaster> FonteRaster::abrir(const std::filesystem::path& arqui
 }
 
 std::optional<std::filesystem::path> FonteRaster::arquivo_padrao() {
-    const std::filesystem::path relativo = std::filesystem::path("assets") / "fonts" / "OpenSans-Light.ttf";
-    std::vector<std::filesystem::path> raizes;
-    if (auto pasta = pasta_do_programa()) {
-        raizes.push_back(*pasta);
-        raizes.push_back(pasta->parent_path());
-    }
-#ifdef ORVELA_SOURCE_DIR
-    raizes.emplace_back(ORVELA_SOURCE_DIR);
-#endif
-    for (const auto& raiz : raizes) {
-        std::error_code erro;
-        if (std::filesystem::is_regular_file(raiz / relativo, erro)) return raiz / relativo;
-    }
+    const std::filesystem::path arquivo = caminho(std::filesystem::path("fonts") / "OpenSans-Light.ttf");
+    std::error_code erro;
+    if (std::filesystem::is_regular_file(arquivo, erro)) return arquivo;
     return std::nullopt;
 }
 
@@ -118,31 +91,58 @@ struct Mascara {
     int avanco = 0;
 };
 
+// FreeType objects owned in RAII, so an allocation failing midway (a glyph list
+// growing, the mask image) releases every glyph and the stroker.
+struct DescartarGlifo {
+    void operator()(FT_Glyph g) const { FT_Done_Glyph(g); }
+};
+using Glifo = std::unique_ptr<FT_GlyphRec_, DescartarGlifo>;
+struct DescartarTracejador {
+    void operator()(FT_Stroker s) const { FT_Stroker_Done(s); }
+};
+using Tracejador = std::unique_ptr<FT_StrokerRec_, DescartarTracejador>;
+
+// Runs a FreeType operation that, on success, puts a new glyph in place of the
+// old one and destroys the old one itself (FT_Glyph_To_Bitmap, FT_Glyph_Stroke
+// with destroy set); on failure the glyph is left as it was.
+template <class Operacao>
+bool substituir(Glifo& glifo, Operacao&& operacao) {
+    FT_Glyph g = glifo.get();
+    if (operacao(&g) != 0) return false;
+    (void)glifo.release();  // FreeType has already destroyed it (or returned it unchanged)
+    glifo.reset(g);
+    return true;
+}
+
 struct GlifoPronto {
-    FT_BitmapGlyph bitmap;  // owned
-    int x, y;               // top-left of the bitmap relative to the anchor
+    Glifo bitmap;  // an FT_BitmapGlyph
+    int x, y;      // top-left of the bitmap relative to the anchor
+    const FT_Bitmap& pixels() const { return reinterpret_cast<FT_BitmapGlyph>(bitmap.get())->bitmap; }
 };
 
 Mascara rasterizar(FT_Library biblioteca, FT_Face face, int ascendente, std::string_view texto,
                    int contorno) {
     const std::u32string codigos = decodificar_utf8(texto);
-    FT_Stroker tracejador = nullptr;
-    if (contorno > 0 && FT_Stroker_New(biblioteca, &tracejador) == 0)
-        FT_Stroker_Set(tracejador, static_cast<FT_Fixed>(contorno) * 64, FT_STROKER_LINECAP_ROUND,
+    Tracejador tracejador;
+    if (contorno > 0) {
+        FT_Stroker novo = nullptr;
+        if (FT_Stroker_New(biblioteca, &novo) == 0) tracejador.reset(novo);
+    }
+    if (tracejador)
+        FT_Stroker_Set(tracejador.get(), static_cast<FT_Fixed>(contorno) * 64, FT_STROKER_LINECAP_ROUND,
                        FT_STROKER_LINEJOIN_ROUND, 0);
 
     std::vector<GlifoPronto> glifos;
     FT_Pos caneta = 0;  // 26.6
     FT_UInt anterior = 0;
     const bool kerning = FT_HAS_KERNING(face);
-    const auto acrescentar = [&](FT_Glyph g, FT_Pos x) {
+    const auto acrescentar = [&](Glifo g, FT_Pos x) {
         FT_Vector origem{x & 63, 0};
-        if (FT_Glyph_To_Bitmap(&g, FT_RENDER_MODE_NORMAL, &origem, 1) != 0) {
-            FT_Done_Glyph(g);
+        if (!substituir(g, [&](FT_Glyph* p) { return FT_Glyph_To_Bitmap(p, FT_RENDER_MODE_NORMAL, &origem, 1); }))
             return;
-        }
-        auto* bg = reinterpret_cast<FT_BitmapGlyph>(g);
-        glifos.push_back({bg, static_cast<int>(x >> 6) + bg->left, ascendente - bg->top});
+        const auto* bg = reinterpret_cast<FT_BitmapGlyph>(g.get());
+        const int gx = static_cast<int>(x >> 6) + bg->left, gy = ascendente - bg->top;
+        glifos.push_back({std::move(g), gx, gy});
     };
     for (char32_t c : codigos) {
         const FT_UInt indice = FT_Get_Char_Index(face, c);
@@ -151,30 +151,29 @@ Mascara rasterizar(FT_Library biblioteca, FT_Face face, int ascendente, std::str
             if (FT_Get_Kerning(face, anterior, indice, FT_KERNING_DEFAULT, &k) == 0) caneta += k.x;
         }
         if (FT_Load_Glyph(face, indice, FT_LOAD_DEFAULT) == 0) {
-            FT_Glyph preenchido = nullptr;
-            if (FT_Get_Glyph(face->glyph, &preenchido) == 0) {
+            FT_Glyph bruto = nullptr;
+            if (FT_Get_Glyph(face->glyph, &bruto) == 0) {
+                Glifo preenchido(bruto);
                 if (tracejador) {
-                    FT_Glyph traco = nullptr;
-                    if (FT_Glyph_Copy(preenchido, &traco) == 0) {
-                        if (FT_Glyph_Stroke(&traco, tracejador, 1) == 0)
-                            acrescentar(traco, caneta);
-                        else
-                            FT_Done_Glyph(traco);
+                    FT_Glyph copia = nullptr;
+                    if (FT_Glyph_Copy(preenchido.get(), &copia) == 0) {
+                        Glifo traco(copia);
+                        if (substituir(traco, [&](FT_Glyph* p) { return FT_Glyph_Stroke(p, tracejador.get(), 1); }))
+                            acrescentar(std::move(traco), caneta);
                     }
                 }
-                acrescentar(preenchido, caneta);
+                acrescentar(std::move(preenchido), caneta);
             }
             caneta += face->glyph->advance.x;
         }
         anterior = indice;
     }
-    if (tracejador) FT_Stroker_Done(tracejador);
 
     Mascara m;
     m.avanco = static_cast<int>((caneta + 32) >> 6);
     int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
     for (const auto& g : glifos) {
-        const auto& b = g.bitmap->bitmap;
+        const auto& b = g.pixels();
         if (b.width == 0 || b.rows == 0) continue;
         x0 = std::min(x0, g.x);
         y0 = std::min(y0, g.y);
@@ -186,7 +185,7 @@ Mascara rasterizar(FT_Library biblioteca, FT_Face face, int ascendente, std::str
         m.topo = y0;
         m.cinza = Imagem(x1 - x0, y1 - y0, Canais::Cinza, true);
         for (const auto& g : glifos) {
-            const auto& b = g.bitmap->bitmap;
+            const auto& b = g.pixels();
             for (unsigned r = 0; r < b.rows; ++r) {
                 const unsigned char* origem = b.buffer + static_cast<std::ptrdiff_t>(r) * b.pitch;
                 std::uint8_t* destino = m.cinza.pixel(g.x - x0, g.y - y0 + static_cast<int>(r));
@@ -195,7 +194,6 @@ Mascara rasterizar(FT_Library biblioteca, FT_Face face, int ascendente, std::str
             }
         }
     }
-    for (auto& g : glifos) FT_Done_Glyph(reinterpret_cast<FT_Glyph>(g.bitmap));
     return m;
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "orvela/base/decodificadores.hpp"
@@ -45,17 +47,21 @@ toff_t tamanho_memoria(thandle_t h) { return static_cast<MemoriaTiff*>(h)->bytes
 int mapear_memoria(thandle_t, void**, toff_t*) { return 0; }
 void desmapear_memoria(thandle_t, void*, toff_t) {}
 
-// The first error libtiff reports on this handle; warnings are ignored.
+// The first error libtiff reports on this handle; warnings are ignored. The
+// handlers run inside libtiff's C frames, so they format into this fixed buffer
+// and never allocate or throw.
 struct MensagensTiff {
-    std::string primeira;
+    char primeira[512] = {};
+    bool vazia() const { return primeira[0] == '\0'; }
 };
 
 int guardar_erro(TIFF*, void* dados, const char* modulo, const char* formato, va_list args) {
     auto* m = static_cast<MensagensTiff*>(dados);
-    if (m->primeira.empty()) {
-        char texto[512];
-        std::vsnprintf(texto, sizeof texto, formato, args);
-        m->primeira = (modulo && *modulo) ? std::string(modulo) + ": " + texto : texto;
+    if (m->vazia()) {
+        int n = 0;
+        if (modulo && *modulo) n = std::snprintf(m->primeira, sizeof m->primeira, "%s: ", modulo);
+        if (n >= 0 && static_cast<std::size_t>(n) < sizeof m->primeira)
+            std::vsnprintf(m->primeira + n, sizeof m->primeira - static_cast<std::size_t>(n), formato, args);
     }
     return 1;
 }
@@ -79,13 +85,13 @@ Tiff abrir_tiff(const std::string* caminho, MemoriaTiff& memoria, MensagensTiff&
                                           mapear_memoria, desmapear_memoria, opcoes);
     TIFFOpenOptionsFree(opcoes);
     if (!t) {
-        throw ErroEntrada(nome + ": " + (mensagens.primeira.empty() ? "TIFF inválido" : mensagens.primeira));
+        throw ErroEntrada(nome + ": " + (mensagens.vazia() ? "TIFF inválido" : mensagens.primeira));
     }
     return Tiff(t);
 }
 
 [[noreturn]] void falhar(const std::string& nome, const MensagensTiff& mensagens, const char* alternativa) {
-    throw ErroEntrada(nome + ": " + (mensagens.primeira.empty() ? alternativa : mensagens.primeira));
+    throw ErroEntrada(nome + ": " + (mensagens.vazia() ? alternativa : mensagens.primeira));
 }
 
 struct FimRgba {

@@ -78,7 +78,7 @@ std::pair<int, int> classic_photo_target(int width, int height) {
     return {foto.width, foto.height};
 }
 
-CropBox crop_box(std::pair<int, int> source, std::pair<int, int> target, const ClassicCrop& crop) {
+Retangulo crop_box(std::pair<int, int> source, std::pair<int, int> target, const ClassicCrop& crop) {
     const auto [sw_i, sh_i] = source;
     const auto [tw_i, th_i] = target;
     if (sw_i <= 0 || sh_i <= 0 || tw_i <= 0 || th_i <= 0)
@@ -102,7 +102,7 @@ CropBox crop_box(std::pair<int, int> source, std::pair<int, int> target, const C
     return {left, top, left + w, top + h};
 }
 
-CropBox resolve_classic_crop_box(std::pair<int, int> source, std::pair<int, int> target,
+Retangulo resolve_classic_crop_box(std::pair<int, int> source, std::pair<int, int> target,
                                  const ClassicCrop& requested, const std::vector<FaceBox>& faces) {
     ClassicCrop efetivo = requested;
     if (requested.mode == MODO_AUTOMATICO) {
@@ -179,13 +179,13 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
     const std::vector<FaceBox> rostos =
         crop.mode == MODO_AUTOMATICO ? detector(foto) : std::vector<FaceBox>{};
     const auto alvo = classic_photo_target(width, height);
-    const CropBox caixa = resolve_classic_crop_box({foto.largura(), foto.altura()}, alvo, crop, rostos);
+    const Retangulo caixa = resolve_classic_crop_box({foto.largura(), foto.altura()}, alvo, crop, rostos);
 
     Imagem canvas(width, height, Canais::RGB);
     std::memset(canvas.dados(), 255, canvas.tamanho_bytes());
 
     // The band: the fractional box mapped onto exactly the band size.
-    const CaixaFonte fonte_faixa{caixa.left, caixa.top, caixa.right, caixa.bottom};
+    const Retangulo fonte_faixa{caixa.x0, caixa.y0, caixa.x1, caixa.y1};
     const Imagem faixa = foto.canais() == Canais::RGB
                              ? reamostrar(foto, alvo.first, alvo.second, Filtro::Bicubico, fonte_faixa)
                              : reamostrar(converter(foto, Canais::RGB), alvo.first, alvo.second,
@@ -249,12 +249,12 @@ std::string selecionar_foto_classica(const std::vector<PhotoInfo>& photos,
             altura = imagem.altura();
             rostos = detector(imagem);
         }  // the decoded photograph is released here
-        const CropBox caixa = resolve_classic_crop_box({largura, altura}, alvo, recorte, rostos);
+        const Retangulo caixa = resolve_classic_crop_box({largura, altura}, alvo, recorte, rostos);
         for (const FaceBox& f : rostos) {
             if (f.confidence() < MIN_FACE_CONFIDENCE) continue;
             const double l = f.x() * largura, t = f.y() * altura;
             const double r = (f.x() + f.width()) * largura, b = (f.y() + f.height()) * altura;
-            if (l < caixa.left || t < caixa.top || r > caixa.right || b > caixa.bottom) return false;
+            if (l < caixa.x0 || t < caixa.y0 || r > caixa.x1 || b > caixa.y1) return false;
         }
         return true;
     };

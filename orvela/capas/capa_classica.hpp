@@ -34,17 +34,6 @@ struct ClassicCrop {
     bool operator==(const ClassicCrop&) const = default;
 };
 
-// A crop box in source pixels; never rounded.
-struct CropBox {
-    double left = 0.0;
-    double top = 0.0;
-    double right = 0.0;
-    double bottom = 0.0;
-    double width() const { return right - left; }
-    double height() const { return bottom - top; }
-    bool operator==(const CropBox&) const = default;
-};
-
 // The three fields of the classic cover, in canvas pixels.
 struct ClassicLayout {
     PixelRect title;
@@ -64,11 +53,11 @@ std::pair<int, int> classic_photo_target(int width = LARGURA_PROJETO, int height
 // `target` size, ignoring faces: the largest box of the band's shape, shrunk by
 // the zoom (clamped to 1..2.5) and centred on the focus as far as the photograph
 // allows. ErroEntrada for non-positive sizes or an unknown mode.
-CropBox crop_box(std::pair<int, int> source, std::pair<int, int> target, const ClassicCrop& crop);
+Retangulo crop_box(std::pair<int, int> source, std::pair<int, int> target, const ClassicCrop& crop);
 
 // The box the cover really uses: in automatic mode with confident faces, centred
 // on their weighted centre; otherwise crop_box of the request.
-CropBox resolve_classic_crop_box(std::pair<int, int> source, std::pair<int, int> target,
+Retangulo resolve_classic_crop_box(std::pair<int, int> source, std::pair<int, int> target,
                                  const ClassicCrop& requested, const std::vector<FaceBox>& faces = {});
 
 // ---- typography ----

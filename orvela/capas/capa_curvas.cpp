@@ -1,4 +1,5 @@
 #include "orvela/capas/capa_curvas.hpp"
+#include "orvela/capas/capa_curvas_interno.hpp"
 
 #include <sodium.h>
 
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "orvela/capas/capas.hpp"
+#include "orvela/capas/capas_interno.hpp"
 #include "orvela/base/erros.hpp"
 
 namespace orvela {
@@ -26,26 +28,26 @@ const Imagem& imagem_de(const CoverPhoto& foto) {
 
 // ---- scoring ----
 
-double _termo_orientacao(int largura_foto, int altura_foto, const PixelRect& bounds) {
+double termo_orientacao(int largura_foto, int altura_foto, const PixelRect& bounds) {
     const double razao_foto = static_cast<double>(largura_foto) / altura_foto;
     const double razao_slot = static_cast<double>(bounds.width) / bounds.height;
     return -std::abs(std::log(razao_foto / razao_slot)) * PESO_ORIENTACAO;
 }
 
-double _termo_qualidade(const CoverPhoto& foto) {
+double termo_qualidade(const CoverPhoto& foto) {
     return medida_ou_padrao(foto.quality) * PESO_QUALIDADE +
            medida_ou_padrao(foto.sharpness) * PESO_NITIDEZ +
            medida_ou_padrao(foto.exposure) * PESO_EXPOSICAO +
            medida_ou_padrao(foto.density) * PESO_DENSIDADE;
 }
 
-double _termo_diversidade(const CoverPhoto& foto, const std::set<int>& grupos_vistos) {
+double termo_diversidade(const CoverPhoto& foto, const std::set<int>& grupos_vistos) {
     const std::optional<int> grupo = grupo_de(foto);
     if (!grupo) return 0.0;
     return grupos_vistos.count(*grupo) ? PENALIDADE_GRUPO_VISTO : BONUS_GRUPO_NOVO;
 }
 
-double _desempate(std::int64_t semente, const std::string& slot_id, const std::string& photo_id) {
+double valor_de_desempate(std::int64_t semente, const std::string& slot_id, const std::string& photo_id) {
     static const int iniciado = sodium_init();
     if (iniciado < 0) throw ErroExecucao("libsodium could not be initialised");
 
@@ -62,26 +64,26 @@ double _desempate(std::int64_t semente, const std::string& slot_id, const std::s
     return static_cast<double>(valor) / DIVISOR_DESEMPATE;
 }
 
-PontuacaoCandidato _pontuar(const CoverPhoto& foto, const CurveSlot& slot,
+PontuacaoCandidato pontuar(const CoverPhoto& foto, const CurveSlot& slot,
                             const std::set<int>& grupos_vistos, std::int64_t semente, int posicao) {
     return PontuacaoCandidato{
-        .principal = _termo_orientacao(imagem_de(foto).largura(), imagem_de(foto).altura(), slot.bounds) +
-                     _termo_qualidade(foto) + _termo_diversidade(foto, grupos_vistos),
-        .desempate = foto.has_metadata() ? _desempate(semente, slot.id, foto.id) : 0.0,
+        .principal = termo_orientacao(imagem_de(foto).largura(), imagem_de(foto).altura(), slot.bounds) +
+                     termo_qualidade(foto) + termo_diversidade(foto, grupos_vistos),
+        .desempate = foto.has_metadata() ? valor_de_desempate(semente, slot.id, foto.id) : 0.0,
         .ordem = -posicao,
     };
 }
 
 // ---- face safety ----
 
-CaixaProjetada _projetar_rosto(const FaceBox& rosto, const CropRect& recorte, const PixelRect& b) {
+Retangulo projetar_rosto(const FaceBox& rosto, const CropRect& recorte, const PixelRect& b) {
     const double sx = b.width / recorte.width();
     const double sy = b.height / recorte.height();
-    return CaixaProjetada{
-        .esquerda = b.x + (rosto.x() - recorte.x()) * sx,
-        .topo = b.y + (rosto.y() - recorte.y()) * sy,
-        .direita = b.x + (rosto.x() + rosto.width() - recorte.x()) * sx,
-        .base = b.y + (rosto.y() + rosto.height() - recorte.y()) * sy,
+    return Retangulo{
+        .x0 = b.x + (rosto.x() - recorte.x()) * sx,
+        .y0 = b.y + (rosto.y() - recorte.y()) * sy,
+        .x1 = b.x + (rosto.x() + rosto.width() - recorte.x()) * sx,
+        .y1 = b.y + (rosto.y() + rosto.height() - recorte.y()) * sy,
     };
 }
 
@@ -90,9 +92,9 @@ namespace {
 bool confiante(const FaceBox& rosto) { return rosto.confidence() >= MIN_FACE_CONFIDENCE; }
 
 // The face's integer box on the canvas lies wholly where the mask is opaque enough.
-bool rosto_no_interior(const CaixaProjetada& caixa, const Imagem& mascara) {
-    const double esquerda = std::floor(caixa.esquerda), topo = std::floor(caixa.topo);
-    const double direita = std::ceil(caixa.direita), base = std::ceil(caixa.base);
+bool rosto_no_interior(const Retangulo& caixa, const Imagem& mascara) {
+    const double esquerda = std::floor(caixa.x0), topo = std::floor(caixa.y0);
+    const double direita = std::ceil(caixa.x1), base = std::ceil(caixa.y1);
     if (esquerda < 0 || topo < 0 || direita > mascara.largura() || base > mascara.altura())
         return false;
     if (direita <= esquerda || base <= topo) return false;
@@ -106,30 +108,30 @@ bool rosto_no_interior(const CaixaProjetada& caixa, const Imagem& mascara) {
 
 }  // namespace
 
-bool _rostos_no_interior(const FrameResult& quadro, const PixelRect& bounds, const Imagem& mascara) {
+bool rostos_no_interior(const FrameResult& quadro, const PixelRect& bounds, const Imagem& mascara) {
     for (const FaceBox& rosto : quadro.face_boxes) {
         if (!confiante(rosto)) continue;
-        if (!rosto_no_interior(_projetar_rosto(rosto, quadro.crop, bounds), mascara)) return false;
+        if (!rosto_no_interior(projetar_rosto(rosto, quadro.crop, bounds), mascara)) return false;
     }
     return true;
 }
 
-bool _rosto_sob_logo(const FrameResult& quadro, const PixelRect& bounds, const PixelRect& logo) {
+bool rosto_sob_logo(const FrameResult& quadro, const PixelRect& bounds, const PixelRect& logo) {
     if (bounds.intersection(logo).area() == 0) return false;
     for (const FaceBox& rosto : quadro.face_boxes) {
         if (!confiante(rosto)) continue;
-        const CaixaProjetada c = _projetar_rosto(rosto, quadro.crop, bounds);
-        if (c.esquerda < logo.right() && c.direita > logo.x && c.topo < logo.bottom() &&
-            c.base > logo.y)
+        const Retangulo c = projetar_rosto(rosto, quadro.crop, bounds);
+        if (c.x0 < logo.right() && c.x1 > logo.x && c.y0 < logo.bottom() &&
+            c.y1 > logo.y)
             return true;
     }
     return false;
 }
 
-bool _candidato_seguro(const FrameResult& quadro, const PixelRect& bounds, const Imagem& mascara,
+bool candidato_seguro(const FrameResult& quadro, const PixelRect& bounds, const Imagem& mascara,
                        const PixelRect& logo_rect, bool logo_utilizavel) {
-    return quadro.safe && _rostos_no_interior(quadro, bounds, mascara) &&
-           !(logo_utilizavel && _rosto_sob_logo(quadro, bounds, logo_rect));
+    return quadro.safe && rostos_no_interior(quadro, bounds, mascara) &&
+           !(logo_utilizavel && rosto_sob_logo(quadro, bounds, logo_rect));
 }
 
 // ---- composition ----
@@ -181,7 +183,7 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
                              std::int64_t semente, const FaceDetector& detector) {
     exigir_ids_unicos(itens);
     const CurveLayout layout = layout_orbita(largura, altura, static_cast<int>(itens.size()));
-    Imagem tela = _tela_de_fundo(largura, altura, paleta);
+    Imagem tela = tela_de_fundo(largura, altura, paleta);
     const bool manual = ordem_manual(itens);
     const bool logo_utilizavel = logo_is_renderable(identidade.logo_path);
 
@@ -203,7 +205,7 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
                                                 slot.preferred_focus, detector);
             candidatos.push_back(Candidato{
                 .indice = i,
-                .pontuacao = _pontuar(foto, slot, grupos_vistos, semente, static_cast<int>(i)),
+                .pontuacao = pontuar(foto, slot, grupos_vistos, semente, static_cast<int>(i)),
                 .quadro = std::move(quadro),
             });
         }
@@ -211,11 +213,11 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
                   [](const Candidato& a, const Candidato& b) { return a.pontuacao > b.pontuacao; });
 
         const Candidato* escolhido = &candidatos.front();
-        bool seguro = _candidato_seguro(escolhido->quadro, slot.bounds, mascara, layout.logo_rect,
+        bool seguro = candidato_seguro(escolhido->quadro, slot.bounds, mascara, layout.logo_rect,
                                         logo_utilizavel);
         if (!manual && !seguro) {
             for (const Candidato& c : candidatos) {
-                if (_candidato_seguro(c.quadro, slot.bounds, mascara, layout.logo_rect,
+                if (candidato_seguro(c.quadro, slot.bounds, mascara, layout.logo_rect,
                                       logo_utilizavel)) {
                     escolhido = &c;
                     seguro = true;

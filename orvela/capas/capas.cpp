@@ -1,4 +1,5 @@
 #include "orvela/capas/capas.hpp"
+#include "orvela/capas/capas_interno.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +49,7 @@ Capa gerar(const std::string& estilo, const std::vector<CoverPhoto>& itens, int 
     return gerar_curvas_editoriais(itens, largura, altura, paleta, *identidade, semente);
 }
 
-Imagem _tela_de_fundo(int largura, int altura, const Paleta& paleta) {
+Imagem tela_de_fundo(int largura, int altura, const Paleta& paleta) {
     Imagem tela(largura, altura, Canais::RGB);
     const auto cor = paleta.fundo_rgb();
     for (int y = 0; y < altura; ++y) {
@@ -71,7 +72,7 @@ Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int alt
         if (item.vazia()) throw ErroEntrada("A imagem deve ser válida e não vazia.");
     const int faixa = std::max(1, static_cast<int>(std::nearbyint(altura * FAIXA_MOSAICO)));
 
-    Imagem tela = _tela_de_fundo(largura, altura, paleta);
+    Imagem tela = tela_de_fundo(largura, altura, paleta);
     if (!itens.empty()) {
         const Imagem mosaico = montar_mosaico(itens, largura, faixa, paleta);
         for (int y = 0; y < std::min(faixa, mosaico.altura()); ++y)

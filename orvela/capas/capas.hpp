@@ -37,9 +37,6 @@ double medida_ou_padrao(const std::optional<double>& valor);
 // The photograph's similarity group, when the entry is present and holds one.
 std::optional<int> grupo_de(const CoverPhoto& foto);
 
-// An RGB canvas filled with the palette's background.
-Imagem _tela_de_fundo(int largura, int altura, const Paleta& paleta);
-
 // A multi-photo cover of largura × altura pixels in the cover palette.
 // "mosaico" lays out copies of the images of `itens`. Any other valid style is the
 // curves cover, which needs `identidade` (ErroEntrada "A capa curvas_editoriais

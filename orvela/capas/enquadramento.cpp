@@ -1,4 +1,5 @@
 #include "orvela/capas/enquadramento.hpp"
+#include "orvela/capas/enquadramento_interno.hpp"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -55,10 +56,10 @@ std::pair<double, double> tamanho_recorte(const Imagem& imagem, std::pair<int, i
 
 std::pair<double, double> foco_efetivo(const Imagem& imagem,
                                        const std::optional<std::pair<double, double>>& preferido) {
-    if (!preferido) return _centro_visual(imagem);
+    if (!preferido) return centro_visual(imagem);
     auto [fx, fy] = *preferido;
     if (!std::isfinite(fx) || !std::isfinite(fy)) {
-        const auto [cx, cy] = _centro_visual(imagem);
+        const auto [cx, cy] = centro_visual(imagem);
         if (!std::isfinite(fx)) fx = cx;
         if (!std::isfinite(fy)) fy = cy;
     }
@@ -124,7 +125,7 @@ MelhorRecorte buscar_recorte(double cw, double ch, std::pair<double, double> foc
 Imagem renderizar_recorte(const Imagem& imagem, const CropRect& recorte, std::pair<int, int> alvo) {
     const double L = imagem.largura(), A = imagem.altura();
     // Edges stay fractional; the far edges are held inside the image against rounding.
-    const CaixaFonte caixa{recorte.x() * L, recorte.y() * A,
+    const Retangulo caixa{recorte.x() * L, recorte.y() * A,
                            std::min(L, (recorte.x() + recorte.width()) * L),
                            std::min(A, (recorte.y() + recorte.height()) * A)};
     return reamostrar(imagem, alvo.first, alvo.second, Filtro::Bicubico, caixa);
@@ -162,10 +163,10 @@ std::string cascade_path() {
 
 std::vector<FaceBox> detect_faces(const Imagem& imagem) {
     validar_imagem(imagem);
-    return _detectar_rostos(imagem, cascade_path());
+    return detectar_rostos(imagem, cascade_path());
 }
 
-std::vector<FaceBox> _detectar_rostos(const Imagem& imagem, const std::string& caminho) {
+std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho) {
     validar_imagem(imagem);
     cv::CascadeClassifier classificador;
     try {
@@ -197,7 +198,7 @@ std::vector<FaceBox> _detectar_rostos(const Imagem& imagem, const std::string& c
     return rostos;
 }
 
-std::pair<double, double> _centro_visual(const Imagem& imagem) {
+std::pair<double, double> centro_visual(const Imagem& imagem) {
     const Imagem grade =
         reamostrar(converter(imagem, Canais::Cinza), LADO_GRADE, LADO_GRADE, Filtro::Caixa);
     auto valor = [&](int x, int y) { return static_cast<double>(*grade.pixel(x, y)); };

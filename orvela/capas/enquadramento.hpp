@@ -79,12 +79,6 @@ std::string cascade_path();
 // with confidence 1.0. ErroEntrada for an empty image; ErroExecucao when the cascade
 // cannot be found or loaded. The classifier is loaded anew on every call.
 std::vector<FaceBox> detect_faces(const Imagem& imagem);
-// The same with the cascade file given.
-std::vector<FaceBox> _detectar_rostos(const Imagem& imagem, const std::string& caminho_cascade);
-
-// The 24 × 24 grid cell of strongest local contrast (ties to the centre), as a
-// normalized point at the cell's centre.
-std::pair<double, double> _centro_visual(const Imagem& imagem);
 
 // The crop of ratio tamanho_alvo that fills the target, centred on
 // `preferred_focus` (or the visual centre) and moved, when possible, so that every

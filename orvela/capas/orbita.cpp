@@ -100,17 +100,6 @@ PixelRect escalar(const double (&r)[4], int largura, int altura) {
 
 const std::map<int, std::vector<OrbitSlotDefinition>> ORBIT_VARIANTS = construir_variantes();
 
-long long PixelRect::area() const {
-    return static_cast<long long>(std::max(0, width)) * std::max(0, height);
-}
-
-PixelRect PixelRect::intersection(const PixelRect& outro) const {
-    const int ix = std::max(x, outro.x);
-    const int iy = std::max(y, outro.y);
-    return {ix, iy, std::max(0, std::min(right(), outro.right()) - ix),
-            std::max(0, std::min(bottom(), outro.bottom()) - iy)};
-}
-
 std::vector<PontoNormalizado> leaf_path(const Rect& bounds, bool mirror_x, bool mirror_y) {
     std::vector<PontoNormalizado> locais;
     locais.reserve(FOLHA.size() * AMOSTRAS_POR_SEGMENTO + 1);

@@ -8,26 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "orvela/base/geometria.hpp"
 #include "orvela/base/imagem.hpp"
 #include "orvela/plano/modelos.hpp"
 
 namespace orvela {
-
-// An integer rectangle in canvas pixels. Not validated.
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    int right() const { return x + width; }
-    int bottom() const { return y + height; }
-    long long area() const;
-    // Starts at the larger origin on each axis; disjoint rectangles give zero area.
-    PixelRect intersection(const PixelRect& outro) const;
-
-    bool operator==(const PixelRect&) const = default;
-};
 
 // A point in normalized coordinates (0..1 across the canvas width and height).
 struct PontoNormalizado {

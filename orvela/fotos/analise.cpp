@@ -13,6 +13,7 @@
 
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/reamostragem.hpp"
+#include "orvela/fotos/imagens_interno.hpp"
 
 namespace orvela {
 
@@ -254,7 +255,7 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
                               const ProgressoAnalise& progresso) {
     std::vector<std::pair<std::vector<PedacoChave>, const Foto*>> por_chave;
     por_chave.reserve(fotos.size());
-    for (const Foto& f : fotos) por_chave.emplace_back(_chave_natural(f.rotulo), &f);
+    for (const Foto& f : fotos) por_chave.emplace_back(chave_natural(f.rotulo), &f);
     std::stable_sort(por_chave.begin(), por_chave.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<const Foto*> ordenadas;
@@ -263,7 +264,7 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
     AnalysisResult resultado;
     std::vector<Medida> medidas;
     for (std::size_t i = 0; i < ordenadas.size(); ++i) {
-        if (_cancelled(cancelar)) break;
+        if (cancelado(cancelar)) break;
         const Foto& foto = *ordenadas[i];
         Resultado r = medir_com_cache(foto);
         if (auto* m = std::get_if<Medidas>(&r))

@@ -1,4 +1,5 @@
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/fotos/imagens_interno.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ namespace orvela {
 
 const std::vector<std::string> EXTENSOES_JPG = {".jpg", ".jpeg", ".png", ".tif", ".tiff", ".webp"};
 
-const std::map<int, std::vector<Transposicao>> _TRANSPOSICOES = {
+const std::map<int, std::vector<Transposicao>> TRANSPOSICOES = {
     {2, {Transposicao::EspelharHorizontal}},
     {3, {Transposicao::Girar180}},
     {4, {Transposicao::EspelharVertical}},
@@ -142,7 +143,7 @@ std::string nome_arquivo(const std::string& caminho) { return fs::path(caminho).
 
 }  // namespace
 
-std::vector<PedacoChave> _chave_natural(const std::string& texto) {
+std::vector<PedacoChave> chave_natural(const std::string& texto) {
     std::vector<PedacoChave> chave;
     std::size_t i = 0;
     while (true) {
@@ -175,7 +176,7 @@ std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo) {
     }
     std::vector<std::pair<std::vector<PedacoChave>, Foto>> ordenadas;
     ordenadas.reserve(listagem.fotos.size());
-    for (Foto& foto : listagem.fotos) ordenadas.emplace_back(_chave_natural(foto.rotulo), std::move(foto));
+    for (Foto& foto : listagem.fotos) ordenadas.emplace_back(chave_natural(foto.rotulo), std::move(foto));
     std::stable_sort(ordenadas.begin(), ordenadas.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Foto> fotos;
@@ -185,8 +186,8 @@ std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo) {
 }
 
 Imagem orientar(Imagem imagem, int orientacao) {
-    const auto operacoes = _TRANSPOSICOES.find(orientacao);
-    if (operacoes == _TRANSPOSICOES.end()) return imagem;
+    const auto operacoes = TRANSPOSICOES.find(orientacao);
+    if (operacoes == TRANSPOSICOES.end()) return imagem;
     for (Transposicao op : operacoes->second) imagem = transpor(imagem, op);
     return imagem;
 }
@@ -246,7 +247,7 @@ Imagem recortar_para_preencher(const Imagem& imagem, int largura, int altura,
     auto normalizar = [](double c) { return (c >= 0.0 && c <= 1.0) ? c : 0.5; };  // NaN too
     const double esquerda = (w - caixa_w) * normalizar(centro.first);
     const double topo = (h - caixa_h) * normalizar(centro.second);
-    const CaixaFonte caixa{esquerda, topo, std::min(w, esquerda + caixa_w), std::min(h, topo + caixa_h)};
+    const Retangulo caixa{esquerda, topo, std::min(w, esquerda + caixa_w), std::min(h, topo + caixa_h)};
     return reamostrar(imagem, largura, altura, Filtro::Lanczos3, caixa);
 }
 

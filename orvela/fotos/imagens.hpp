@@ -25,16 +25,7 @@ struct Foto {
 // The developed-image extensions, lower-cased.
 extern const std::vector<std::string> EXTENSOES_JPG;
 
-// Natural sort key: alternating text pieces (lower-cased) and digit runs (as
-// integers), always starting with a text piece.
-using PedacoChave = std::variant<std::string, unsigned long long>;
-std::vector<PedacoChave> _chave_natural(const std::string& texto);
-
-// The operations that make a picture upright for each EXIF orientation (2..8),
-// applied in order; other values need none.
-extern const std::map<int, std::vector<Transposicao>> _TRANSPOSICOES;
-
-// Applies _TRANSPOSICOES[orientacao]; the same pixels, moved, when there is nothing to do.
+// Applies TRANSPOSICOES[orientacao]; the same pixels, moved, when there is nothing to do.
 Imagem orientar(Imagem imagem, int orientacao);
 
 // The session's photographs, one per capture (a developed file wins over its RAW

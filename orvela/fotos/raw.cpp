@@ -79,7 +79,7 @@ std::uint64_t tamanho_tipo(std::uint16_t tipo) {
     return tipo < TAMANHO_TIPO.size() ? TAMANHO_TIPO[tipo] : 0;
 }
 
-std::optional<Ordem> _ordem(Bytes arquivo) {
+std::optional<Ordem> ler_ordem(Bytes arquivo) {
     if (arquivo.size() < 2) return std::nullopt;
     if (arquivo[0] == 'I' && arquivo[1] == 'I') return Ordem::pequena;
     if (arquivo[0] == 'M' && arquivo[1] == 'M') return Ordem::grande;
@@ -108,7 +108,7 @@ std::uint32_t Diretorio::primeiro(std::uint16_t tag, std::uint32_t padrao) const
     return valores ? (*valores)[0] : padrao;
 }
 
-Diretorio _ler_ifd(Bytes arquivo, Ordem ordem, std::uint64_t deslocamento) {
+Diretorio ler_ifd(Bytes arquivo, Ordem ordem, std::uint64_t deslocamento) {
     Diretorio diretorio;
     const std::uint64_t limite = arquivo.size();
     if (deslocamento == 0 || deslocamento + 2 > limite) return diretorio;
@@ -138,7 +138,7 @@ Diretorio _ler_ifd(Bytes arquivo, Ordem ordem, std::uint64_t deslocamento) {
     return diretorio;
 }
 
-std::vector<Diretorio> _percorrer_ifds(Bytes arquivo, Ordem ordem) {
+std::vector<Diretorio> percorrer_ifds(Bytes arquivo, Ordem ordem) {
     std::vector<Diretorio> encontrados;
     if (arquivo.size() < 8) return encontrados;
     std::unordered_set<std::uint32_t> visitados;
@@ -152,7 +152,7 @@ std::vector<Diretorio> _percorrer_ifds(Bytes arquivo, Ordem ordem) {
         if (topo.restantes == 0) pilha.pop_back();
         if (!visitados.insert(deslocamento).second) continue;
 
-        Diretorio diretorio = _ler_ifd(arquivo, ordem, deslocamento);
+        Diretorio diretorio = ler_ifd(arquivo, ordem, deslocamento);
         if (diretorio.entradas.empty()) continue;
         if (diretorio.deslocamento_proximo() != 0) pilha.push_back({diretorio.proximo, 1});
         for (const std::uint16_t tag : {TAG_SUBIFDS, TAG_EXIF_IFD}) {
@@ -163,7 +163,7 @@ std::vector<Diretorio> _percorrer_ifds(Bytes arquivo, Ordem ordem) {
     return encontrados;
 }
 
-bool _quadro_sem_perdas(Bytes jpeg) {
+bool quadro_sem_perdas(Bytes jpeg) {
     // Walk the marker segments after SOI up to the first frame marker. Every step
     // moves forward and stays inside the stream, so garbage simply ends the walk.
     const std::size_t fim = jpeg.size();
@@ -185,12 +185,12 @@ bool _quadro_sem_perdas(Bytes jpeg) {
     return false;
 }
 
-std::optional<Candidato> _maior_previa(Bytes arquivo, const std::vector<Diretorio>& diretorios) {
+std::optional<Candidato> maior_previa(Bytes arquivo, const std::vector<Diretorio>& diretorios) {
     const std::uint64_t limite = arquivo.size();
     auto aceito = [&](const Candidato& c) {
         if (c.tamanho <= MIN_PREVIA || c.deslocamento + c.tamanho > limite) return false;
         const Bytes fluxo = arquivo.subspan(c.deslocamento, c.tamanho);
-        return fluxo[0] == 0xFF && fluxo[1] == 0xD8 && !_quadro_sem_perdas(fluxo);
+        return fluxo[0] == 0xFF && fluxo[1] == 0xD8 && !quadro_sem_perdas(fluxo);
     };
     std::optional<Candidato> vencedor;
     auto considerar = [&](const Candidato& c) {
@@ -206,7 +206,7 @@ std::optional<Candidato> _maior_previa(Bytes arquivo, const std::vector<Diretori
     return vencedor;
 }
 
-int _orientacao(const std::vector<Diretorio>& diretorios) {
+int ler_orientacao(const std::vector<Diretorio>& diretorios) {
     for (const Diretorio& d : diretorios) {
         const std::uint32_t valor = d.primeiro(TAG_ORIENTACAO, 0);
         if (valor >= 1 && valor <= 8) return static_cast<int>(valor);
@@ -271,12 +271,12 @@ std::pair<std::optional<std::vector<std::uint8_t>>, int> extrair_previa(const st
     const ArquivoMapeado mapa(caminho);
     const Bytes arquivo = mapa.bytes();
     if (arquivo.size() < MIN_ARQUIVO) return {std::nullopt, 1};
-    const std::optional<Ordem> ordem = _ordem(arquivo);
+    const std::optional<Ordem> ordem = ler_ordem(arquivo);
     if (!ordem) return {std::nullopt, 1};
 
-    const std::vector<Diretorio> diretorios = _percorrer_ifds(arquivo, *ordem);
-    const int orientacao = _orientacao(diretorios);
-    const std::optional<Candidato> vencedor = _maior_previa(arquivo, diretorios);
+    const std::vector<Diretorio> diretorios = percorrer_ifds(arquivo, *ordem);
+    const int orientacao = ler_orientacao(diretorios);
+    const std::optional<Candidato> vencedor = maior_previa(arquivo, diretorios);
     if (!vencedor) return {std::nullopt, orientacao};
     const Bytes fluxo = arquivo.subspan(vencedor->deslocamento, vencedor->tamanho);
     return {std::vector<std::uint8_t>(fluxo.begin(), fluxo.end()), orientacao};

@@ -38,7 +38,7 @@ inline constexpr std::uint64_t MIN_PREVIA = 2048;
 enum class Ordem { pequena, grande };  // "II" little-endian, "MM" big-endian
 
 // Byte order named by the first two bytes, or none.
-std::optional<Ordem> _ordem(Bytes arquivo);
+std::optional<Ordem> ler_ordem(Bytes arquivo);
 
 // The unsigned values of one held entry, 16 or 32 bits each, read in place.
 class Valores {
@@ -69,15 +69,15 @@ struct Diretorio {
     std::uint32_t deslocamento_proximo() const { return proximo.empty() ? 0 : proximo[0]; }
 };
 
-Diretorio _ler_ifd(Bytes arquivo, Ordem ordem, std::uint64_t deslocamento);
+Diretorio ler_ifd(Bytes arquivo, Ordem ordem, std::uint64_t deslocamento);
 
 // Every reachable directory with held entries, in visiting order, starting at the
 // IFD0 offset stored at byte 4.
-std::vector<Diretorio> _percorrer_ifds(Bytes arquivo, Ordem ordem);
+std::vector<Diretorio> percorrer_ifds(Bytes arquivo, Ordem ordem);
 
 // True when the first frame marker of a stream that starts with FF D8 is a
 // lossless one (SOF3, SOF7, SOF11, SOF15): sensor data, not a picture to show.
-bool _quadro_sem_perdas(Bytes jpeg);
+bool quadro_sem_perdas(Bytes jpeg);
 
 struct Candidato {
     std::uint64_t deslocamento = 0;
@@ -85,9 +85,9 @@ struct Candidato {
 };
 
 // The accepted embedded JPEG with the greatest length (the first on ties).
-std::optional<Candidato> _maior_previa(Bytes arquivo, const std::vector<Diretorio>& diretorios);
+std::optional<Candidato> maior_previa(Bytes arquivo, const std::vector<Diretorio>& diretorios);
 
 // Orientation 1..8 from the first directory that holds a valid one; 1 otherwise.
-int _orientacao(const std::vector<Diretorio>& diretorios);
+int ler_orientacao(const std::vector<Diretorio>& diretorios);
 
 }  // namespace orvela::raw::interno

@@ -1,4 +1,4 @@
-#include "orvela/motor/capa.hpp"
+#include "orvela/motor/capa_interno.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,9 @@
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/fotos/imagens.hpp"
-#include "orvela/paginas/marcas.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/renderizacao.hpp"
+#include "orvela/motor/renderizacao_interno.hpp"
 
 namespace orvela {
 
@@ -45,7 +46,7 @@ Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, i
 Capa capa_de_miniaturas(const Config& config, const BookPlan& plan,
                         const std::vector<const PhotoInfo*>& selecionadas, int largura,
                         int altura, const Paleta& paleta_capa) {
-    const MiniaturasCapa miniaturas = _cover_thumbnails(config, selecionadas);
+    const MiniaturasCapa miniaturas = miniaturas_da_capa(config, selecionadas);
     if (config.estilo_capa == "mosaico")
         return gerar("mosaico", miniaturas.fotos, largura, altura, paleta_capa);
     const IdentityData identidade{config.titulo, config.estudio, config.site, config.logo};
@@ -55,7 +56,7 @@ Capa capa_de_miniaturas(const Config& config, const BookPlan& plan,
 
 }  // namespace
 
-MiniaturasCapa _cover_thumbnails(const Config& config,
+MiniaturasCapa miniaturas_da_capa(const Config& config,
                                  const std::vector<const PhotoInfo*>& selecionadas) {
     MiniaturasCapa miniaturas;
     miniaturas.imagens.reserve(selecionadas.size());
@@ -77,13 +78,13 @@ MiniaturasCapa _cover_thumbnails(const Config& config,
     return miniaturas;
 }
 
-int _fotos_distintas(const BookPlan& plan) {
+int fotos_distintas(const BookPlan& plan) {
     std::set<std::string> ids;
     for (const PagePlan& pagina : plan.pages) ids.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
     return static_cast<int>(ids.size());
 }
 
-LogoDocumento _logo_document(const Config& config) {
+LogoDocumento logo_do_documento(const Config& config) {
     LogoDocumento logo;
     logo.paleta_capa = paleta(config.cor_fundo);
     const std::string caminho = aparado(config.logo);
@@ -108,7 +109,7 @@ LogoDocumento _logo_document(const Config& config) {
     return logo;
 }
 
-std::optional<CoverRenderResult> _render_cover(Documento& doc, const Config& config,
+std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
                                                 const BookPlan& plan,
                                                 const std::vector<PhotoInfo>& photos) {
     if (!config.capa_mosaico) return std::nullopt;
@@ -127,7 +128,7 @@ std::optional<CoverRenderResult> _render_cover(Documento& doc, const Config& con
     const Capa capa = classica ? capa_classica(config, photos, largura, altura, resultado)
                                : capa_de_miniaturas(config, plan, selecionadas, largura, altura,
                                                     doc.p_capa());
-    doc.capa(_codificar(capa.imagem, 88), _fotos_distintas(plan), config.chamada, capa.ancora,
+    doc.capa(_codificar(capa.imagem, 88), fotos_distintas(plan), config.chamada, capa.ancora,
              capa.identity_embedded);
 
     resultado.warnings = capa.warnings;

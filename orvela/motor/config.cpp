@@ -1,4 +1,5 @@
 #include "orvela/motor/config.hpp"
+#include "orvela/motor/config_interno.hpp"
 
 #include <algorithm>
 #include <ctime>
@@ -49,7 +50,7 @@ void aplicar_regras_de_construcao(const ConfigCampos& campos) {
 
 }  // namespace
 
-std::string _data_de_hoje() {
+std::string data_de_hoje() {
     const std::time_t agora = std::time(nullptr);
     std::tm local{};
     localtime_r(&agora, &local);
@@ -73,7 +74,7 @@ Config Config::com_padroes() const {
     campos.titulo = aparado(titulo);
     if (campos.titulo.empty()) campos.titulo = nome;
     campos.subtitulo = aparado(subtitulo);
-    if (campos.subtitulo.empty()) campos.subtitulo = _data_de_hoje();
+    if (campos.subtitulo.empty()) campos.subtitulo = data_de_hoje();
     campos.saida = aparado(saida);
     if (campos.saida.empty()) campos.saida = (pasta / (nome + " - provas.pdf")).string();
     validate_cover_style(estilo_capa);

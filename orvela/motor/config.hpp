@@ -101,9 +101,6 @@ public:
     bool operator==(const Config&) const = default;
 };
 
-// Today's local date as dd.mm.yyyy.
-std::string _data_de_hoje();
-
 // ---- results ----
 
 // An unreadable photograph: (file name, message).

@@ -16,11 +16,12 @@
 #include "orvela/capas/capas.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/fotos/raw.hpp"
-#include "orvela/motor/capa.hpp"
-#include "orvela/paginas/marcas.hpp"
+#include "orvela/motor/capa_interno.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/folha_contato_interno.hpp"
-#include "orvela/motor/publicacao.hpp"
+#include "orvela/motor/publicacao_interno.hpp"
 #include "orvela/motor/renderizacao.hpp"
+#include "orvela/motor/renderizacao_interno.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/folha_contato.hpp"
 #include "orvela/paginas/tipografia.hpp"
@@ -106,7 +107,7 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
             if (i >= n) return;
             const Foto& foto = fotos[i];
             try {
-                if (_cancelled(cancelar)) throw Cancelado();
+                if (cancelado(cancelar)) throw Cancelado();
                 prontas[i] = preparar(foto, receita);
             } catch (const Cancelado&) {
                 interromper(std::current_exception());
@@ -121,7 +122,7 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
             try {
                 std::lock_guard trava(estado);
                 const int feitas = ++terminadas;
-                _avisar(progresso, feitas, n,
+                avisar(progresso, feitas, n,
                         "Preparando fotos… " + std::to_string(feitas) + "/" + std::to_string(n),
                         cancelar);
             } catch (...) {
@@ -150,7 +151,7 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
 // positive opacity, whatever the mode.
 std::optional<Imagem> marca_da_folha(const Config& config) {
     if (!config.marca_dagua || !(config.marca_opacidade > 0.0)) return std::nullopt;
-    return _page_cycle_watermark(config, "prova");
+    return marca_dagua_do_ciclo(config, "prova");
 }
 
 // The cover page from the prepared thumbnails. The mosaic takes them all; any
@@ -225,7 +226,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                           ". Use pelo menos 1.");
     const fs::path destino = completa.saida;
 
-    _avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
+    avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     std::vector<Foto> fotos = listar_fotos(completa.pasta, completa.recursivo);
     if (completa.limite > 0 && static_cast<int>(fotos.size()) > completa.limite)
         fotos.resize(completa.limite);
@@ -233,7 +234,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     const int n = static_cast<int>(fotos.size());
 
     const Qualidade& qualidade = qualidade_de(completa.qualidade);
-    const LogoDocumento logo = _logo_document(completa);
+    const LogoDocumento logo = logo_do_documento(completa);
     const std::optional<Imagem> marca = marca_da_folha(completa);
     const double altura_legenda = completa.mostrar_codigos ? ALTURA_LEGENDA : RESPIRO_CARTAO;
 
@@ -261,10 +262,10 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     if (prontas.empty()) throw ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros.");
     const int prontas_n = static_cast<int>(prontas.size());
 
-    _avisar(progresso, n, n, "Diagramando o PDF…", cancelar);
+    avisar(progresso, n, n, "Diagramando o PDF…", cancelar);
     // From here on the temporary file and the document are released on every path
     // by their owners.
-    const auto temporario = _new_sibling_temp(destino);
+    const auto temporario = novo_temporario_irmao(destino);
     OpcoesDocumento opcoes;
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
@@ -283,7 +284,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
 
     std::vector<CoverWarning> avisos = logo.warnings;
     if (completa.capa_mosaico) {
-        _avisar(progresso, n, n, "Montando a capa…", cancelar);
+        avisar(progresso, n, n, "Montando a capa…", cancelar);
         const bool curvas = completa.estilo_capa != "mosaico";
         const TamanhoPagina tela = curvas ? A4_PAISAGEM : documento.tamanho();
         const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura),
@@ -304,7 +305,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     const int por_pagina = completa.por_pagina;
     const int paginas = (prontas_n + por_pagina - 1) / por_pagina;
     for (int p = 1; p <= paginas; ++p) {
-        if (_cancelled(cancelar)) throw Cancelado();
+        if (cancelado(cancelar)) throw Cancelado();
         const int inicio = (p - 1) * por_pagina;
         const int na_pagina = std::min(por_pagina, prontas_n - inicio);
         pdf::PaginaPdf& pagina = documento.nova_pagina();
@@ -316,19 +317,19 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                              altura_legenda);
         }
         tamanhos.push_back(documento.tamanho());
-        _avisar(progresso, n, n,
+        avisar(progresso, n, n,
                 "Diagramando… página " + std::to_string(p) + "/" + std::to_string(paginas),
                 cancelar);
     }
 
     documento.salvar(temporario->caminho());
-    _validate_export(temporario->caminho(), tamanhos);
-    if (_cancelled(cancelar)) throw Cancelado();
+    validar_exportacao(temporario->caminho(), tamanhos);
+    if (cancelado(cancelar)) throw Cancelado();
     {
-        const auto trava = _publication_lock(destino);
+        const auto trava = trava_de_publicacao(destino);
         std::lock_guard publicando(*trava);
-        if (_cancelled(cancelar)) throw Cancelado();
-        _publish_pdf(*temporario, destino, sobrescrever);
+        if (cancelado(cancelar)) throw Cancelado();
+        publicar_pdf(*temporario, destino, sobrescrever);
     }
     if (progresso) progresso(n, n, "Pronto.");
 

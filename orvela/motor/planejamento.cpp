@@ -1,4 +1,5 @@
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/motor/planejamento_interno.hpp"
 
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/compositor.hpp"
@@ -6,7 +7,7 @@
 
 namespace orvela {
 
-AnalysisResult _analisar_config(const Config& config, const Progresso& progresso,
+AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
                                 const Cancelar& cancelar, bool require_photos) {
     std::vector<Foto> fotos = listar_fotos(config.pasta, config.recursivo);
     if (config.limite > 0 && fotos.size() > static_cast<std::size_t>(config.limite))
@@ -15,10 +16,10 @@ AnalysisResult _analisar_config(const Config& config, const Progresso& progresso
 
     AnalysisResult analise = analisar_fotos(
         fotos, cancelar, [&](int percentual, const std::string& rotulo) {
-            _avisar(progresso, percentual, 100, "Analisando " + rotulo, cancelar);
+            avisar(progresso, percentual, 100, "Analisando " + rotulo, cancelar);
         });
     // The analysis stops quietly when the token is set between two files.
-    if (_cancelled(cancelar)) throw Cancelado();
+    if (cancelado(cancelar)) throw Cancelado();
     if (require_photos && analise.photos.empty())
         throw ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros.");
     return analise;
@@ -29,9 +30,9 @@ PlanAnalysisResult analisar_plano(const Config& config, const Progresso& progres
     const Config completa = config.com_padroes();
     if (completa.modo != "prova" && completa.modo != "fotolivro")
         throw ErroEntrada("Unsupported mode: " + completa.modo);
-    _avisar(progresso, 0, 100, "Procurando fotos…", cancelar);
-    AnalysisResult analise = _analisar_config(completa, progresso, cancelar, true);
-    _avisar(progresso, 100, 100, "Compondo o fotolivro…", cancelar);
+    avisar(progresso, 0, 100, "Procurando fotos…", cancelar);
+    AnalysisResult analise = analisar_config(completa, progresso, cancelar, true);
+    avisar(progresso, 100, 100, "Compondo o fotolivro…", cancelar);
     BookPlan plano = compose(analise.photos, completa.modo, completa.semente, completa.cover_ids);
     return PlanAnalysisResult{std::move(plano), std::move(analise.photos),
                               std::move(analise.failures)};

@@ -1,4 +1,4 @@
-#include "orvela/motor/publicacao.hpp"
+#include "orvela/motor/publicacao_interno.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,12 +24,12 @@ constexpr double TOLERANCIA_PAGINA = 0.2;
 
 }  // namespace
 
-std::string _mensagem_destino_existe(const std::string& destination) {
+std::string mensagem_destino_existe(const std::string& destination) {
     return "O PDF de destino já existe: " + destination +
            ". Escolha outro caminho ou use --sobrescrever para substituí-lo.";
 }
 
-std::unique_ptr<TemporarioIrmao> _new_sibling_temp(const fs::path& destination) {
+std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destination) {
     const fs::path absoluto = fs::absolute(destination);
     std::error_code erro;
     fs::create_directories(absoluto.parent_path(), erro);
@@ -47,11 +47,11 @@ std::unique_ptr<TemporarioIrmao> _new_sibling_temp(const fs::path& destination) 
     }
 }
 
-void _validate_export(const fs::path& path, int expected_pages) {
-    _validate_export(path, std::vector<TamanhoPagina>(std::max(0, expected_pages), A4_PAISAGEM));
+void validar_exportacao(const fs::path& path, int expected_pages) {
+    validar_exportacao(path, std::vector<TamanhoPagina>(std::max(0, expected_pages), A4_PAISAGEM));
 }
 
-void _validate_export(const fs::path& path, const std::vector<TamanhoPagina>& expected_sizes) {
+void validar_exportacao(const fs::path& path, const std::vector<TamanhoPagina>& expected_sizes) {
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), path);
     const int paginas = documento.contar_paginas();
     const int esperadas = static_cast<int>(expected_sizes.size());
@@ -69,17 +69,17 @@ void _validate_export(const fs::path& path, const std::vector<TamanhoPagina>& ex
     }
 }
 
-std::string _canonical_destination(const fs::path& destination) {
+std::string destino_canonico(const fs::path& destination) {
     std::error_code erro;
     fs::path canonico = fs::weakly_canonical(fs::absolute(destination), erro);
     if (erro) canonico = fs::absolute(destination).lexically_normal();
     return canonico.string();
 }
 
-std::shared_ptr<std::mutex> _publication_lock(const fs::path& destination) {
+std::shared_ptr<std::mutex> trava_de_publicacao(const fs::path& destination) {
     static std::mutex registro_mutex;
     static std::map<std::string, std::weak_ptr<std::mutex>> registro;
-    const std::string chave = _canonical_destination(destination);
+    const std::string chave = destino_canonico(destination);
     std::lock_guard trava(registro_mutex);
     for (auto it = registro.begin(); it != registro.end();)
         it = it->second.expired() ? registro.erase(it) : std::next(it);
@@ -89,12 +89,12 @@ std::shared_ptr<std::mutex> _publication_lock(const fs::path& destination) {
     return novo;
 }
 
-void _publish_pdf(TemporarioIrmao& temporary, const fs::path& destination, bool overwrite) {
+void publicar_pdf(TemporarioIrmao& temporary, const fs::path& destination, bool overwrite) {
     try {
         temporary.publicar(overwrite);
     } catch (const std::system_error& e) {
         if (!overwrite && e.code().value() == EEXIST)
-            throw ErroArquivo(_mensagem_destino_existe(destination.string()));
+            throw ErroArquivo(mensagem_destino_existe(destination.string()));
         falha_de_arquivo("Não foi possível publicar o PDF " + destination.string(), e);
     }
 }

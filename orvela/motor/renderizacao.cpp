@@ -1,4 +1,5 @@
 #include "orvela/motor/renderizacao.hpp"
+#include "orvela/motor/renderizacao_interno.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -15,9 +16,10 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/compositor.hpp"
 #include "orvela/fotos/imagens.hpp"
-#include "orvela/paginas/marcas.hpp"
-#include "orvela/motor/capa.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
+#include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/motor/planejamento_interno.hpp"
 #include "orvela/paginas/preview.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/paginas/tipografia.hpp"
@@ -61,9 +63,9 @@ OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
                                     std::shared_ptr<const LogoDocumento> logo) {
     OpcoesMiniatura opcoes;
     opcoes.document_factory = [config, logo, modo = plan.mode] {
-        return _new_editorial_document(config, modo, *logo);
+        return novo_documento_editorial(config, modo, *logo);
     };
-    opcoes.style_fingerprint = _render_style_fingerprint(config, plan.mode, plan.seed);
+    opcoes.style_fingerprint = assinatura_do_estilo(config, plan.mode, plan.seed);
     return opcoes;
 }
 
@@ -185,7 +187,7 @@ int lado_para_qualidade(const std::string& qualidade) {
     return std::max(640, static_cast<int>(std::nearbyint(lado)));
 }
 
-std::optional<Imagem> _page_cycle_watermark(const Config& config, const std::string& mode) {
+std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, const std::string& mode) {
     if (mode != "prova" || !config.marca_dagua || !(config.marca_opacidade > 0.0))
         return std::nullopt;
     const std::string logo = aparado(config.logo);
@@ -200,18 +202,18 @@ std::optional<Imagem> _page_cycle_watermark(const Config& config, const std::str
         }
     }
     const std::string estudio = aparado(config.estudio);
-    return marca_textual(estudio.empty() ? std::string(TEXTO_MARCA_PADRAO) : estudio + " · PROVA");
+    return marca_textual(estudio.empty() ? std::string(TEXTO_MARCA_DAGUA_PADRAO) : estudio + " · PROVA");
 }
 
 EstatisticasCachePrevia estatisticas_cache_previa() { return cache_previa().estatisticas(); }
 void limpar_cache_previa() { cache_previa().limpar(); }
 
-std::pair<MapaRenderAssets, AnalysisResult> _prepare_render_assets(const Config& config,
+std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config& config,
                                                                    const BookPlan& plan,
                                                                    const Progresso& progresso,
                                                                    const Cancelar& cancelar,
                                                                    bool previa) {
-    AnalysisResult analise = _analisar_config(config, progresso, cancelar, false);
+    AnalysisResult analise = analisar_config(config, progresso, cancelar, false);
     std::unordered_map<std::string, const PhotoInfo*> medidas;
     for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
 
@@ -241,7 +243,7 @@ std::pair<MapaRenderAssets, AnalysisResult> _prepare_render_assets(const Config&
     const auto marca_do_plano = [&]() -> const std::optional<Imagem>& {
         std::lock_guard trava(guarda_marca);
         if (!marca_pronta) {
-            marca = _page_cycle_watermark(config, plan.mode);
+            marca = marca_dagua_do_ciclo(config, plan.mode);
             marca_pronta = true;
         }
         return marca;
@@ -263,52 +265,52 @@ std::pair<MapaRenderAssets, AnalysisResult> _prepare_render_assets(const Config&
     std::future<RenderAsset> atual;
     std::future<RenderAsset> seguinte;
     for (int k = 1; k <= n; ++k) {
-        _avisar(progresso, k - 1, std::max(1, n), "Preparando fotos…", cancelar);
+        avisar(progresso, k - 1, std::max(1, n), "Preparando fotos…", cancelar);
         if (!atual.valid()) atual = std::async(std::launch::async, codificar, k - 1);
         if (k < n) seguinte = std::async(std::launch::async, codificar, k);
         assets.emplace(necessarias[k - 1], atual.get());
         atual = std::move(seguinte);
-        _avisar(progresso, k, std::max(1, n),
+        avisar(progresso, k, std::max(1, n),
                 "Preparando fotos… " + std::to_string(k) + "/" + std::to_string(n), cancelar);
     }
     return {std::move(assets), std::move(analise)};
 }
 
-const PagePlan& _selected_page(const BookPlan& plan, int page_number) {
+const PagePlan& pagina_selecionada(const BookPlan& plan, int page_number) {
     for (const PagePlan& pagina : plan.pages)
         if (pagina.number == page_number) return pagina;
     throw ErroEntrada("Página " + std::to_string(page_number) + " não encontrada no plano.");
 }
 
-Imagem _open_photo(const std::string& photo_id) {
+Imagem abrir_foto(const std::string& photo_id) {
     return abrir(Foto{photo_id, fs::path(photo_id).stem().string()});
 }
 
-std::pair<MapaRenderAssets, ProporcoesFotos> _prepare_page_cycle_assets(const Config& config,
+std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Config& config,
                                                                         const BookPlan& plan,
                                                                         int page_number,
                                                                         const Cancelar& cancelar) {
-    const PagePlan& pagina = _selected_page(plan, page_number);
+    const PagePlan& pagina = pagina_selecionada(plan, page_number);
     const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
-    const std::optional<Imagem> marca = _page_cycle_watermark(config, plan.mode);
+    const std::optional<Imagem> marca = marca_dagua_do_ciclo(config, plan.mode);
     MapaRenderAssets assets;
     ProporcoesFotos proporcoes;
     for (const auto& id : ids) {
-        if (_cancelled(cancelar)) throw Cancelado();
-        Imagem foto = _open_photo(id);
+        if (cancelado(cancelar)) throw Cancelado();
+        Imagem foto = abrir_foto(id);
         proporcoes[id] = static_cast<double>(foto.largura()) / foto.altura();
         assets.emplace(id, codificar_foto(std::move(foto), id, fs::path(id).stem().string(),
                                           config, marca, lado_para_qualidade(config.qualidade)));
-        if (_cancelled(cancelar)) throw Cancelado();
+        if (cancelado(cancelar)) throw Cancelado();
     }
     return {std::move(assets), std::move(proporcoes)};
 }
 
-Documento _new_editorial_document(const Config& config, const std::string& mode) {
-    return _new_editorial_document(config, mode, _logo_document(config));
+Documento novo_documento_editorial(const Config& config, const std::string& mode) {
+    return novo_documento_editorial(config, mode, logo_do_documento(config));
 }
 
-Documento _new_editorial_document(const Config& config, const std::string& mode,
+Documento novo_documento_editorial(const Config& config, const std::string& mode,
                                   const LogoDocumento& logo) {
     OpcoesDocumento opcoes;
     opcoes.logo = logo.png;
@@ -325,7 +327,7 @@ Documento _new_editorial_document(const Config& config, const std::string& mode,
     return documento;
 }
 
-nlohmann::json _render_style_fingerprint(const Config& config, const std::string& mode,
+nlohmann::json assinatura_do_estilo(const Config& config, const std::string& mode,
                                          std::int64_t seed) {
     nlohmann::json logo = nlohmann::json::array();
     const std::string caminho_logo = aparado(config.logo);
@@ -358,9 +360,9 @@ nlohmann::json _render_style_fingerprint(const Config& config, const std::string
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
                             const Progresso& progresso, const Cancelar& cancelar) {
     const Config completa = config.com_padroes();
-    auto [assets, analise] = _prepare_render_assets(completa, plan, progresso, cancelar, true);
+    auto [assets, analise] = preparar_render_assets(completa, plan, progresso, cancelar, true);
 
-    const auto logo = std::make_shared<const LogoDocumento>(_logo_document(completa));
+    const auto logo = std::make_shared<const LogoDocumento>(logo_do_documento(completa));
     std::vector<Miniatura> miniaturas;
     std::vector<CoverWarning> avisos = logo->warnings;
     std::string foto_classica;
@@ -371,9 +373,9 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
                                        ? !analise.photos.empty()
                                        : !plan.cover_photo_ids.empty();
     if (completa.capa_mosaico && tem_fonte_de_capa) {
-        _avisar(progresso, 0, std::max(1, n + 1), "Renderizando capa…", cancelar);
-        Documento documento = _new_editorial_document(completa, plan.mode, *logo);
-        if (auto capa = _render_cover(documento, completa, plan, analise.photos)) {
+        avisar(progresso, 0, std::max(1, n + 1), "Renderizando capa…", cancelar);
+        Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
+        if (auto capa = desenhar_capa(documento, completa, plan, analise.photos)) {
             avisos = capa->warnings;
             foto_classica = capa->classic_photo_id;
             alvo_classico = capa->classic_photo_target;
@@ -387,10 +389,10 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
     const OpcoesMiniatura opcoes = opcoes_de_miniatura(completa, plan, logo);
     const MapaAssets fontes = como_fontes(assets);
     for (int i = 1; i <= n; ++i) {
-        _avisar(progresso, c + i - 1, std::max(1, n + c), "Renderizando prévia…", cancelar);
+        avisar(progresso, c + i - 1, std::max(1, n + c), "Renderizando prévia…", cancelar);
         miniaturas.push_back(
             render_page_thumbnail(plan, plan.pages[i - 1].number, fontes, width, opcoes));
-        _avisar(progresso, c + i, std::max(1, n + c),
+        avisar(progresso, c + i, std::max(1, n + c),
                 "Prévia… página " + std::to_string(i) + "/" + std::to_string(n), cancelar);
     }
     return PreviewResult(std::move(miniaturas), std::move(avisos), std::move(foto_classica),
@@ -399,35 +401,35 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
 
 PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan, int page_number,
                                       int preview_width, const Cancelar& cancelar) {
-    if (_cancelled(cancelar)) throw Cancelado();
+    if (cancelado(cancelar)) throw Cancelado();
     const Config completa = config.com_padroes();
     // The page's photographs at the preview side, usually already prepared by the
     // preview on show; their ratios are those of the prepared photographs.
-    const PagePlan& pagina = _selected_page(plan, page_number);
+    const PagePlan& pagina = pagina_selecionada(plan, page_number);
     std::optional<std::optional<Imagem>> marca;
     const auto marca_da_pagina = [&]() -> const std::optional<Imagem>& {
-        if (!marca) marca = _page_cycle_watermark(completa, plan.mode);
+        if (!marca) marca = marca_dagua_do_ciclo(completa, plan.mode);
         return *marca;
     };
     MapaRenderAssets assets;
     ProporcoesFotos proporcoes;
     for (const auto& id : sem_repetir(pagina.photo_ids)) {
-        if (_cancelled(cancelar)) throw Cancelado();
+        if (cancelado(cancelar)) throw Cancelado();
         RenderAsset asset = asset_de_previa(completa, plan.mode, id, fs::path(id).stem().string(),
                                             marca_da_pagina);
         proporcoes[id] = asset.ratio();
         assets.emplace(id, std::move(asset));
     }
-    if (_cancelled(cancelar)) throw Cancelado();
+    if (cancelado(cancelar)) throw Cancelado();
     BookPlan novo = ciclar_pagina(plan, page_number, proporcoes);
     const auto miniatura = render_page_thumbnail(novo, page_number, como_fontes(assets),
                                                  preview_width,
                                                  opcoes_de_miniatura(
                                                      completa, novo,
                                                      std::make_shared<const LogoDocumento>(
-                                                         _logo_document(completa))));
+                                                         logo_do_documento(completa))));
     Imagem copia = miniatura->clonar();
-    if (_cancelled(cancelar)) throw Cancelado();
+    if (cancelado(cancelar)) throw Cancelado();
     return PageCycleResult{std::move(novo), page_number, std::move(copia)};
 }
 

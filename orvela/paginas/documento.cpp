@@ -1,4 +1,5 @@
 #include "orvela/paginas/documento.hpp"
+#include "orvela/paginas/documento_interno.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/folha_contato.hpp"
 #include "orvela/plano/templates.hpp"
+#include "orvela/paginas/tipografia_interno.hpp"
 
 namespace orvela {
 
@@ -58,18 +60,6 @@ char32_t maiuscula(char32_t c) {
     return c;
 }
 
-// Pixel size of an embedded image object.
-std::pair<int, int> tamanho_imagem(const pdf::DocumentoPdf& doc, const pdf::Obj& imagem) {
-    fz_context* c = doc.contexto()->get();
-    pdf_obj* obj = imagem.get();
-    int w = 0, h = 0;
-    pdf::protegido(c, [&] {
-        w = pdf_dict_get_int(c, obj, PDF_NAME(Width));
-        h = pdf_dict_get_int(c, obj, PDF_NAME(Height));
-    });
-    return {w, h};
-}
-
 }  // namespace
 
 std::string _sha256_hex(const void* dados, std::size_t tamanho) {
@@ -86,12 +76,12 @@ std::string _sha256_hex(const void* dados, std::size_t tamanho) {
     return saida;
 }
 
-Retangulo _em_pontos(const Rect& r, TamanhoPagina pagina) {
+Retangulo em_pontos(const Rect& r, TamanhoPagina pagina) {
     return {r.x() * pagina.largura, r.y() * pagina.altura, r.right() * pagina.largura,
             r.bottom() * pagina.altura};
 }
 
-std::string _maiusculas(const std::string& texto) {
+std::string maiusculas(const std::string& texto) {
     std::string saida;
     saida.reserve(texto.size());
     for (char32_t c : _utf32(texto)) anexar_utf8(saida, maiuscula(c));
@@ -180,7 +170,7 @@ pdf::PaginaPdf& Documento::pagina_em_branco(TamanhoPagina tamanho, bool com_fund
 
 pdf::PaginaPdf& Documento::nova_pagina() { return pagina_em_branco(tamanho_, true); }
 
-void Documento::_sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto,
+void Documento::desenhar_sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto,
                              const Retangulo& limite) {
     for (const CamadaSombra& camada : CAMADAS_SOMBRA) {
         const double o = camada.deslocamento;
@@ -194,12 +184,12 @@ void Documento::_sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto,
     }
 }
 
-void Documento::_inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes,
+void Documento::inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes,
                                 const Retangulo& destino, bool manter_proporcao) {
     const pdf::Obj imagem = doc_.imagem(bytes.data(), bytes.size());
     Retangulo alvo = destino;
     if (manter_proporcao) {
-        const auto [w, h] = tamanho_imagem(doc_, imagem);
+        const auto [w, h] = doc_.tamanho_da_imagem(imagem);
         if (w > 0 && h > 0)
             alvo = de_rect(fit_contain(para_rect(destino), static_cast<double>(w) / h));
     }
@@ -208,12 +198,12 @@ void Documento::_inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes,
                     num(alvo.x0) + " " + num(pagina.y_pdf(alvo.y1)) + " cm /" + nome + " Do Q");
 }
 
-void Documento::_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor,
+void Documento::desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor,
                           double espessura) {
     pagina.conteudo("q " + rgb(cor) + " RG " + num(espessura) + " w " + re(pagina, r) + " S Q");
 }
 
-void Documento::_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1,
+void Documento::desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1,
                        const Cor& cor, double espessura) {
     pagina.conteudo("q " + rgb(cor) + " RG " + num(espessura) + " w " + num(x0) + " " +
                     num(pagina.y_pdf(y0)) + " m " + num(x1) + " " + num(pagina.y_pdf(y1)) +
@@ -246,18 +236,18 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
     pdf::PaginaPdf& pagina = nova_pagina();
     for (std::size_t i = 0; i < fotos; ++i) {
         const Slot& slot = layout.slots()[i];
-        const RenderAsset asset = _render_asset(page_plan.photo_ids[i], assets.at(page_plan.photo_ids[i]));
-        const Retangulo limite = _em_pontos(slot.rect, tamanho_);
+        const RenderAsset asset = criar_render_asset(page_plan.photo_ids[i], assets.at(page_plan.photo_ids[i]));
+        const Retangulo limite = em_pontos(slot.rect, tamanho_);
         const Retangulo foto = de_rect(fit_contain(para_rect(limite), asset.ratio()));
-        if (sombra_fotos_) _sombra_foto(pagina, foto, limite);
-        _inserir_imagem(pagina, asset.jpeg(), foto, true);
-        _contorno(pagina, foto, p_.moldura, LINHA_MOLDURA);
+        if (sombra_fotos_) desenhar_sombra_foto(pagina, foto, limite);
+        inserir_imagem(pagina, asset.jpeg(), foto, true);
+        desenhar_contorno(pagina, foto, p_.moldura, LINHA_MOLDURA);
 
         const bool com_legenda = slot.caption.width() != 0.0 && slot.caption.height() != 0.0;
         if (modo_ != "prova" || !com_legenda) continue;
-        const Retangulo faixa = _em_pontos(slot.caption, tamanho_);
+        const Retangulo faixa = em_pontos(slot.caption, tamanho_);
         const double base = faixa.largura() >= 150.0 ? 7.2 : 6.2;
-        const LegendaEncaixada legenda = _encaixar_legenda_na_foto(
+        const LegendaEncaixada legenda = encaixar_legenda_na_foto(
             tipo_, asset.label(), std::max(1.0, foto.largura() - 8.0), base);
         const double linha_base = std::min(faixa.y1 - 2.0, faixa.y0 + legenda.tamanho + 2.0);
         tipo_.escrever(pagina, (foto.x0 + foto.x1) / 2.0, linha_base, legenda.texto,
@@ -271,7 +261,7 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
                      double ancora, bool identity_embedded) {
     const TamanhoPagina tamanho = identity_embedded ? A4_PAISAGEM : tamanho_;
     pdf::PaginaPdf& pagina = pagina_em_branco(tamanho, false);
-    _inserir_imagem(pagina, capa_jpeg, {0.0, 0.0, tamanho.largura, tamanho.altura}, false);
+    inserir_imagem(pagina, capa_jpeg, {0.0, 0.0, tamanho.largura, tamanho.altura}, false);
     if (identity_embedded) return;
 
     const double W = tamanho.largura;
@@ -287,7 +277,7 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
     if (logo_) {
         const double largura_logo = std::min(compacto ? 150.0 : 180.0, W * (compacto ? 0.34 : 0.4));
         const double altura_logo = largura_logo / logo_proporcao_;
-        _inserir_imagem(pagina, *logo_,
+        inserir_imagem(pagina, *logo_,
                         {centro - largura_logo / 2.0, base + 18.0, centro + largura_logo / 2.0,
                          base + 18.0 + altura_logo},
                         true);
@@ -299,7 +289,7 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
     tipo_.escrever(pagina, centro, base,
                    tipo_.encaixar(titulo_, NOME_SERIF, tamanho_titulo, W - 90.0), NOME_SERIF,
                    tamanho_titulo, pc.texto, 0.4, "centro");
-    _linha(pagina, centro - 18.0, base + 18.0, centro + 18.0, base + 18.0, pc.acento, 1.1);
+    desenhar_linha(pagina, centro - 18.0, base + 18.0, centro + 18.0, base + 18.0, pc.acento, 1.1);
 
     std::string meta;
     for (const std::string& parte : {subtitulo_, std::to_string(quantidade) + " FOTOS"}) {
@@ -307,7 +297,7 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
         if (!meta.empty()) meta += " · ";
         meta += parte;
     }
-    tipo_.escrever(pagina, centro, base + 38.0, _maiusculas(meta), NOME_SANS, 7.5, pc.apagado,
+    tipo_.escrever(pagina, centro, base + 38.0, maiusculas(meta), NOME_SANS, 7.5, pc.apagado,
                    2.2, "centro");
 
     const double y_chamada = compacto ? base + 64.0 : H - 74.0;
@@ -330,24 +320,24 @@ void Documento::moldura(pdf::PaginaPdf& pagina, int numero, int total) {
 
     // Header: the logo (or the studio's name) left, the running title right.
     if (logo_) {
-        _inserir_imagem(pagina, *logo_,
+        inserir_imagem(pagina, *logo_,
                         {esquerda, TOPO_CABECALHO, esquerda + ALTURA_CABECALHO * logo_proporcao_,
                          TOPO_CABECALHO + ALTURA_CABECALHO},
                         true);
     } else if (!estudio_.empty()) {
-        tipo_.escrever(pagina, esquerda, 38.0, _maiusculas(estudio_), NOME_SANS_MEDIO, 8.0,
+        tipo_.escrever(pagina, esquerda, 38.0, maiusculas(estudio_), NOME_SANS_MEDIO, 8.0,
                        p_.texto, 1.6);
     }
     tipo_.escrever(pagina, direita, 40.0,
                    tipo_.encaixar(titulo_, NOME_SERIF_ITALICO, 9.5, 0.55 * W), NOME_SERIF_ITALICO,
                    9.5, p_.apagado, 0.0, "dir");
-    _linha(pagina, esquerda, Y_FILETE_TOPO, direita, Y_FILETE_TOPO, p_.filete, 0.6);
-    _linha(pagina, esquerda, Y_FILETE_TOPO, esquerda + 30.0, Y_FILETE_TOPO, p_.acento, 1.2);
+    desenhar_linha(pagina, esquerda, Y_FILETE_TOPO, direita, Y_FILETE_TOPO, p_.filete, 0.6);
+    desenhar_linha(pagina, esquerda, Y_FILETE_TOPO, esquerda + 30.0, Y_FILETE_TOPO, p_.acento, 1.2);
 
     // Footer: rule, then texts on one baseline below it.
     const double y_filete = H - ALTURA_RODAPE;
     const double base = H - 25.0;
-    _linha(pagina, esquerda, y_filete, direita, y_filete, p_.filete, 0.6);
+    desenhar_linha(pagina, esquerda, y_filete, direita, y_filete, p_.filete, 0.6);
     if (!rodape_.empty()) {
         tipo_.escrever(pagina, esquerda, base, rodape_, NOME_SANS, 6.2, p_.apagado, 1.4);
         if (!site_.empty())
@@ -373,14 +363,14 @@ void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const
     const double y0 = caixa.y0 + (caixa.altura() - e) / 2.0;
     const Retangulo foto{x0, y0, x0 + largura, y0 + e};
 
-    if (sombra_fotos_) _sombra_foto(pagina, foto, caixa);
-    _inserir_imagem(pagina, jpeg, foto, true);
-    _contorno(pagina, foto, p_.moldura, 0.5);
+    if (sombra_fotos_) desenhar_sombra_foto(pagina, foto, caixa);
+    inserir_imagem(pagina, jpeg, foto, true);
+    desenhar_contorno(pagina, foto, p_.moldura, 0.5);
     if (rotulo.empty()) return;
 
     const double base = foto.largura() > 150.0 ? 7.2 : 6.2;
     const LegendaEncaixada legenda =
-        _encaixar_legenda_na_foto(tipo_, rotulo, std::max(1.0, foto.largura() - 8.0), base);
+        encaixar_legenda_na_foto(tipo_, rotulo, std::max(1.0, foto.largura() - 8.0), base);
     tipo_.escrever(pagina, (foto.x0 + foto.x1) / 2.0, foto.y1 + altura_legenda - 6.5,
                    legenda.texto, NOME_SANS_MEDIO, legenda.tamanho, p_.apagado,
                    legenda.entreletra, "centro");
@@ -409,18 +399,18 @@ Bytes Documento::_jpeg(const Imagem& imagem, int quality) {
     return codificar_jpeg(converter(imagem, Canais::RGB), quality);
 }
 
-RenderAsset Documento::_render_asset(const std::string& photo_id, const FonteAsset& source) {
+RenderAsset criar_render_asset(const std::string& photo_id, const OrigemAsset& source) {
     struct Visitante {
         const std::string& id;
         RenderAsset operator()(const RenderAsset& asset) const { return asset; }
         RenderAsset operator()(const PhotoInfo& foto) const {
             const Imagem imagem = abrir(Foto{foto.path, foto.label});
-            return RenderAsset(foto.id, foto.label, _jpeg(imagem), imagem.largura(),
+            return RenderAsset(foto.id, foto.label, Documento::_jpeg(imagem), imagem.largura(),
                                imagem.altura());
         }
         RenderAsset operator()(const std::shared_ptr<const Imagem>& imagem) const {
             if (!imagem) throw ErroEntrada("Render asset dimensions must be positive");
-            return RenderAsset(id, id, _jpeg(*imagem), imagem->largura(), imagem->altura());
+            return RenderAsset(id, id, Documento::_jpeg(*imagem), imagem->largura(), imagem->altura());
         }
         RenderAsset operator()(const Bytes& bytes) const {
             const TamanhoImagem t = ler_tamanho(std::span<const std::uint8_t>(bytes), id);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "orvela/base/codecs.hpp"
+#include "orvela/base/geometria.hpp"
 #include "orvela/base/imagem.hpp"
 #include "orvela/base/pdf.hpp"
 #include "orvela/capas/registros.hpp"
@@ -56,17 +57,8 @@ private:
 
 // What may be given for a photo id: a finished asset, a measured photograph (decoded
 // from its file), a decoded image (shared, read-only) or encoded image bytes.
-using FonteAsset = std::variant<RenderAsset, PhotoInfo, std::shared_ptr<const Imagem>, Bytes>;
-using MapaAssets = std::map<std::string, FonteAsset>;
-
-// A page rectangle in points (x0, y0, x1, y1), top-down.
-struct Retangulo {
-    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
-    double largura() const { return x1 - x0; }
-    double altura() const { return y1 - y0; }
-    bool vazio() const { return x1 <= x0 || y1 <= y0; }
-    bool operator==(const Retangulo&) const = default;
-};
+using OrigemAsset = std::variant<RenderAsset, PhotoInfo, std::shared_ptr<const Imagem>, Bytes>;
+using MapaAssets = std::map<std::string, OrigemAsset>;
 
 // The values of a document that have defaults.
 struct OpcoesDocumento {
@@ -149,24 +141,20 @@ public:
     std::vector<CoverWarning>& cover_warnings() { return cover_warnings_; }
     const std::vector<CoverWarning>& cover_warnings() const { return cover_warnings_; }
 
-    // Drawing steps shared with the contact-sheet pages.
-    // Three soft black layers below and to the right of R, clipped to S.
-    void _sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto, const Retangulo& limite);
-    // Embeds encoded image bytes into `destino`; keeping proportions centres the
-    // image's own proportion inside it.
-    void _inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes, const Retangulo& destino,
-                         bool manter_proporcao);
-    void _contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor, double espessura);
-    void _linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1, const Cor& cor,
-                double espessura);
-
-    // The asset for one photo id from whatever source was given.
-    static RenderAsset _render_asset(const std::string& photo_id, const FonteAsset& source);
     // RGB baseline JPEG, optimised tables, 4:2:2.
     static Bytes _jpeg(const Imagem& imagem, int quality = 90);
 
 private:
     pdf::PaginaPdf& pagina_em_branco(TamanhoPagina tamanho, bool com_fundo);
+    // Three soft black layers below and to the right of `foto`, clipped to `limite`.
+    void desenhar_sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto, const Retangulo& limite);
+    // Embeds encoded image bytes into `destino`; keeping proportions centres the
+    // image's own proportion inside it.
+    void inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes, const Retangulo& destino,
+                        bool manter_proporcao);
+    void desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor, double espessura);
+    void desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1, const Cor& cor,
+                        double espessura);
 
     std::string titulo_, subtitulo_, rodape_, nota_capa_, estudio_, site_;
     Paleta p_;
@@ -184,11 +172,5 @@ private:
 
 // SHA-256 in lower-case hexadecimal.
 std::string _sha256_hex(const void* dados, std::size_t tamanho);
-
-// A normalised rectangle in the points of a page.
-Retangulo _em_pontos(const Rect& r, TamanhoPagina pagina);
-
-// Upper case for the Latin letters the cover texts use (accents included).
-std::string _maiusculas(const std::string& texto);
 
 }  // namespace orvela

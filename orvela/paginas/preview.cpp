@@ -1,4 +1,5 @@
 #include "orvela/paginas/preview.hpp"
+#include "orvela/paginas/preview_interno.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +40,7 @@ public:
         }
         ordem_.emplace_back(chave, std::move(imagem));
         indice_.emplace(chave, std::prev(ordem_.end()));
-        while (ordem_.size() > _CACHE_LIMIT) {
+        while (ordem_.size() > LIMITE_DO_CACHE) {
             indice_.erase(ordem_.front().first);
             ordem_.pop_front();
         }
@@ -144,14 +145,14 @@ Imagem desenhar(const BookPlan& plan, const PagePlan& page, const Template& layo
 
 }  // namespace
 
-std::string _plan_fingerprint(const BookPlan& plan) {
+std::string assinatura_do_plano(const BookPlan& plan) {
     json paginas = json::array();
     for (const PagePlan& p : plan.pages)
         paginas.push_back(json::array({p.number, p.template_id, p.photo_ids, p.role}));
     return json::array({plan.seed, plan.mode, plan.cover_photo_ids, std::move(paginas)}).dump();
 }
 
-std::string _asset_fingerprint(const std::string& photo_id, const FonteAsset& source) {
+std::string assinatura_do_asset(const std::string& photo_id, const OrigemAsset& source) {
     struct Visitante {
         const std::string& id;
         json operator()(const RenderAsset& a) const {
@@ -175,14 +176,14 @@ std::string _asset_fingerprint(const std::string& photo_id, const FonteAsset& so
     return std::visit(Visitante{photo_id}, source).dump();
 }
 
-std::string _stable_style(const json& estilo) { return estavel(estilo).dump(); }
+std::string estilo_estavel(const json& estilo) { return estavel(estilo).dump(); }
 
-ChaveMiniatura _chave_miniatura(const BookPlan& plan, const PagePlan& page,
+ChaveMiniatura chave_miniatura(const BookPlan& plan, const PagePlan& page,
                                 const MapaAssets& assets, const json& estilo, int width) {
-    ChaveMiniatura chave{_plan_fingerprint(plan), page.number, {}, _stable_style(estilo), width};
+    ChaveMiniatura chave{assinatura_do_plano(plan), page.number, {}, estilo_estavel(estilo), width};
     chave.ativos.reserve(page.photo_ids.size());
     for (const std::string& id : page.photo_ids)
-        chave.ativos.push_back(_asset_fingerprint(id, assets.at(id)));
+        chave.ativos.push_back(assinatura_do_asset(id, assets.at(id)));
     return chave;
 }
 
@@ -203,7 +204,7 @@ std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int pa
     if (!ausentes.empty()) throw ErroEntrada("Missing preview assets: " + ausentes);
 
     const ChaveMiniatura chave =
-        _chave_miniatura(plan, *pagina, assets, opcoes.style_fingerprint, width);
+        chave_miniatura(plan, *pagina, assets, opcoes.style_fingerprint, width);
     if (Miniatura achada = cache().buscar(chave)) return achada;
 
     const Template* modelo = buscar_template(pagina->template_id);
@@ -218,8 +219,8 @@ std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int pa
 
 void clear_cache() { cache().limpar(); }
 
-std::size_t _cache_size() { return cache().tamanho(); }
+std::size_t tamanho_do_cache() { return cache().tamanho(); }
 
-std::vector<ChaveMiniatura> _cache_keys() { return cache().chaves(); }
+std::vector<ChaveMiniatura> chaves_do_cache() { return cache().chaves(); }
 
 }  // namespace orvela

@@ -21,25 +21,12 @@
 #include "orvela/plano/modelos.hpp"
 
 namespace orvela {
-
-inline constexpr std::size_t _CACHE_LIMIT = 128;
-
 struct OpcoesMiniatura {
     // Makes the document a page is drawn into; without one, an untitled landscape
     // document in the plan's mode with the default palette and a new Tipografia.
     std::function<Documento()> document_factory;
     // Every style value able to change a page. Object key order does not matter.
     nlohmann::json style_fingerprint;
-};
-
-// The cache key, compared component by component in this order.
-struct ChaveMiniatura {
-    std::string plano;               // seed, mode, covers and every page of the plan
-    int pagina = 0;                  // page number
-    std::vector<std::string> ativos; // one fingerprint per photo of the page, in order
-    std::string estilo;              // stable form of the style fingerprint
-    int largura = 0;                 // thumbnail width in pixels
-    auto operator<=>(const ChaveMiniatura&) const = default;
 };
 
 // The page `page_number` of `plan` as an RGB image `width` pixels wide.
@@ -51,18 +38,5 @@ std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int pa
 
 // Empties the cache.
 void clear_cache();
-
-// Inspection of the cache: entries held and the keys from least to most recently used.
-std::size_t _cache_size();
-std::vector<ChaveMiniatura> _cache_keys();
-
-// Key pieces.
-std::string _plan_fingerprint(const BookPlan& plan);
-std::string _asset_fingerprint(const std::string& photo_id, const FonteAsset& source);
-// Objects become key-sorted sequences of [key, value] pairs, recursively.
-std::string _stable_style(const nlohmann::json& estilo);
-ChaveMiniatura _chave_miniatura(const BookPlan& plan, const PagePlan& page,
-                                const MapaAssets& assets, const nlohmann::json& estilo,
-                                int width);
 
 }  // namespace orvela

@@ -1,4 +1,5 @@
 #include "orvela/paginas/tema.hpp"
+#include "orvela/paginas/tema_interno.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -49,17 +50,17 @@ Cor buscar_contraste(const Cor& fundo, const Cor& a, const Cor& b, double minimo
     double alto = 1.0;
     for (int i = 0; i < PASSOS_BUSCA; ++i) {
         const double meio = (baixo + alto) / 2.0;
-        if (_contraste(_misturar(a, b, meio), fundo) >= minimo)
+        if (razao_de_contraste(misturar(a, b, meio), fundo) >= minimo)
             alto = meio;
         else
             baixo = meio;
     }
-    return _misturar(a, b, alto);
+    return misturar(a, b, alto);
 }
 
 }  // namespace
 
-bool Paleta::claro() const { return _luminancia_simples(fundo) > 0.5; }
+bool Paleta::claro() const { return luminancia_simples(fundo) > 0.5; }
 
 std::array<int, 3> Paleta::fundo_rgb() const {
     return {byte_de(fundo.r), byte_de(fundo.g), byte_de(fundo.b)};
@@ -97,40 +98,40 @@ std::string escrever_hex(const Cor& cor) {
     return s;
 }
 
-Cor _misturar(const Cor& a, const Cor& b, double t) {
+Cor misturar(const Cor& a, const Cor& b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-double _luminancia_simples(const Cor& c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+double luminancia_simples(const Cor& c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
 
-double _contraste(const Cor& a, const Cor& b) {
+double razao_de_contraste(const Cor& a, const Cor& b) {
     const double la = luminancia_relativa(a);
     const double lb = luminancia_relativa(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-Cor _tom_com_contraste(const Cor& fundo, const Cor& texto, double minimo) {
-    if (_contraste(texto, fundo) < minimo)
+Cor tom_com_contraste(const Cor& fundo, const Cor& texto, double minimo) {
+    if (razao_de_contraste(texto, fundo) < minimo)
         throw ErroEntrada("A paleta não possui contraste suficiente.");
     return buscar_contraste(fundo, fundo, texto, minimo);
 }
 
-Cor _acento_com_contraste(const Cor& fundo, const Cor& acento, const Cor& texto, double minimo) {
-    if (_contraste(acento, fundo) >= minimo) return acento;
-    if (_contraste(texto, fundo) < minimo) return texto;
+Cor acento_com_contraste(const Cor& fundo, const Cor& acento, const Cor& texto, double minimo) {
+    if (razao_de_contraste(acento, fundo) >= minimo) return acento;
+    if (razao_de_contraste(texto, fundo) < minimo) return texto;
     return buscar_contraste(fundo, acento, texto, minimo);
 }
 
 Paleta paleta(std::string_view fundo_hex, const Cor& acento) {
     const Cor fundo = ler_hex(fundo_hex);
-    const bool claro = _luminancia_simples(fundo) > 0.5;
+    const bool claro = luminancia_simples(fundo) > 0.5;
     const Cor texto = claro ? TEXTO_CLARO : TEXTO_ESCURO;
     return Paleta{
         .fundo = fundo,
         .texto = texto,
-        .apagado = _misturar(fundo, texto, claro ? 0.70 : 0.62),
-        .filete = _misturar(fundo, texto, 0.11),
-        .moldura = _misturar(fundo, texto, 0.16),
+        .apagado = misturar(fundo, texto, claro ? 0.70 : 0.62),
+        .filete = misturar(fundo, texto, 0.11),
+        .moldura = misturar(fundo, texto, 0.16),
         .acento = acento,
     };
 }
@@ -142,10 +143,10 @@ Paleta paleta_paginas(std::string_view nome) {
     return Paleta{
         .fundo = base.fundo,
         .texto = base.texto,
-        .apagado = _tom_com_contraste(base.fundo, base.texto, 4.5),
-        .filete = _tom_com_contraste(base.fundo, base.texto, 3.0),
-        .moldura = _tom_com_contraste(base.fundo, base.texto, 3.4),
-        .acento = _acento_com_contraste(base.fundo, ACENTO_PADRAO, base.texto, 4.5),
+        .apagado = tom_com_contraste(base.fundo, base.texto, 4.5),
+        .filete = tom_com_contraste(base.fundo, base.texto, 3.0),
+        .moldura = tom_com_contraste(base.fundo, base.texto, 3.4),
+        .acento = acento_com_contraste(base.fundo, ACENTO_PADRAO, base.texto, 4.5),
     };
 }
 

@@ -60,17 +60,6 @@ Paleta paleta(std::string_view fundo_hex = FUNDO_PADRAO, const Cor& acento = ACE
 // An unknown name is an ErroEntrada "Fundo das páginas inválido.".
 Paleta paleta_paginas(std::string_view nome);
 
-// Colour arithmetic used by the palettes.
-Cor _misturar(const Cor& a, const Cor& b, double t);
-double _luminancia_simples(const Cor& c);
-double _contraste(const Cor& a, const Cor& b);  // WCAG contrast ratio
-// The tone between background and text nearest the background that still reaches
-// `minimo` contrast; ErroEntrada "A paleta não possui contraste suficiente." when
-// the text itself does not.
-Cor _tom_com_contraste(const Cor& fundo, const Cor& texto, double minimo);
-// The accent moved toward the text colour only as far as needed to reach `minimo`.
-Cor _acento_com_contraste(const Cor& fundo, const Cor& acento, const Cor& texto, double minimo);
-
 // ---------------------------------------------------------------------------
 // Page measures, in PDF points.
 

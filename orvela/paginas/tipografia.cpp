@@ -1,4 +1,5 @@
 #include "orvela/paginas/tipografia.hpp"
+#include "orvela/paginas/tipografia_interno.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +28,7 @@ std::string nome_base14(std::string_view curto) {
 
 std::u32string _utf32(std::string_view texto) { return decodificar_utf8(texto); }
 
-std::optional<unsigned char> _winansi(char32_t c) {
+std::optional<unsigned char> codigo_winansi(char32_t c) {
     if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
     static constexpr std::pair<char32_t, unsigned char> EXTRAS[] = {
         {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
@@ -90,7 +91,7 @@ const std::string& Tipografia::nome_escrita(std::string_view fonte) const {
 }
 
 char32_t Tipografia::desenhado(const Papel& p, char32_t codigo) const {
-    if (p.do_arquivo || _winansi(codigo)) return codigo;
+    if (p.do_arquivo || codigo_winansi(codigo)) return codigo;
     return U'?';
 }
 
@@ -158,7 +159,7 @@ void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::strin
         if (p.do_arquivo) {
             std::snprintf(par, sizeof par, "%04X", static_cast<unsigned>(glifo(p, c).id) & 0xFFFF);
         } else {
-            std::snprintf(par, sizeof par, "%02X", _winansi(desenhado(p, c)).value_or('?'));
+            std::snprintf(par, sizeof par, "%02X", codigo_winansi(desenhado(p, c)).value_or('?'));
         }
         hex += par;
     }
@@ -175,10 +176,10 @@ void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::strin
 
 // ---------------------------------------------------------------------------
 
-LegendaEncaixada _encaixar_legenda_na_foto(const Tipografia& tipo, std::string_view texto,
+LegendaEncaixada encaixar_legenda_na_foto(const Tipografia& tipo, std::string_view texto,
                                            double largura, double tamanho_base) {
     const auto caracteres = _utf32(texto).size();
-    const std::size_t minimo = std::min<std::size_t>(_PREFIXO_IDENTIFICAVEL, caracteres);
+    const std::size_t minimo = std::min<std::size_t>(PREFIXO_IDENTIFICAVEL, caracteres);
     const std::pair<double, double> tentativas[] = {
         {tamanho_base, 0.25}, {6.2, 0.2}, {5.4, 0.1}, {4.8, 0.0}};
     LegendaEncaixada ultima{};

@@ -26,9 +26,6 @@ inline constexpr std::string_view NOME_SERIF_ITALICO = "orvSerifIt";
 inline constexpr std::string_view NOME_SANS = "orvSans";
 inline constexpr std::string_view NOME_SANS_MEDIO = "orvSansM";
 
-// Leading characters of a photo code that must stay visible in a shortened code.
-inline constexpr int _PREFIXO_IDENTIFICAVEL = 18;
-
 class Tipografia {
 public:
     // The four roles of this system (SERIF, SERIF_ITALICO, SANS, SANS_MEDIO). Without a
@@ -93,21 +90,7 @@ private:
     mutable std::array<Papel, 4> papeis_;
 };
 
-// Code point → WinAnsiEncoding byte, or nothing when WinAnsi lacks the character.
-std::optional<unsigned char> _winansi(char32_t codigo);
 // UTF-8 → code points; malformed sequences become U+FFFD.
 std::u32string _utf32(std::string_view texto);
-
-struct LegendaEncaixada {
-    std::string texto;
-    double tamanho;
-    double entreletra;
-    bool operator==(const LegendaEncaixada&) const = default;
-};
-
-// Fits a photo code under its photograph: smaller, tighter type before any of the
-// code's first 18 characters is lost.
-LegendaEncaixada _encaixar_legenda_na_foto(const Tipografia& tipo, std::string_view texto,
-                                           double largura, double tamanho_base);
 
 }  // namespace orvela

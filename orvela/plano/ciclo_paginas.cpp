@@ -1,4 +1,5 @@
 #include "orvela/plano/ciclo_paginas.hpp"
+#include "orvela/plano/ciclo_paginas_interno.hpp"
 
 #include <sodium.h>
 
@@ -10,6 +11,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/templates.hpp"
+#include "orvela/plano/templates_interno.hpp"
 
 namespace orvela {
 
@@ -38,7 +40,7 @@ std::string orientacao_da_pagina(const PagePlan& pagina, const ProporcoesFotos& 
         if (!std::isfinite(r) || !(r > 0.0)) throw ErroEntrada("Proporção inválida para a foto: " + id);
         orientacoes.push_back(r < 1.0 ? "portrait" : (r > 1.0 ? "landscape" : "square"));
     }
-    return _group_orientation(orientacoes).value_or("mixed");
+    return orientacao_do_grupo(orientacoes).value_or("mixed");
 }
 
 const Template* template_da_pagina(const BookPlan& plan, std::size_t i) {
@@ -103,8 +105,8 @@ PagePlan melhor_ordem(const Template& t, const PagePlan& pagina, std::int64_t se
     do {
         PagePlan estado{.number = pagina.number, .template_id = t.id(), .photo_ids = ordem,
                         .role = pagina.role};
-        const double custo = _custo_enquadramento(t, ordem, proporcoes);
-        std::string hash = _hash_estavel(seed, estado);
+        const double custo = custo_enquadramento(t, ordem, proporcoes);
+        std::string hash = hash_estavel(seed, estado);
         if (!melhor || custo < melhor_custo || (custo == melhor_custo && hash < melhor_hash)) {
             melhor = std::move(estado);
             melhor_custo = custo;
@@ -126,7 +128,7 @@ std::tuple<double, int> chave_editorial(const Template& t, const PagePlan& pagin
 
 }  // namespace
 
-std::string _hash_estavel(std::int64_t seed, const PagePlan& estado) {
+std::string hash_estavel(std::int64_t seed, const PagePlan& estado) {
     static const int iniciado = sodium_init();
     (void)iniciado;
     std::string texto = std::to_string(seed) + "|" + std::to_string(estado.number) + "|" +
@@ -144,7 +146,7 @@ std::string _hash_estavel(std::int64_t seed, const PagePlan& estado) {
     return hex;
 }
 
-double _custo_enquadramento(const Template& modelo, const std::vector<std::string>& ordem,
+double custo_enquadramento(const Template& modelo, const std::vector<std::string>& ordem,
                             const ProporcoesFotos& proporcoes) {
     // Terms are summed smallest first, so that orderings over slots of the same shape
     // give bit-identical costs and the stable hash, not rounding, decides between them.
@@ -177,7 +179,7 @@ std::vector<PagePlan> alternativas_da_pagina(const BookPlan& plan, int page_numb
         if (!compativel(t, pagina, orientacao, v)) continue;
         PagePlan estado = melhor_ordem(t, pagina, plan.seed, aspect_ratios);
         if (!vistos.emplace(estado.template_id, estado.photo_ids).second) continue;
-        std::string hash = _hash_estavel(plan.seed, estado);
+        std::string hash = hash_estavel(plan.seed, estado);
         candidatos.push_back({chave_editorial(t, pagina, v), std::move(hash), std::move(estado)});
     }
     std::sort(candidatos.begin(), candidatos.end(), [](const Candidato& a, const Candidato& b) {

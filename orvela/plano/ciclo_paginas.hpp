@@ -16,15 +16,6 @@ namespace orvela {
 // Photo id -> width / height of the photograph (positive and finite).
 using ProporcoesFotos = std::map<std::string, double>;
 
-// Stable hash of a page state: BLAKE2b with a 16-byte digest, lower-case hex, of
-// "{seed}|{page number}|{template id}|{photo id}|{photo id}...".
-std::string _hash_estavel(std::int64_t seed, const PagePlan& estado);
-
-// Σ over the slots in order of |ln(photo ratio) − ln(slot width / slot height)|,
-// with the catalog template's own slots.
-double _custo_enquadramento(const Template& modelo, const std::vector<std::string>& ordem,
-                            const ProporcoesFotos& proporcoes);
-
 // The page's states in editorial order, possibly none. Page 0 (the cover), a page
 // with the role "cover", a missing page, a missing or invalid ratio are input errors.
 std::vector<PagePlan> alternativas_da_pagina(const BookPlan& plan, int page_number,

@@ -1,4 +1,5 @@
 #include "orvela/plano/compositor.hpp"
+#include "orvela/plano/compositor_interno.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/templates.hpp"
+#include "orvela/plano/templates_interno.hpp"
+#include "orvela/plano/narrativa_interno.hpp"
 
 namespace orvela {
 
@@ -45,7 +48,7 @@ MapaFotos mapear(const std::vector<PhotoInfo>& fotos) {
 std::string orientacao_das_ids(const std::vector<std::string>& ids, const MapaFotos& mapa) {
     std::vector<std::string> orientacoes;
     for (const std::string& id : ids) orientacoes.push_back(orientacao_da_foto(*mapa.at(id)));
-    return _group_orientation(orientacoes).value_or("mixed");
+    return orientacao_do_grupo(orientacoes).value_or("mixed");
 }
 
 std::string juntar(const std::vector<std::string>& partes, const std::string& separador) {
@@ -78,8 +81,8 @@ const Template& sortear_template(const PhotoGroup& grupo, const MapaFotos& mapa,
     if (candidatos.empty())
         throw ErroEntrada("No compatible template for " + std::to_string(n) + " photos");
     std::vector<double> pesos;
-    for (const Template* t : candidatos) pesos.push_back(_template_weight(*t, grupo, recentes));
-    return *candidatos[_sorteio_ponderado(gerador, pesos)];
+    for (const Template* t : candidatos) pesos.push_back(peso_do_modelo(*t, grupo, recentes));
+    return *candidatos[sorteio_ponderado(gerador, pesos)];
 }
 
 }  // namespace
@@ -90,7 +93,7 @@ std::string orientacao_da_foto(const PhotoInfo& foto) {
     return "square";
 }
 
-double _template_weight(const Template& modelo, const PhotoGroup& grupo,
+double peso_do_modelo(const Template& modelo, const PhotoGroup& grupo,
                         const std::vector<std::string>& recentes) {
     const double densidade = modelo.density_class() == grupo.density() ? 2.2 : 0.45;
     const bool extremo = grupo.role() == "opening" || grupo.role() == "ending";

@@ -17,11 +17,6 @@ inline const std::vector<std::string> _MODES = {"prova", "fotolivro"};
 // "portrait" (taller than wide), "landscape" (wider than tall) or "square".
 std::string orientacao_da_foto(const PhotoInfo& foto);
 
-// Editorial weight of a layout for a group, given the ids of the last three
-// layouts chosen, most recent first. Never below 0.05.
-double _template_weight(const Template& modelo, const PhotoGroup& grupo,
-                        const std::vector<std::string>& recentes);
-
 // A valid plan of the photographs, or an input error. Equal photographs, mode,
 // seed and manual cover ids always give an equal plan.
 BookPlan compose(const std::vector<PhotoInfo>& photos, const std::string& mode, std::int64_t seed,

@@ -1,4 +1,5 @@
 #include "orvela/plano/narrativa.hpp"
+#include "orvela/plano/narrativa_interno.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -81,15 +82,15 @@ std::vector<PhotoInfo> ordenar_por_sessao(std::vector<PhotoInfo> fotos) {
     return fotos;
 }
 
-double _sorteio_uniforme(std::mt19937_64& gerador, double total) {
+double sorteio_uniforme(std::mt19937_64& gerador, double total) {
     const std::uint64_t x = gerador();
     return static_cast<double>(x >> 11) * 0x1.0p-53 * total;
 }
 
-std::size_t _sorteio_ponderado(std::mt19937_64& gerador, const std::vector<double>& pesos) {
+std::size_t sorteio_ponderado(std::mt19937_64& gerador, const std::vector<double>& pesos) {
     double total = 0.0;
     for (double p : pesos) total += p;
-    const double u = _sorteio_uniforme(gerador, total);
+    const double u = sorteio_uniforme(gerador, total);
     double acumulado = 0.0;
     for (std::size_t i = 0; i < pesos.size(); ++i) {
         acumulado += pesos[i];
@@ -98,7 +99,7 @@ std::size_t _sorteio_ponderado(std::mt19937_64& gerador, const std::vector<doubl
     return pesos.size() - 1;
 }
 
-std::vector<int> _middle_sizes(int restantes, std::mt19937_64& gerador) {
+std::vector<int> tamanhos_do_meio(int restantes, std::mt19937_64& gerador) {
     static constexpr int TAMANHOS[] = {4, 2, 1};
     static constexpr double PESOS[] = {5.0, 3.0, 1.0};
     std::vector<int> tamanhos;
@@ -118,7 +119,7 @@ std::vector<int> _middle_sizes(int restantes, std::mt19937_64& gerador) {
             permitidos.push_back(t);
             pesos.push_back(PESOS[i]);
         }
-        const int t = permitidos[_sorteio_ponderado(gerador, pesos)];
+        const int t = permitidos[sorteio_ponderado(gerador, pesos)];
         tamanhos.push_back(t);
         restantes -= t;
         quatros_seguidos = t == 4 ? quatros_seguidos + 1 : 0;
@@ -126,7 +127,7 @@ std::vector<int> _middle_sizes(int restantes, std::mt19937_64& gerador) {
     return tamanhos;
 }
 
-std::vector<std::string> _take_adjacent_complements(std::vector<FotoPendente>& pendentes,
+std::vector<std::string> tomar_complementos_adjacentes(std::vector<FotoPendente>& pendentes,
                                                     int tamanho, int posicao) {
     std::vector<PhotoInfo> no_grupo;
     for (int k = 0; k < tamanho; ++k) {
@@ -180,8 +181,8 @@ std::vector<PhotoGroup> agrupar_fotos(const std::vector<PhotoInfo>& items, std::
     std::vector<PhotoGroup> grupos;
     grupos.push_back(PhotoGroup({fotos[abertura].id}, "opening", "airy"));
     int posicao = 1;
-    for (int tamanho : _middle_sizes(static_cast<int>(pendentes.size()), gerador)) {
-        grupos.push_back(grupo_do_meio(_take_adjacent_complements(pendentes, tamanho, posicao)));
+    for (int tamanho : tamanhos_do_meio(static_cast<int>(pendentes.size()), gerador)) {
+        grupos.push_back(grupo_do_meio(tomar_complementos_adjacentes(pendentes, tamanho, posicao)));
         posicao += tamanho;
     }
     grupos.push_back(PhotoGroup({fotos[fecho].id}, "ending", "airy"));

@@ -36,31 +36,11 @@ private:
 // is its position in this order.
 std::vector<PhotoInfo> ordenar_por_sessao(std::vector<PhotoInfo> fotos);
 
-// A uniform real in [0, total) from one 64-bit output of the generator:
-// (x >> 11) * 2^-53 * total, i.e. the top 53 bits as a fraction of 1. Written out
-// by hand so that a seed gives the same plan with every compiler and library.
-double _sorteio_uniforme(std::mt19937_64& gerador, double total);
-
-// One weighted draw: u = _sorteio_uniforme(gerador, sum of weights), then the first
-// index whose cumulative weight exceeds u (the last index should rounding leave u
-// at or beyond the final sum). Always consumes exactly one generator output.
-std::size_t _sorteio_ponderado(std::mt19937_64& gerador, const std::vector<double>& pesos);
-
-// Sizes of the middle groups for `restantes` photographs: never leaves exactly three
-// behind (three end in the fixed tail 1, 2) and never three groups of four in a row.
-std::vector<int> _middle_sizes(int restantes, std::mt19937_64& gerador);
-
 // A photograph still waiting for its place, with its rank.
 struct FotoPendente {
     int rank = 0;
     PhotoInfo foto;
 };
-
-// Fills one middle group of `tamanho` photographs whose first slot is output
-// position `posicao`, taking the chosen photographs out of `pendentes` (kept in
-// rank order). Returns the chosen ids in slot order.
-std::vector<std::string> _take_adjacent_complements(std::vector<FotoPendente>& pendentes,
-                                                    int tamanho, int posicao);
 
 // The beats of the session: opening, middle groups, ending. Ids must be unique.
 std::vector<PhotoGroup> agrupar_fotos(const std::vector<PhotoInfo>& items, std::int64_t seed);

@@ -1,4 +1,5 @@
 #include "orvela/plano/templates.hpp"
+#include "orvela/plano/templates_interno.hpp"
 
 #include "orvela/base/erros.hpp"
 
@@ -95,11 +96,11 @@ Rect fit_contain(const Rect& bounds, double ratio) {
                 bounds.y() + (bounds.height() - altura) / 2.0, largura, altura);
 }
 
-std::optional<std::string> _group_orientation(const std::string& orientation) {
+std::optional<std::string> orientacao_do_grupo(const std::string& orientation) {
     return orientation;
 }
 
-std::optional<std::string> _group_orientation(const std::vector<std::string>& orientations) {
+std::optional<std::string> orientacao_do_grupo(const std::vector<std::string>& orientations) {
     if (orientations.empty()) return std::nullopt;
     for (const std::string& o : orientations)
         if (o != orientations.front()) return std::string("mixed");
@@ -113,7 +114,7 @@ std::vector<Template> compatible_templates(const std::optional<std::string>& ori
 
 std::vector<Template> compatible_templates(const std::vector<std::string>& orientations,
                                            const std::optional<std::string>& previous_id) {
-    return filtrar(_group_orientation(orientations), previous_id);
+    return filtrar(orientacao_do_grupo(orientations), previous_id);
 }
 
 }  // namespace orvela

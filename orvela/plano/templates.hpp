@@ -24,12 +24,6 @@ const Template& template_por_id(const std::string& id);
 // `bounds` (any unit). Bounds without area give the empty rectangle at their corner.
 Rect fit_contain(const Rect& bounds, double ratio);
 
-// Orientation of a group: a text is the orientation itself; a collection of
-// member orientations gives the shared one, or "mixed" when they differ; an
-// empty collection gives none.
-std::optional<std::string> _group_orientation(const std::string& orientation);
-std::optional<std::string> _group_orientation(const std::vector<std::string>& orientations);
-
 // Catalog templates, in catalog order, that accept the orientation and are not
 // the previous page's template. Without an orientation only the previous page's
 // template is dropped. Photo counts are not considered here.

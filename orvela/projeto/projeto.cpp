@@ -1,4 +1,5 @@
 #include "orvela/projeto/projeto.hpp"
+#include "orvela/projeto/projeto_interno.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -348,7 +349,7 @@ std::vector<std::string> ProjectState::missing_paths() const {
 
 // ---- writing ----
 
-std::string _project_text(const ProjectState& state) {
+std::string texto_do_projeto(const ProjectState& state) {
     // JSON has no form for infinities or not-a-number: such a file could not be
     // read back, so it is refused before anything is written.
     if (!std::isfinite(state.config.marca_opacidade) || !std::isfinite(state.config.marca_largura))
@@ -370,7 +371,7 @@ std::string _project_text(const ProjectState& state) {
 }
 
 void save_project(const std::string& path, const ProjectState& state) {
-    const std::string conteudo = _project_text(state);
+    const std::string conteudo = texto_do_projeto(state);
     std::error_code erro;
     const fs::path destino = fs::absolute(path, erro);
     if (erro) falha_ao_salvar(path, erro.value());
@@ -399,10 +400,10 @@ ProjectState load_project(const std::string& path) {
     } catch (const nlohmann::json::exception&) {
         throw ProjectSchemaError(JSON_ILEGIVEL);
     }
-    return _state_from_data(_migrate_project(dados));
+    return estado_dos_dados(migrar_projeto(dados));
 }
 
-nlohmann::ordered_json _migrate_project(const nlohmann::ordered_json& data) {
+nlohmann::ordered_json migrar_projeto(const nlohmann::ordered_json& data) {
     if (!data.is_object()) throw ProjectSchemaError(NAO_E_OBJETO);
     const auto versao = versao_conhecida(data);
     if (versao == PROJECT_SCHEMA_VERSION) return data;
@@ -436,7 +437,7 @@ nlohmann::ordered_json _migrate_project(const nlohmann::ordered_json& data) {
     return migrado;
 }
 
-BookPlan _plan_from_data(const nlohmann::ordered_json& data) {
+BookPlan plano_dos_dados(const nlohmann::ordered_json& data) {
     if (!data.is_object()) throw ProjectSchemaError(PLANO_AUSENTE);
     try {
         const Json& paginas = data.at("pages");
@@ -462,7 +463,7 @@ BookPlan _plan_from_data(const nlohmann::ordered_json& data) {
     }
 }
 
-void _validate_persisted_plan(const BookPlan& plan, const std::vector<std::string>& photo_paths) {
+void validar_plano_gravado(const BookPlan& plan, const std::vector<std::string>& photo_paths) {
     const std::set<std::string> do_projeto(photo_paths.begin(), photo_paths.end());
     const auto pertence = [&](const std::string& id) { return do_projeto.count(id) > 0; };
 
@@ -487,7 +488,7 @@ void _validate_persisted_plan(const BookPlan& plan, const std::vector<std::strin
     }
 }
 
-ProjectState _state_from_data(const nlohmann::ordered_json& data) {
+ProjectState estado_dos_dados(const nlohmann::ordered_json& data) {
     try {
         const auto config = data.find("config");
         if (config == data.end() || !config->is_object()) throw ProjectSchemaError(METADADOS_MALFORMADOS);
@@ -500,14 +501,14 @@ ProjectState _state_from_data(const nlohmann::ordered_json& data) {
         std::vector<std::string> cache_keys = lista("cache_keys");
 
         const auto plano = data.find("plan");
-        BookPlan plan = _plan_from_data(plano == data.end() ? Json(nullptr) : *plano);
+        BookPlan plan = plano_dos_dados(plano == data.end() ? Json(nullptr) : *plano);
         std::optional<BookPlan> previous_plan;
         if (const auto anterior = data.find("previous_plan");
             anterior != data.end() && !anterior->is_null())
-            previous_plan = _plan_from_data(*anterior);
+            previous_plan = plano_dos_dados(*anterior);
 
-        _validate_persisted_plan(plan, photo_paths);
-        if (previous_plan) _validate_persisted_plan(*previous_plan, photo_paths);
+        validar_plano_gravado(plan, photo_paths);
+        if (previous_plan) validar_plano_gravado(*previous_plan, photo_paths);
 
         return ProjectState{
             .config = ProjectConfig::from_data(*config),

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/modelos.hpp"
@@ -81,20 +81,5 @@ void save_project(const std::string& path, const ProjectState& state);
 // ErroArquivo when the file cannot be read, ErroEntrada when it is not UTF-8, and
 // ProjectSchemaError for everything else this version cannot read safely.
 ProjectState load_project(const std::string& path);
-
-// The exact text of a saved project file (UTF-8, two-space indentation, final
-// line feed).
-std::string _project_text(const ProjectState& state);
-
-// Upgrades a parsed project of schema 1 to 3 to schema 4 (a copy; the argument is
-// left alone).
-nlohmann::ordered_json _migrate_project(const nlohmann::ordered_json& data);
-// The state of an upgraded project.
-ProjectState _state_from_data(const nlohmann::ordered_json& data);
-// One plan object.
-BookPlan _plan_from_data(const nlohmann::ordered_json& data);
-// Checks a stored plan against the project's photographs and the template
-// catalog; throws ProjectSchemaError at the first violation.
-void _validate_persisted_plan(const BookPlan& plan, const std::vector<std::string>& photo_paths);
 
 }  // namespace orvela

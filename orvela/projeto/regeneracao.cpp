@@ -1,4 +1,5 @@
 #include "orvela/projeto/regeneracao.hpp"
+#include "orvela/projeto/regeneracao_interno.hpp"
 
 #include <algorithm>
 #include <set>
@@ -29,13 +30,13 @@ double percentual_uma_casa(std::int64_t numerador, std::int64_t denominador) {
 
 }  // namespace
 
-std::int64_t _next_seed(std::int64_t seed) {
+std::int64_t proxima_semente(std::int64_t seed) {
     // Unsigned arithmetic wraps the largest seed to the smallest instead of
     // overflowing.
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(seed) + 1U);
 }
 
-int _longest_increasing_subsequence_length(const std::vector<int>& values) {
+int maior_subsequencia_crescente(const std::vector<int>& values) {
     std::vector<int> caudas;
     for (const int valor : values) {
         const auto it = std::lower_bound(caudas.begin(), caudas.end(), valor);
@@ -49,7 +50,7 @@ int _longest_increasing_subsequence_length(const std::vector<int>& values) {
 
 ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>& photos,
                         const Compor& compor) {
-    const std::int64_t semente = _next_seed(state.plan.seed);
+    const std::int64_t semente = proxima_semente(state.plan.seed);
     ProjectConfig config = com_semente(state.config, semente);
     BookPlan plano = compor ? compor(photos, config.modo, semente, config.cover_ids)
                             : compose(photos, config.modo, semente, config.cover_ids);
@@ -94,7 +95,7 @@ DiagnosticSummary diagnostic_summary(const ProjectState& state, const std::vecto
         1, std::min<std::int64_t>(static_cast<std::int64_t>(photos.size()),
                                   static_cast<std::int64_t>(posicoes_planejadas.size())));
     resumo.preserved_order_percent = percentual_uma_casa(
-        _longest_increasing_subsequence_length(posicoes_planejadas), denominador);
+        maior_subsequencia_crescente(posicoes_planejadas), denominador);
 
     resumo.missing_paths = state.missing_paths();
     std::set<std::string> falhas(resumo.missing_paths.begin(), resumo.missing_paths.end());

@@ -52,10 +52,4 @@ struct DiagnosticSummary {
 DiagnosticSummary diagnostic_summary(const ProjectState& state, const std::vector<PhotoInfo>& photos,
                                      const std::vector<Falha>& failures = {});
 
-// seed + 1 (wrapping at the top of the range, so it always differs).
-std::int64_t _next_seed(std::int64_t seed);
-
-// Length of the longest strictly increasing subsequence, in n log n.
-int _longest_increasing_subsequence_length(const std::vector<int>& values);
-
 }  // namespace orvela

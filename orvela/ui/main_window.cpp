@@ -48,7 +48,7 @@ QString asset(const char* nome) { return QString::fromStdString(caminho(nome).st
 
 }  // namespace
 
-QString _pasta_da_mesa() { return QString::fromUtf8(ORVELA_SOURCE_DIR) + QStringLiteral("/orvela/ui"); }
+QString _pasta_da_mesa() { return QString::fromStdString((pasta_de_dados() / "orvela" / "ui").string()); }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));

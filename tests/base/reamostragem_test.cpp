@@ -78,23 +78,23 @@ TEST(Reamostragem, RampaLinearSobreviveAoFiltroNoInterior) {
 TEST(Reamostragem, CaixaFracionariaEscolheARegiao) {
     // Left half black, right half white; the box covers only the white part.
     const Imagem fonte = cinza(100, 50, [](int x, int) { return x < 50 ? 0 : 255; });
-    const Imagem branco = reamostrar(fonte, 10, 10, Filtro::Lanczos3, CaixaFonte{60.5, 10.25, 95.5, 40.75});
+    const Imagem branco = reamostrar(fonte, 10, 10, Filtro::Lanczos3, Retangulo{60.5, 10.25, 95.5, 40.75});
     for (std::size_t i = 0; i < branco.tamanho_bytes(); ++i) ASSERT_EQ(branco.dados()[i], 255);
     // Identity box on a gradient: destination centres map into the box exactly, so a
     // box [10, 30) sampled at 20 columns returns the source columns 10..29.
     const Imagem rampa = cinza(64, 2, [](int x, int) { return 3 * x; });
-    const Imagem recorte = reamostrar(rampa, 20, 2, Filtro::Bilinear, CaixaFonte{10, 0, 30, 2});
+    const Imagem recorte = reamostrar(rampa, 20, 2, Filtro::Bilinear, Retangulo{10, 0, 30, 2});
     for (int x = 0; x < 20; ++x) EXPECT_EQ(recorte.pixel(x, 0)[0], 3 * (x + 10));
     // Half-pixel shift of the box on a linear ramp shifts the values by half a step.
-    const Imagem meio = reamostrar(rampa, 20, 2, Filtro::Bilinear, CaixaFonte{10.5, 0, 30.5, 2});
+    const Imagem meio = reamostrar(rampa, 20, 2, Filtro::Bilinear, Retangulo{10.5, 0, 30.5, 2});
     for (int x = 2; x < 18; ++x) EXPECT_NEAR(meio.pixel(x, 0)[0], 3 * (x + 10.5), 1.0);
 }
 
 TEST(Reamostragem, ArgumentosInvalidosSaoRecusados) {
     const Imagem fonte = lisa(10, 10, Canais::RGB, 1);
     EXPECT_THROW(reamostrar(fonte, 0, 5), std::invalid_argument);
-    EXPECT_THROW(reamostrar(fonte, 5, 5, Filtro::Lanczos3, CaixaFonte{0, 0, 11, 10}), std::invalid_argument);
-    EXPECT_THROW(reamostrar(fonte, 5, 5, Filtro::Lanczos3, CaixaFonte{4, 0, 4, 10}), std::invalid_argument);
+    EXPECT_THROW(reamostrar(fonte, 5, 5, Filtro::Lanczos3, Retangulo{0, 0, 11, 10}), std::invalid_argument);
+    EXPECT_THROW(reamostrar(fonte, 5, 5, Filtro::Lanczos3, Retangulo{4, 0, 4, 10}), std::invalid_argument);
     EXPECT_THROW(reamostrar(Imagem(), 5, 5), std::invalid_argument);
 }
 

@@ -35,14 +35,24 @@ TEST(Recursos, FromTheSourceTreeAssetsAreUnderTheRoot) {
     EXPECT_EQ(caminho("nao-existe.png"), RAIZ / "assets" / "nao-existe.png");
 }
 
-TEST(Recursos, BaseFolderIsTheProgramsWhenAssetsSitBesideIt) {
-    teste::PastaTemporaria instalado, sem_assets, assets_arquivo;
-    fs::create_directory(instalado / "assets");
-    gravar(assets_arquivo / "assets", {1});
+TEST(Recursos, BaseFolderIsBesideTheProgramThenItsShareFolderThenTheSourceTree) {
+    teste::PastaTemporaria portatil, instalado, os_dois, sem_assets, assets_arquivo;
+    fs::create_directory(portatil / "assets");
+    fs::create_directories(instalado / "bin");
+    fs::create_directories(instalado / "share" / "orvela" / "assets");
+    fs::create_directories(os_dois / "bin" / "assets");
+    fs::create_directories(os_dois / "share" / "orvela" / "assets");
+    fs::create_directories(sem_assets / "bin");
+    fs::create_directories(assets_arquivo / "bin");
+    fs::create_directories(assets_arquivo / "share" / "orvela");
+    gravar(assets_arquivo / "bin" / "assets", {1});  // files named "assets" do not count
+    gravar(assets_arquivo / "share" / "orvela" / "assets", {1});
 
-    EXPECT_EQ(_pasta_base(instalado.caminho()), instalado.caminho());
-    EXPECT_EQ(_pasta_base(sem_assets.caminho()), RAIZ);
-    EXPECT_EQ(_pasta_base(assets_arquivo.caminho()), RAIZ);  // a file named "assets"
+    EXPECT_EQ(_pasta_base(portatil.caminho()), portatil.caminho());
+    EXPECT_EQ(_pasta_base(instalado / "bin"), instalado / "share" / "orvela");
+    EXPECT_EQ(_pasta_base(os_dois / "bin"), os_dois / "bin");
+    EXPECT_EQ(_pasta_base(sem_assets / "bin"), RAIZ);
+    EXPECT_EQ(_pasta_base(assets_arquivo / "bin"), RAIZ);
     EXPECT_EQ(_pasta_base(std::nullopt), RAIZ);
 }
 

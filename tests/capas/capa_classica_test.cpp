@@ -53,8 +53,6 @@ bool branco(const Imagem& imagem, int x, int y) {
     return p[0] == 255 && p[1] == 255 && p[2] == 255;
 }
 
-bool dentro(const PixelRect& r, int x, int y) { return x >= r.x && x < r.right() && y >= r.y && y < r.bottom(); }
-
 // Box of the non-white pixels of a region, right and bottom exclusive.
 PixelRect tinta(const Imagem& imagem, const PixelRect& r) {
     int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
@@ -68,11 +66,11 @@ PixelRect tinta(const Imagem& imagem, const PixelRect& r) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void expect_box(const CropBox& real, const CropBox& esperado) {
-    EXPECT_NEAR(real.left, esperado.left, 1e-6);
-    EXPECT_NEAR(real.top, esperado.top, 1e-6);
-    EXPECT_NEAR(real.right, esperado.right, 1e-6);
-    EXPECT_NEAR(real.bottom, esperado.bottom, 1e-6);
+void expect_box(const Retangulo& real, const Retangulo& esperado) {
+    EXPECT_NEAR(real.x0, esperado.x0, 1e-6);
+    EXPECT_NEAR(real.y0, esperado.y0, 1e-6);
+    EXPECT_NEAR(real.x1, esperado.x1, 1e-6);
+    EXPECT_NEAR(real.y1, esperado.y1, 1e-6);
 }
 
 // ---- layout and crop box ----
@@ -101,7 +99,7 @@ TEST(CropBoxClassico, LargestBoxOfTheBandShapeCentredOnTheFocus) {
     struct Caso {
         const char* nome;
         ClassicCrop crop;
-        CropBox esperado;
+        Retangulo esperado;
     };
     const double w25 = 6000 / 2.5, h25 = h / 2.5;
     const std::vector<Caso> casos{
@@ -160,9 +158,9 @@ TEST(CropBoxClassico, AutomaticModeCentresOnConfidentFaces) {
     }
     // A larger face pulls the centre toward itself.
     const FaceBox grande(0.1, 0.1, 0.3, 0.3, 1.0), pequeno(0.8, 0.8, 0.1, 0.1, 1.0);
-    const CropBox caixa = resolve_classic_crop_box(foto, faixa, {.zoom = 2.5}, {grande, pequeno});
+    const Retangulo caixa = resolve_classic_crop_box(foto, faixa, {.zoom = 2.5}, {grande, pequeno});
     const double cx = (0.25 * 0.09 + 0.85 * 0.01) / 0.10 * 6000;
-    EXPECT_NEAR((caixa.left + caixa.right) / 2, cx, 1e-6);
+    EXPECT_NEAR((caixa.x0 + caixa.x1) / 2, cx, 1e-6);
 }
 
 // ---- studio font and tracking ----
@@ -322,12 +320,12 @@ TEST_F(CapaClassica, AutomaticFramingKeepsADetectedFace) {
     const auto rostos = detect_faces(foto_rosto);
     ASSERT_FALSE(rostos.empty());
     const auto alvo = classic_photo_target();
-    const auto contem_rostos = [&](const CropBox& c) {
+    const auto contem_rostos = [&](const Retangulo& c) {
         for (const auto& f : rostos) {
             if (f.confidence() < MIN_FACE_CONFIDENCE) continue;
             const double l = f.x() * 512, t = f.y() * 512, r = (f.x() + f.width()) * 512,
                          b = (f.y() + f.height()) * 512;
-            if (l < c.left || t < c.top || r > c.right || b > c.bottom) return false;
+            if (l < c.x0 || t < c.y0 || r > c.x1 || b > c.y1) return false;
         }
         return true;
     };

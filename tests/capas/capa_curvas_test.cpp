@@ -1,4 +1,5 @@
 #include "orvela/capas/capa_curvas.hpp"
+#include "orvela/capas/capa_curvas_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,18 +62,18 @@ std::vector<std::string> codigos(const std::vector<CoverWarning>& avisos) {
 
 TEST(PontuacaoCurvas, OrientacaoNoHeroLeft) {
     const PixelRect hero_left{32, 68, 528, 995};  // one-photo orbit at 1600 × 1131
-    EXPECT_NEAR(_termo_orientacao(300, 200, hero_left), -0.468, 5e-4);  // landscape 3:2
-    EXPECT_NEAR(_termo_orientacao(200, 300, hero_left), -0.103, 5e-4);  // portrait 2:3
-    EXPECT_DOUBLE_EQ(_termo_orientacao(528, 995, hero_left), 0.0);
+    EXPECT_NEAR(termo_orientacao(300, 200, hero_left), -0.468, 5e-4);  // landscape 3:2
+    EXPECT_NEAR(termo_orientacao(200, 300, hero_left), -0.103, 5e-4);  // portrait 2:3
+    EXPECT_DOUBLE_EQ(termo_orientacao(528, 995, hero_left), 0.0);
 }
 
 TEST(PontuacaoCurvas, QualidadeComMedidasAusentesOuInvalidas) {
     CoverPhoto f;
-    EXPECT_DOUBLE_EQ(_termo_qualidade(f), 0.5);
+    EXPECT_DOUBLE_EQ(termo_qualidade(f), 0.5);
     f.quality = 1.0;
     f.sharpness = 0.0;
     f.exposure = std::numeric_limits<double>::quiet_NaN();  // not a number: missing
-    EXPECT_NEAR(_termo_qualidade(f), 0.6 + 0.0 + 0.07 + 0.04, 1e-12);
+    EXPECT_NEAR(termo_qualidade(f), 0.6 + 0.0 + 0.07 + 0.04, 1e-12);
 }
 
 TEST(PontuacaoCurvas, DiversidadePorGrupo) {
@@ -81,19 +82,19 @@ TEST(PontuacaoCurvas, DiversidadePorGrupo) {
     grupo4.similarity_group = 4;
     grupo5.similarity_group = 5;
     const std::set<int> vistos{4};
-    EXPECT_DOUBLE_EQ(_termo_diversidade(sem_grupo, vistos), 0.0);
-    EXPECT_DOUBLE_EQ(_termo_diversidade(grupo_vazio, vistos), 0.0);
-    EXPECT_DOUBLE_EQ(_termo_diversidade(grupo5, vistos), 0.55);
-    EXPECT_NEAR(_termo_diversidade(grupo5, vistos) - _termo_diversidade(grupo4, vistos), 0.9, 1e-12);
+    EXPECT_DOUBLE_EQ(termo_diversidade(sem_grupo, vistos), 0.0);
+    EXPECT_DOUBLE_EQ(termo_diversidade(grupo_vazio, vistos), 0.0);
+    EXPECT_DOUBLE_EQ(termo_diversidade(grupo5, vistos), 0.55);
+    EXPECT_NEAR(termo_diversidade(grupo5, vistos) - termo_diversidade(grupo4, vistos), 0.9, 1e-12);
 }
 
 TEST(PontuacaoCurvas, DesempateSha256) {
     // SHA-256("7\0hero_left\0a.jpg") begins 53 ae bc ec 3c 42 46 5d.
-    EXPECT_NEAR(_desempate(7, "hero_left", "a.jpg"), 0x53aebcec3c42465dULL / 18446744073709551615.0,
+    EXPECT_NEAR(valor_de_desempate(7, "hero_left", "a.jpg"), 0x53aebcec3c42465dULL / 18446744073709551615.0,
                 1e-15);
-    EXPECT_NEAR(_desempate(7, "hero_left", "a.jpg"), 0.326885, 1e-6);
-    EXPECT_NE(_desempate(-7, "hero_left", "a.jpg"), _desempate(7, "hero_left", "a.jpg"));
-    EXPECT_NE(_desempate(7, "hero_right", "a.jpg"), _desempate(7, "hero_left", "a.jpg"));
+    EXPECT_NEAR(valor_de_desempate(7, "hero_left", "a.jpg"), 0.326885, 1e-6);
+    EXPECT_NE(valor_de_desempate(-7, "hero_left", "a.jpg"), valor_de_desempate(7, "hero_left", "a.jpg"));
+    EXPECT_NE(valor_de_desempate(7, "hero_right", "a.jpg"), valor_de_desempate(7, "hero_left", "a.jpg"));
 }
 
 TEST(PontuacaoCurvas, DesempateSoComMetadados) {
@@ -115,9 +116,9 @@ TEST(PontuacaoCurvas, DesempateSoComMetadados) {
         Acervo acervo;
         CoverPhoto& f = acervo.adicionar("a.jpg", uniforme(30, 20, 0));
         caso.preparar(f);
-        const PontuacaoCandidato p = _pontuar(f, slot, {}, 7, 2);
+        const PontuacaoCandidato p = pontuar(f, slot, {}, 7, 2);
         EXPECT_EQ(f.has_metadata(), caso.tem_metadados) << caso.nome;
-        EXPECT_EQ(p.desempate, caso.tem_metadados ? _desempate(7, "hero_left", "a.jpg") : 0.0)
+        EXPECT_EQ(p.desempate, caso.tem_metadados ? valor_de_desempate(7, "hero_left", "a.jpg") : 0.0)
             << caso.nome;
         EXPECT_EQ(p.ordem, -2) << caso.nome;
     }
@@ -128,11 +129,11 @@ TEST(PontuacaoCurvas, DesempateSoComMetadados) {
 TEST(SegurancaCurvas, ProjecaoDoRostoPeloRecorte) {
     const FaceBox rosto(0.5, 0.25, 0.1, 0.2, 1.0);
     const CropRect recorte(0.25, 0.0, 0.5, 1.0);
-    const CaixaProjetada c = _projetar_rosto(rosto, recorte, PixelRect{100, 50, 200, 400});
-    EXPECT_DOUBLE_EQ(c.esquerda, 200.0);
-    EXPECT_DOUBLE_EQ(c.direita, 240.0);
-    EXPECT_DOUBLE_EQ(c.topo, 150.0);
-    EXPECT_DOUBLE_EQ(c.base, 230.0);
+    const Retangulo c = projetar_rosto(rosto, recorte, PixelRect{100, 50, 200, 400});
+    EXPECT_DOUBLE_EQ(c.x0, 200.0);
+    EXPECT_DOUBLE_EQ(c.x1, 240.0);
+    EXPECT_DOUBLE_EQ(c.y0, 150.0);
+    EXPECT_DOUBLE_EQ(c.y1, 230.0);
 }
 
 TEST(SegurancaCurvas, RostosNoInteriorDaMascara) {
@@ -159,12 +160,12 @@ TEST(SegurancaCurvas, RostosNoInteriorDaMascara) {
     for (const Caso& caso : casos) {
         const FrameResult quadro{.image = {}, .crop = inteiro, .face_boxes = caso.rostos,
                                  .faces_protected = 0, .safe = true};
-        EXPECT_EQ(_rostos_no_interior(quadro, bounds, mascara), caso.esperado) << caso.nome;
+        EXPECT_EQ(rostos_no_interior(quadro, bounds, mascara), caso.esperado) << caso.nome;
     }
     // A face projected past the canvas edge is unsafe.
     const FrameResult fora{.image = {}, .crop = inteiro, .face_boxes = {FaceBox(0.3, 0.2, 0.4, 0.5, 1.0)},
                            .faces_protected = 0, .safe = true};
-    EXPECT_FALSE(_rostos_no_interior(fora, PixelRect{-10, 0, 20, 10}, mascara));
+    EXPECT_FALSE(rostos_no_interior(fora, PixelRect{-10, 0, 20, 10}, mascara));
 }
 
 TEST(SegurancaCurvas, RostoSobLogoExigeSobreposicaoEstrita) {
@@ -175,11 +176,11 @@ TEST(SegurancaCurvas, RostoSobLogoExigeSobreposicaoEstrita) {
                            .safe = true};
     };
     const PixelRect bounds{0, 0, 100, 100};
-    EXPECT_TRUE(_rosto_sob_logo(quadro(FaceBox(0.15, 0.15, 0.1, 0.1, 1.0)), bounds, logo));
-    EXPECT_FALSE(_rosto_sob_logo(quadro(FaceBox(0.2, 0.15, 0.1, 0.1, 1.0)), bounds, logo));  // touches
-    EXPECT_FALSE(_rosto_sob_logo(quadro(FaceBox(0.15, 0.15, 0.1, 0.1, 0.5)), bounds, logo));
+    EXPECT_TRUE(rosto_sob_logo(quadro(FaceBox(0.15, 0.15, 0.1, 0.1, 1.0)), bounds, logo));
+    EXPECT_FALSE(rosto_sob_logo(quadro(FaceBox(0.2, 0.15, 0.1, 0.1, 1.0)), bounds, logo));  // touches
+    EXPECT_FALSE(rosto_sob_logo(quadro(FaceBox(0.15, 0.15, 0.1, 0.1, 0.5)), bounds, logo));
     // A slot that does not reach the logo field never has a face under it.
-    EXPECT_FALSE(_rosto_sob_logo(quadro(FaceBox(0.0, 0.0, 1.0, 1.0, 1.0)), PixelRect{30, 30, 10, 10},
+    EXPECT_FALSE(rosto_sob_logo(quadro(FaceBox(0.0, 0.0, 1.0, 1.0, 1.0)), PixelRect{30, 30, 10, 10},
                                  logo));
 }
 
@@ -288,10 +289,10 @@ TEST(CapaCurvas, RostoSobOLogoSoContaComLogoUtilizavel) {
     const CurveLayout layout = layout_orbita(400, 283, 1);
     const PixelRect b = layout.slots[0].bounds;
     const FaceBox rosto(0.4, 0.085, 0.15, 0.01, 1.0);
-    const CaixaProjetada c = _projetar_rosto(rosto, CropRect(0, 0, 1, 1), b);
-    ASSERT_LT(c.topo, layout.logo_rect.bottom());
-    ASSERT_GT(c.esquerda, layout.logo_rect.x);
-    ASSERT_LT(c.direita, layout.logo_rect.right());
+    const Retangulo c = projetar_rosto(rosto, CropRect(0, 0, 1, 1), b);
+    ASSERT_LT(c.y0, layout.logo_rect.bottom());
+    ASSERT_GT(c.x0, layout.logo_rect.x);
+    ASSERT_LT(c.x1, layout.logo_rect.right());
 
     struct Caso {
         std::string logo_path;

@@ -1,4 +1,5 @@
 #include "orvela/capas/enquadramento.hpp"
+#include "orvela/capas/enquadramento_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(FaceBox, ValidacaoNaOrdemEPixels) {
 }
 
 TEST(CentroVisual, UniformeVaiAoCentroEContrasteAtrai) {
-    const auto [ux, uy] = _centro_visual(cinza_uniforme(100, 60));
+    const auto [ux, uy] = centro_visual(cinza_uniforme(100, 60));
     EXPECT_DOUBLE_EQ(ux, 11.5 / 24);
     EXPECT_DOUBLE_EQ(uy, 11.5 / 24);
 
@@ -90,7 +91,7 @@ TEST(CentroVisual, UniformeVaiAoCentroEContrasteAtrai) {
     Imagem imagem = cinza_uniforme(240, 240, 0);
     for (int y = 70; y < 80; ++y)
         for (int x = 150; x < 160; ++x) std::memset(imagem.pixel(x, y), 255, 3);
-    const auto [bx, by] = _centro_visual(imagem);
+    const auto [bx, by] = centro_visual(imagem);
     EXPECT_DOUBLE_EQ(bx, 15.5 / 24);
     EXPECT_DOUBLE_EQ(by, 7.5 / 24);
 }
@@ -242,7 +243,7 @@ TEST(DetectFaces, CascadeAusenteOuInvalido) {
     const Imagem imagem = cinza_uniforme(64, 64);
     const auto erro = [&](const std::string& caminho) -> std::string {
         try {
-            _detectar_rostos(imagem, caminho);
+            detectar_rostos(imagem, caminho);
         } catch (const ErroExecucao& e) {
             return e.what();
         }

@@ -53,11 +53,6 @@ bool contem(const PixelRect& fora, const PixelRect& dentro) {
            dentro.bottom() <= fora.bottom();
 }
 
-// A layout with only the identity fields set.
-CurveLayout campos(PixelRect identidade, PixelRect logo, PixelRect site) {
-    return CurveLayout{.slots = {}, .identity_safe_rect = identidade, .logo_rect = logo, .site_rect = site};
-}
-
 const FontesIdentidade& fontes() {
     static const FontesIdentidade f = fontes_identidade_do_tema();
     return f;
@@ -153,7 +148,9 @@ TEST(BlocoIdentidade, StudioStepsDownBeforeTheTitle) {
     EXPECT_LT(b2.titulo->tamanho_px, 54);
     const int resto = alto2 - 18 - b2.titulo->caixa.altura();
     EXPECT_LE(b2.estudio->caixa.altura(), resto);
-    if (b2.estudio->tamanho_px < 26) EXPECT_GT(sh(b2.estudio->tamanho_px + 1), resto);
+    if (b2.estudio->tamanho_px < 26) {
+        EXPECT_GT(sh(b2.estudio->tamanho_px + 1), resto);
+    }
 }
 
 TEST(BlocoIdentidade, TextThatCannotFitOverflows) {
@@ -226,7 +223,9 @@ TEST_F(RenderIdentidade, LinesAreCentredInsideTheirFields) {
     for (int y = 0; y < canvas.altura(); ++y)
         for (int x = 0; x < canvas.largura(); ++x) {
             const PixelRect p{x, y, 1, 1};
-            if (!contem(campo, p) && !contem(site, p)) ASSERT_TRUE(e_fundo(canvas, x, y)) << x << "," << y;
+            if (!contem(campo, p) && !contem(site, p)) {
+                ASSERT_TRUE(e_fundo(canvas, x, y)) << x << "," << y;
+            }
         }
 
     // The ink of each field is centred (floored halves) within one pixel.

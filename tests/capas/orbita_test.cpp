@@ -206,8 +206,12 @@ TEST(RenderMask, FolhaDoCantoComSiteLimpo) {
                                        y >= site.y - 8 && y < site.bottom() + 8;
             if (perto_do_site) continue;
             const double d = contorno.distancia(x, y);
-            if (d >= 4.0) ASSERT_EQ(v, 255) << x << "," << y;
-            if (d <= -4.0) ASSERT_EQ(v, 0) << x << "," << y;
+            if (d >= 4.0) {
+                ASSERT_EQ(v, 255) << x << "," << y;
+            }
+            if (d <= -4.0) {
+                ASSERT_EQ(v, 0) << x << "," << y;
+            }
             if (v > 0 && v < 255) ++intermediarios;
         }
     }

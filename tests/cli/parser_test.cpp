@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "cli/linha_de_comando.hpp"
+#include "cli/linha_de_comando_interno.hpp"
 #include "orvela/base/erros.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"
@@ -127,7 +128,7 @@ TEST(Parser, FormasAceitas) {
     EXPECT_EQ(padrao.args.capa, "mosaico");
     EXPECT_EQ(padrao.args.modo, "prova");
     EXPECT_EQ(padrao.args.fundo, "#16161A");
-    EXPECT_EQ(padrao.args.logo, _logo_padrao());
+    EXPECT_EQ(padrao.args.logo, logo_padrao());
     EXPECT_EQ(fs::path(padrao.args.logo).filename(), "logo.png");
     EXPECT_EQ(fs::path(padrao.args.logo).parent_path().filename(), "assets");
 }
@@ -332,8 +333,8 @@ TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
     EXPECT_EQ(sobrescrevendo.status, 0) << sobrescrevendo.erro;
 
     // A folder in the way counts as well.
-    EXPECT_THROW(_validar_destino_pdf(sessao.string(), false), ErroArquivo);
-    EXPECT_NO_THROW(_validar_destino_pdf((sessao / "novo.pdf").string(), false));
+    EXPECT_THROW(validar_destino_pdf(sessao.string(), false), ErroArquivo);
+    EXPECT_NO_THROW(validar_destino_pdf((sessao / "novo.pdf").string(), false));
 }
 
 TEST(LinhaDeComando, FluxoDoProjeto) {
@@ -425,7 +426,7 @@ TEST(LinhaDeComando, ErrosDoFluxoComStatus) {
 
 TEST(LinhaDeComando, ProgressoImprimeCadaMensagemUmaVez) {
     std::ostringstream saida;
-    const auto [progresso, ultima] = _progresso(saida);
+    const auto [progresso, ultima] = progresso_da_linha(saida);
     progresso(0, 3, "Analisando fotos");
     progresso(1, 3, "Analisando fotos");
     progresso(2, 3, "Analisando fotos");

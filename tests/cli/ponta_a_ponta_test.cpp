@@ -241,7 +241,9 @@ TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
         EXPECT_EQ(p.saida.find("Modo:"), std::string::npos) << p.saida;
         const fs::path pdf = caso.pasta / (caso.pasta.filename().string() + " - provas.pdf");
         EXPECT_FALSE(fs::exists(pdf));
-        if (fs::exists(caso.pasta)) EXPECT_TRUE(temporarios_em(caso.pasta).empty());
+        if (fs::exists(caso.pasta)) {
+            EXPECT_TRUE(temporarios_em(caso.pasta).empty());
+        }
     }
     EXPECT_FALSE(fs::exists(ausente)) << "a pasta ausente não deve ser criada";
 }

@@ -164,6 +164,26 @@ TEST(FormatosLimite, CabecalhoGrandeDemaisERecusadoAntesDosPixels) {
     }
 }
 
+TEST(FormatosLimite, MensagemDaLibtiffCabeNoSeuBufferMesmoComNomeEnorme) {
+    // libtiff's diagnosis names the file; with a huge name it is cut, never overrun.
+    const Bytes diretorio_fora = {'I', 'I', 42, 0, 0xF0, 0xFF, 0xFF, 0x00};
+    for (const std::string& nome : {std::string("curto.tif"), std::string(2000, 'n') + ".tif"}) {
+        try {
+            decodificar_bytes(diretorio_fora, nome);
+            ADD_FAILURE() << "decodificou";
+        } catch (const ErroEntrada& e) {
+            const std::string mensagem = e.what();
+            ASSERT_EQ(mensagem.rfind(nome.substr(0, 100), 0), 0u) << mensagem.substr(0, 200);
+            const std::string diagnostico = mensagem.substr(nome.size() + 2);
+            EXPECT_NE(diagnostico, "TIFF inválido");  // libtiff's own words came through
+            EXPECT_LE(diagnostico.size(), 511u);
+            if (nome.size() > 511) {
+                EXPECT_NE(diagnostico.find(nome.substr(0, 64)), std::string::npos) << diagnostico;
+            }
+        }
+    }
+}
+
 TEST(FormatosLimite, ArquivosCortadosOuAdulteradosNuncaDerrubam) {
     teste::PastaTemporaria pasta;
     Imagem rgba(37, 23, Canais::RGBA);

@@ -6,6 +6,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/fotos/imagens_interno.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace orvela {
@@ -82,11 +83,11 @@ TEST(ChaveNatural, PedacosAlternados) {
         {"ÁGUA_2", K{"água_", 2ull}},
         {"x99999999999999999999999", K{"x", 18446744073709551615ull}},
     };
-    for (const auto& [texto, chave] : casos) EXPECT_EQ(_chave_natural(texto), chave) << texto;
-    EXPECT_EQ(_chave_natural("img_01"), _chave_natural("IMG_1"));
-    EXPECT_LT(_chave_natural("IMG_9"), _chave_natural("IMG_10"));
-    EXPECT_LT(_chave_natural("IMG_10"), _chave_natural("img_11"));
-    EXPECT_LT(_chave_natural("10"), _chave_natural("a"));  // text "" before text "a"
+    for (const auto& [texto, chave] : casos) EXPECT_EQ(chave_natural(texto), chave) << texto;
+    EXPECT_EQ(chave_natural("img_01"), chave_natural("IMG_1"));
+    EXPECT_LT(chave_natural("IMG_9"), chave_natural("IMG_10"));
+    EXPECT_LT(chave_natural("IMG_10"), chave_natural("img_11"));
+    EXPECT_LT(chave_natural("10"), chave_natural("a"));  // text "" before text "a"
 }
 
 TEST(ListarFotos, RecursivoMesmosRotulosLrdataELinks) {
@@ -104,7 +105,9 @@ TEST(ListarFotos, RecursivoMesmosRotulosLrdataELinks) {
     EXPECT_EQ(lista, (std::vector<std::string>{"a.jpg", "a.nef", "q.jpg", "z.jpg"}));  // z once, not via the link
     EXPECT_EQ(rotulos(fotos), (std::vector<std::string>{"a", "a", "q", "z"}));
     for (const Foto& f : fotos) {
-        if (f.rotulo == "q") EXPECT_EQ(f.caminho, (pasta / "Catalog Previews.lrdata" / "sub" / "q.jpg").string());
+        if (f.rotulo == "q") {
+            EXPECT_EQ(f.caminho, (pasta / "Catalog Previews.lrdata" / "sub" / "q.jpg").string());
+        }
     }
     // Without recursion a folder named *.lrdata lists nothing, and sub-folders are ignored.
     EXPECT_TRUE(listar_fotos((pasta / "Catalog Previews.lrdata").string()).empty());

@@ -194,7 +194,7 @@ TEST_P(RawOrdem, DiretorioGuardaSoInteirosSemSinalNaOrdemDoArquivo) {
                           {23, UNDEFINED, {1, 2, 3, 4}},
                           {24, FLOAT, {9}}},
                          0x01020304);
-    const Diretorio d = _ler_ifd(t.bytes(), t.ordem(), o);
+    const Diretorio d = ler_ifd(t.bytes(), t.ordem(), o);
 
     std::map<std::uint16_t, std::vector<std::uint32_t>> lidos;
     for (const auto& [tag, valores] : d.entradas) lidos[tag] = valores.copia();
@@ -208,7 +208,7 @@ TEST_P(RawOrdem, DiretorioGuardaSoInteirosSemSinalNaOrdemDoArquivo) {
 TEST(RawLerIfd, TagRepetidaFicaComAUltimaEntrada) {
     Tiff t;
     const auto o = t.ifd({{TAG_ORIENTACAO, SHORT, {3}}, {TAG_ORIENTACAO, LONG, {6}}});
-    EXPECT_EQ(_ler_ifd(t.bytes(), t.ordem(), o).primeiro(TAG_ORIENTACAO, 0), 6u);
+    EXPECT_EQ(ler_ifd(t.bytes(), t.ordem(), o).primeiro(TAG_ORIENTACAO, 0), 6u);
 }
 
 TEST(RawLerIfd, TudoLimitadoPeloTamanhoDoArquivo) {
@@ -217,19 +217,19 @@ TEST(RawLerIfd, TudoLimitadoPeloTamanhoDoArquivo) {
         Tiff t;
         t.bytes().resize(64, 0);
         for (std::uint64_t o : {0ull, 63ull, 64ull, 1ull << 40}) {
-            const Diretorio d = _ler_ifd(t.bytes(), t.ordem(), o);
+            const Diretorio d = ler_ifd(t.bytes(), t.ordem(), o);
             EXPECT_TRUE(d.entradas.empty()) << o;
             EXPECT_EQ(d.deslocamento_proximo(), 0u) << o;
         }
         // Two bytes left: zero entries, and the link would lie outside the file.
-        EXPECT_EQ(_ler_ifd(t.bytes(), t.ordem(), 62).deslocamento_proximo(), 0u);
+        EXPECT_EQ(ler_ifd(t.bytes(), t.ordem(), 62).deslocamento_proximo(), 0u);
     }
     // Values stored elsewhere: ending exactly at the end is read, one byte past is not.
     for (const std::uint32_t excesso : {0u, 1u}) {
         Tiff t;
         const auto o = t.ifd({{TAG_ID, LONG, {0, 0}, {}, 0}, {TAG_ORIENTACAO, SHORT, {6}}});
         t.remendar32(Tiff::campo_de(o, 0), t.tamanho() - 8 + excesso);
-        const Diretorio d = _ler_ifd(t.bytes(), t.ordem(), o);
+        const Diretorio d = ler_ifd(t.bytes(), t.ordem(), o);
         EXPECT_EQ(d.achar(TAG_ID) != nullptr, excesso == 0) << excesso;
         EXPECT_NE(d.achar(TAG_ORIENTACAO), nullptr);
     }
@@ -241,7 +241,7 @@ TEST(RawLerIfd, TudoLimitadoPeloTamanhoDoArquivo) {
                               {22, 14, {1}},
                               {23, SHORT, {}, 0x80000001u},
                               {24, LONG, {1}}});
-        const Diretorio d = _ler_ifd(t.bytes(), t.ordem(), o);
+        const Diretorio d = ler_ifd(t.bytes(), t.ordem(), o);
         ASSERT_EQ(d.entradas.size(), 1u);
         EXPECT_NE(d.achar(24), nullptr);
     }
@@ -257,12 +257,12 @@ TEST(RawLerIfd, EntradasQueSaemDoArquivoEncerramALeitura) {
     b[o + 1] = t.ordem() == Ordem::pequena ? 0 : 3;
     b.resize(Tiff::elo_de(o, 1) + 4);
     t.remendar32(Tiff::elo_de(o, 1), 0x55);
-    const Diretorio d = _ler_ifd(b, t.ordem(), o);
+    const Diretorio d = ler_ifd(b, t.ordem(), o);
     EXPECT_EQ(d.entradas.size(), 1u);
     EXPECT_EQ(d.deslocamento_proximo(), 0x55u);
     // One byte fewer and the link is outside the file.
     b.pop_back();
-    EXPECT_EQ(_ler_ifd(b, t.ordem(), o).deslocamento_proximo(), 0u);
+    EXPECT_EQ(ler_ifd(b, t.ordem(), o).deslocamento_proximo(), 0u);
 }
 
 TEST(RawLerIfd, MaisDe4096EntradasEDiretorioVazioSemSucessor) {
@@ -270,7 +270,7 @@ TEST(RawLerIfd, MaisDe4096EntradasEDiretorioVazioSemSucessor) {
         Tiff t;
         std::vector<Entrada> entradas(n, Entrada{TAG_ID, SHORT, {1}});
         const auto o = t.ifd(entradas, 8);
-        const Diretorio d = _ler_ifd(t.bytes(), t.ordem(), o);
+        const Diretorio d = ler_ifd(t.bytes(), t.ordem(), o);
         EXPECT_EQ(d.entradas.empty(), n == 4097) << n;
         EXPECT_EQ(d.deslocamento_proximo(), n == 4097 ? 0u : 8u) << n;
     }
@@ -288,7 +288,7 @@ TEST_P(RawOrdem, ExifDepoisDoPaiSubdiretoriosDoUltimoAoPrimeiroDepoisACadeia) {
     const auto ifd0 =
         t.ifd({{TAG_ID, SHORT, {9}}, {TAG_SUBIFDS, LONG, {a, b}}, {TAG_EXIF_IFD, LONG, {exif}}}, ifd1);
     t.ifd0(ifd0);
-    EXPECT_EQ(ids(_percorrer_ifds(t.bytes(), t.ordem())), (std::vector<std::uint32_t>{9, 4, 3, 2, 5, 1}));
+    EXPECT_EQ(ids(percorrer_ifds(t.bytes(), t.ordem())), (std::vector<std::uint32_t>{9, 4, 3, 2, 5, 1}));
 }
 
 TEST(RawPercorrer, LacosNaoRepetemDiretorios) {
@@ -298,7 +298,7 @@ TEST(RawPercorrer, LacosNaoRepetemDiretorios) {
     ASSERT_EQ(t.ifd({{TAG_ID, SHORT, {1}}, {TAG_SUBIFDS, LONG, {ifd0}}}, ifd1_previsto), ifd0);
     ASSERT_EQ(t.ifd({{TAG_ID, SHORT, {2}}, {TAG_EXIF_IFD, LONG, {ifd1_previsto}}}, ifd0), ifd1_previsto);
     t.ifd0(ifd0);
-    EXPECT_EQ(ids(_percorrer_ifds(t.bytes(), t.ordem())), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(ids(percorrer_ifds(t.bytes(), t.ordem())), (std::vector<std::uint32_t>{1, 2}));
 }
 
 TEST(RawPercorrer, DiretorioSemEntradasGuardadasNaoSegueACadeia) {
@@ -306,7 +306,7 @@ TEST(RawPercorrer, DiretorioSemEntradasGuardadasNaoSegueACadeia) {
     const auto ifd2 = t.ifd({{TAG_ID, SHORT, {3}}});
     const auto ifd1 = t.ifd({{271, ASCII, {'c', 'a', 'm', 0}}}, ifd2);
     t.ifd0(t.ifd({{TAG_ID, SHORT, {1}}}, ifd1));
-    EXPECT_EQ(ids(_percorrer_ifds(t.bytes(), t.ordem())), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(ids(percorrer_ifds(t.bytes(), t.ordem())), (std::vector<std::uint32_t>{1}));
 }
 
 TEST(RawPercorrer, NoMaximo65DiretoriosLidos) {
@@ -316,7 +316,7 @@ TEST(RawPercorrer, NoMaximo65DiretoriosLidos) {
         std::uint32_t proximo = 0;
         for (std::uint32_t i = 70; i-- > 0;) proximo = t.ifd({{TAG_ID, SHORT, {i}}}, proximo);
         t.ifd0(proximo);
-        const auto lidos = ids(_percorrer_ifds(t.bytes(), t.ordem()));
+        const auto lidos = ids(percorrer_ifds(t.bytes(), t.ordem()));
         ASSERT_EQ(lidos.size(), 65u);
         EXPECT_EQ(lidos.back(), 64u);
     }
@@ -325,7 +325,7 @@ TEST(RawPercorrer, NoMaximo65DiretoriosLidos) {
         std::vector<std::uint32_t> filhos;
         for (std::uint32_t i = 0; i < 100; ++i) filhos.push_back(t.ifd({{TAG_ID, SHORT, {i}}}));
         t.ifd0(t.ifd({{TAG_ID, SHORT, {1000}}, {TAG_SUBIFDS, LONG, filhos}}));
-        const auto lidos = ids(_percorrer_ifds(t.bytes(), t.ordem()));
+        const auto lidos = ids(percorrer_ifds(t.bytes(), t.ordem()));
         ASSERT_EQ(lidos.size(), 65u);
         EXPECT_EQ(lidos[1], 99u);
         EXPECT_EQ(lidos.back(), 36u);
@@ -387,7 +387,9 @@ TEST(RawPrevia, CandidatoPrecisaDeMaisDe2048BytesDentroDoArquivoComecandoEmFfD8)
     for (const Caso& c : casos) {
         const auto [bytes, orientacao] = previa_de(com_candidato(c.declarado, c.fluxo));
         EXPECT_EQ(bytes.has_value(), c.aceito) << c.nome;
-        if (bytes) EXPECT_EQ(*bytes, Buffer(c.fluxo.begin(), c.fluxo.begin() + c.declarado)) << c.nome;
+        if (bytes) {
+            EXPECT_EQ(*bytes, Buffer(c.fluxo.begin(), c.fluxo.begin() + c.declarado)) << c.nome;
+        }
         EXPECT_EQ(orientacao, 1) << c.nome;
     }
 }
@@ -553,8 +555,8 @@ TEST(RawPrevia, FluxoComQuadroSemPerdasESensorNaoPrevia) {
         EXPECT_EQ(bytes->size(), c.vence ? 9000u : 3000u) << c.nome;
     }
     // A stream made only of FF D8 and fill bytes ends the walk at its last byte.
-    EXPECT_FALSE(_quadro_sem_perdas(Buffer(5000, 0xFF)));
-    EXPECT_FALSE(_quadro_sem_perdas(Buffer{0xFF, 0xD8, 0xFF}));
+    EXPECT_FALSE(quadro_sem_perdas(Buffer(5000, 0xFF)));
+    EXPECT_FALSE(quadro_sem_perdas(Buffer{0xFF, 0xD8, 0xFF}));
 }
 
 TEST(RawPrevia, EstruturaDanificadaNuncaLeForaDoArquivo) {
@@ -572,13 +574,13 @@ TEST(RawPrevia, EstruturaDanificadaNuncaLeForaDoArquivo) {
     const Buffer valido = t.bytes();
 
     auto verificar = [](const Buffer& bytes) {
-        const auto ordem = _ordem(bytes);
+        const auto ordem = ler_ordem(bytes);
         if (!ordem) return;
-        const auto diretorios = _percorrer_ifds(bytes, *ordem);
+        const auto diretorios = percorrer_ifds(bytes, *ordem);
         EXPECT_LE(diretorios.size(), 65u);
-        const int orientacao = _orientacao(diretorios);
+        const int orientacao = ler_orientacao(diretorios);
         EXPECT_TRUE(orientacao >= 1 && orientacao <= 8);
-        if (const auto c = _maior_previa(bytes, diretorios)) {
+        if (const auto c = maior_previa(bytes, diretorios)) {
             EXPECT_LE(c->deslocamento + c->tamanho, bytes.size());
         }
     };

@@ -1,4 +1,4 @@
-#include "orvela/motor/capa.hpp"
+#include "orvela/motor/capa_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,10 @@
 
 #include "orvela/base/codecs.hpp"
 #include "orvela/capas/capa_classica.hpp"
-#include "orvela/paginas/marcas.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/renderizacao.hpp"
+#include "orvela/motor/renderizacao_interno.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
 
@@ -58,8 +59,8 @@ struct Sessao {
 
     // Renders the cover into a fresh document; `paginas` receives its page count.
     std::optional<CoverRenderResult> capa(const Config& cfg, const BookPlan& plano, int& paginas) const {
-        Documento doc = _new_editorial_document(cfg, plano.mode);
-        auto r = _render_cover(doc, cfg, plano, analise.photos);
+        Documento doc = novo_documento_editorial(cfg, plano.mode);
+        auto r = desenhar_capa(doc, cfg, plano, analise.photos);
         paginas = doc.pdf().contar_paginas();
         return r;
     }
@@ -81,7 +82,7 @@ TEST(LogoDocumento, AusenteIlegivelEVersaoPelaPaleta) {
         {(pasta / "texto.png").string(), {aviso_logo_ilegivel()}},
     };
     for (const auto& caso : sem_logo) {
-        const LogoDocumento r = _logo_document(Config(ConfigCampos{.logo = caso.caminho}));
+        const LogoDocumento r = logo_do_documento(Config(ConfigCampos{.logo = caso.caminho}));
         EXPECT_FALSE(r.png) << caso.caminho;
         EXPECT_DOUBLE_EQ(r.proporcao, 40.0 / 21.0) << caso.caminho;
         EXPECT_EQ(r.warnings, caso.avisos) << caso.caminho;
@@ -89,7 +90,7 @@ TEST(LogoDocumento, AusenteIlegivelEVersaoPelaPaleta) {
 
     const Imagem carregado = carregar_logo(logo);
     const LogoDocumento escuro =
-        _logo_document(Config(ConfigCampos{.logo = " " + logo.string(), .cor_fundo = "#16161A"}));
+        logo_do_documento(Config(ConfigCampos{.logo = " " + logo.string(), .cor_fundo = "#16161A"}));
     ASSERT_TRUE(escuro.png);
     EXPECT_TRUE(escuro.warnings.empty());
     EXPECT_FALSE(escuro.paleta_capa.claro());
@@ -97,7 +98,7 @@ TEST(LogoDocumento, AusenteIlegivelEVersaoPelaPaleta) {
     EXPECT_DOUBLE_EQ(escuro.proporcao, static_cast<double>(carregado.largura()) / carregado.altura());
 
     const LogoDocumento claro =
-        _logo_document(Config(ConfigCampos{.logo = logo.string(), .cor_fundo = "#F6F0E8"}));
+        logo_do_documento(Config(ConfigCampos{.logo = logo.string(), .cor_fundo = "#F6F0E8"}));
     ASSERT_TRUE(claro.png);
     EXPECT_TRUE(claro.paleta_capa.claro());
     EXPECT_TRUE(mesmos_pixels(decodificar_bytes(*claro.png, "logo").imagem, carregado));
@@ -167,7 +168,7 @@ TEST(CoverThumbnails, ReduzidasComMedidasEOrdemManual) {
     std::vector<const PhotoInfo*> selecionadas;
     for (const PhotoInfo& p : s.analise.photos) selecionadas.push_back(&p);
 
-    const MiniaturasCapa automaticas = _cover_thumbnails(s.config(), selecionadas);
+    const MiniaturasCapa automaticas = miniaturas_da_capa(s.config(), selecionadas);
     ASSERT_EQ(automaticas.fotos.size(), selecionadas.size());
     for (std::size_t i = 0; i < selecionadas.size(); ++i) {
         const CoverPhoto& foto = automaticas.fotos[i];
@@ -181,7 +182,7 @@ TEST(CoverThumbnails, ReduzidasComMedidasEOrdemManual) {
     EXPECT_EQ(automaticas.imagens[1].largura(), LADO_MINIATURA);  // 640 x 400 reduced
     EXPECT_EQ(automaticas.imagens[0].largura(), 160);             // small ones kept
 
-    const MiniaturasCapa manuais = _cover_thumbnails(s.config({.cover_ids = {s.id(3)}}), selecionadas);
+    const MiniaturasCapa manuais = miniaturas_da_capa(s.config({.cover_ids = {s.id(3)}}), selecionadas);
     for (const CoverPhoto& foto : manuais.fotos) EXPECT_TRUE(foto.manual_order);
 }
 

@@ -1,4 +1,5 @@
 #include "orvela/motor/config.hpp"
+#include "orvela/motor/config_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(Config, TituloSubtituloESaidaAparados) {
 TEST(Config, DataDeHojeNoFormatoDiaMesAno) {
     const Config c = na_pasta("/tmp/ensaio").com_padroes();
     EXPECT_TRUE(std::regex_match(c.subtitulo, std::regex(R"(\d{2}\.\d{2}\.\d{4})"))) << c.subtitulo;
-    EXPECT_EQ(c.subtitulo, _data_de_hoje());
+    EXPECT_EQ(c.subtitulo, data_de_hoje());
 }
 
 TEST(Config, CompletarEIdempotenteENaoMudaOOriginal) {
@@ -161,24 +162,24 @@ TEST(PreviewResult, SequenciaDeMiniaturasComCamposVazios) {
 TEST(Progresso, TokenPredicadoCancelaMesmoSemCallback) {
     bool cancelar = false;
     const Cancelar token = [&] { return cancelar; };
-    EXPECT_NO_THROW(_avisar(nullptr, 1, 3, "Analisando", token));
+    EXPECT_NO_THROW(avisar(nullptr, 1, 3, "Analisando", token));
     cancelar = true;
-    EXPECT_THROW(_avisar(nullptr, 2, 3, "Analisando", token), Cancelado);
+    EXPECT_THROW(avisar(nullptr, 2, 3, "Analisando", token), Cancelado);
 
     int chamadas = 0;
     const Progresso contar = [&](int, int, const std::string&) { ++chamadas; };
-    EXPECT_THROW(_avisar(contar, 2, 3, "Analisando", token), Cancelado);
+    EXPECT_THROW(avisar(contar, 2, 3, "Analisando", token), Cancelado);
     EXPECT_EQ(chamadas, 0);  // cancellation is read before reporting
-    EXPECT_NO_THROW(_avisar(contar, 2, 3, "Analisando", Cancelar{}));
+    EXPECT_NO_THROW(avisar(contar, 2, 3, "Analisando", Cancelar{}));
     EXPECT_EQ(chamadas, 1);
 }
 
 TEST(Progresso, EventoCompartilhadoEntreCopias) {
     EventoCancelamento evento;
     const Cancelar token = evento;
-    EXPECT_FALSE(_cancelled(token));
+    EXPECT_FALSE(cancelado(token));
     EventoCancelamento copia = evento;
     copia.set();
-    EXPECT_TRUE(_cancelled(token));
-    EXPECT_THROW(_avisar(nullptr, 0, 1, "x", token), Cancelado);
+    EXPECT_TRUE(cancelado(token));
+    EXPECT_THROW(avisar(nullptr, 0, 1, "x", token), Cancelado);
 }

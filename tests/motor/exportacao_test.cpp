@@ -12,7 +12,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/base/pdf.hpp"
 #include "orvela/motor/planejamento.hpp"
-#include "orvela/motor/publicacao.hpp"
+#include "orvela/motor/publicacao_interno.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
 
@@ -67,7 +67,7 @@ TEST(Exportar, PastaNovaCapaResultadoERelatos) {
                                  });
     EXPECT_EQ(conteudo_da_pasta(destino.parent_path()), std::vector<std::string>{"album.pdf"});
     EXPECT_EQ(paginas_do_pdf(destino), s.n + 1);
-    EXPECT_NO_THROW(_validate_export(destino, s.n + 1));
+    EXPECT_NO_THROW(validar_exportacao(destino, s.n + 1));
     EXPECT_TRUE(publicado_ao_pronto);
 
     EXPECT_EQ(r.saida, destino.string());
@@ -139,7 +139,7 @@ TEST(Exportar, DestinoExistenteSemSobrescreverFalhaDepoisDeValidar) {
                  false);
         ADD_FAILURE() << "exported over an existing destination";
     } catch (const ErroArquivo& e) {
-        EXPECT_EQ(std::string(e.what()), _mensagem_destino_existe(s.destino().string()));
+        EXPECT_EQ(std::string(e.what()), mensagem_destino_existe(s.destino().string()));
     }
     ASSERT_FALSE(mensagens.empty());
     EXPECT_EQ(mensagens.back(), "Diagramando… página " + std::to_string(s.n) + "/" + std::to_string(s.n));
@@ -185,7 +185,7 @@ TEST(Exportar, DuasExportacoesSimultaneasAoMesmoDestino) {
     b.join();
     EXPECT_EQ(erros[0], "");
     EXPECT_EQ(erros[1], "");
-    EXPECT_NO_THROW(_validate_export(s.destino(), s.n + 1));
+    EXPECT_NO_THROW(validar_exportacao(s.destino(), s.n + 1));
     EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
 }
 

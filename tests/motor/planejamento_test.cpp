@@ -1,4 +1,5 @@
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/motor/planejamento_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST(AnalisarPlano, Erros) {
               "Nenhuma foto pôde ser lida. Veja a lista de erros.");
     // preview and export ask without requiring photographs
     const auto sem_fotos =
-        _analisar_config(config_da_pasta(ilegiveis.caminho()).com_padroes(), {}, {}, false);
+        analisar_config(config_da_pasta(ilegiveis.caminho()).com_padroes(), {}, {}, false);
     EXPECT_TRUE(sem_fotos.photos.empty());
     EXPECT_EQ(sem_fotos.failures.size(), 2u);
 

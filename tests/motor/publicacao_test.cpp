@@ -1,4 +1,4 @@
-#include "orvela/motor/publicacao.hpp"
+#include "orvela/motor/publicacao_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +39,18 @@ TEST(ValidarExportacao, DefeitosNaOrdem) {
     const std::pair<double, double> a4{841.89, 595.28};
     const fs::path bom = pasta / "bom.pdf";
     gravar_pdf(bom, {a4, {842.0, 595.1}});
-    EXPECT_NO_THROW(_validate_export(bom, 2));
-    EXPECT_EQ(mensagem([&] { _validate_export(bom, 3); }),
+    EXPECT_NO_THROW(validar_exportacao(bom, 2));
+    EXPECT_EQ(mensagem([&] { validar_exportacao(bom, 3); }),
               "PDF inválido: esperado 3 páginas, obtido 2");
 
     const fs::path retrato = pasta / "retrato.pdf";
     gravar_pdf(retrato, {a4, {595.28, 841.89}});
-    EXPECT_EQ(mensagem([&] { _validate_export(retrato, 2); }),
+    EXPECT_EQ(mensagem([&] { validar_exportacao(retrato, 2); }),
               "PDF inválido: página editorial não está em A4 horizontal");
 
     const fs::path carta = pasta / "carta.pdf";
     gravar_pdf(carta, {{792, 612}});
-    EXPECT_EQ(mensagem([&] { _validate_export(carta, 1); }), "PDF inválido: página fora do tamanho A4");
+    EXPECT_EQ(mensagem([&] { validar_exportacao(carta, 1); }), "PDF inválido: página fora do tamanho A4");
 }
 
 TEST(TemporarioIrmao, CriaPastasEApagaOQueNaoFoiPublicado) {
@@ -58,14 +58,14 @@ TEST(TemporarioIrmao, CriaPastasEApagaOQueNaoFoiPublicado) {
     const fs::path destino = pasta / "novo" / "sub" / "album.pdf";
     fs::path reservado;
     {
-        auto temporario = _new_sibling_temp(destino);
+        auto temporario = novo_temporario_irmao(destino);
         reservado = temporario->caminho();
         EXPECT_TRUE(fs::exists(reservado));
         EXPECT_EQ(reservado.parent_path(), destino.parent_path());
         const std::string nome = reservado.filename().string();
         EXPECT_EQ(nome.rfind(".album.pdf.", 0), 0u) << nome;
         EXPECT_EQ(nome.substr(nome.size() - 4), ".tmp");
-        EXPECT_NE(_new_sibling_temp(destino)->caminho(), reservado);  // each one its own
+        EXPECT_NE(novo_temporario_irmao(destino)->caminho(), reservado);  // each one its own
     }
     EXPECT_FALSE(fs::exists(reservado));
     EXPECT_TRUE(conteudo_da_pasta(destino.parent_path()).empty());
@@ -76,26 +76,26 @@ TEST(PublicarPdf, ComESemSubstituir) {
     const fs::path destino = pasta / "album.pdf";
     std::ofstream(destino) << "antigo";
 
-    auto primeiro = _new_sibling_temp(destino);
+    auto primeiro = novo_temporario_irmao(destino);
     std::ofstream(primeiro->caminho()) << "novo";
-    EXPECT_EQ(mensagem([&] { _publish_pdf(*primeiro, destino, false); }),
+    EXPECT_EQ(mensagem([&] { publicar_pdf(*primeiro, destino, false); }),
               "O PDF de destino já existe: " + destino.string() +
                   ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
     EXPECT_EQ(ler(destino), "antigo");
     primeiro.reset();
     EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), std::vector<std::string>{"album.pdf"});
 
-    auto segundo = _new_sibling_temp(destino);
+    auto segundo = novo_temporario_irmao(destino);
     std::ofstream(segundo->caminho()) << "novo";
-    _publish_pdf(*segundo, destino, true);
+    publicar_pdf(*segundo, destino, true);
     segundo.reset();
     EXPECT_EQ(ler(destino), "novo");
     EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), std::vector<std::string>{"album.pdf"});
 
     const fs::path outro = pasta / "outro.pdf";
-    auto terceiro = _new_sibling_temp(outro);
+    auto terceiro = novo_temporario_irmao(outro);
     std::ofstream(terceiro->caminho()) << "terceiro";
-    _publish_pdf(*terceiro, outro, false);
+    publicar_pdf(*terceiro, outro, false);
     terceiro.reset();
     EXPECT_EQ(ler(outro), "terceiro");
     EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), (std::vector<std::string>{"album.pdf", "outro.pdf"}));
@@ -108,11 +108,11 @@ TEST(TravaDePublicacao, FormasDoMesmoCaminhoDividemATrava) {
     std::ofstream("x.pdf") << "pdf";
     fs::create_symlink(pasta / "x.pdf", pasta / "atalho.pdf");
 
-    auto trava = _publication_lock("x.pdf");
-    EXPECT_EQ(_publication_lock("./x.pdf"), trava);
-    EXPECT_EQ(_publication_lock(pasta / "atalho.pdf"), trava);
-    EXPECT_EQ(_publication_lock(pasta / "sub" / ".." / "x.pdf"), trava);
-    EXPECT_NE(_publication_lock("y.pdf"), trava);
+    auto trava = trava_de_publicacao("x.pdf");
+    EXPECT_EQ(trava_de_publicacao("./x.pdf"), trava);
+    EXPECT_EQ(trava_de_publicacao(pasta / "atalho.pdf"), trava);
+    EXPECT_EQ(trava_de_publicacao(pasta / "sub" / ".." / "x.pdf"), trava);
+    EXPECT_NE(trava_de_publicacao("y.pdf"), trava);
 
     // nobody holds it any more: the registry forgets it and hands out a new one
     std::weak_ptr<std::mutex> fraca = trava;

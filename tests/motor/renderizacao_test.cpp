@@ -1,4 +1,5 @@
 #include "orvela/motor/renderizacao.hpp"
+#include "orvela/motor/renderizacao_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
-#include "orvela/paginas/marcas.hpp"
-#include "orvela/motor/capa.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
+#include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/preview.hpp"
@@ -78,7 +79,7 @@ TEST(LadoParaQualidade, LadoMaiorPorQualidadeSemAmpliar) {
     gravar_foto(s.pasta / "IMG_7.png", 7, 2000, 1000);
     const Config cfg = s.config({.qualidade = "leve"}).com_padroes();
     const BookPlan plano = analisar_plano(cfg).plan;
-    const auto [assets, analise] = _prepare_render_assets(cfg, plano, {}, {});
+    const auto [assets, analise] = preparar_render_assets(cfg, plano, {}, {});
     const RenderAsset& grande = assets.at(s.foto(7).string());
     EXPECT_EQ(std::make_pair(grande.width(), grande.height()), std::make_pair(1754, 877));
     const RenderAsset& pequena = assets.at(s.foto(1).string());
@@ -99,7 +100,7 @@ TEST(PrepararAssets, PlanoInvalidoOuFotoApagadaFalhamAntesDeQualquerAsset) {
     gravar_foto(s.pasta / "IMG_9.png", 9);
     BookPlan capa_fora = plano;
     capa_fora.cover_photo_ids.push_back(s.foto(9).string());
-    EXPECT_EQ(mensagem_de_erro([&] { _prepare_render_assets(cfg, capa_fora, registrar, {}); }),
+    EXPECT_EQ(mensagem_de_erro([&] { preparar_render_assets(cfg, capa_fora, registrar, {}); }),
               "Cover ids must reference source photos");
     for (const auto& m : mensagens) EXPECT_EQ(m.rfind("Analisando ", 0), 0u) << m;
     fs::remove(s.pasta / "IMG_9.png");
@@ -124,7 +125,7 @@ TEST(MarcaDagua, SoEmProvaComMarcaEOpacidade) {
     const std::string id = s.foto(1).string();
     auto asset_de = [&](ConfigCampos campos, const BookPlan& plano) {
         const Config cfg = s.config(std::move(campos)).com_padroes();
-        return _prepare_render_assets(cfg, plano, {}, {}).first.at(id).jpeg();
+        return preparar_render_assets(cfg, plano, {}, {}).first.at(id).jpeg();
     };
 
     const Bytes limpa = asset_de({.marca_dagua = false}, prova);
@@ -148,22 +149,22 @@ TEST(MarcaDagua, SoEmProvaComMarcaEOpacidade) {
         {{}, "fotolivro", false},
     };
     for (const auto& caso : casos)
-        EXPECT_EQ(_page_cycle_watermark(s.config(caso.campos), caso.modo).has_value(), caso.tem_marca)
+        EXPECT_EQ(marca_dagua_do_ciclo(s.config(caso.campos), caso.modo).has_value(), caso.tem_marca)
             << caso.modo;
 
     const auto com_estudio =
-        _page_cycle_watermark(s.config({.logo = "  " + texto.string() + " ", .estudio = "Lume"}),
+        marca_dagua_do_ciclo(s.config({.logo = "  " + texto.string() + " ", .estudio = "Lume"}),
                               "prova");
     ASSERT_TRUE(com_estudio);
     EXPECT_TRUE(mesmos_pixels(*com_estudio, marca_textual("Lume · PROVA")));
     const auto sem_estudio =
-        _page_cycle_watermark(s.config({.logo = texto.string(), .estudio = "  "}), "prova");
+        marca_dagua_do_ciclo(s.config({.logo = texto.string(), .estudio = "  "}), "prova");
     ASSERT_TRUE(sem_estudio);
     EXPECT_TRUE(mesmos_pixels(*sem_estudio, marca_textual("PROVA PARA SELEÇÃO")));
 
     // a readable logo gives its white silhouette
     gravar_logo(outra / "bom.png");
-    const auto de_logo = _page_cycle_watermark(s.config({.logo = (outra / "bom.png").string()}), "prova");
+    const auto de_logo = marca_dagua_do_ciclo(s.config({.logo = (outra / "bom.png").string()}), "prova");
     ASSERT_TRUE(de_logo);
     EXPECT_TRUE(mesmos_pixels(*de_logo, logo_branco(carregar_logo(outra / "bom.png"))));
 }
@@ -171,7 +172,7 @@ TEST(MarcaDagua, SoEmProvaComMarcaEOpacidade) {
 TEST(DocumentoEditorial, NotaDaCapaPorModoEAvisosDoLogo) {
     Sessao s;
     const Config cfg = s.config({.estudio = "Lume", .sombra_fotos = true}).com_padroes();
-    Documento prova = _new_editorial_document(cfg, "prova");
+    Documento prova = novo_documento_editorial(cfg, "prova");
     EXPECT_EQ(prova.nota_capa(), "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO");
     EXPECT_EQ(prova.cover_warnings(), std::vector<CoverWarning>{aviso_logo_ausente()});
     EXPECT_FALSE(prova.logo());
@@ -179,7 +180,7 @@ TEST(DocumentoEditorial, NotaDaCapaPorModoEAvisosDoLogo) {
     EXPECT_TRUE(prova.sombra_fotos());
     EXPECT_EQ(prova.estudio(), "Lume");
     EXPECT_EQ(prova.titulo(), cfg.titulo);
-    EXPECT_EQ(_new_editorial_document(cfg, "fotolivro").nota_capa(), "");
+    EXPECT_EQ(novo_documento_editorial(cfg, "fotolivro").nota_capa(), "");
 }
 
 TEST(GerarPreview, SemCapaUmaMiniaturaPorPaginaEAvisosDoLogo) {
@@ -211,7 +212,7 @@ TEST(GerarPreview, SemCapaUmaMiniaturaPorPaginaEAvisosDoLogo) {
         const Config cfg = s.config({.logo = caso.logo, .capa_mosaico = false});
         EXPECT_EQ(gerar_preview(cfg, plano, 100).warnings(), std::vector<CoverWarning>{caso.aviso})
             << caso.logo;
-        EXPECT_NO_THROW(_page_cycle_watermark(cfg, "prova")) << caso.logo;
+        EXPECT_NO_THROW(marca_dagua_do_ciclo(cfg, "prova")) << caso.logo;
     }
 
     // a mosaic plan without cover photographs attempts no cover either
@@ -319,7 +320,7 @@ TEST(ImpressaoDoEstilo, LogoPorCaminhoTamanhoEData) {
     const fs::path logo = pasta / "logo.png";
     gravar_logo(logo, 60);
     const Config cfg(ConfigCampos{.pasta = pasta.caminho().string(), .logo = " " + logo.string()});
-    const nlohmann::json estilo = _render_style_fingerprint(cfg, "prova", 7);
+    const nlohmann::json estilo = assinatura_do_estilo(cfg, "prova", 7);
     ASSERT_EQ(estilo.size(), 20u);
     EXPECT_EQ(estilo[0], "prova");
     EXPECT_EQ(estilo[1], 7);
@@ -327,11 +328,11 @@ TEST(ImpressaoDoEstilo, LogoPorCaminhoTamanhoEData) {
     EXPECT_EQ(estilo[19][1], fs::file_size(logo));
 
     gravar_logo(logo, 90);
-    EXPECT_NE(_render_style_fingerprint(cfg, "prova", 7), estilo);
+    EXPECT_NE(assinatura_do_estilo(cfg, "prova", 7), estilo);
     Config outra_semente = cfg;
-    EXPECT_NE(_render_style_fingerprint(outra_semente, "prova", 8), estilo);
+    EXPECT_NE(assinatura_do_estilo(outra_semente, "prova", 8), estilo);
     outra_semente.logo = (pasta / "nao-existe.png").string();
-    const auto ausente = _render_style_fingerprint(outra_semente, "prova", 7)[19];
+    const auto ausente = assinatura_do_estilo(outra_semente, "prova", 7)[19];
     EXPECT_TRUE(ausente[1].is_null());
     EXPECT_TRUE(ausente[2].is_null());
 }
@@ -397,7 +398,7 @@ TEST(PrepararAssetsDoCiclo, ProporcoesAntesDaReducaoECodigoDoNome) {
                          .pages = {PagePlan{.number = 1, .template_id = "single-landscape",
                                             .photo_ids = {grande.string()}, .role = "opening"}}};
     const Config cfg = Config(ConfigCampos{.pasta = pasta.caminho().string(), .qualidade = "leve"}).com_padroes();
-    const auto [assets, proporcoes] = _prepare_page_cycle_assets(cfg, plano, 1, {});
+    const auto [assets, proporcoes] = preparar_assets_do_ciclo(cfg, plano, 1, {});
     EXPECT_DOUBLE_EQ(proporcoes.at(grande.string()), 2.4);
     const RenderAsset& asset = assets.at(grande.string());
     EXPECT_EQ(asset.label(), "Grande");
@@ -441,8 +442,8 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     const BookPlan plano = gerar_plano(cfg);
     limpar_cache_previa();
 
-    const auto [previa, a1] = _prepare_render_assets(completa, plano, {}, {}, true);
-    const auto [exportacao, a2] = _prepare_render_assets(completa, plano, {}, {});
+    const auto [previa, a1] = preparar_render_assets(completa, plano, {}, {}, true);
+    const auto [exportacao, a2] = preparar_render_assets(completa, plano, {}, {});
     const RenderAsset& p = previa.begin()->second;
     const RenderAsset& e = exportacao.at(p.id());
     EXPECT_EQ(std::max(p.width(), p.height()), LADO_PREVIA);
@@ -454,7 +455,7 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     const Imagem reduzida = redimensionar(decodificada(e), LADO_PREVIA);
     Config sem_marca_cfg = completa;
     sem_marca_cfg.marca_dagua = false;
-    const auto [sem_marca, a3] = _prepare_render_assets(sem_marca_cfg, plano, {}, {}, true);
+    const auto [sem_marca, a3] = preparar_render_assets(sem_marca_cfg, plano, {}, {}, true);
     const double com = diferenca_media(decodificada(p), reduzida);
     const double sem = diferenca_media(decodificada(sem_marca.at(p.id())), reduzida);
     EXPECT_LT(com * 3, sem) << com << " " << sem;
@@ -471,13 +472,13 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     EXPECT_GT(estatisticas_cache_previa().acertos, antes.acertos);
     Config opacidade = completa;
     opacidade.marca_opacidade = 0.5;
-    _prepare_render_assets(opacidade, plano, {}, {}, true);
+    preparar_render_assets(opacidade, plano, {}, {}, true);
     EXPECT_EQ(estatisticas_cache_previa().preparados, antes.preparados + previa.size());
 
     // A photograph that changes on disk is prepared again.
     gravar_lisa(fs::path(p.id()), 2400, 1600, 60);
     fs::last_write_time(p.id(), fs::last_write_time(p.id()) + std::chrono::seconds(2));
-    _prepare_render_assets(completa, plano, {}, {}, true);
+    preparar_render_assets(completa, plano, {}, {}, true);
     EXPECT_EQ(estatisticas_cache_previa().preparados, antes.preparados + previa.size() + 1);
 }
 

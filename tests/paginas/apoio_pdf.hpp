@@ -11,8 +11,10 @@
 
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/pdf.hpp"
+#include "orvela/base/pdf_interno.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/tipografia.hpp"
+#include "orvela/paginas/tipografia_interno.hpp"
 
 namespace orvela::teste {
 
@@ -124,7 +126,7 @@ inline std::vector<TextoDesenhado> textos_desenhados(const std::string& conteudo
 // UTF-8 text as the WinAnsi bytes a base-14 font writes.
 inline std::string winansi(const std::string& utf8) {
     std::string s;
-    for (char32_t c : _utf32(utf8)) s += static_cast<char>(_winansi(c).value_or('?'));
+    for (char32_t c : _utf32(utf8)) s += static_cast<char>(codigo_winansi(c).value_or('?'));
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include "orvela/paginas/documento.hpp"
+#include "orvela/paginas/documento_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST(Documento, SombraFicaDentroDoSlot) {
     pdf::PaginaPdf& p = d.render_page(pagina("single-full", {foto.id()}),
                                       template_por_id("single-full"), {{foto.id(), foto}});
     const std::string conteudo(p.conteudo_atual().ver());
-    const Retangulo slot = _em_pontos(template_por_id("single-full").slots()[0].rect, A4_PAISAGEM);
+    const Retangulo slot = em_pontos(template_por_id("single-full").slots()[0].rect, A4_PAISAGEM);
 
     const std::regex camada(
         R"(/(GS\d+) gs 0 0 0 rg (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) re f)");
@@ -216,10 +217,10 @@ TEST(Documento, FontesDoAsset) {
         .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
 
     const RenderAsset pronto = asset_teste("r", 10, 20);
-    EXPECT_EQ(Documento::_render_asset("outro", pronto), pronto);  // used unchanged
+    EXPECT_EQ(criar_render_asset("outro", pronto), pronto);  // used unchanged
 
     const PhotoInfo info{.id = arquivo, .path = arquivo, .label = "IMG_7", .width = 1, .height = 1};
-    const RenderAsset de_info = Documento::_render_asset(arquivo, info);
+    const RenderAsset de_info = criar_render_asset(arquivo, info);
     EXPECT_EQ(de_info.id(), arquivo);
     EXPECT_EQ(de_info.label(), "IMG_7");
     EXPECT_EQ(de_info.width(), 40);  // the decoded size, not the measured one
@@ -227,19 +228,19 @@ TEST(Documento, FontesDoAsset) {
 
     Imagem rgba(16, 8, Canais::RGBA, true);
     const RenderAsset de_imagem =
-        Documento::_render_asset("p1", std::make_shared<const Imagem>(std::move(rgba)));
+        criar_render_asset("p1", std::make_shared<const Imagem>(std::move(rgba)));
     EXPECT_EQ(de_imagem.id(), "p1");
     EXPECT_EQ(de_imagem.label(), "p1");
     EXPECT_EQ(ler_tamanho(de_imagem.jpeg()), (TamanhoImagem{16, 8}));
 
     const Bytes png = codificar_png(Imagem(7, 5, Canais::RGB, true));
     for (const Bytes& codificado : {jpeg, png}) {
-        const RenderAsset de_bytes = Documento::_render_asset("p2", codificado);
+        const RenderAsset de_bytes = criar_render_asset("p2", codificado);
         EXPECT_EQ(de_bytes.jpeg(), codificado);  // embedded unchanged
         EXPECT_EQ(de_bytes.label(), "p2");
         EXPECT_EQ(de_bytes.width(), ler_tamanho(codificado).largura);
     }
-    EXPECT_THROW(Documento::_render_asset("p3", Bytes{1, 2, 3}), ErroEntrada);
+    EXPECT_THROW(criar_render_asset("p3", Bytes{1, 2, 3}), ErroEntrada);
 }
 
 TEST(Documento, JpegBaselineRgb422) {
@@ -413,8 +414,8 @@ TEST(Documento, CapaComIdentidadeEmbutida) {
 }
 
 TEST(Documento, Maiusculas) {
-    EXPECT_EQ(_maiusculas("março de 2025 · ação"), "MARÇO DE 2025 · AÇÃO");
-    EXPECT_EQ(_maiusculas("ÿ ł œ"), "Ÿ Ł Œ");
+    EXPECT_EQ(maiusculas("março de 2025 · ação"), "MARÇO DE 2025 · AÇÃO");
+    EXPECT_EQ(maiusculas("ÿ ł œ"), "Ÿ Ł Œ");
 }
 
 }  // namespace

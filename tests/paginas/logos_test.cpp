@@ -6,7 +6,7 @@
 
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
-#include "orvela/paginas/marcas.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace orvela {

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "orvela/paginas/marcas.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
+#include "orvela/paginas/marca_dagua_interno.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace orvela {
@@ -58,13 +59,13 @@ TEST(RotuloMarca, TrimsUpperCasesAndCollapsesSpaceThenReducesToAscii) {
         {"Ελλάδα", "ΕΛΛΆΔΑ", ""},
     };
     for (const auto& caso : casos) {
-        const std::string rotulo = _rotulo_marca(caso.texto);
+        const std::string rotulo = rotulo_marca_dagua(caso.texto);
         EXPECT_EQ(rotulo, caso.rotulo) << caso.texto;
-        EXPECT_EQ(_reduzir_ascii(rotulo), caso.ascii) << caso.texto;
+        EXPECT_EQ(reduzir_ascii(rotulo), caso.ascii) << caso.texto;
     }
 }
 
-TEST(FonteMarca, FirstNameThatLoadsWinsSearchingFoldersRecursively) {
+TEST(FonteMarcaDagua, FirstNameThatLoadsWinsSearchingFoldersRecursively) {
     ASSERT_TRUE(std::filesystem::exists(DEJAVU_NEGRITO));
     teste::PastaTemporaria a, b;
     std::filesystem::create_directories(a / "x" / "y");
@@ -72,27 +73,27 @@ TEST(FonteMarca, FirstNameThatLoadsWinsSearchingFoldersRecursively) {
 
     // Only a nested DejaVu: found below the folder.
     std::filesystem::copy_file(DEJAVU_NEGRITO, a / "x" / "y" / "DejaVuSans-Bold.ttf");
-    auto escolha = _fonte_marca({a.caminho()});
+    auto escolha = fonte_marca_dagua({a.caminho()});
     EXPECT_EQ(escolha.arquivo, a / "x" / "y" / "DejaVuSans-Bold.ttf");
 
     // A readable arialbd.ttf in a later folder still outranks DejaVu: names outrank folders.
     std::filesystem::copy_file(DEJAVU_NEGRITO, b / "z" / "arialbd.ttf");
-    escolha = _fonte_marca({a.caminho(), b.caminho()});
+    escolha = fonte_marca_dagua({a.caminho(), b.caminho()});
     EXPECT_EQ(escolha.arquivo, b / "z" / "arialbd.ttf");
 
     // An arialbd.ttf that is no font is passed over.
     std::filesystem::remove(b / "z" / "arialbd.ttf");
     std::ofstream(b / "z" / "arialbd.ttf") << "not a font";
-    escolha = _fonte_marca({a.caminho(), b.caminho()});
+    escolha = fonte_marca_dagua({a.caminho(), b.caminho()});
     EXPECT_EQ(escolha.arquivo, a / "x" / "y" / "DejaVuSans-Bold.ttf");
 
     // Nothing found: the built-in font.
-    EXPECT_FALSE(_fonte_marca({}).arquivo.has_value());
-    EXPECT_EQ(_fonte_marca({}).fonte.tamanho(), 72);
+    EXPECT_FALSE(fonte_marca_dagua({}).arquivo.has_value());
+    EXPECT_EQ(fonte_marca_dagua({}).fonte.tamanho(), 72);
 }
 
-TEST(FonteMarca, SystemFoldersFindTheInstalledDejaVu) {
-    const auto escolha = _fonte_marca(pastas_de_fontes());
+TEST(FonteMarcaDagua, SystemFoldersFindTheInstalledDejaVu) {
+    const auto escolha = fonte_marca_dagua(pastas_de_fontes());
     ASSERT_TRUE(escolha.arquivo.has_value());
     EXPECT_EQ(escolha.arquivo->filename(), "DejaVuSans-Bold.ttf");
 }

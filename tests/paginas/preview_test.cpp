@@ -1,4 +1,5 @@
 #include "orvela/paginas/preview.hpp"
+#include "orvela/paginas/preview_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(Miniatura, ChamadaIgualDevolveAMesmaImagemSemDesenhar) {
 
     const auto segunda = render_page_thumbnail(p, 1, a, 420);
     EXPECT_EQ(segunda.get(), primeira.get());
-    EXPECT_EQ(_cache_size(), 1u);
+    EXPECT_EQ(tamanho_do_cache(), 1u);
 
     Contador contador;
     const auto outra = render_page_thumbnail(p, 2, a, 200, contador.opcoes());
@@ -89,7 +90,7 @@ TEST(Miniatura, CadaComponenteMudaAChave) {
     const MapaAssets a = assets();
     const json estilo = {{"fundo", "branco"}, {"sombra", true}, {"lista", {1, 2}}};
     const auto chave = [&](const BookPlan& p, int numero, const MapaAssets& m, const json& e,
-                           int w) { return _chave_miniatura(p, p.pages[numero - 1], m, e, w); };
+                           int w) { return chave_miniatura(p, p.pages[numero - 1], m, e, w); };
     const ChaveMiniatura referencia = chave(base, 2, a, estilo, 420);
 
     // Another key order in the style, or the style built as an ordered object, hits.
@@ -98,7 +99,7 @@ TEST(Miniatura, CadaComponenteMudaAChave) {
     invertido["sombra"] = true;
     invertido["fundo"] = "branco";
     EXPECT_EQ(chave(base, 2, a, json(invertido), 420), referencia);
-    EXPECT_EQ(_stable_style(json(invertido)), _stable_style(estilo));
+    EXPECT_EQ(estilo_estavel(json(invertido)), estilo_estavel(estilo));
 
     std::vector<std::pair<std::string, ChaveMiniatura>> mudadas;
     const auto com_plano = [&](const std::string& nome, auto mudar) {
@@ -149,13 +150,13 @@ TEST(Miniatura, ImpressaoDeCadaFonte) {
     };
     gravar(teste::jpeg_teste(30, 20));
     const PhotoInfo info{.id = arquivo, .path = arquivo, .label = "IMG_1", .width = 30, .height = 20};
-    const std::string antes = _asset_fingerprint(arquivo, info);
-    EXPECT_EQ(_asset_fingerprint(arquivo, info), antes);
+    const std::string antes = assinatura_do_asset(arquivo, info);
+    EXPECT_EQ(assinatura_do_asset(arquivo, info), antes);
     gravar(teste::jpeg_teste(60, 40));  // rewritten: new size
-    const std::string depois = _asset_fingerprint(arquivo, info);
+    const std::string depois = assinatura_do_asset(arquivo, info);
     EXPECT_NE(depois, antes);
     std::filesystem::remove(arquivo);  // vanished: fingerprints without failing
-    const json sumido = json::parse(_asset_fingerprint(arquivo, info));
+    const json sumido = json::parse(assinatura_do_asset(arquivo, info));
     EXPECT_TRUE(sumido.back()[1].is_null());
     EXPECT_TRUE(sumido.back()[2].is_null());
 
@@ -163,9 +164,9 @@ TEST(Miniatura, ImpressaoDeCadaFonte) {
     const auto preta = std::make_shared<const Imagem>(im.clonar());
     im.pixel(1, 1)[2] = 9;
     const auto marcada = std::make_shared<const Imagem>(std::move(im));
-    EXPECT_NE(_asset_fingerprint("x", preta), _asset_fingerprint("x", marcada));
-    EXPECT_NE(_asset_fingerprint("x", Bytes{1, 2}), _asset_fingerprint("x", Bytes{1, 3}));
-    EXPECT_NE(_asset_fingerprint("x", Bytes{1, 2}), _asset_fingerprint("y", Bytes{1, 2}));
+    EXPECT_NE(assinatura_do_asset("x", preta), assinatura_do_asset("x", marcada));
+    EXPECT_NE(assinatura_do_asset("x", Bytes{1, 2}), assinatura_do_asset("x", Bytes{1, 3}));
+    EXPECT_NE(assinatura_do_asset("x", Bytes{1, 2}), assinatura_do_asset("y", Bytes{1, 2}));
     EXPECT_EQ(_sha256_hex("abc", 3),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
@@ -181,8 +182,8 @@ TEST(Miniatura, LruDe128) {
     // 129 distinct thumbnails: the first one is gone.
     clear_cache();
     for (int w = 1; w <= 129; ++w) pedir(w);
-    EXPECT_EQ(_cache_size(), _CACHE_LIMIT);
-    auto chaves = _cache_keys();
+    EXPECT_EQ(tamanho_do_cache(), LIMITE_DO_CACHE);
+    auto chaves = chaves_do_cache();
     EXPECT_EQ(chaves.front().largura, 2);
     EXPECT_EQ(chaves.back().largura, 129);
     contador.desenhos = 0;
@@ -194,8 +195,8 @@ TEST(Miniatura, LruDe128) {
     for (int w = 1; w <= 128; ++w) pedir(w);
     const auto primeira = pedir(1);  // a hit, now the most recently used
     pedir(129);
-    chaves = _cache_keys();
-    ASSERT_EQ(chaves.size(), _CACHE_LIMIT);
+    chaves = chaves_do_cache();
+    ASSERT_EQ(chaves.size(), LIMITE_DO_CACHE);
     EXPECT_EQ(chaves.front().largura, 3);
     EXPECT_EQ(chaves[chaves.size() - 2].largura, 1);
     contador.desenhos = 0;
@@ -226,7 +227,7 @@ TEST(Miniatura, Erros) {
     }};
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(plano(), 1, assets(), 100, retrato); }),
               "Editorial pages require A4 landscape orientation");
-    EXPECT_EQ(_cache_size(), 0u);
+    EXPECT_EQ(tamanho_do_cache(), 0u);
 }
 
 TEST(Miniatura, VariasThreadsAoMesmoTempo) {
@@ -260,7 +261,7 @@ TEST(Miniatura, VariasThreadsAoMesmoTempo) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(erradas, 0);
     // Six distinct keys, each drawn at least once and at most once per thread.
-    const auto chaves = _cache_keys();
+    const auto chaves = chaves_do_cache();
     EXPECT_EQ(chaves.size(), 6u);
     EXPECT_EQ(std::set<ChaveMiniatura>(chaves.begin(), chaves.end()).size(), 6u);
     EXPECT_GE(contador.desenhos, 6);

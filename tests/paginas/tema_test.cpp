@@ -1,4 +1,5 @@
 #include "orvela/paginas/tema.hpp"
+#include "orvela/paginas/tema_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,8 @@ TEST(Tema, TonsDasPaginasAtingemOContrasteMinimoPorPouco) {
         const std::pair<Cor, double> tons[] = {
             {p.apagado, 4.5}, {p.filete, 3.0}, {p.moldura, 3.4}, {p.acento, 4.5}};
         for (const auto& [tom, minimo] : tons) {
-            EXPECT_GE(_contraste(tom, p.fundo), minimo) << nome;
-            EXPECT_LT(_contraste(tom, p.fundo), minimo + 1e-6) << nome;
+            EXPECT_GE(razao_de_contraste(tom, p.fundo), minimo) << nome;
+            EXPECT_LT(razao_de_contraste(tom, p.fundo), minimo + 1e-6) << nome;
         }
     }
     // The default rose already reaches 4.5 on none of them; on grey it moves ~30%
@@ -87,11 +88,11 @@ TEST(Tema, ErrosDePaleta) {
         }
     }
     const Cor cinza{0.5, 0.5, 0.5};
-    EXPECT_THROW(_tom_com_contraste({1, 1, 1}, cinza, 4.5), ErroEntrada);
+    EXPECT_THROW(tom_com_contraste({1, 1, 1}, cinza, 4.5), ErroEntrada);
     // An accent that cannot get there even as the text colour becomes the text colour.
-    EXPECT_EQ(_acento_com_contraste({1, 1, 1}, {1, 0.9, 0.9}, cinza, 7.0), cinza);
+    EXPECT_EQ(acento_com_contraste({1, 1, 1}, {1, 0.9, 0.9}, cinza, 7.0), cinza);
     // An accent that already has the contrast stays as it is.
-    EXPECT_EQ(_acento_com_contraste({1, 1, 1}, {0, 0, 0.5}, cinza, 4.5), (Cor{0, 0, 0.5}));
+    EXPECT_EQ(acento_com_contraste({1, 1, 1}, {0, 0, 0.5}, cinza, 4.5), (Cor{0, 0, 0.5}));
 }
 
 TEST(Tema, Medidas) {

@@ -1,4 +1,5 @@
 #include "orvela/paginas/tipografia.hpp"
+#include "orvela/paginas/tipografia_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -159,11 +160,11 @@ TEST(Tipografia, EscreverAlinhamentoEntreletraETextoVazio) {
 }
 
 TEST(Tipografia, Base14EscreveBytesWinAnsi) {
-    EXPECT_EQ(_winansi(U'…'), 0x85);
-    EXPECT_EQ(_winansi(U'é'), 0xE9);
-    EXPECT_EQ(_winansi(U'€'), 0x80);
-    EXPECT_EQ(_winansi(U'ŋ'), std::nullopt);
-    EXPECT_EQ(_winansi(U'\n'), std::nullopt);
+    EXPECT_EQ(codigo_winansi(U'…'), 0x85);
+    EXPECT_EQ(codigo_winansi(U'é'), 0xE9);
+    EXPECT_EQ(codigo_winansi(U'€'), 0x80);
+    EXPECT_EQ(codigo_winansi(U'ŋ'), std::nullopt);
+    EXPECT_EQ(codigo_winansi(U'\n'), std::nullopt);
 
     Tipografia tipo(papeis_ausentes());
     auto doc = pdf::DocumentoPdf::criar(tipo.contexto());
@@ -192,7 +193,7 @@ TEST(Tipografia, LegendaDaFoto) {
     };
     // A short code that fits is kept whole at the base size.
     const std::string curto = "IMG_0001_ABC";  // 12 characters
-    EXPECT_EQ(_encaixar_legenda_na_foto(tipo, curto, 200, 7.2),
+    EXPECT_EQ(encaixar_legenda_na_foto(tipo, curto, 200, 7.2),
               (LegendaEncaixada{curto, 7.2, 0.25}));
 
     // A 30-character code in a width where 6.2 pt keeps 20 characters but the base size
@@ -202,18 +203,18 @@ TEST(Tipografia, LegendaDaFoto) {
     const double largura = sans_m(longo.substr(0, 20) + "…", 6.2, 0.2) + 0.01;
     const auto base = tipo.encaixar(longo, NOME_SANS_MEDIO, 7.2, largura, 0.25);
     ASSERT_LT(_utf32(base).size() - 1, 18u);
-    const auto r = _encaixar_legenda_na_foto(tipo, longo, largura, 7.2);
+    const auto r = encaixar_legenda_na_foto(tipo, longo, largura, 7.2);
     EXPECT_EQ(r, (LegendaEncaixada{longo.substr(0, 20) + "…", 6.2, 0.2}));
 
     // No attempt keeps 18 characters: the last one, shortened.
-    const auto apertado = _encaixar_legenda_na_foto(tipo, longo, 30, 7.2);
+    const auto apertado = encaixar_legenda_na_foto(tipo, longo, 30, 7.2);
     EXPECT_EQ(apertado.tamanho, 4.8);
     EXPECT_EQ(apertado.entreletra, 0.0);
     EXPECT_EQ(apertado.texto, tipo.encaixar(longo, NOME_SANS_MEDIO, 4.8, 30));
 
     // A short code only needs all of its own characters.
     const std::string seis = "A…B…C…";
-    EXPECT_EQ(_encaixar_legenda_na_foto(tipo, seis, 200, 7.2).texto, seis);
+    EXPECT_EQ(encaixar_legenda_na_foto(tipo, seis, 200, 7.2).texto, seis);
 }
 
 // One page written with every role, saved, then read back by independent tools.
@@ -257,8 +258,9 @@ void conferir_pdf(const std::filesystem::path& caminho, bool embutidas) {
         }
     }
     int status = -1;
-    if (auto saida = rodar("qpdf", "--check '" + caminho.string() + "'", &status))
+    if (auto saida = rodar("qpdf", "--check '" + caminho.string() + "'", &status)) {
         EXPECT_EQ(status, 0) << *saida;
+    }
 }
 
 TEST(TipografiaPdf, FontesEmbutidasSaoExtraiveis) {

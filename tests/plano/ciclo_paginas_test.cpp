@@ -1,4 +1,5 @@
 #include "orvela/plano/ciclo_paginas.hpp"
+#include "orvela/plano/ciclo_paginas_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,9 @@ const ProporcoesFotos PROPORCOES = {{"l.jpg", 1.5}, {"p1.jpg", 0.66}, {"p2.jpg",
                                     {"l2.jpg", 1.4}, {"l3.jpg", 1.6}};
 
 TEST(HashEstavel, Blake2b128EmHex) {
-    EXPECT_EQ(_hash_estavel(7, pagina(3, "pair-squares", {"a.jpg", "b.jpg"})),
+    EXPECT_EQ(hash_estavel(7, pagina(3, "pair-squares", {"a.jpg", "b.jpg"})),
               "051046e2d5f190e4acafec8ae34859a5");
-    EXPECT_EQ(_hash_estavel(7, pagina(3, "pair-squares", {"b.jpg", "a.jpg"})),
+    EXPECT_EQ(hash_estavel(7, pagina(3, "pair-squares", {"b.jpg", "a.jpg"})),
               "9fc12d85dbe24aacb1bdfae15d331ffd");
 }
 
@@ -92,7 +93,7 @@ TEST(CicloPaginas, ParDeQuadradosTemUmEstado) {
     // equal costs: the ordering with the smaller stable hash
     const PagePlan a = pagina(2, "pair-squares", {"s1.jpg", "s2.jpg"});
     const PagePlan b = pagina(2, "pair-squares", {"s2.jpg", "s1.jpg"});
-    const PagePlan& melhor = _hash_estavel(7, a) < _hash_estavel(7, b) ? a : b;
+    const PagePlan& melhor = hash_estavel(7, a) < hash_estavel(7, b) ? a : b;
     EXPECT_EQ(estados[0], melhor);
     EXPECT_EQ(ciclar_pagina(p, 2, PROPORCOES).pages[1], melhor);
     EXPECT_EQ(ciclar_pagina(ciclar_pagina(p, 2, PROPORCOES), 2, PROPORCOES).pages[1], melhor);
@@ -109,11 +110,13 @@ TEST(CicloPaginas, MelhorOrdemPeloEnquadramentoOuPeloHash) {
     BookPlan p = plano({pagina(1, "single-full", {"p3.jpg"}, "opening"),
                         pagina(2, "pair-breathing", {"p1.jpg", "l.jpg"}),
                         pagina(3, "single-landscape", {"l2.jpg"}, "ending")});
-    for (const auto& e : alternativas_da_pagina(p, 2, PROPORCOES))
-        if (e.template_id == "pair-asymmetric-left")
+    for (const auto& e : alternativas_da_pagina(p, 2, PROPORCOES)) {
+        if (e.template_id == "pair-asymmetric-left") {
             EXPECT_EQ(e.photo_ids, (std::vector<std::string>{"l.jpg", "p1.jpg"}));
-        else if (e.template_id == "pair-asymmetric-right")
+        } else if (e.template_id == "pair-asymmetric-right") {
             EXPECT_EQ(e.photo_ids, (std::vector<std::string>{"p1.jpg", "l.jpg"}));
+        }
+    }
 
     // "pair-portraits": both orderings cost the same, the seed's hash decides
     std::set<std::vector<std::string>> ordens;

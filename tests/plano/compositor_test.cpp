@@ -1,4 +1,5 @@
 #include "orvela/plano/compositor.hpp"
+#include "orvela/plano/compositor_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/templates.hpp"
+#include "orvela/plano/narrativa_interno.hpp"
 
 namespace orvela {
 namespace {
@@ -61,16 +63,16 @@ std::vector<PhotoInfo> sessao_mista(int n, std::uint64_t semente) {
 
 TEST(TemplateWeight, ExemplosEPenalidades) {
     const PhotoGroup abertura({"a"}, "opening", "airy");
-    EXPECT_NEAR(_template_weight(template_por_id("single-landscape"), abertura, {}), 4.0, 1e-12);
-    EXPECT_NEAR(_template_weight(template_por_id("single-full"), abertura, {}), 2.07, 1e-12);
+    EXPECT_NEAR(peso_do_modelo(template_por_id("single-landscape"), abertura, {}), 4.0, 1e-12);
+    EXPECT_NEAR(peso_do_modelo(template_por_id("single-full"), abertura, {}), 2.07, 1e-12);
 
     const PhotoGroup pausa({"a"}, "pause", "airy");
     const Template& full = template_por_id("single-full");  // 0.45 + 0.675
-    EXPECT_NEAR(_template_weight(full, pausa, {"x", "single-full"}), 1.125 - 0.175, 1e-12);
-    EXPECT_NEAR(_template_weight(full, pausa, {"x", "y", "single-full"}), 1.125 - 0.35 / 3, 1e-12);
-    EXPECT_NEAR(_template_weight(full, pausa, {"x", "y", "z", "single-full"}), 1.125, 1e-12);
+    EXPECT_NEAR(peso_do_modelo(full, pausa, {"x", "single-full"}), 1.125 - 0.175, 1e-12);
+    EXPECT_NEAR(peso_do_modelo(full, pausa, {"x", "y", "single-full"}), 1.125 - 0.35 / 3, 1e-12);
+    EXPECT_NEAR(peso_do_modelo(full, pausa, {"x", "y", "z", "single-full"}), 1.125, 1e-12);
     const Template leve("leve", {Slot{Rect(0.1, 0.1, 0.2, 0.2), Rect()}}, {"square"}, 0.0, "dense");
-    EXPECT_DOUBLE_EQ(_template_weight(leve, pausa, {"leve", "leve", "leve"}), 0.05);
+    EXPECT_DOUBLE_EQ(peso_do_modelo(leve, pausa, {"leve", "leve", "leve"}), 0.05);
 }
 
 TEST(Compose, SorteioSegueOsPesos) {
@@ -83,8 +85,9 @@ TEST(Compose, SorteioSegueOsPesos) {
         EXPECT_EQ(p.pages[0].role, "opening");
         EXPECT_EQ(p.cover_photo_ids, std::vector<std::string>{foto(0).id});
         paisagem += p.pages[0].template_id == "single-landscape";
-        if (p.pages[0].template_id != "single-landscape")
+        if (p.pages[0].template_id != "single-landscape") {
             EXPECT_EQ(p.pages[0].template_id, "single-full");
+        }
     }
     EXPECT_NEAR(static_cast<double>(paisagem) / semente_max, 4.0 / 6.07, 0.03);
 }
@@ -141,7 +144,7 @@ TEST(Compose, PropriedadesSobreSementesETamanhos) {
 std::int64_t semente_com_tamanhos(int restantes, const std::vector<int>& esperados) {
     for (std::int64_t seed = 0; seed < 1000; ++seed) {
         std::mt19937_64 g(static_cast<std::uint64_t>(seed));
-        if (_middle_sizes(restantes, g) == esperados) return seed;
+        if (tamanhos_do_meio(restantes, g) == esperados) return seed;
     }
     ADD_FAILURE() << "no seed gives those sizes";
     return 0;

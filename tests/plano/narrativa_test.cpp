@@ -1,4 +1,5 @@
 #include "orvela/plano/narrativa.hpp"
+#include "orvela/plano/narrativa_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -99,17 +100,18 @@ TEST(AgruparFotos, DeterministaEIndiferenteAOrdemDeEntrada) {
 TEST(MiddleSizes, RegrasDeTamanho) {
     for (std::uint64_t seed = 0; seed < 200; ++seed) {
         std::mt19937_64 g(seed);
-        const auto sete = _middle_sizes(7, g);
+        const auto sete = tamanhos_do_meio(7, g);
         EXPECT_NE(sete.front(), 4) << seed;  // it would leave three
         for (int r : {16, 23}) {
             std::mt19937_64 h(seed);
-            const auto tamanhos = _middle_sizes(r, h);
+            const auto tamanhos = tamanhos_do_meio(r, h);
             int soma = 0;
             for (std::size_t i = 0; i < tamanhos.size(); ++i) {
                 soma += tamanhos[i];
-                if (i >= 2)
+                if (i >= 2) {
                     EXPECT_FALSE(tamanhos[i] == 4 && tamanhos[i - 1] == 4 && tamanhos[i - 2] == 4)
                         << "seed " << seed << " r " << r;
+                }
             }
             EXPECT_EQ(soma, r);
         }
@@ -119,24 +121,24 @@ TEST(MiddleSizes, RegrasDeTamanho) {
 TEST(MiddleSizes, SorteiosConsumidos) {
     // three remaining: fixed tail, no draw; one remaining: a draw all the same
     std::mt19937_64 g(9), referencia(9);
-    EXPECT_EQ(_middle_sizes(3, g), (std::vector<int>{1, 2}));
+    EXPECT_EQ(tamanhos_do_meio(3, g), (std::vector<int>{1, 2}));
     EXPECT_EQ(g(), referencia());
-    EXPECT_EQ(_middle_sizes(1, g), (std::vector<int>{1}));
+    EXPECT_EQ(tamanhos_do_meio(1, g), (std::vector<int>{1}));
     referencia();
     EXPECT_EQ(g(), referencia());
-    EXPECT_TRUE(_middle_sizes(0, g).empty());
+    EXPECT_TRUE(tamanhos_do_meio(0, g).empty());
 }
 
 TEST(SorteioUniforme, MapeamentoDocumentado) {
     std::mt19937_64 g(123), copia(123);
     const std::uint64_t x = copia();
-    EXPECT_EQ(_sorteio_uniforme(g, 9.0), static_cast<double>(x >> 11) / 9007199254740992.0 * 9.0);
+    EXPECT_EQ(sorteio_uniforme(g, 9.0), static_cast<double>(x >> 11) / 9007199254740992.0 * 9.0);
     // cumulative choice: weights 5, 3, 1 over u in [0, 9)
     for (std::uint64_t seed = 0; seed < 50; ++seed) {
         std::mt19937_64 a(seed), b(seed);
-        const double u = _sorteio_uniforme(a, 9.0);
+        const double u = sorteio_uniforme(a, 9.0);
         const std::size_t esperado = u < 5 ? 0 : (u < 8 ? 1 : 2);
-        EXPECT_EQ(_sorteio_ponderado(b, {5.0, 3.0, 1.0}), esperado);
+        EXPECT_EQ(sorteio_ponderado(b, {5.0, 3.0, 1.0}), esperado);
     }
 }
 
@@ -148,7 +150,7 @@ TEST(TakeAdjacentComplements, RegrasDeSelecao) {
     };
     {  // first slot takes the earliest; then another similarity group wins
         std::vector<FotoPendente> p = {pendente(1, 7), pendente(2, 7, 0.9), pendente(3, 8)};
-        EXPECT_EQ(_take_adjacent_complements(p, 2, 1),
+        EXPECT_EQ(tomar_complementos_adjacentes(p, 2, 1),
                   (std::vector<std::string>{foto(1).id, foto(3).id}));
         ASSERT_EQ(p.size(), 1u);
         EXPECT_EQ(p[0].rank, 2);
@@ -156,22 +158,22 @@ TEST(TakeAdjacentComplements, RegrasDeSelecao) {
     {  // all groups differ: the greatest contrast wins over closeness
         std::vector<FotoPendente> p = {pendente(1, {}), pendente(2, {}, 0.55),
                                        pendente(5, {}, 0.95)};
-        EXPECT_EQ(_take_adjacent_complements(p, 2, 1)[1], foto(5).id);
+        EXPECT_EQ(tomar_complementos_adjacentes(p, 2, 1)[1], foto(5).id);
     }
     {  // equal contrast: the closer one, then the greater id
         std::vector<FotoPendente> p = {pendente(1, {}), pendente(3, {}), pendente(4, {})};
-        EXPECT_EQ(_take_adjacent_complements(p, 2, 1)[1], foto(3).id);
+        EXPECT_EQ(tomar_complementos_adjacentes(p, 2, 1)[1], foto(3).id);
         std::vector<FotoPendente> q = {pendente(0, {}), pendente(1, {}), pendente(3, {})};
-        EXPECT_EQ(_take_adjacent_complements(q, 2, 1)[1], foto(3).id);  // both one away
+        EXPECT_EQ(tomar_complementos_adjacentes(q, 2, 1)[1], foto(3).id);  // both one away
     }
     {  // a photograph eight positions behind cannot wait, whatever the others offer
         std::vector<FotoPendente> p = {pendente(1, 4), pendente(2, 4), pendente(9, 5, 0.99)};
-        EXPECT_EQ(_take_adjacent_complements(p, 2, 9),
+        EXPECT_EQ(tomar_complementos_adjacentes(p, 2, 9),
                   (std::vector<std::string>{foto(1).id, foto(2).id}));
     }
     {
         std::vector<FotoPendente> p = {pendente(20, {})};
-        EXPECT_EQ(erro_de([&] { _take_adjacent_complements(p, 1, 1); }),
+        EXPECT_EQ(erro_de([&] { tomar_complementos_adjacentes(p, 1, 1); }),
                   "Cannot satisfy the eight-position narrative movement limit");
     }
 }

@@ -1,4 +1,5 @@
 #include "orvela/plano/templates.hpp"
+#include "orvela/plano/templates_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -124,10 +125,10 @@ TEST(CompatibleTemplates, AnteriorExcluidoEOrientacaoDoGrupo) {
     EXPECT_EQ(ids(compatible_templates("square", "pair-squares")),
               (std::vector<std::string>{"single-full", "single-square-framed", "quad-grid"}));
     // members that disagree make a mixed group
-    EXPECT_EQ(_group_orientation(std::vector<std::string>{"portrait", "landscape"}), "mixed");
-    EXPECT_EQ(_group_orientation(std::vector<std::string>{"square", "square"}), "square");
-    EXPECT_EQ(_group_orientation(std::vector<std::string>{}), std::nullopt);
-    EXPECT_EQ(_group_orientation(std::string("landscape")), "landscape");
+    EXPECT_EQ(orientacao_do_grupo(std::vector<std::string>{"portrait", "landscape"}), "mixed");
+    EXPECT_EQ(orientacao_do_grupo(std::vector<std::string>{"square", "square"}), "square");
+    EXPECT_EQ(orientacao_do_grupo(std::vector<std::string>{}), std::nullopt);
+    EXPECT_EQ(orientacao_do_grupo(std::string("landscape")), "landscape");
     const auto mistos = ids(compatible_templates(std::vector<std::string>{"portrait", "landscape"}));
     for (const char* recusado : {"single-full", "pair-portraits"})
         EXPECT_EQ(std::find(mistos.begin(), mistos.end(), recusado), mistos.end()) << recusado;

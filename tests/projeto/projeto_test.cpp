@@ -1,4 +1,5 @@
 #include "orvela/projeto/projeto.hpp"
+#include "orvela/projeto/projeto_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ std::string mensagem_ao_carregar(const fs::path& caminho) {
 // ---- the text form ----
 
 TEST(Projeto, TextoIgualAoArquivoDeReferencia) {
-    EXPECT_EQ(_project_text(estado_pequeno()), ler(GOLDEN));
+    EXPECT_EQ(texto_do_projeto(estado_pequeno()), ler(GOLDEN));
 }
 
 TEST(Projeto, ArquivoDeReferenciaCarregaNoMesmoEstado) {
@@ -141,7 +142,7 @@ TEST(Projeto, ReaisSempreComFracaoOuExpoenteNaFormaMaisCurta) {
         ConfigCampos campos = estado.config;
         campos.marca_largura = caso.valor;
         estado.config = ProjectConfig(campos);
-        EXPECT_NE(_project_text(estado).find(std::string("\"marca_largura\": ") + caso.texto + ",\n"),
+        EXPECT_NE(texto_do_projeto(estado).find(std::string("\"marca_largura\": ") + caso.texto + ",\n"),
                   std::string::npos)
             << caso.texto;
     }
@@ -246,7 +247,7 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     // The upgrade works on a copy.
     const Json antigo = Json::parse(ler(v1));
     const Json copia = antigo;
-    EXPECT_EQ(_migrate_project(antigo)["schema_version"], 4);
+    EXPECT_EQ(migrar_projeto(antigo)["schema_version"], 4);
     EXPECT_EQ(antigo, copia);
 }
 

@@ -1,4 +1,5 @@
 #include "orvela/projeto/regeneracao.hpp"
+#include "orvela/projeto/regeneracao_interno.hpp"
 
 #include <gtest/gtest.h>
 
@@ -151,10 +152,10 @@ TEST(Regeneracao, ComOCompositorDoMotorOPlanoSalvoContinuaValido) {
 }
 
 TEST(Regeneracao, ProximaSementeSempreDifere) {
-    EXPECT_EQ(_next_seed(41), 42);
-    EXPECT_EQ(_next_seed(-1), 0);
+    EXPECT_EQ(proxima_semente(41), 42);
+    EXPECT_EQ(proxima_semente(-1), 0);
     const auto maior = std::numeric_limits<std::int64_t>::max();
-    EXPECT_NE(_next_seed(maior), maior);
+    EXPECT_NE(proxima_semente(maior), maior);
 }
 
 // ---- diagnostic summary ----
@@ -169,7 +170,7 @@ TEST(Diagnostico, SubsequenciaCrescenteMaisLonga) {
         {{2, 5, 3, 7, 11, 8, 10, 13, 6}, 6},
     };
     for (const auto& caso : casos)
-        EXPECT_EQ(_longest_increasing_subsequence_length(caso.valores), caso.esperado);
+        EXPECT_EQ(maior_subsequencia_crescente(caso.valores), caso.esperado);
 }
 
 TEST(Diagnostico, OrdemPreservada) {

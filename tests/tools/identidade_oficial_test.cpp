@@ -70,7 +70,7 @@ TEST(IdentidadeOficial, BrandPinkToleranceIsEightPerChannel) {
         SCOPED_TRACE(::testing::Message() << +c.r << "," << +c.g << "," << +c.b);
         const Imagem imagem = imagem_com(5, 4, {{2, 1, c.r, c.g, c.b}});
         if (c.rosa) {
-            EXPECT_EQ(limites_do_rosa(imagem), (LimitesDoRosa{2, 1, 3, 2}));
+            EXPECT_EQ(limites_do_rosa(imagem), (PixelRect{2, 1, 1, 1}));
         } else {
             EXPECT_THROW(limites_do_rosa(imagem), ErroEntrada);
         }
@@ -79,8 +79,8 @@ TEST(IdentidadeOficial, BrandPinkToleranceIsEightPerChannel) {
 
 TEST(IdentidadeOficial, BrandBoundsHoldEveryPinkPixelWithExclusiveEnds) {
     const Imagem rgb = imagem_com(6, 5, {{1, 3, 218, 66, 101}, {4, 0, 220, 60, 100}});
-    EXPECT_EQ(limites_do_rosa(rgb), (LimitesDoRosa{1, 0, 5, 4}));
-    EXPECT_EQ(limites_do_rosa(converter(rgb, Canais::RGBA)), (LimitesDoRosa{1, 0, 5, 4}));
+    EXPECT_EQ(limites_do_rosa(rgb), (PixelRect{1, 0, 4, 4}));
+    EXPECT_EQ(limites_do_rosa(converter(rgb, Canais::RGBA)), (PixelRect{1, 0, 4, 4}));
 }
 
 TEST(IdentidadeOficial, ArtworkWithoutPinkIsRefused) {

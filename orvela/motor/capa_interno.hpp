@@ -12,6 +12,7 @@
 #include "orvela/plano/modelos.hpp"
 #include "orvela/motor/config.hpp"
 #include "orvela/paginas/tema.hpp"
+#include "orvela/motor/renderizacao_interno.hpp"
 
 namespace orvela {
 
@@ -23,10 +24,10 @@ struct LogoDocumento {
     std::vector<CoverWarning> warnings;       // "logo_ausente" or "logo_ilegivel"
 };
 
-LogoDocumento _logo_document(const Config& config);
+LogoDocumento logo_do_documento(const Config& config);
 
 // The number of distinct photo ids on the plan's pages.
-int _fotos_distintas(const BookPlan& plan);
+int fotos_distintas(const BookPlan& plan);
 
 // The photographs of a mosaic or curves cover: each reduced to LADO_MINIATURA on
 // its longest side, with its measures and whether the cover order was chosen by
@@ -36,13 +37,13 @@ struct MiniaturasCapa {
     std::vector<CoverPhoto> fotos;
 };
 
-MiniaturasCapa _cover_thumbnails(const Config& config,
+MiniaturasCapa miniaturas_da_capa(const Config& config,
                                  const std::vector<const PhotoInfo*>& selecionadas);
 
 // Renders the configured cover into `doc` (fresh, nothing added yet) as its first
 // page; absent when no cover page is made. `photos` maps photo id to every
 // photograph measured by the folder analysis.
-std::optional<CoverRenderResult> _render_cover(Documento& doc, const Config& config,
+std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
                                                 const BookPlan& plan,
                                                 const std::vector<PhotoInfo>& photos);
 

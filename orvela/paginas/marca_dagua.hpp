@@ -2,7 +2,7 @@
 // Raster work on the studio's logo and on the photographs that the PDF does not do
 // itself: loading a logo with a usable transparency, its light variant for dark
 // covers and its white silhouette, the typographic watermark used when there is no
-// logo, burning the watermark into a proof photograph, Nothing here keeps state.
+// logo, burning the watermark into a proof photograph. Nothing here keeps state.
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -18,10 +18,10 @@
 
 namespace orvela {
 
-inline constexpr std::string_view TEXTO_MARCA_PADRAO = "PROVA PARA SELEÇÃO";
+inline constexpr std::string_view TEXTO_MARCA_DAGUA_PADRAO = "PROVA PARA SELEÇÃO";
 // Watermark fonts, tried in order, looked up by bare file name in the font folders.
-inline constexpr std::array<std::string_view, 2> FONTES_MARCA{"arialbd.ttf", "DejaVuSans-Bold.ttf"};
-inline constexpr int TAMANHO_FONTE_MARCA = 72;
+inline constexpr std::array<std::string_view, 2> FONTES_MARCA_DAGUA{"arialbd.ttf", "DejaVuSans-Bold.ttf"};
+inline constexpr int TAMANHO_FONTE_MARCA_DAGUA = 72;
 
 // The logo as RGBA, trimmed to the bounding box of its non-zero alpha. A logo
 // without any transparency gets an alpha made from its brightness (white becomes
@@ -39,10 +39,10 @@ Imagem logo_branco(const Imagem& logo);
 
 // The typographic watermark: the label in opaque white (1-pixel white stroke) on a
 // transparent white RGBA canvas with 44 pixels of margin left and right and 24
-// above and below. The font is the first of FONTES_MARCA found in `pastas`
+// above and below. The font is the first of FONTES_MARCA_DAGUA found in `pastas`
 // (searched recursively) that loads at 72 pixels; otherwise the built-in font with
 // the label reduced to ASCII.
-Imagem marca_textual(std::string_view texto = TEXTO_MARCA_PADRAO);
+Imagem marca_textual(std::string_view texto = TEXTO_MARCA_DAGUA_PADRAO);
 Imagem marca_textual(std::string_view texto, const std::vector<std::filesystem::path>& pastas);
 
 // Burns the watermark into the photograph: `largura_relativa` of the photo's width
@@ -50,27 +50,5 @@ Imagem marca_textual(std::string_view texto, const std::vector<std::filesystem::
 // centred. Returns RGB; with `opacidade` <= 0 the photograph comes back untouched.
 Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largura_relativa = 0.62,
                            double opacidade = 0.2);
-
-// ---------------------------------------------------------------------------
-// Pieces of the above, exposed for tests and reuse.
-
-// Trimmed, upper-cased, white-space runs reduced to one space; empty → the default.
-std::string _rotulo_marca(std::string_view texto);
-// Compatibility decomposition, then every non-ASCII character dropped.
-std::string _reduzir_ascii(std::string_view texto);
-
-// A bare font file name looked up in each folder in turn, each walked top-down
-// (the folder's own files first, then its sub-folders by name; links to folders
-// are not followed).
-std::optional<std::filesystem::path> _procurar_fonte_recursiva(
-    std::string_view nome, const std::vector<std::filesystem::path>& pastas);
-
-// The watermark font: the first of FONTES_MARCA that loads, with its file; the
-// built-in font with no file when none does.
-struct FonteMarca {
-    FonteRaster fonte;
-    std::optional<std::filesystem::path> arquivo;
-};
-FonteMarca _fonte_marca(const std::vector<std::filesystem::path>& pastas);
 
 }  // namespace orvela

@@ -1,4 +1,5 @@
-#include "orvela/paginas/marcas.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
+#include "orvela/paginas/marca_dagua_interno.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -329,7 +330,7 @@ std::optional<std::filesystem::path> procurar_em(const std::filesystem::path& pa
 // ---------------------------------------------------------------------------
 // Labels and fonts.
 
-std::string _rotulo_marca(std::string_view texto) {
+std::string rotulo_marca_dagua(std::string_view texto) {
     std::string rotulo;
     bool espaco_pendente = false;
     for (const char32_t c : decodificar_utf8(texto)) {
@@ -341,17 +342,17 @@ std::string _rotulo_marca(std::string_view texto) {
         espaco_pendente = false;
         acrescentar_maiuscula(rotulo, c);
     }
-    return rotulo.empty() ? std::string(TEXTO_MARCA_PADRAO) : rotulo;
+    return rotulo.empty() ? std::string(TEXTO_MARCA_DAGUA_PADRAO) : rotulo;
 }
 
-std::string _reduzir_ascii(std::string_view texto) {
+std::string reduzir_ascii(std::string_view texto) {
     std::string saida;
     char letra = 0;
     for (const char32_t c : decodificar_utf8(texto)) saida += resto_ascii(c, letra);
     return saida;
 }
 
-std::optional<std::filesystem::path> _procurar_fonte_recursiva(
+std::optional<std::filesystem::path> procurar_fonte_recursiva(
     std::string_view nome, const std::vector<std::filesystem::path>& pastas) {
     const std::filesystem::path arquivo{std::string(nome)};
     if (arquivo.empty()) return std::nullopt;
@@ -365,12 +366,12 @@ std::optional<std::filesystem::path> _procurar_fonte_recursiva(
     return std::nullopt;
 }
 
-FonteMarca _fonte_marca(const std::vector<std::filesystem::path>& pastas) {
-    for (const auto nome : FONTES_MARCA)
-        if (auto arquivo = _procurar_fonte_recursiva(nome, pastas))
-            if (auto fonte = FonteRaster::abrir(*arquivo, TAMANHO_FONTE_MARCA))
-                return FonteMarca{std::move(*fonte), *arquivo};
-    return FonteMarca{FonteRaster::padrao(TAMANHO_FONTE_MARCA), std::nullopt};
+FonteMarcaDagua fonte_marca_dagua(const std::vector<std::filesystem::path>& pastas) {
+    for (const auto nome : FONTES_MARCA_DAGUA)
+        if (auto arquivo = procurar_fonte_recursiva(nome, pastas))
+            if (auto fonte = FonteRaster::abrir(*arquivo, TAMANHO_FONTE_MARCA_DAGUA))
+                return FonteMarcaDagua{std::move(*fonte), *arquivo};
+    return FonteMarcaDagua{FonteRaster::padrao(TAMANHO_FONTE_MARCA_DAGUA), std::nullopt};
 }
 
 // ---------------------------------------------------------------------------
@@ -424,15 +425,15 @@ Imagem logo_branco(const Imagem& logo) {
 Imagem marca_textual(std::string_view texto) { return marca_textual(texto, pastas_de_fontes()); }
 
 Imagem marca_textual(std::string_view texto, const std::vector<std::filesystem::path>& pastas) {
-    const FonteMarca escolha = _fonte_marca(pastas);
-    std::string rotulo = _rotulo_marca(texto);
+    const FonteMarcaDagua escolha = fonte_marca_dagua(pastas);
+    std::string rotulo = rotulo_marca_dagua(texto);
     if (!escolha.arquivo) {
         // The built-in font is drawn with plain ASCII. A label with nothing left
         // (a text in a non-Latin script) would leave the proof unmarked, so the
         // default text stands in.
-        rotulo = _reduzir_ascii(rotulo);
+        rotulo = reduzir_ascii(rotulo);
         if (std::all_of(rotulo.begin(), rotulo.end(), [](char c) { return c == ' '; }))
-            rotulo = _reduzir_ascii(TEXTO_MARCA_PADRAO);
+            rotulo = reduzir_ascii(TEXTO_MARCA_DAGUA_PADRAO);
     }
 
     constexpr int MARGEM_X = 44, MARGEM_Y = 24, CONTORNO = 1;

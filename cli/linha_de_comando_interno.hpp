@@ -1,0 +1,38 @@
+#pragma once
+// Pieces of the command line, seen by its tests.
+#include "cli/linha_de_comando.hpp"
+
+namespace orvela::cli {
+
+// The default studio logo: "logo.png" of the application's assets.
+std::string logo_padrao();
+
+// The progress callback of every engine call and the last message it printed. A
+// message is printed once, after a carriage return, padded to 48 characters and
+// flushed at once, so messages overwrite one another on a single console line.
+struct ProgressoDaLinha {
+    Progresso progresso;
+    std::shared_ptr<std::string> ultima_mensagem;
+};
+ProgressoDaLinha progresso_da_linha(std::ostream& saida);
+ProgressoDaLinha progresso_da_linha();  // on standard output
+
+// The contact sheet's destination when none is given: "{folder name} - folha de
+// contato.pdf" inside the folder, beside the proofs.
+std::string saida_da_folha(const Config& completa);
+
+// Throws ErroArquivo when something already exists at `caminho` and overwriting
+// was not asked for.
+void validar_destino_pdf(const std::string& caminho, bool sobrescrever);
+
+// Saves the analysed plan as a project file: the completed configuration, the
+// plan and the paths of the analysed photographs (analysis order), with no cache
+// keys and no previous plan.
+void gravar_estado_do_projeto(const std::string& path, const Config& config,
+                    const PlanAnalysisResult& analysis);
+
+// Loads a project file: its configuration as a fresh engine Config and its exact
+// stored plan.
+ProjetoAberto abrir_arquivo_de_projeto(const std::string& path);
+
+}  // namespace orvela::cli

@@ -1,0 +1,49 @@
+#pragma once
+// What the engine's stages share about rendering, seen by the export, the cover and the tests.
+#include <nlohmann/json.hpp>
+
+#include "orvela/motor/renderizacao.hpp"
+
+namespace orvela {
+
+using MapaRenderAssets = std::map<std::string, RenderAsset>;
+
+// The proof watermark of a configuration for a plan mode, or absent: only in
+// "prova", with `marca_dagua` and a positive opacity. The logo's white silhouette
+// when the logo can be read; otherwise the typographic watermark.
+std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, const std::string& mode);
+
+// Analyses the folder again (not requiring photographs), checks the plan against
+// it and encodes every page and cover photograph of the plan: at the quality's
+// side for an export, or at the preview side through the process's cache of
+// preview photographs (keyed by file, size, modification time and everything
+// that changes the pixels).
+std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config& config,
+                                                                   const BookPlan& plan,
+                                                                   const Progresso& progresso,
+                                                                   const Cancelar& cancelar,
+                                                                   bool previa = false);
+
+// The page to cycle, or "Página {n} não encontrada no plano.".
+const PagePlan& pagina_selecionada(const BookPlan& plan, int page_number);
+// Upright RGB photograph whose path is the photo id.
+Imagem abrir_foto(const std::string& photo_id);
+// The assets of one page and the aspect ratios of its photographs (no analysis).
+std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Config& config,
+                                                                        const BookPlan& plan,
+                                                                        int page_number,
+                                                                        const Cancelar& cancelar);
+
+struct LogoDocumento;
+
+// The editorial document of a configuration, with its logo warnings set.
+Documento novo_documento_editorial(const Config& config, const std::string& mode);
+// The same with the logo already prepared by `logo_do_documento`.
+Documento novo_documento_editorial(const Config& config, const std::string& mode,
+                                  const LogoDocumento& logo);
+
+// Every configuration value that can change a rendered internal page, in order.
+nlohmann::json assinatura_do_estilo(const Config& config, const std::string& mode,
+                                         std::int64_t seed);
+
+}  // namespace orvela

@@ -1,0 +1,32 @@
+#pragma once
+// Pieces of the thumbnail cache, seen by its tests.
+#include "orvela/paginas/preview.hpp"
+
+namespace orvela {
+
+inline constexpr std::size_t LIMITE_DO_CACHE = 128;
+
+// The cache key, compared component by component in this order.
+struct ChaveMiniatura {
+    std::string plano;               // seed, mode, covers and every page of the plan
+    int pagina = 0;                  // page number
+    std::vector<std::string> ativos; // one fingerprint per photo of the page, in order
+    std::string estilo;              // stable form of the style fingerprint
+    int largura = 0;                 // thumbnail width in pixels
+    auto operator<=>(const ChaveMiniatura&) const = default;
+};
+
+// Inspection of the cache: entries held and the keys from least to most recently used.
+std::size_t tamanho_do_cache();
+std::vector<ChaveMiniatura> chaves_do_cache();
+
+// Key pieces.
+std::string assinatura_do_plano(const BookPlan& plan);
+std::string assinatura_do_asset(const std::string& photo_id, const OrigemAsset& source);
+// Objects become key-sorted sequences of [key, value] pairs, recursively.
+std::string estilo_estavel(const nlohmann::json& estilo);
+ChaveMiniatura chave_miniatura(const BookPlan& plan, const PagePlan& page,
+                                const MapaAssets& assets, const nlohmann::json& estilo,
+                                int width);
+
+}  // namespace orvela
