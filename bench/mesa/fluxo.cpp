@@ -1,6 +1,6 @@
 // The desk's whole flow on a session, in one fresh process, as the photographer
 // meets it (offscreen):
-//   orvela_bench_fluxo PASTA
+//   orvela_bench_fluxo PASTA [ESTILO_DA_CAPA]   (mosaico by default, as the CLI bench)
 // prints, in seconds: the first preview (folder chosen -> preview ready, analysis
 // included), a second preview after an appearance edit, one page cycle; and the
 // longest gap between two ticks of a 5 ms timer on the interface thread during
@@ -20,13 +20,22 @@ using orvela::ui::MainWindow;
 namespace {
 
 // Runs the event loop until `condicao` holds (checked every millisecond).
+// With ORVELA_FLUXO_DETALHE set, each new status goes to stderr with its time.
+const MainWindow* observada = nullptr;
+
 template <class F>
 bool ate(F condicao, int limite_ms = 600000) {
     QEventLoop laco;
     QTimer sonda;
     QElapsedTimer relogio;
     relogio.start();
+    static const bool detalhe = !qEnvironmentVariableIsEmpty("ORVELA_FLUXO_DETALHE");
+    QString ultimo;
     QObject::connect(&sonda, &QTimer::timeout, [&] {
+        if (detalhe && observada && observada->status_message() != ultimo) {
+            ultimo = observada->status_message();
+            std::fprintf(stderr, "%8.3f %s\n", relogio.nsecsElapsed() / 1e9, qPrintable(ultimo));
+        }
         if (condicao() || relogio.elapsed() > limite_ms) laco.quit();
     });
     sonda.start(1);
@@ -44,6 +53,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     MainWindow janela;
+    observada = &janela;
     janela.show();
     QApplication::processEvents();
 
@@ -64,6 +74,9 @@ int main(int argc, char** argv) {
     QElapsedTimer relogio;
     relogio.start();
     janela.select_folder(QString::fromLocal8Bit(argv[1]));
+    // The cover style of the command line it is compared with (`--capa mosaico`);
+    // a third argument chooses another.
+    janela.set_cover_style(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("mosaico"));
     janela.request_analysis();
     if (!ate(pronta)) return 1;
     const double primeira = relogio.nsecsElapsed() / 1e9;

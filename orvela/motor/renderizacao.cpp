@@ -169,6 +169,44 @@ RenderAsset asset_de_previa(const Config& config, const std::string& mode, const
     return asset;
 }
 
+// The cover of the last previews: an edit of the pages' appearance leaves it as it
+// is, and finding the classic cover's photograph (faces detected on full-size
+// photographs) is the longest step of a preview.
+struct CapaDePrevia {
+    Miniatura imagem;
+    std::vector<CoverWarning> avisos;
+    std::string foto_classica;
+    std::optional<AlvoCapa> alvo_classico;
+};
+
+class CacheCapasPrevia {
+public:
+    std::optional<CapaDePrevia> buscar(const std::string& chave) {
+        std::lock_guard trava(guarda_);
+        for (const auto& [k, capa] : capas_)
+            if (k == chave) return capa;
+        return std::nullopt;
+    }
+    void guardar(const std::string& chave, CapaDePrevia capa) {
+        std::lock_guard trava(guarda_);
+        capas_.emplace_back(chave, std::move(capa));
+        if (capas_.size() > 4) capas_.pop_front();
+    }
+    void limpar() {
+        std::lock_guard trava(guarda_);
+        capas_.clear();
+    }
+
+private:
+    std::mutex guarda_;
+    std::list<std::pair<std::string, CapaDePrevia>> capas_;
+};
+
+CacheCapasPrevia& cache_capas() {
+    static CacheCapasPrevia cache;
+    return cache;
+}
+
 MapaAssets como_fontes(const MapaRenderAssets& assets) {
     MapaAssets fontes;
     for (const auto& [id, asset] : assets) fontes.emplace(id, asset);
@@ -206,7 +244,10 @@ std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, const std::stri
 }
 
 EstatisticasCachePrevia estatisticas_cache_previa() { return cache_previa().estatisticas(); }
-void limpar_cache_previa() { cache_previa().limpar(); }
+void limpar_cache_previa() {
+    cache_previa().limpar();
+    cache_capas().limpar();
+}
 
 std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config& config,
                                                                    const BookPlan& plan,
@@ -374,15 +415,34 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
                                        : !plan.cover_photo_ids.empty();
     if (completa.capa_mosaico && tem_fonte_de_capa) {
         avisar(progresso, 0, std::max(1, n + 1), "Renderizando capa…", cancelar);
-        Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
-        if (auto capa = desenhar_capa(documento, completa, plan, analise.photos)) {
-            avisos = capa->warnings;
-            foto_classica = capa->classic_photo_id;
-            alvo_classico = capa->classic_photo_target;
-            const double escala = static_cast<double>(width) / documento.tamanho().largura;
-            miniaturas.push_back(std::make_shared<const Imagem>(documento.pdf().rasterizar(0, escala)));
+        // Everything the cover is drawn from: the style without the pages'
+        // appearance, the cover photographs, the width and every analysed file
+        // (the classic cover chooses among all of them).
+        nlohmann::json estilo = assinatura_do_estilo(completa, plan.mode, 0);
+        estilo[8] = nullptr;  // page background
+        estilo[9] = nullptr;  // photo shadow
+        std::string chave = estilo.dump() + "|" + std::to_string(width) + "|" +
+                            juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada;
+        for (const PhotoInfo& foto : analise.photos) chave += "|" + identidade_do_arquivo(foto.id);
+        if (auto guardada = cache_capas().buscar(chave)) {
+            avisos = guardada->avisos;
+            foto_classica = guardada->foto_classica;
+            alvo_classico = guardada->alvo_classico;
+            // an image of its own, as a freshly drawn cover would be
+            miniaturas.push_back(std::make_shared<const Imagem>(guardada->imagem->clonar()));
+        } else {
+            Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
+            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos)) {
+                avisos = capa->warnings;
+                foto_classica = capa->classic_photo_id;
+                alvo_classico = capa->classic_photo_target;
+                const double escala = static_cast<double>(width) / documento.tamanho().largura;
+                miniaturas.push_back(
+                    std::make_shared<const Imagem>(documento.pdf().rasterizar(0, escala)));
+                cache_capas().guardar(chave, {miniaturas.back(), avisos, foto_classica, alvo_classico});
+            }
+            documento.fechar();
         }
-        documento.fechar();
     }
 
     const int c = static_cast<int>(miniaturas.size());
