@@ -38,11 +38,11 @@ BookPlan plano_de_20(MapaAssets& mapa) {
     for (const RenderAsset& a : assets) mapa.emplace(a.id(), a);
     const char* modelos[] = {"single-full", "pair-asymmetric-left", "quad-grid", "pair-portraits",
                              "single-landscape"};
-    BookPlan plano{.seed = 1, .mode = "prova", .cover_photo_ids = {assets[0].id()}, .pages = {}};
+    BookPlan plano{.seed = 1, .mode = Modo::prova, .cover_photo_ids = {assets[0].id()}, .pages = {}};
     std::size_t proxima = 0;
     for (int n = 1; n <= 20; ++n) {
         const Template& t = template_por_id(modelos[(n - 1) % 5]);
-        PagePlan pagina{.number = n, .template_id = t.id(), .photo_ids = {}, .role = "sequence"};
+        PagePlan pagina{.number = n, .template_id = t.id(), .photo_ids = {}, .role = PapelPagina::sequencia};
         for (std::size_t i = 0; i < t.slots().size(); ++i)
             pagina.photo_ids.push_back(assets[proxima++ % assets.size()].id());
         plano.pages.push_back(std::move(pagina));

@@ -10,7 +10,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/base/texto.hpp"
-#include "orvela/capas/capas.hpp"
+#include "orvela/capas/estilo_capa.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
@@ -72,18 +72,14 @@ std::string minusculas(std::string texto) {
     return texto;
 }
 
-bool contem(const std::vector<std::string>& nomes, const std::string& nome) {
-    return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
-}
-
 }  // namespace
 
 // ---- value checks ----
 
-std::string modo_editorial(const std::string& valor) {
-    if (!contem(MODOS, valor))
-        throw ValorInvalido("modo inválido: " + citar(valor) + ". Use 'prova' ou 'fotolivro'.");
-    return valor;
+Modo modo_editorial(const std::string& valor) {
+    const auto modo = modo_de_nome(valor);
+    if (!modo) throw ValorInvalido("modo inválido: " + citar(valor) + ". Use 'prova' ou 'fotolivro'.");
+    return *modo;
 }
 
 std::string caminho_pdf(const std::string& valor) {
@@ -108,19 +104,21 @@ int fotos_por_pagina(const std::string& valor) {
     return numero;
 }
 
-std::string qualidade_editorial(const std::string& valor) {
-    if (!qualidade_existe(valor))
+NivelQualidade qualidade_editorial(const std::string& valor) {
+    const auto qualidade = qualidade_de_nome(valor);
+    if (!qualidade)
         throw ValorInvalido("qualidade inválida: " + citar(valor) + ". Use leve, normal, alta.");
-    return valor;
+    return *qualidade;
 }
 
-std::string estilo_capa(const std::string& valor) {
-    if (!contem(ESTILOS, valor)) {
+EstiloCapa estilo_capa(const std::string& valor) {
+    const auto estilo = estilo_de_nome(valor);
+    if (!estilo) {
         std::string lista;
-        for (const auto& nome : ESTILOS) lista += (lista.empty() ? "" : ", ") + nome;
+        for (const EstiloCapa e : ESTILOS) lista += (lista.empty() ? "" : ", ") + std::string(nome(e));
         throw ValorInvalido("capa inválida: " + citar(valor) + ". Use " + lista + ".");
     }
-    return valor;
+    return *estilo;
 }
 
 std::string logo_padrao() { return caminho("logo.png").string(); }
@@ -176,8 +174,10 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--opacidade"}, .campo = "opacidade",
                       .ajuda = "força da marca d'água",
                       .guardar = [](Argumentos& a, const std::string& v) {
+                          // a fraction: infinities and not-a-number would unmark the proof
                           const auto numero = ler_real(v);
-                          if (!numero) throw ValorInvalido("valor inválido: " + citar(v));
+                          if (!numero || !(*numero >= 0.0 && *numero <= 1.0))
+                              throw ValorInvalido("valor inválido: " + citar(v));
                           a.opacidade = *numero;
                       }});
     parser.adicionar(
@@ -192,7 +192,7 @@ ParserEmPortugues criar_parser() {
          .guardar = [](Argumentos& a, const std::string& v) { a.modo = modo_editorial(v); }});
     parser.adicionar({.nomes = {"--album"}, .tipo = T::Sinal, .campo = "modo",
                       .ajuda = "obsoleto: use --modo fotolivro",
-                      .guardar = [](Argumentos& a, const std::string&) { a.modo = "fotolivro"; }});
+                      .guardar = [](Argumentos& a, const std::string&) { a.modo = Modo::fotolivro; }});
     parser.adicionar({.nomes = {"--semente"}, .campo = "semente",
                       .ajuda = "semente reproduzível do plano editorial",
                       .guardar = [](Argumentos& a, const std::string& v) {
@@ -228,7 +228,7 @@ ParserEmPortugues criar_parser() {
 }
 
 Config config_dos_argumentos(const Argumentos& args) {
-    const bool limpo = args.modo == "fotolivro";
+    const bool limpo = args.modo == Modo::fotolivro;
     return Config({
         .pasta = args.pasta,
         .saida = args.saida,
@@ -345,7 +345,7 @@ Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& arg
     validar_destino_pdf(projeto.config.saida, args.sobrescrever);
     Resultado resultado = motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);
     saida << "\nProjeto aberto: " << args.abrir_projeto << "\n";
-    return {std::move(resultado), projeto.plan.mode, projeto.plan.seed};
+    return {std::move(resultado), std::string(nome(projeto.plan.mode)), projeto.plan.seed};
 }
 
 Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
@@ -359,7 +359,7 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
         saida << "\nProjeto salvo: " << args.salvar_projeto << "\n";
     }
     Resultado resultado = motor.exportar(config, analise.plan, progresso, args.sobrescrever);
-    return {std::move(resultado), analise.plan.mode, analise.plan.seed};
+    return {std::move(resultado), std::string(nome(analise.plan.mode)), analise.plan.seed};
 }
 
 // The contact sheet: every photograph of the folder in a grid, no editorial plan,

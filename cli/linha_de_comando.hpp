@@ -17,18 +17,15 @@
 
 namespace orvela::cli {
 
-// The editorial modes, in order.
-inline const std::vector<std::string> MODOS{"prova", "fotolivro"};
-
 // Value checks: each returns the value or throws ValorInvalido with its message.
-std::string modo_editorial(const std::string& valor);
+Modo modo_editorial(const std::string& valor);
 std::string caminho_pdf(const std::string& valor);
 int numero_inteiro(const std::string& valor);
 // A whole number of photographs per contact-sheet page, from 1 to POR_PAGINA_MAXIMO.
 int fotos_por_pagina(const std::string& valor);
 inline constexpr int POR_PAGINA_MAXIMO = 48;
-std::string qualidade_editorial(const std::string& valor);
-std::string estilo_capa(const std::string& valor);
+NivelQualidade qualidade_editorial(const std::string& valor);
+EstiloCapa estilo_capa(const std::string& valor);
 
 ParserEmPortugues criar_parser();
 Config config_dos_argumentos(const Argumentos& args);

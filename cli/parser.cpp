@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "orvela/base/texto.hpp"
+
 namespace orvela::cli {
 
 namespace {
@@ -32,15 +34,6 @@ bool parece_numero_negativo(const std::string& texto) {
         ++digitos_depois;
     }
     return i == texto.size() && digitos_depois > 0;
-}
-
-std::string juntar(const std::vector<std::string>& partes, const std::string& separador) {
-    std::string texto;
-    for (std::size_t i = 0; i < partes.size(); ++i) {
-        if (i) texto += separador;
-        texto += partes[i];
-    }
-    return texto;
 }
 
 // Greedy word wrap of `palavras` into lines of at most `largura` characters.
@@ -77,21 +70,6 @@ std::vector<std::string> palavras_de(const std::string& texto) {
 std::string maiusculas(std::string texto) {
     for (auto& c : texto) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return texto;
-}
-
-// Reads one UTF-8 code point at `i`; returns its length, or 0 when the bytes there
-// are not valid UTF-8.
-std::size_t ler_utf8(const std::string& texto, std::size_t i, char32_t& ponto) {
-    const auto b = static_cast<unsigned char>(texto[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > texto.size()) return 0;
-    ponto = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(texto[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        ponto = (ponto << 6) | (c & 0x3F);
-    }
-    return n;
 }
 
 std::string hex2(unsigned valor) {

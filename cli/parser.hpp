@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "orvela/capas/estilo_capa.hpp"
+#include "orvela/motor/qualidade.hpp"
+#include "orvela/plano/valores.hpp"
+
 namespace orvela::cli {
 
 // The parsed arguments of the command line, with their defaults.
@@ -21,15 +25,15 @@ struct Argumentos {
     std::string titulo{};
     std::string data{};
     int por_pagina = 4;
-    std::string qualidade = "normal";
+    NivelQualidade qualidade = NivelQualidade::normal;
     std::string logo{};
     std::string estudio{};
     std::string site{};
     std::string fundo = "#16161A";
     double opacidade = 0.2;
-    std::string capa = "mosaico";
+    EstiloCapa capa = EstiloCapa::mosaico;
     bool sem_capa = false;
-    std::string modo = "prova";  // written by --modo and --album; the last one wins
+    Modo modo = Modo::prova;  // written by --modo and --album; the last one wins
     std::int64_t semente = 0;
     std::string salvar_projeto{};
     std::string abrir_projeto{};

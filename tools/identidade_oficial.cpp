@@ -1,17 +1,16 @@
 #include "tools/identidade_oficial.hpp"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
+#include "orvela/base/arquivos.hpp"
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/resumos.hpp"
 #include "orvela/base/reamostragem.hpp"
 
 namespace orvela::ferramentas {
@@ -22,18 +21,6 @@ const std::string_view SHA256_DA_ARTE_OFICIAL =
     "112d3be2d8b7a76adb70f8faebe2536aaac6494ad19a1fbc1491399b2db6e6f2";
 
 namespace {
-
-std::vector<std::uint8_t> ler_bytes(const fs::path& arquivo) {
-    std::error_code ec;
-    if (fs::is_directory(arquivo, ec))
-        throw ErroArquivo(arquivo.string() + ": não é um arquivo");
-    std::ifstream entrada(arquivo, std::ios::binary);
-    if (!entrada) throw ErroArquivo(arquivo.string() + ": não foi possível abrir o arquivo");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(entrada)),
-                                    std::istreambuf_iterator<char>());
-    if (entrada.bad()) throw ErroArquivo(arquivo.string() + ": erro de leitura do arquivo");
-    return bytes;
-}
 
 void gravar_bytes(const fs::path& arquivo, const std::vector<std::uint8_t>& bytes) {
     std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
@@ -49,15 +36,6 @@ void criar_pasta_de(const fs::path& arquivo) {
     std::error_code ec;
     fs::create_directories(pasta, ec);
     if (ec) throw ErroArquivo(pasta.string() + ": não foi possível criar a pasta");
-}
-
-std::string sha256_hex(const std::vector<std::uint8_t>& bytes) {
-    if (sodium_init() < 0) throw ErroExecucao("libsodium could not be initialised");
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, bytes.data(), bytes.size());
-    char hex[crypto_hash_sha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
 }
 
 std::uint8_t limitar(double v) {
@@ -211,8 +189,8 @@ std::vector<std::uint8_t> codificar_ico(const Imagem& simbolo, std::span<const i
 
 void gerar_identidade_oficial(const fs::path& arte, const fs::path& simbolo,
                               const fs::path& icone) {
-    const std::vector<std::uint8_t> bytes = ler_bytes(arte);
-    if (sha256_hex(bytes) != SHA256_DA_ARTE_OFICIAL)
+    const std::vector<std::uint8_t> bytes = ler_arquivo(arte, arte.string());
+    if (sha256_hex(bytes.data(), bytes.size()) != SHA256_DA_ARTE_OFICIAL)
         throw ErroEntrada("A fonte do símbolo Orvela não corresponde ao arquivo autorizado.");
 
     std::vector<std::uint8_t> png, ico;

@@ -1,11 +1,12 @@
 #include "orvela/base/arquivo_atomico.hpp"
 
+#include "orvela/base/resumos.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <unistd.h>
 
 namespace orvela {
@@ -33,19 +34,6 @@ namespace {
     throw std::system_error(numero, std::generic_category(), o_que);
 }
 
-std::string parte_aleatoria() {
-    if (sodium_init() < 0) falhar(EIO, "libsodium");
-    unsigned char bytes[8];
-    randombytes_buf(bytes, sizeof bytes);
-    static const char digitos[] = "0123456789abcdef";
-    std::string texto;
-    for (unsigned char b : bytes) {
-        texto += digitos[b >> 4];
-        texto += digitos[b & 15];
-    }
-    return texto;
-}
-
 }  // namespace
 
 TemporarioIrmao::TemporarioIrmao(const fs::path& destino) : destino_(fs::absolute(destino)) {
@@ -55,7 +43,7 @@ TemporarioIrmao::TemporarioIrmao(const fs::path& destino) : destino_(fs::absolut
         std::string nome = ".";
         nome += destino_.filename().string();
         nome += '.';
-        nome += parte_aleatoria();
+        nome += hex_aleatorio(8);
         nome += ".tmp";
         caminho_ = destino_.parent_path() / nome;
         fd_ = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

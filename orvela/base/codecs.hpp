@@ -72,6 +72,8 @@ Imagem transpor(const Imagem& imagem, Transposicao operacao);
 // Encodes RGB (or grey) as baseline JPEG with optimised Huffman tables and 4:2:2
 // chroma subsampling.
 Bytes codificar_jpeg(const Imagem& imagem, int qualidade);
+// The same, always in colour: a grey image is encoded with three channels too.
+Bytes codificar_jpeg_colorido(const Imagem& imagem, int qualidade);
 // Encodes PNG with the given zlib compression level (0..9).
 Bytes codificar_png(const Imagem& imagem, int nivel_compressao = 6);
 

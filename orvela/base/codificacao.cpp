@@ -107,6 +107,11 @@ Bytes codificar_jpeg(const Imagem& imagem, int qualidade) {
     return comprimir_jpeg(imagem, qualidade);
 }
 
+Bytes codificar_jpeg_colorido(const Imagem& imagem, int qualidade) {
+    if (imagem.canais() == Canais::Cinza) return codificar_jpeg(converter(imagem, Canais::RGB), qualidade);
+    return codificar_jpeg(imagem, qualidade);
+}
+
 namespace {
 
 struct EscritaPng {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "orvela/base/arquivos.hpp"
 #include "orvela/base/decodificadores.hpp"
 #include "orvela/base/erros.hpp"
 
@@ -24,10 +25,6 @@ Formato reconhecer(std::span<const std::uint8_t> b) {
         return Formato::Tiff;
     if (comeca("RIFF", 4) && comeca("WEBP", 4, 8)) return Formato::Webp;
     return Formato::Desconhecido;
-}
-
-std::string nome_arquivo(const std::string& caminho) {
-    return std::filesystem::path(caminho).filename().string();
 }
 
 [[noreturn]] void nao_reconhecido(const std::string& nome) {
@@ -53,23 +50,6 @@ Bytes ler_inicio(std::FILE* f, std::size_t maximo) {
     return inicio;
 }
 
-Bytes ler_tudo(std::FILE* f, const std::string& nome) {
-    Bytes bytes;
-    if (std::fseek(f, 0, SEEK_END) == 0) {  // one read of the known size
-        const long tamanho = std::ftell(f);
-        std::rewind(f);
-        if (tamanho > 0) {
-            bytes.resize(static_cast<std::size_t>(tamanho));
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-        }
-    }
-    std::uint8_t bloco[1 << 16];  // whatever is left (a file that grew, a pipe)
-    std::size_t n;
-    while ((n = std::fread(bloco, 1, sizeof bloco, f)) > 0) bytes.insert(bytes.end(), bloco, bloco + n);
-    if (std::ferror(f)) throw ErroArquivo(nome + ": erro de leitura do arquivo");
-    return bytes;
-}
-
 }  // namespace
 
 namespace detalhe {
@@ -85,9 +65,7 @@ void verificar_limite(const std::string& nome, std::uint64_t largura, std::uint6
 
 ImagemDecodificada decodificar_arquivo(const std::string& caminho, int maior_lado_alvo) {
     const std::string nome = nome_arquivo(caminho);
-    Arquivo f = abrir_leitura(caminho, nome);
-    const Bytes bytes = ler_tudo(f.get(), nome);
-    f.reset();
+    const Bytes bytes = ler_arquivo(caminho, nome);
     return decodificar_bytes(bytes, nome, maior_lado_alvo);
 }
 

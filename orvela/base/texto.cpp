@@ -4,12 +4,67 @@
 
 namespace orvela {
 
-std::string aparado(std::string_view texto) {
+std::string_view aparar(std::string_view texto) {
     constexpr std::string_view brancos = " \t\n\r\f\v";
     const auto inicio = texto.find_first_not_of(brancos);
     if (inicio == std::string_view::npos) return {};
     const auto fim = texto.find_last_not_of(brancos);
-    return std::string(texto.substr(inicio, fim - inicio + 1));
+    return texto.substr(inicio, fim - inicio + 1);
+}
+
+std::string aparado(std::string_view texto) { return std::string(aparar(texto)); }
+
+std::string juntar(const std::vector<std::string>& partes, std::string_view separador) {
+    std::string texto;
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+        if (i) texto += separador;
+        texto += partes[i];
+    }
+    return texto;
+}
+
+std::size_t ler_utf8(std::string_view texto, std::size_t i, char32_t& ponto) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(texto[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+        ponto = b0;
+        return 1;
+    }
+    std::size_t extra = 0;
+    unsigned char minimo = 0x80, maximo = 0xBF;  // range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        extra = 1;
+        ponto = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        extra = 2;
+        ponto = b0 & 0x0F;
+        if (b0 == 0xE0) minimo = 0xA0;  // overlong
+        if (b0 == 0xED) maximo = 0x9F;  // surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        extra = 3;
+        ponto = b0 & 0x07;
+        if (b0 == 0xF0) minimo = 0x90;  // overlong
+        if (b0 == 0xF4) maximo = 0x8F;  // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + extra >= texto.size()) return 0;
+    if (byte(i + 1) < minimo || byte(i + 1) > maximo) return 0;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        ponto = (ponto << 6) | (byte(i + k) & 0x3F);
+    }
+    return extra + 1;
+}
+
+std::size_t primeiro_byte_invalido_utf8(std::string_view texto) {
+    char32_t ponto = 0;
+    for (std::size_t i = 0; i < texto.size();) {
+        const std::size_t n = ler_utf8(texto, i, ponto);
+        if (n == 0) return i;
+        i += n;
+    }
+    return std::string_view::npos;
 }
 
 std::u32string decodificar_utf8(std::string_view texto) {

@@ -1,12 +1,25 @@
 #pragma once
-// Small text helpers shared by the whole system: trimming and UTF-8.
+// Small text helpers shared by the whole system: trimming, joining and UTF-8.
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvela {
 
-// The text without surrounding white space.
+// The text without surrounding white space (as a view of it, or as a copy).
+std::string_view aparar(std::string_view texto);
 std::string aparado(std::string_view texto);
+
+// The parts with `separador` between them.
+std::string juntar(const std::vector<std::string>& partes, std::string_view separador);
+
+// Reads one code point of strict UTF-8 at `i` (no overlong forms, no surrogates,
+// nothing above U+10FFFF); returns its length in bytes, or 0 when the bytes there
+// are not such a code point.
+std::size_t ler_utf8(std::string_view texto, std::size_t i, char32_t& ponto);
+// Offset of the first byte that breaks strict UTF-8, or npos when the text is valid.
+std::size_t primeiro_byte_invalido_utf8(std::string_view texto);
 
 // UTF-8 → code points. A malformed, overlong or surrogate sequence becomes one
 // U+FFFD, so hostile text never stops the drawing of a page.

@@ -8,17 +8,16 @@
 
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/numeros.hpp"
 #include "orvela/base/reamostragem.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/base/recursos.hpp"
 #include "orvela/paginas/tema.hpp"
+#include "orvela/plano/pesos_capa.hpp"
 
 namespace orvela {
 
 namespace {
-
-// Nearest integer, halves to even (the default floating-point rounding mode).
-int arredondar(double valor) { return static_cast<int>(std::nearbyint(valor)); }
 
 double limitar_ou(double valor, double minimo, double maximo, double se_invalido) {
     if (!std::isfinite(valor)) return se_invalido;
@@ -267,7 +266,8 @@ std::string selecionar_foto_classica(const std::vector<PhotoInfo>& photos,
     using Chave = std::tuple<bool, double, int, std::string>;
     std::vector<std::pair<Chave, const PhotoInfo*>> ordem;
     for (const auto& p : photos) {
-        const double nota = p.quality * 0.6 + p.sharpness * 0.18 + p.exposure * 0.14 + p.density * 0.08;
+        const double nota = p.quality * PESO_QUALIDADE + p.sharpness * PESO_NITIDEZ +
+                            p.exposure * PESO_EXPOSICAO + p.density * PESO_DENSIDADE;
         ordem.push_back({Chave{!(p.width > p.height), -nota, p.index, p.id}, &p});
     }
     std::sort(ordem.begin(), ordem.end(),

@@ -1,8 +1,6 @@
 #include "orvela/capas/capa_curvas.hpp"
 #include "orvela/capas/capa_curvas_interno.hpp"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "orvela/capas/capas.hpp"
 #include "orvela/capas/capas_interno.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/resumos.hpp"
 
 namespace orvela {
 
@@ -48,17 +47,13 @@ double termo_diversidade(const CoverPhoto& foto, const std::set<int>& grupos_vis
 }
 
 double valor_de_desempate(std::int64_t semente, const std::string& slot_id, const std::string& photo_id) {
-    static const int iniciado = sodium_init();
-    if (iniciado < 0) throw ErroExecucao("libsodium could not be initialised");
-
     std::string texto = std::to_string(semente);
     texto.push_back('\0');
     texto += slot_id;
     texto.push_back('\0');
     texto += photo_id;
 
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
+    const auto digest = sha256(texto.data(), texto.size());
     std::uint64_t valor = 0;
     for (int i = 0; i < 8; ++i) valor = (valor << 8) | digest[i];
     return static_cast<double>(valor) / DIVISOR_DESEMPATE;

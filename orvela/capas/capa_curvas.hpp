@@ -13,15 +13,12 @@
 #include "orvela/capas/identidade_capa.hpp"
 #include "orvela/capas/orbita.hpp"
 #include "orvela/paginas/tema.hpp"
+#include "orvela/plano/pesos_capa.hpp"
 
 namespace orvela {
 
 // Scoring weights.
 inline constexpr double PESO_ORIENTACAO = 0.45;
-inline constexpr double PESO_QUALIDADE = 0.6;
-inline constexpr double PESO_NITIDEZ = 0.18;
-inline constexpr double PESO_EXPOSICAO = 0.14;
-inline constexpr double PESO_DENSIDADE = 0.08;
 inline constexpr double BONUS_GRUPO_NOVO = 0.55;
 inline constexpr double PENALIDADE_GRUPO_VISTO = -0.35;
 // 2^64 − 1: the tie-break's 64-bit integer becomes a value from 0 to 1.

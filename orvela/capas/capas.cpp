@@ -11,13 +11,10 @@
 
 namespace orvela {
 
-const std::vector<std::string> COVER_STYLES{"classica", "mosaico", "curvas_editoriais"};
-const std::vector<std::string>& ESTILOS = COVER_STYLES;
-
-const std::string& validate_cover_style(const std::string& estilo) {
-    if (std::find(COVER_STYLES.begin(), COVER_STYLES.end(), estilo) == COVER_STYLES.end())
-        throw ErroEntrada("Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
-    return estilo;
+EstiloCapa validate_cover_style(std::string_view estilo) {
+    const auto valido = estilo_de_nome(estilo);
+    if (!valido) throw ErroEntrada("Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
+    return *valido;
 }
 
 // ---- measures of a cover photograph ----
@@ -32,10 +29,10 @@ std::optional<int> grupo_de(const CoverPhoto& foto) {
 
 // ---- dispatch ----
 
-Capa gerar(const std::string& estilo, const std::vector<CoverPhoto>& itens, int largura, int altura,
+Capa gerar(EstiloCapa estilo, const std::vector<CoverPhoto>& itens, int largura, int altura,
            const Paleta& paleta, const std::optional<IdentityData>& identidade,
            std::int64_t semente) {
-    if (validate_cover_style(estilo) == "mosaico") {
+    if (estilo == EstiloCapa::mosaico) {
         // Thumbnails are small; the copies are released as soon as the mosaic is made.
         std::vector<Imagem> imagens;
         imagens.reserve(itens.size());

@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "orvela/base/imagem.hpp"
+#include "orvela/capas/estilo_capa.hpp"
 #include "orvela/capas/identidade_capa.hpp"
 #include "orvela/paginas/tema.hpp"
 
 namespace orvela {
-
-// The cover style names, in their order of presentation.
-extern const std::vector<std::string> COVER_STYLES;
-// The same list under the name the command line uses.
-extern const std::vector<std::string>& ESTILOS;
 
 inline constexpr double ANCORA_CLASSICA = 0.0;
 inline constexpr double ANCORA_MOSAICO = 0.72;
@@ -24,9 +20,9 @@ inline constexpr double ANCORA_CURVAS = 0.34;
 // Share of the mosaic cover's height taken by the photographs.
 inline constexpr double FAIXA_MOSAICO = 0.66;
 
-// `estilo` unchanged when it is one of COVER_STYLES (exact match); otherwise
-// ErroEntrada "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.".
-const std::string& validate_cover_style(const std::string& estilo);
+// The style named `estilo` (exact match); otherwise ErroEntrada
+// "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.".
+EstiloCapa validate_cover_style(std::string_view estilo);
 
 // `Capa` (the rendered cover) and `CoverPhoto` (a photograph handed to a style,
 // with its optional measures) are shared with the classic cover and live in
@@ -38,11 +34,11 @@ double medida_ou_padrao(const std::optional<double>& valor);
 std::optional<int> grupo_de(const CoverPhoto& foto);
 
 // A multi-photo cover of largura × altura pixels in the cover palette.
-// "mosaico" lays out copies of the images of `itens`. Any other valid style is the
+// The mosaic style lays out copies of the images of `itens`. Any other style is the
 // curves cover, which needs `identidade` (ErroEntrada "A capa curvas_editoriais
 // exige os dados de identidade." when it is absent, before any image is touched).
 // The classic cover has its own renderer and is never made through here.
-Capa gerar(const std::string& estilo, const std::vector<CoverPhoto>& itens, int largura, int altura,
+Capa gerar(EstiloCapa estilo, const std::vector<CoverPhoto>& itens, int largura, int altura,
            const Paleta& paleta, const std::optional<IdentityData>& identidade = std::nullopt,
            std::int64_t semente = 0);
 

@@ -6,26 +6,14 @@
 
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/numeros.hpp"
 #include "orvela/base/reamostragem.hpp"
+#include "orvela/base/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
 
 namespace orvela {
 
 namespace {
-
-// Nearest integer, halves to even (the default floating-point rounding mode).
-int arredondar(double valor) { return static_cast<int>(std::nearbyint(valor)); }
-
-// ⌊a / b⌋ for integers, b > 0.
-int dividir_piso(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-std::string_view aparar(std::string_view texto) {
-    constexpr std::string_view brancos = " \t\n\r\f\v";
-    const auto inicio = texto.find_first_not_of(brancos);
-    if (inicio == std::string_view::npos) return {};
-    const auto fim = texto.find_last_not_of(brancos);
-    return texto.substr(inicio, fim - inicio + 1);
-}
 
 bool cabe(const CaixaTexto& caixa, const PixelRect& area) {
     return caixa.largura() <= area.width && caixa.altura() <= area.height;

@@ -6,15 +6,13 @@
 #include <stdexcept>
 
 #include "orvela/base/codecs.hpp"
+#include "orvela/base/numeros.hpp"
 #include "orvela/capas/mosaico_interno.hpp"
 #include "orvela/fotos/imagens.hpp"
 
 namespace orvela {
 
 namespace {
-
-// Nearest integer, halves to the even neighbour (the default rounding mode).
-int arredondar(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 // Copies `fonte` (same channels) onto `destino` with its top-left at (x, y),
 // clipped to the destination.

@@ -9,13 +9,11 @@
 #include <cstring>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/base/numeros.hpp"
 #include "orvela/base/reamostragem.hpp"
 
 namespace orvela {
 namespace {
-
-// Nearest integer, halves to the even neighbour (the default rounding mode).
-int arredondar(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // The leaf in a local unit square: four cubic Bézier segments (start, two
 // controls, end), each ending where the next starts.

@@ -11,6 +11,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "orvela/base/arquivos.hpp"
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/reamostragem.hpp"
 #include "orvela/fotos/imagens_interno.hpp"
@@ -109,25 +110,15 @@ std::array<double, 3> cor_media(const Imagem& rgb) {
 // path ever analysed.
 using Resultado = std::variant<Medidas, std::string>;  // measurements or failure message
 
-struct Identidade {
-    std::uintmax_t tamanho = 0;
-    std::int64_t modificado_ns = 0;
-    bool operator==(const Identidade&) const = default;
-};
+using Identidade = ImpressaoArquivo;
 
 std::optional<std::pair<std::string, Identidade>> identificar(const std::string& caminho) {
     std::error_code erro;
     const auto absoluto = std::filesystem::absolute(caminho, erro);
     if (erro) return std::nullopt;
-    const auto tamanho = std::filesystem::file_size(absoluto, erro);
-    if (erro) return std::nullopt;
-    const auto modificado = std::filesystem::last_write_time(absoluto, erro);
-    if (erro) return std::nullopt;
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        modificado.time_since_epoch())
-                        .count();
-    return std::make_pair(absoluto.lexically_normal().string(),
-                          Identidade{tamanho, static_cast<std::int64_t>(ns)});
+    const auto impressao = impressao_arquivo(absoluto);
+    if (!impressao) return std::nullopt;
+    return std::make_pair(absoluto.lexically_normal().string(), *impressao);
 }
 
 class CacheMedidas {
@@ -180,10 +171,6 @@ Resultado medir_com_cache(const Foto& foto) {
     Resultado resultado = medir_arquivo(foto, duradouro);
     if (duradouro) cache_medidas().guardar(identidade->first, identidade->second, resultado);
     return resultado;
-}
-
-std::string nome_arquivo(const std::string& caminho) {
-    return std::filesystem::path(caminho).filename().string();
 }
 
 int percentual(std::size_t feitos, std::size_t total) {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "orvela/base/arquivos.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/reamostragem.hpp"
 #include "orvela/fotos/raw.hpp"
@@ -138,8 +139,6 @@ unsigned long long numero(const std::string& digitos) {
     }
     return valor;
 }
-
-std::string nome_arquivo(const std::string& caminho) { return fs::path(caminho).filename().string(); }
 
 }  // namespace
 

@@ -47,8 +47,8 @@ Capa capa_de_miniaturas(const Config& config, const BookPlan& plan,
                         const std::vector<const PhotoInfo*>& selecionadas, int largura,
                         int altura, const Paleta& paleta_capa) {
     const MiniaturasCapa miniaturas = miniaturas_da_capa(config, selecionadas);
-    if (config.estilo_capa == "mosaico")
-        return gerar("mosaico", miniaturas.fotos, largura, altura, paleta_capa);
+    if (config.estilo_capa == EstiloCapa::mosaico)
+        return gerar(EstiloCapa::mosaico, miniaturas.fotos, largura, altura, paleta_capa);
     const IdentityData identidade{config.titulo, config.estudio, config.site, config.logo};
     return gerar(config.estilo_capa, miniaturas.fotos, largura, altura, paleta_capa, identidade,
                  plan.seed);
@@ -118,7 +118,7 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
     std::vector<const PhotoInfo*> selecionadas;
     for (const auto& id : plan.cover_photo_ids)
         if (auto it = por_id.find(id); it != por_id.end()) selecionadas.push_back(it->second);
-    const bool classica = config.estilo_capa == "classica";
+    const bool classica = config.estilo_capa == EstiloCapa::classica;
     if (!classica && selecionadas.empty()) return std::nullopt;
 
     const int largura = static_cast<int>(std::nearbyint(doc.tamanho().largura / 72.0 * DPI_MOSAICO));

@@ -7,24 +7,10 @@
 
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
-#include "orvela/capas/capas.hpp"
 
 namespace orvela {
 
 namespace fs = std::filesystem;
-
-const Qualidade& qualidade_de(std::string_view nome) {
-    for (const auto& q : QUALIDADES)
-        if (q.nome == nome) return q;
-    return QUALIDADES[1];  // "normal"
-}
-
-bool qualidade_existe(std::string_view nome) {
-    return std::any_of(QUALIDADES.begin(), QUALIDADES.end(),
-                       [&](const Qualidade& q) { return q.nome == nome; });
-}
-
-const std::vector<std::string>& _estilos_de_capa() { return COVER_STYLES; }
 
 namespace {
 
@@ -77,7 +63,6 @@ Config Config::com_padroes() const {
     if (campos.subtitulo.empty()) campos.subtitulo = data_de_hoje();
     campos.saida = aparado(saida);
     if (campos.saida.empty()) campos.saida = (pasta / (nome + " - provas.pdf")).string();
-    validate_cover_style(estilo_capa);
     return Config(std::move(campos));
 }
 

@@ -12,45 +12,26 @@
 #include <vector>
 
 #include "orvela/base/imagem.hpp"
+#include "orvela/capas/estilo_capa.hpp"
 #include "orvela/capas/registros.hpp"
+#include "orvela/motor/qualidade.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/modelos.hpp"
+#include "orvela/plano/valores.hpp"
 
 namespace orvela {
 
 // ---- fixed values ----
-
-// A quality level: resolution of embedded page photographs and their JPEG quality.
-struct Qualidade {
-    std::string_view nome;
-    int dpi;
-    int jpeg;
-};
-
-// Quality levels in their order of presentation.
-inline constexpr std::array<Qualidade, 3> QUALIDADES{{
-    {"leve", 150, 78},
-    {"normal", 200, 85},
-    {"alta", 300, 91},
-}};
-
-// The level called `nome`; a name outside QUALIDADES gives "normal".
-const Qualidade& qualidade_de(std::string_view nome);
-// True when `nome` is a key of QUALIDADES.
-bool qualidade_existe(std::string_view nome);
 
 // Longest side of the photographs handed to the mosaic and curves covers.
 inline constexpr int LADO_MINIATURA = 320;
 // Resolution of every cover raster (an A4 landscape cover is 1754 x 1240 pixels).
 inline constexpr int DPI_MOSAICO = 150;
 
-// The cover style names, in order: COVER_STYLES of the cover unit.
-const std::vector<std::string>& _estilos_de_capa();
-
 // ---- configuration ----
 
 // The fields of a configuration with their defaults, in their fixed order. Build a
-// Config from it: Config cfg({.pasta = "...", .modo = "fotolivro"}).
+// Config from it: Config cfg({.pasta = "...", .modo = Modo::fotolivro}).
 struct ConfigCampos {
     std::string pasta{};      // session folder (required)
     std::string saida{};      // destination PDF path
@@ -59,7 +40,7 @@ struct ConfigCampos {
     int por_pagina = 4;     // contact sheet: photographs per page
     bool paisagem = false;  // contact sheet: landscape pages
     bool girar_horizontais = true;  // contact sheet: turn landscape photographs
-    std::string qualidade = "normal";  // key of QUALIDADES
+    NivelQualidade qualidade = NivelQualidade::normal;
     bool marca_dagua = true;           // watermark proofs
     bool mostrar_codigos = true;       // contact sheet: photo codes
     double marca_opacidade = 0.2;      // <= 0 means no watermark
@@ -72,7 +53,7 @@ struct ConfigCampos {
     bool sombra_fotos = false;             // shadow under page photographs
     bool recursivo = false;                // list subfolders too
     bool capa_mosaico = true;              // make a cover page at all
-    std::string estilo_capa = "classica";  // "classica", "mosaico", "curvas_editoriais"
+    EstiloCapa estilo_capa = EstiloCapa::classica;
     std::string foto_capa_id{};              // classic cover photo chosen by hand
     double capa_foco_x = 0.5;
     double capa_foco_y = 0.5;
@@ -80,7 +61,7 @@ struct ConfigCampos {
     std::string capa_enquadramento = "automatico";  // or "manual"
     std::string chamada = "Escolha suas favoritas";  // cover call to action
     int limite = 0;                  // keep only the first N photographs; 0 keeps all
-    std::string modo = "prova";      // mode of a newly composed plan
+    Modo modo = Modo::prova;         // mode of a newly composed plan
     std::int64_t semente = 0;        // seed of a newly composed plan
     std::vector<std::string> cover_ids{};  // cover photographs chosen by hand, in order
 
@@ -94,8 +75,8 @@ public:
     explicit Config(ConfigCampos campos);
 
     // A new configuration completed from the folder: absolute folder without
-    // trailing separators, title, date line and destination filled in, cover
-    // style checked. The receiver is left unchanged.
+    // trailing separators, title, date line and destination filled in. The
+    // receiver is left unchanged.
     Config com_padroes() const;
 
     bool operator==(const Config&) const = default;

@@ -151,7 +151,7 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
 // positive opacity, whatever the mode.
 std::optional<Imagem> marca_da_folha(const Config& config) {
     if (!config.marca_dagua || !(config.marca_opacidade > 0.0)) return std::nullopt;
-    return marca_dagua_do_ciclo(config, "prova");
+    return marca_dagua_do_ciclo(config, Modo::prova);
 }
 
 // The cover page from the prepared thumbnails. The mosaic takes them all; any
@@ -163,9 +163,9 @@ Capa compor_capa(const Config& config, const std::vector<Preparada>& prontas, in
         return CoverPhoto{.id = p.photo_id, .image = &*p.miniatura};
     };
     std::vector<CoverPhoto> fotos;
-    if (config.estilo_capa == "mosaico") {
+    if (config.estilo_capa == EstiloCapa::mosaico) {
         for (const Preparada& p : prontas) fotos.push_back(foto_de_capa(p));
-        return gerar("mosaico", fotos, largura, altura, paleta_capa);
+        return gerar(EstiloCapa::mosaico, fotos, largura, altura, paleta_capa);
     }
     std::vector<bool> usada(prontas.size(), false);
     for (const std::string& id : config.cover_ids)
@@ -178,7 +178,7 @@ Capa compor_capa(const Config& config, const std::vector<Preparada>& prontas, in
         if (!usada[i]) fotos.push_back(foto_de_capa(prontas[i]));
     if (fotos.size() > 9) fotos.resize(9);
     const IdentityData identidade{config.titulo, config.estudio, config.site, config.logo};
-    return gerar("curvas_editoriais", fotos, largura, altura, paleta_capa, identidade,
+    return gerar(EstiloCapa::curvas_editoriais, fotos, largura, altura, paleta_capa, identidade,
                  config.semente);
 }
 
@@ -277,7 +277,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     opcoes.paleta_capa = logo.paleta_capa;
     opcoes.sombra_fotos = completa.sombra_fotos;
     // A clean sheet is not labelled as proofs on its cover and in its information.
-    opcoes.modo = completa.modo == "fotolivro" ? "fotolivro" : "prova";
+    opcoes.modo = completa.modo;
     Documento documento(completa.titulo, completa.subtitulo, completa.paisagem, Tipografia(),
                         std::move(opcoes));
     std::vector<TamanhoPagina> tamanhos;
@@ -285,7 +285,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     std::vector<CoverWarning> avisos = logo.warnings;
     if (completa.capa_mosaico) {
         avisar(progresso, n, n, "Montando a capa…", cancelar);
-        const bool curvas = completa.estilo_capa != "mosaico";
+        const bool curvas = completa.estilo_capa != EstiloCapa::mosaico;
         const TamanhoPagina tela = curvas ? A4_PAISAGEM : documento.tamanho();
         const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura),
                                       em_pixels(tela.altura), documento.p_capa());

@@ -28,8 +28,6 @@ AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
 PlanAnalysisResult analisar_plano(const Config& config, const Progresso& progresso,
                                   const Cancelar& cancelar) {
     const Config completa = config.com_padroes();
-    if (completa.modo != "prova" && completa.modo != "fotolivro")
-        throw ErroEntrada("Unsupported mode: " + completa.modo);
     avisar(progresso, 0, 100, "Procurando fotos…", cancelar);
     AnalysisResult analise = analisar_config(completa, progresso, cancelar, true);
     avisar(progresso, 100, 100, "Compondo o fotolivro…", cancelar);

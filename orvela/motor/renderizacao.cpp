@@ -12,6 +12,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "orvela/base/arquivos.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/compositor.hpp"
@@ -29,12 +30,6 @@ namespace orvela {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string juntar(const std::vector<std::string>& partes, const std::string& separador) {
-    std::string texto;
-    for (const auto& parte : partes) texto += (texto.empty() ? "" : separador) + parte;
-    return texto;
-}
 
 // Each id once, at its first occurrence.
 std::vector<std::string> sem_repetir(const std::vector<std::string>& ids) {
@@ -215,18 +210,15 @@ MapaAssets como_fontes(const MapaRenderAssets& assets) {
 
 }  // namespace
 
-Bytes _codificar(const Imagem& imagem, int qualidade) {
-    if (imagem.canais() == Canais::RGB) return codificar_jpeg(imagem, qualidade);
-    return codificar_jpeg(converter(imagem, Canais::RGB), qualidade);
-}
+Bytes _codificar(const Imagem& imagem, int qualidade) { return codificar_jpeg_colorido(imagem, qualidade); }
 
-int lado_para_qualidade(const std::string& qualidade) {
+int lado_para_qualidade(NivelQualidade qualidade) {
     const double lado = A4_PAISAGEM.largura / 72.0 * qualidade_de(qualidade).dpi;
     return std::max(640, static_cast<int>(std::nearbyint(lado)));
 }
 
-std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, const std::string& mode) {
-    if (mode != "prova" || !config.marca_dagua || !(config.marca_opacidade > 0.0))
+std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode) {
+    if (mode != Modo::prova || !config.marca_dagua || !(config.marca_opacidade > 0.0))
         return std::nullopt;
     const std::string logo = aparado(config.logo);
     std::error_code erro;
@@ -347,16 +339,16 @@ std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Conf
     return {std::move(assets), std::move(proporcoes)};
 }
 
-Documento novo_documento_editorial(const Config& config, const std::string& mode) {
+Documento novo_documento_editorial(const Config& config, Modo mode) {
     return novo_documento_editorial(config, mode, logo_do_documento(config));
 }
 
-Documento novo_documento_editorial(const Config& config, const std::string& mode,
+Documento novo_documento_editorial(const Config& config, Modo mode,
                                   const LogoDocumento& logo) {
     OpcoesDocumento opcoes;
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
-    opcoes.nota_capa = mode == "prova" ? "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO" : "";
+    opcoes.nota_capa = mode == Modo::prova ? "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO" : "";
     opcoes.estudio = config.estudio;
     opcoes.site = config.site;
     opcoes.paleta = paleta_paginas(config.fundo_paginas);
@@ -368,7 +360,7 @@ Documento novo_documento_editorial(const Config& config, const std::string& mode
     return documento;
 }
 
-nlohmann::json assinatura_do_estilo(const Config& config, const std::string& mode,
+nlohmann::json assinatura_do_estilo(const Config& config, Modo mode,
                                          std::int64_t seed) {
     nlohmann::json logo = nlohmann::json::array();
     const std::string caminho_logo = aparado(config.logo);
@@ -377,25 +369,17 @@ nlohmann::json assinatura_do_estilo(const Config& config, const std::string& mod
         logo = {"", nullptr, nullptr};
     } else {
         const fs::path absoluto = fs::absolute(caminho_logo, erro);
-        const auto tamanho = fs::file_size(absoluto, erro);
-        const auto quando = erro ? fs::file_time_type{} : fs::last_write_time(absoluto, erro);
+        const auto impressao = impressao_arquivo(absoluto);
         logo.push_back(absoluto.string());
-        if (erro) {
-            logo.push_back(nullptr);
-            logo.push_back(nullptr);
-        } else {
-            logo.push_back(tamanho);
-            logo.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               quando.time_since_epoch())
-                               .count());
-        }
+        logo.push_back(impressao ? nlohmann::json(impressao->tamanho) : nlohmann::json(nullptr));
+        logo.push_back(impressao ? nlohmann::json(impressao->modificado_ns) : nlohmann::json(nullptr));
     }
-    return nlohmann::json::array({mode, seed, config.estilo_capa, config.titulo, config.subtitulo,
-                                  config.estudio, config.site, config.cor_fundo,
-                                  config.fundo_paginas, config.sombra_fotos, config.qualidade,
-                                  config.marca_dagua, config.marca_opacidade, config.marca_largura,
-                                  config.foto_capa_id, config.capa_foco_x, config.capa_foco_y,
-                                  config.capa_zoom, config.capa_enquadramento, logo});
+    return nlohmann::json::array(
+        {std::string(nome(mode)), seed, std::string(nome(config.estilo_capa)), config.titulo,
+         config.subtitulo, config.estudio, config.site, config.cor_fundo, config.fundo_paginas,
+         config.sombra_fotos, std::string(nome(config.qualidade)), config.marca_dagua,
+         config.marca_opacidade, config.marca_largura, config.foto_capa_id, config.capa_foco_x,
+         config.capa_foco_y, config.capa_zoom, config.capa_enquadramento, logo});
 }
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
@@ -410,7 +394,7 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
     std::optional<AlvoCapa> alvo_classico;
 
     const int n = static_cast<int>(plan.pages.size());
-    const bool tem_fonte_de_capa = completa.estilo_capa == "classica"
+    const bool tem_fonte_de_capa = completa.estilo_capa == EstiloCapa::classica
                                        ? !analise.photos.empty()
                                        : !plan.cover_photo_ids.empty();
     if (completa.capa_mosaico && tem_fonte_de_capa) {

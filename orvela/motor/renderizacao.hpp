@@ -24,7 +24,7 @@ namespace orvela {
 Bytes _codificar(const Imagem& imagem, int qualidade);
 
 // Longest side of an embedded page photograph for a quality name: 1754, 2339, 3508.
-int lado_para_qualidade(const std::string& qualidade);
+int lado_para_qualidade(NivelQualidade qualidade);
 
 // Longest side of the photographs of a preview: its pages are shown at most
 // 520 px wide, so this is ample and several times cheaper than an export's.

@@ -11,7 +11,7 @@ using MapaRenderAssets = std::map<std::string, RenderAsset>;
 // The proof watermark of a configuration for a plan mode, or absent: only in
 // "prova", with `marca_dagua` and a positive opacity. The logo's white silhouette
 // when the logo can be read; otherwise the typographic watermark.
-std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, const std::string& mode);
+std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode);
 
 // Analyses the folder again (not requiring photographs), checks the plan against
 // it and encodes every page and cover photograph of the plan: at the quality's
@@ -37,13 +37,13 @@ std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Conf
 struct LogoDocumento;
 
 // The editorial document of a configuration, with its logo warnings set.
-Documento novo_documento_editorial(const Config& config, const std::string& mode);
+Documento novo_documento_editorial(const Config& config, Modo mode);
 // The same with the logo already prepared by `logo_do_documento`.
-Documento novo_documento_editorial(const Config& config, const std::string& mode,
+Documento novo_documento_editorial(const Config& config, Modo mode,
                                   const LogoDocumento& logo);
 
 // Every configuration value that can change a rendered internal page, in order.
-nlohmann::json assinatura_do_estilo(const Config& config, const std::string& mode,
+nlohmann::json assinatura_do_estilo(const Config& config, Modo mode,
                                          std::int64_t seed);
 
 }  // namespace orvela

@@ -6,10 +6,9 @@
 #include <span>
 #include <utility>
 
-#include <sodium.h>
-
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/resumos.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/folha_contato.hpp"
 #include "orvela/plano/templates.hpp"
@@ -62,20 +61,6 @@ char32_t maiuscula(char32_t c) {
 
 }  // namespace
 
-std::string _sha256_hex(const void* dados, std::size_t tamanho) {
-    static const int iniciado = sodium_init();
-    if (iniciado < 0) throw ErroExecucao("libsodium could not be initialised");
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, static_cast<const unsigned char*>(dados), tamanho);
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string saida(sizeof digest * 2, '0');
-    for (std::size_t i = 0; i < sizeof digest; ++i) {
-        saida[2 * i] = HEX[digest[i] >> 4];
-        saida[2 * i + 1] = HEX[digest[i] & 0x0F];
-    }
-    return saida;
-}
-
 Retangulo em_pontos(const Rect& r, TamanhoPagina pagina) {
     return {r.x() * pagina.largura, r.y() * pagina.altura, r.right() * pagina.largura,
             r.bottom() * pagina.altura};
@@ -120,7 +105,7 @@ const Bytes& RenderAsset::jpeg() const { return conteudo_->bytes; }
 
 const std::string& RenderAsset::sha256() const {
     std::call_once(conteudo_->calculado,
-                   [&] { conteudo_->sha256 = _sha256_hex(jpeg().data(), jpeg().size()); });
+                   [&] { conteudo_->sha256 = sha256_hex(jpeg().data(), jpeg().size()); });
     return conteudo_->sha256;
 }
 
@@ -143,13 +128,8 @@ Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
       tipo_(std::move(tipografia)),
       logo_(std::move(opcoes.logo)),
       logo_proporcao_(opcoes.logo_proporcao),
-      modo_(std::move(opcoes.modo)),
-      doc_(pdf::DocumentoPdf::criar(tipo_.contexto())) {
-    if (modo_ != "prova" && modo_ != "fotolivro") {
-        doc_.fechar();
-        throw ErroEntrada("Unsupported mode: " + modo_);
-    }
-}
+      modo_(opcoes.modo),
+      doc_(pdf::DocumentoPdf::criar(tipo_.contexto())) {}
 
 Documento::~Documento() = default;
 Documento::Documento(Documento&&) noexcept = default;
@@ -231,7 +211,7 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
             return s.caption.width() != 0.0 && s.caption.height() != 0.0;
         });
     const Template layout =
-        (modo_ == "fotolivro" || !tem_legendas) ? template_.resolve(modo_) : template_;
+        (modo_ == Modo::fotolivro || !tem_legendas) ? template_.resolve(modo_) : template_;
 
     pdf::PaginaPdf& pagina = nova_pagina();
     for (std::size_t i = 0; i < fotos; ++i) {
@@ -244,7 +224,7 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
         desenhar_contorno(pagina, foto, p_.moldura, LINHA_MOLDURA);
 
         const bool com_legenda = slot.caption.width() != 0.0 && slot.caption.height() != 0.0;
-        if (modo_ != "prova" || !com_legenda) continue;
+        if (modo_ != Modo::prova || !com_legenda) continue;
         const Retangulo faixa = em_pontos(slot.caption, tamanho_);
         const double base = faixa.largura() >= 150.0 ? 7.2 : 6.2;
         const LegendaEncaixada legenda = encaixar_legenda_na_foto(
@@ -271,7 +251,7 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
     double base = H * ancora;
     const Paleta& pc = p_capa_;
 
-    tipo_.escrever(pagina, centro, base, modo_ == "prova" ? "PROVAS DO ENSAIO" : "FOTOLIVRO",
+    tipo_.escrever(pagina, centro, base, modo_ == Modo::prova ? "PROVAS DO ENSAIO" : "FOTOLIVRO",
                    NOME_SANS_MEDIO, 8.0, pc.acento, 3.4, "centro");
 
     if (logo_) {
@@ -378,7 +358,7 @@ void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const
 
 void Documento::salvar(const std::filesystem::path& caminho) {
     try {
-        const bool prova = modo_ == "prova";
+        const bool prova = modo_ == Modo::prova;
         doc_.definir_info("Title", titulo_ + (prova ? " — provas" : " — fotolivro"));
         doc_.definir_info("Author", estudio_);
         doc_.definir_info("Subject", prova ? "Seleção de fotos do ensaio" : "Fotolivro editorial");
@@ -394,10 +374,7 @@ void Documento::salvar(const std::filesystem::path& caminho) {
 // ---------------------------------------------------------------------------
 // Assets
 
-Bytes Documento::_jpeg(const Imagem& imagem, int quality) {
-    if (imagem.canais() == Canais::RGB) return codificar_jpeg(imagem, quality);
-    return codificar_jpeg(converter(imagem, Canais::RGB), quality);
-}
+Bytes Documento::_jpeg(const Imagem& imagem, int quality) { return codificar_jpeg_colorido(imagem, quality); }
 
 RenderAsset criar_render_asset(const std::string& photo_id, const OrigemAsset& source) {
     struct Visitante {

@@ -69,14 +69,13 @@ struct OpcoesDocumento {
     std::string estudio;
     std::string site;
     Paleta paleta = orvela::paleta();         // page palette
-    std::string modo = "prova";               // "prova" or "fotolivro"
+    Modo modo = Modo::prova;
     std::optional<Paleta> paleta_capa;        // cover palette; the page palette when absent
     bool sombra_fotos = false;
 };
 
 class Documento {
 public:
-    // A mode other than "prova" and "fotolivro" is the input error "Unsupported mode: {modo}".
     Documento(std::string titulo, std::string subtitulo, bool paisagem, Tipografia tipografia,
               OpcoesDocumento opcoes = {});
     ~Documento();
@@ -136,7 +135,7 @@ public:
     const Tipografia& tipo() const { return tipo_; }
     const std::optional<Bytes>& logo() const { return logo_; }
     double logo_proporcao() const { return logo_proporcao_; }
-    const std::string& modo() const { return modo_; }
+    Modo modo() const { return modo_; }
     // Set by the engine after construction, read back when it renders the cover.
     std::vector<CoverWarning>& cover_warnings() { return cover_warnings_; }
     const std::vector<CoverWarning>& cover_warnings() const { return cover_warnings_; }
@@ -165,12 +164,10 @@ private:
     Tipografia tipo_;
     std::optional<Bytes> logo_;
     double logo_proporcao_;
-    std::string modo_;
+    Modo modo_;
     std::vector<CoverWarning> cover_warnings_;
     pdf::DocumentoPdf doc_;
 };
 
-// SHA-256 in lower-case hexadecimal.
-std::string _sha256_hex(const void* dados, std::size_t tamanho);
 
 }  // namespace orvela

@@ -7,8 +7,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "orvela/base/texto.hpp"
 #include "orvela/base/codecs.hpp"
+#include "orvela/base/numeros.hpp"
+#include "orvela/base/texto.hpp"
 #include "orvela/base/reamostragem.hpp"
 #include "orvela/fotos/imagens.hpp"
 
@@ -18,24 +19,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Text: UTF-8, upper case and the reduction to ASCII.
-
-void acrescentar_utf8(std::string& saida, char32_t c) {
-    if (c < 0x80) {
-        saida += static_cast<char>(c);
-    } else if (c < 0x800) {
-        saida += static_cast<char>(0xC0 | (c >> 6));
-        saida += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        saida += static_cast<char>(0xE0 | (c >> 12));
-        saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        saida += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        saida += static_cast<char>(0xF0 | (c >> 18));
-        saida += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        saida += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // White space as Unicode text handling counts it.
 bool e_espaco(char32_t c) {
@@ -203,10 +186,10 @@ void acrescentar_maiuscula(std::string& saida, char32_t c) {
         }
     for (const auto& faixa : FAIXAS_MAIUSCULAS)
         if (c >= faixa.inicio && c <= faixa.fim && (c - faixa.inicio) % faixa.passo == 0) {
-            acrescentar_utf8(saida, static_cast<char32_t>(static_cast<int>(c) + faixa.delta));
+            anexar_utf8(saida, static_cast<char32_t>(static_cast<int>(c) + faixa.delta));
             return;
         }
-    acrescentar_utf8(saida, c);
+    anexar_utf8(saida, c);
 }
 
 // What is left of one code point after compatibility decomposition once the
@@ -233,24 +216,7 @@ std::string_view resto_ascii(char32_t c, char& uma_letra) {
 }
 
 // ---------------------------------------------------------------------------
-// Numbers.
-
-// Nearest integer, halves to the even neighbour.
-long long arredondar(double x) {
-    const double baixo = std::floor(x);
-    const double fracao = x - baixo;
-    long long n = static_cast<long long>(baixo);
-    if (fracao > 0.5 || (fracao == 0.5 && (n % 2 != 0))) ++n;
-    return n;
-}
-
-int arredondar_int(double x) { return static_cast<int>(arredondar(x)); }
-
-// Division rounding toward minus infinity.
-int dividir_para_baixo(int a, int b) {
-    const int q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
+// Images.
 
 Imagem como_rgba(const Imagem& imagem) {
     return imagem.canais() == Canais::RGBA ? imagem.clonar() : converter(imagem, Canais::RGBA);
@@ -453,6 +419,10 @@ Imagem marca_textual(std::string_view texto, const std::vector<std::filesystem::
 }
 
 Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largura_relativa, double opacidade) {
+    // A proof must never come out unmarked by accident, and a value that is not
+    // a number must never reach the conversions to whole pixels below.
+    if (!std::isfinite(opacidade) || !std::isfinite(largura_relativa))
+        throw std::invalid_argument("watermark opacity and width must be finite");
     if (opacidade <= 0.0) return imagem;
     if (logo_alvo.vazia()) throw std::invalid_argument("watermark image is empty");
     Imagem foto = imagem.canais() == Canais::RGB ? std::move(imagem) : converter(imagem, Canais::RGB);
@@ -460,11 +430,14 @@ Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largur
 
     const int W = foto.largura(), H = foto.altura();
     const int mw = logo_alvo.largura(), mh = logo_alvo.altura();
-    int w = std::max(1, arredondar_int(W * largura_relativa));
-    int h = std::max(1, arredondar_int(static_cast<double>(mh) * w / mw));
+    // Bounded before rounding, so that the pixel counts always fit an int: beyond 16
+    // photograph widths nearly all of it would be clipped anyway, and any height
+    // above 0.6 × H is replaced below.
+    int w = std::max(1, arredondar(std::min(W * largura_relativa, 16.0 * W)));
+    int h = std::max(1, arredondar(std::min(static_cast<double>(mh) * w / mw, 0.6 * H + 1.0)));
     if (h > 0.6 * H) {
-        h = std::max(1, arredondar_int(0.6 * H));
-        w = std::max(1, arredondar_int(static_cast<double>(mw) * h / mh));
+        h = std::max(1, arredondar(0.6 * H));
+        w = std::max(1, arredondar(static_cast<double>(mw) * h / mh));
     }
 
     Imagem marca = como_rgba(logo_alvo);
@@ -472,7 +445,7 @@ Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largur
     marca = reamostrar(marca, w, h, Filtro::Lanczos3);
     des_pre_multiplicar(marca);
 
-    const int x0 = dividir_para_baixo(W - w, 2), y0 = dividir_para_baixo(H - h, 2);
+    const int x0 = dividir_piso(W - w, 2), y0 = dividir_piso(H - h, 2);
     for (int my = 0; my < h; ++my) {
         const int y = y0 + my;
         if (y < 0 || y >= H) continue;
@@ -480,7 +453,8 @@ Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largur
             const int x = x0 + mx;
             if (x < 0 || x >= W) continue;
             const std::uint8_t* m = marca.pixel(mx, my);
-            const int a = static_cast<int>(std::clamp<long long>(arredondar(m[3] * opacidade), 0, 255));
+            // bounded before rounding: an opacity above 1 saturates instead of overflowing
+            const int a = arredondar(std::min(m[3] * opacidade, 255.0));
             if (a == 0) continue;
             std::uint8_t* p = foto.pixel(x, y);
             for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((m[k] * a + p[k] * (255 - a) + 127) / 255);

@@ -9,7 +9,9 @@
 #include <mutex>
 #include <utility>
 
+#include "orvela/base/arquivos.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/resumos.hpp"
 #include "orvela/plano/templates.hpp"
 
 namespace orvela {
@@ -88,18 +90,14 @@ const char* modo_pixels(Canais canais) {
 
 // Absolute path, size in bytes and modification time in nanoseconds; size and
 // time are null when the file cannot be examined.
-json impressao_arquivo(const std::string& caminho) {
+json estado_do_arquivo(const std::string& caminho) {
     namespace fs = std::filesystem;
     std::error_code erro;
     fs::path absoluto = fs::absolute(caminho, erro);
     if (erro) absoluto = caminho;
-    const auto tamanho = fs::file_size(absoluto, erro);
-    if (erro) return json::array({absoluto.string(), nullptr, nullptr});
-    const auto momento = fs::last_write_time(absoluto, erro);
-    if (erro) return json::array({absoluto.string(), nullptr, nullptr});
-    const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(momento.time_since_epoch()).count();
-    return json::array({absoluto.string(), tamanho, ns});
+    const auto impressao = impressao_arquivo(absoluto);
+    if (!impressao) return json::array({absoluto.string(), nullptr, nullptr});
+    return json::array({absoluto.string(), impressao->tamanho, impressao->modificado_ns});
 }
 
 json estavel(const json& valor) {
@@ -148,8 +146,8 @@ Imagem desenhar(const BookPlan& plan, const PagePlan& page, const Template& layo
 std::string assinatura_do_plano(const BookPlan& plan) {
     json paginas = json::array();
     for (const PagePlan& p : plan.pages)
-        paginas.push_back(json::array({p.number, p.template_id, p.photo_ids, p.role}));
-    return json::array({plan.seed, plan.mode, plan.cover_photo_ids, std::move(paginas)}).dump();
+        paginas.push_back(json::array({p.number, p.template_id, p.photo_ids, std::string(nome(p.role))}));
+    return json::array({plan.seed, std::string(nome(plan.mode)), plan.cover_photo_ids, std::move(paginas)}).dump();
 }
 
 std::string assinatura_do_asset(const std::string& photo_id, const OrigemAsset& source) {
@@ -161,16 +159,16 @@ std::string assinatura_do_asset(const std::string& photo_id, const OrigemAsset& 
         }
         json operator()(const PhotoInfo& f) const {
             return json::array(
-                {"PhotoInfo", id, f.label, f.width, f.height, impressao_arquivo(f.path)});
+                {"PhotoInfo", id, f.label, f.width, f.height, estado_do_arquivo(f.path)});
         }
         json operator()(const std::shared_ptr<const Imagem>& im) const {
             if (!im) return json::array({"Imagem", id, nullptr});
             return json::array({"Imagem", id, modo_pixels(im->canais()),
                                 json::array({im->largura(), im->altura()}),
-                                _sha256_hex(im->dados(), im->tamanho_bytes())});
+                                sha256_hex(im->dados(), im->tamanho_bytes())});
         }
         json operator()(const Bytes& b) const {
-            return json::array({"bytes", id, _sha256_hex(b.data(), b.size())});
+            return json::array({"bytes", id, sha256_hex(b.data(), b.size())});
         }
     };
     return std::visit(Visitante{photo_id}, source).dump();

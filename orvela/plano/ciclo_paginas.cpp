@@ -1,8 +1,6 @@
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/plano/ciclo_paginas_interno.hpp"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -10,6 +8,7 @@
 #include <tuple>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/base/resumos.hpp"
 #include "orvela/plano/templates.hpp"
 #include "orvela/plano/templates_interno.hpp"
 
@@ -23,7 +22,7 @@ std::size_t localizar_pagina(const BookPlan& plan, int page_number) {
     if (page_number == 0) throw ErroEntrada(SEM_ALTERNATIVAS_NA_CAPA);
     for (std::size_t i = 0; i < plan.pages.size(); ++i) {
         if (plan.pages[i].number != page_number) continue;
-        if (plan.pages[i].role == "cover") throw ErroEntrada(SEM_ALTERNATIVAS_NA_CAPA);
+        if (plan.pages[i].role == PapelPagina::capa) throw ErroEntrada(SEM_ALTERNATIVAS_NA_CAPA);
         return i;
     }
     throw ErroEntrada("Página " + std::to_string(page_number) + " não encontrada no plano.");
@@ -120,8 +119,10 @@ PagePlan melhor_ordem(const Template& t, const PagePlan& pagina, std::int64_t se
 // pages put last the layouts that would repeat the surrounding density.
 std::tuple<double, int> chave_editorial(const Template& t, const PagePlan& pagina,
                                         const Vizinhanca& v) {
-    if (pagina.role == "opening" || pagina.role == "ending") return {-t.hierarchy_weight(), 0};
-    const bool narrativa = pagina.role == "sequence" || pagina.role == "narrative";
+    if (pagina.role == PapelPagina::abertura || pagina.role == PapelPagina::fechamento)
+        return {-t.hierarchy_weight(), 0};
+    const bool narrativa =
+        pagina.role == PapelPagina::sequencia || pagina.role == PapelPagina::narrativa;
     const bool repete = narrativa && v.densidade_dominante == t.density_class();
     return {0.0, repete ? 1 : 0};
 }
@@ -129,21 +130,10 @@ std::tuple<double, int> chave_editorial(const Template& t, const PagePlan& pagin
 }  // namespace
 
 std::string hash_estavel(std::int64_t seed, const PagePlan& estado) {
-    static const int iniciado = sodium_init();
-    (void)iniciado;
     std::string texto = std::to_string(seed) + "|" + std::to_string(estado.number) + "|" +
                         estado.template_id;
     for (const std::string& id : estado.photo_ids) texto += "|" + id;
-    unsigned char resumo[16];
-    crypto_generichash(resumo, sizeof resumo, reinterpret_cast<const unsigned char*>(texto.data()),
-                       texto.size(), nullptr, 0);
-    static const char HEX[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char b : resumo) {
-        hex += HEX[b >> 4];
-        hex += HEX[b & 0xF];
-    }
-    return hex;
+    return blake2b_hex(texto, 16);
 }
 
 double custo_enquadramento(const Template& modelo, const std::vector<std::string>& ordem,

@@ -10,6 +10,8 @@
 #include <unordered_map>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/base/texto.hpp"
+#include "orvela/plano/pesos_capa.hpp"
 #include "orvela/plano/templates.hpp"
 #include "orvela/plano/templates_interno.hpp"
 #include "orvela/plano/narrativa_interno.hpp"
@@ -17,10 +19,6 @@
 namespace orvela {
 
 namespace {
-
-bool modo_conhecido(const std::string& mode) {
-    return std::find(_MODES.begin(), _MODES.end(), mode) != _MODES.end();
-}
 
 bool ids_unicos(const std::vector<PhotoInfo>& fotos) {
     std::set<std::string> vistos;
@@ -49,15 +47,6 @@ std::string orientacao_das_ids(const std::vector<std::string>& ids, const MapaFo
     std::vector<std::string> orientacoes;
     for (const std::string& id : ids) orientacoes.push_back(orientacao_da_foto(*mapa.at(id)));
     return orientacao_do_grupo(orientacoes).value_or("mixed");
-}
-
-std::string juntar(const std::vector<std::string>& partes, const std::string& separador) {
-    std::string texto;
-    for (std::size_t i = 0; i < partes.size(); ++i) {
-        if (i) texto += separador;
-        texto += partes[i];
-    }
-    return texto;
 }
 
 // round(a / b) with halves to the even neighbour, for a >= 0 and b > 0, exactly.
@@ -96,7 +85,8 @@ std::string orientacao_da_foto(const PhotoInfo& foto) {
 double peso_do_modelo(const Template& modelo, const PhotoGroup& grupo,
                         const std::vector<std::string>& recentes) {
     const double densidade = modelo.density_class() == grupo.density() ? 2.2 : 0.45;
-    const bool extremo = grupo.role() == "opening" || grupo.role() == "ending";
+    const bool extremo =
+        grupo.role() == PapelPagina::abertura || grupo.role() == PapelPagina::fechamento;
     const double papel = modelo.hierarchy_weight() * (extremo ? 1.8 : 0.75);
     double penalidade = 0.0;
     for (std::size_t k = 0; k < recentes.size() && k < 3; ++k)
@@ -104,9 +94,8 @@ double peso_do_modelo(const Template& modelo, const PhotoGroup& grupo,
     return std::max(0.05, densidade + papel - penalidade);
 }
 
-BookPlan compose(const std::vector<PhotoInfo>& photos, const std::string& mode, std::int64_t seed,
+BookPlan compose(const std::vector<PhotoInfo>& photos, Modo mode, std::int64_t seed,
                  const std::vector<std::string>& cover_ids) {
-    if (!modo_conhecido(mode)) throw ErroEntrada("Unsupported mode: " + mode);
     const std::vector<PhotoInfo> fotos = ordenar_unicas(photos);
     const MapaFotos mapa = mapear(fotos);
 
@@ -166,7 +155,8 @@ std::vector<std::string> selecionar_capa(const std::vector<PhotoInfo>& photos, i
         auto valor = [&](const PhotoInfo& f) {
             const double diversidade = grupos_vistos.contains(f.similarity_group) ? -0.35 : 0.55;
             const double distancia = std::abs(static_cast<double>(f.index - mirado)) / escala;
-            return 0.6 * f.quality + 0.18 * f.sharpness + 0.14 * f.exposure + 0.08 * f.density +
+            return PESO_QUALIDADE * f.quality + PESO_NITIDEZ * f.sharpness +
+                   PESO_EXPOSICAO * f.exposure + PESO_DENSIDADE * f.density +
                    diversidade - 2.0 * distancia;
         };
         // greatest value, then lower index, then greater id
@@ -191,7 +181,6 @@ std::vector<std::string> selecionar_capa(const std::vector<PhotoInfo>& photos, i
 
 std::vector<std::string> validate_plan(const BookPlan& plan, const std::vector<PhotoInfo>& photos) {
     std::vector<std::string> msgs;
-    if (!modo_conhecido(plan.mode)) msgs.push_back("Unsupported mode: " + plan.mode);
     if (!ids_unicos(photos)) msgs.push_back("Source photo ids must be unique");
 
     std::vector<std::string> nas_paginas, das_fotos;
@@ -244,10 +233,10 @@ std::vector<std::string> validate_plan(const BookPlan& plan, const std::vector<P
             break;
         }
     }
-    if (!plan.pages.empty() && plan.pages.front().role != "opening")
+    if (!plan.pages.empty() && plan.pages.front().role != PapelPagina::abertura)
         msgs.push_back("First page must have the opening role");
     if (plan.pages.size() > 1) {
-        if (plan.pages.back().role != "ending") msgs.push_back("Last page must have the ending role");
+        if (plan.pages.back().role != PapelPagina::fechamento) msgs.push_back("Last page must have the ending role");
         if (plan.pages.front().role == plan.pages.back().role)
             msgs.push_back("Opening and ending roles must be distinct");
     }

@@ -11,15 +11,12 @@
 
 namespace orvela {
 
-// The document modes.
-inline const std::vector<std::string> _MODES = {"prova", "fotolivro"};
-
 // "portrait" (taller than wide), "landscape" (wider than tall) or "square".
 std::string orientacao_da_foto(const PhotoInfo& foto);
 
 // A valid plan of the photographs, or an input error. Equal photographs, mode,
 // seed and manual cover ids always give an equal plan.
-BookPlan compose(const std::vector<PhotoInfo>& photos, const std::string& mode, std::int64_t seed,
+BookPlan compose(const std::vector<PhotoInfo>& photos, Modo mode, std::int64_t seed,
                  const std::vector<std::string>& cover_ids = {});
 
 // The cover photograph ids in order: the manual ids (unknown and repeated ones

@@ -51,12 +51,11 @@ Template::Template(std::string id, std::vector<Slot> slots, std::set<std::string
     for (const Slot& slot : slots_) validar_slot(slot);
 }
 
-Template Template::resolve(const std::string& mode) const {
-    if (mode != "prova" && mode != "fotolivro") throw ErroEntrada("Unsupported mode: " + mode);
+Template Template::resolve(Modo mode) const {
     std::vector<Slot> resolvidos;
     resolvidos.reserve(slots_.size());
     for (const Slot& slot : slots_) {
-        if (mode == "fotolivro") {
+        if (mode == Modo::fotolivro) {
             resolvidos.push_back(Slot{slot.rect, Rect()});
             continue;
         }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "orvela/plano/valores.hpp"
+
 namespace orvela {
 
 // A measured photograph (built by the analysis). Only the proportion of width to
@@ -72,9 +74,9 @@ public:
     double hierarchy_weight() const { return hierarchy_weight_; }
     const std::string& density_class() const { return density_class_; }
 
-    // The layout for one mode ("prova" gives every slot a caption strip carved
-    // from the bottom of its photo area; "fotolivro" clears the captions).
-    Template resolve(const std::string& mode) const;
+    // The layout for one mode (a proof gives every slot a caption strip carved
+    // from the bottom of its photo area; a photobook clears the captions).
+    Template resolve(Modo mode) const;
 
     bool operator==(const Template&) const = default;
 
@@ -91,7 +93,7 @@ struct PagePlan {
     int number = 0;
     std::string template_id;
     std::vector<std::string> photo_ids;
-    std::string role;  // "opening", "sequence", "pause", "ending"
+    PapelPagina role = PapelPagina::sequencia;
 
     bool operator==(const PagePlan&) const = default;
 };
@@ -99,7 +101,7 @@ struct PagePlan {
 // The whole plan of an album.
 struct BookPlan {
     std::int64_t seed = 0;
-    std::string mode;  // "prova" or "fotolivro"
+    Modo mode = Modo::prova;
     std::vector<std::string> cover_photo_ids;
     std::vector<PagePlan> pages;
 

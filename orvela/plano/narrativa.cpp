@@ -35,9 +35,9 @@ int melhor_entre(const std::vector<PhotoInfo>& fotos, int inicio, int fim, int e
 
 PhotoGroup grupo_do_meio(std::vector<std::string> ids) {
     switch (ids.size()) {
-        case 4: return PhotoGroup(std::move(ids), "sequence", "dense");
-        case 2: return PhotoGroup(std::move(ids), "sequence", "balanced");
-        default: return PhotoGroup(std::move(ids), "pause", "airy");
+        case 4: return PhotoGroup(std::move(ids), PapelPagina::sequencia, "dense");
+        case 2: return PhotoGroup(std::move(ids), PapelPagina::sequencia, "balanced");
+        default: return PhotoGroup(std::move(ids), PapelPagina::pausa, "airy");
     }
 }
 
@@ -66,8 +66,8 @@ double valor_de_capa(const PhotoInfo& f, const std::set<std::optional<int>>& usa
 
 }  // namespace
 
-PhotoGroup::PhotoGroup(std::vector<std::string> photo_ids, std::string role, std::string density)
-    : photo_ids_(std::move(photo_ids)), role_(std::move(role)), density_(std::move(density)) {
+PhotoGroup::PhotoGroup(std::vector<std::string> photo_ids, PapelPagina role, std::string density)
+    : photo_ids_(std::move(photo_ids)), role_(role), density_(std::move(density)) {
     const std::size_t n = photo_ids_.size();
     if (n != 1 && n != 2 && n != 4)
         throw ErroEntrada("Photo groups must contain one, two, or four photographs");
@@ -168,7 +168,7 @@ std::vector<PhotoGroup> agrupar_fotos(const std::vector<PhotoInfo>& items, std::
     const std::vector<PhotoInfo> fotos = ordenar_por_sessao(items);
     const int n = static_cast<int>(fotos.size());
     if (n == 0) return {};
-    if (n == 1) return {PhotoGroup({fotos[0].id}, "opening", "airy")};
+    if (n == 1) return {PhotoGroup({fotos[0].id}, PapelPagina::abertura, "airy")};
 
     std::mt19937_64 gerador(static_cast<std::uint64_t>(seed));
     const int abertura = melhor_entre(fotos, 0, std::min(JANELA_EXTREMOS, n), -1);
@@ -179,13 +179,13 @@ std::vector<PhotoGroup> agrupar_fotos(const std::vector<PhotoInfo>& items, std::
         if (r != abertura && r != fecho) pendentes.push_back({r, fotos[r]});
 
     std::vector<PhotoGroup> grupos;
-    grupos.push_back(PhotoGroup({fotos[abertura].id}, "opening", "airy"));
+    grupos.push_back(PhotoGroup({fotos[abertura].id}, PapelPagina::abertura, "airy"));
     int posicao = 1;
     for (int tamanho : tamanhos_do_meio(static_cast<int>(pendentes.size()), gerador)) {
         grupos.push_back(grupo_do_meio(tomar_complementos_adjacentes(pendentes, tamanho, posicao)));
         posicao += tamanho;
     }
-    grupos.push_back(PhotoGroup({fotos[fecho].id}, "ending", "airy"));
+    grupos.push_back(PhotoGroup({fotos[fecho].id}, PapelPagina::fechamento, "airy"));
     return grupos;
 }
 

@@ -18,17 +18,17 @@ namespace orvela {
 class PhotoGroup {
 public:
     // Fails with an input error for a length other than 1, 2 or 4 or an unknown density.
-    PhotoGroup(std::vector<std::string> photo_ids, std::string role, std::string density);
+    PhotoGroup(std::vector<std::string> photo_ids, PapelPagina role, std::string density);
 
     const std::vector<std::string>& photo_ids() const { return photo_ids_; }
-    const std::string& role() const { return role_; }        // opening, sequence, pause, ending
+    PapelPagina role() const { return role_; }  // opening, sequence, pause or ending
     const std::string& density() const { return density_; }  // airy, balanced, dense
 
     bool operator==(const PhotoGroup&) const = default;
 
 private:
     std::vector<std::string> photo_ids_;
-    std::string role_;
+    PapelPagina role_;
     std::string density_;
 };
 

@@ -1,10 +1,6 @@
 #include "orvela/projeto/projeto.hpp"
 #include "orvela/projeto/projeto_interno.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -18,6 +14,9 @@
 #include <variant>
 
 #include "orvela/base/arquivo_atomico.hpp"
+#include "orvela/base/arquivos.hpp"
+#include "orvela/base/texto.hpp"
+#include "orvela/capas/capas.hpp"
 #include "orvela/plano/templates.hpp"
 
 namespace orvela {
@@ -39,7 +38,9 @@ constexpr const char* PLANO_MALFORMADO = "Projeto inválido: plano malformado.";
 
 using Membro = std::variant<std::string ConfigCampos::*, int ConfigCampos::*,
                             std::int64_t ConfigCampos::*, bool ConfigCampos::*,
-                            double ConfigCampos::*, std::vector<std::string> ConfigCampos::*>;
+                            double ConfigCampos::*, std::vector<std::string> ConfigCampos::*,
+                            NivelQualidade ConfigCampos::*, EstiloCapa ConfigCampos::*,
+                            Modo ConfigCampos::*>;
 
 struct Campo {
     std::string_view nome;
@@ -83,10 +84,6 @@ const std::array<Campo, 31> CAMPOS{{
 
 bool e_campo(const std::string& nome) {
     return std::any_of(CAMPOS.begin(), CAMPOS.end(), [&](const Campo& c) { return c.nome == nome; });
-}
-
-bool contem(const std::vector<std::string>& nomes, const std::string& nome) {
-    return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
 }
 
 // Raised to the lower bound first, then lowered to the upper one, so that a
@@ -150,6 +147,16 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
             } else if constexpr (std::is_same_v<T, double>) {
                 if (!valor.is_number()) tipo_errado(campo.nome);
                 campos.*membro = valor.get<double>();
+            } else if constexpr (std::is_same_v<T, NivelQualidade>) {
+                // a name outside the quality table renders as "normal"
+                campos.*membro = qualidade_de_nome(texto(valor, campo.nome))
+                                     .value_or(NivelQualidade::normal);
+            } else if constexpr (std::is_same_v<T, EstiloCapa>) {
+                campos.*membro = validate_cover_style(texto(valor, campo.nome));
+            } else if constexpr (std::is_same_v<T, Modo>) {
+                const auto modo = modo_de_nome(texto(valor, campo.nome));
+                if (!modo) tipo_errado(campo.nome);
+                campos.*membro = *modo;
             } else {
                 campos.*membro = textos(valor, campo.nome);
             }
@@ -159,6 +166,12 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
 
 // ---- plans ----
 
+PapelPagina papel(const Json& valor) {
+    const auto lido = papel_de_nome(texto(valor, "role"));
+    if (!lido) tipo_errado("role");
+    return *lido;
+}
+
 Json dados_do_plano(const BookPlan& plano) {
     Json paginas = Json::array();
     for (const PagePlan& pagina : plano.pages) {
@@ -166,12 +179,12 @@ Json dados_do_plano(const BookPlan& plano) {
         p["number"] = pagina.number;
         p["template_id"] = pagina.template_id;
         p["photo_ids"] = pagina.photo_ids;
-        p["role"] = pagina.role;
+        p["role"] = std::string(nome(pagina.role));
         paginas.push_back(std::move(p));
     }
     Json dados = Json::object();
     dados["seed"] = plano.seed;
-    dados["mode"] = plano.mode;
+    dados["mode"] = std::string(nome(plano.mode));
     dados["cover_photo_ids"] = plano.cover_photo_ids;
     dados["pages"] = std::move(paginas);
     return dados;
@@ -212,79 +225,13 @@ void completar(Json& config, const char* chave, Json valor) {
     throw ErroArquivo("Não foi possível salvar o projeto " + caminho + ": " + causa_do_erro(numero));
 }
 
-class Descritor {
-public:
-    explicit Descritor(int fd) : fd_(fd) {}
-    ~Descritor() { fechar(); }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int fd() const { return fd_; }
-    // Closes now; returns errno of a failed close, or 0.
-    int fechar() {
-        if (fd_ < 0) return 0;
-        const int resultado = ::close(fd_);
-        fd_ = -1;
-        return resultado == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
-
 std::string ler_bytes(const std::string& caminho) {
-    Descritor arquivo(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
-    if (arquivo.fd() < 0) falha_ao_ler(caminho, errno);
-    struct stat estado {};
-    if (::fstat(arquivo.fd(), &estado) != 0) falha_ao_ler(caminho, errno);
-    if (S_ISDIR(estado.st_mode)) falha_ao_ler(caminho, EISDIR);
-    std::string bytes;
-    char bloco[65536];
-    for (;;) {
-        const ssize_t lidos = ::read(arquivo.fd(), bloco, sizeof bloco);
-        if (lidos < 0) {
-            if (errno == EINTR) continue;
-            falha_ao_ler(caminho, errno);
-        }
-        if (lidos == 0) break;
-        bytes.append(bloco, static_cast<std::size_t>(lidos));
+    try {
+        const std::vector<std::uint8_t> bytes = ler_arquivo(caminho);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const FalhaDeLeitura& falha) {
+        falha_ao_ler(caminho, falha.numero);
     }
-    return bytes;
-}
-
-// Offset of the first byte that breaks strict UTF-8 (no overlong forms, no
-// surrogates, nothing above U+10FFFF), or npos when the text is valid.
-std::size_t primeiro_byte_invalido(std::string_view bytes) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = b[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
-        unsigned char minimo = 0x80, maximo = 0xBF;  // range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0) minimo = 0xA0;
-            if (c == 0xED) maximo = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0) minimo = 0x90;
-            if (c == 0xF4) maximo = 0x8F;
-        } else {
-            return i;
-        }
-        if (i + extra >= n) return i;
-        if (b[i + 1] < minimo || b[i + 1] > maximo) return i;
-        for (std::size_t k = 2; k <= extra; ++k)
-            if (b[i + k] < 0x80 || b[i + k] > 0xBF) return i;
-        i += extra + 1;
-    }
-    return std::string_view::npos;
 }
 
 }  // namespace
@@ -293,8 +240,8 @@ std::size_t primeiro_byte_invalido(std::string_view bytes) {
 
 ProjectConfig::ProjectConfig(ConfigCampos campos) : ConfigCampos(std::move(campos)) {
     if (!fundo_de_pagina(fundo_paginas)) throw ErroEntrada("Fundo das páginas inválido.");
-    if (!contem(_estilos_de_capa(), estilo_capa))
-        throw ErroEntrada("Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
+    if (!(marca_opacidade >= 0.0 && marca_opacidade <= 1.0))
+        throw ErroEntrada("Opacidade da marca d'água inválida.");
     capa_foco_x = limitar(capa_foco_x, 0.0, 1.0);
     capa_foco_y = limitar(capa_foco_y, 0.0, 1.0);
     capa_zoom = limitar(capa_zoom, 1.0, 2.5);
@@ -331,8 +278,15 @@ Config ProjectConfig::to_motor_config() const { return Config(static_cast<const 
 nlohmann::ordered_json ProjectConfig::to_data() const {
     Json dados = Json::object();
     for (const Campo& campo : CAMPOS)
-        std::visit([&](auto membro) { dados[std::string(campo.nome)] = this->*membro; },
-                   campo.membro);
+        std::visit(
+            [&](auto membro) {
+                using T = std::remove_reference_t<decltype(this->*membro)>;
+                if constexpr (std::is_enum_v<T>)
+                    dados[std::string(campo.nome)] = std::string(nome(this->*membro));
+                else
+                    dados[std::string(campo.nome)] = this->*membro;
+            },
+            campo.membro);
     return dados;
 }
 
@@ -391,7 +345,7 @@ void save_project(const std::string& path, const ProjectState& state) {
 
 ProjectState load_project(const std::string& path) {
     const std::string bytes = ler_bytes(path);
-    if (const auto posicao = primeiro_byte_invalido(bytes); posicao != std::string::npos)
+    if (const auto posicao = primeiro_byte_invalido_utf8(bytes); posicao != std::string::npos)
         throw ErroEntrada("O projeto " + path + " não é um texto UTF-8 válido (byte " +
                           std::to_string(posicao) + ").");
     Json dados;
@@ -449,11 +403,13 @@ BookPlan plano_dos_dados(const nlohmann::ordered_json& data) {
                 .number = inteiro_curto(pagina.at("number"), "number"),
                 .template_id = texto(pagina.at("template_id"), "template_id"),
                 .photo_ids = textos(pagina.at("photo_ids"), "photo_ids"),
-                .role = texto(pagina.at("role"), "role"),
+                .role = papel(pagina.at("role")),
             });
         }
         plano.seed = inteiro(data.at("seed"), "seed");
-        plano.mode = texto(data.at("mode"), "mode");
+        const auto modo = modo_de_nome(texto(data.at("mode"), "mode"));
+        if (!modo) tipo_errado("mode");
+        plano.mode = *modo;
         plano.cover_photo_ids = textos(data.at("cover_photo_ids"), "cover_photo_ids");
         return plano;
     } catch (const std::invalid_argument&) {

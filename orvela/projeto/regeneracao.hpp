@@ -21,7 +21,7 @@ inline constexpr double LOW_QUALITY_THRESHOLD = 0.35;
 
 // The composer as regeneration calls it: (photos, mode, seed, cover_ids) -> plan.
 // Empty means the engine's `compose`.
-using Compor = std::function<BookPlan(const std::vector<PhotoInfo>& photos, const std::string& mode,
+using Compor = std::function<BookPlan(const std::vector<PhotoInfo>& photos, Modo mode,
                                       std::int64_t seed, const std::vector<std::string>& cover_ids)>;
 
 // A different plan of the same photographs with the next seed, the configured

@@ -388,7 +388,7 @@ void PreviewGrid::_set_previews(const BookPlan& plan, int count,
 
     plan_ = plan;
     entries_.clear();
-    if (com_capa) entries_.push_back(PagePlan{0, "cover", plan.cover_photo_ids, "cover"});
+    if (com_capa) entries_.push_back(PagePlan{0, "cover", plan.cover_photo_ids, PapelPagina::capa});
     entries_.insert(entries_.end(), plan.pages.begin(), plan.pages.end());
     alternative_page_numbers_.clear();
 
@@ -447,7 +447,7 @@ void PreviewGrid::_reflow() {
     cards_.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const PagePlan& entrada = entries_[i];
-        auto* card = new LazyPageThumbnail(entrada.number, role_label(entrada.role), images_[i],
+        auto* card = new LazyPageThumbnail(entrada.number, role_label(std::string(nome(entrada.role))), images_[i],
                                            largura, content_);
         connect(card, &LazyPageThumbnail::reload_requested, this,
                 &PreviewGrid::page_layout_requested);
@@ -584,7 +584,7 @@ LazyPageThumbnail* PreviewGrid::card(int page_number) const {
 
 QStringList PreviewGrid::page_roles() const {
     QStringList papeis;
-    for (const PagePlan& entrada : entries_) papeis << role_label(entrada.role);
+    for (const PagePlan& entrada : entries_) papeis << role_label(std::string(nome(entrada.role)));
     return papeis;
 }
 

@@ -357,7 +357,7 @@ TEST(CapaCurvas, AstronautaComDetectorReal) {
     acervo.adicionar("plana.jpg", uniforme(300, 200, 128));
     const IdentityData identidade{.title = "Ensaio", .studio = "Estúdio", .site = "orvela.com.br",
                                   .logo_path = ""};
-    const Capa capa = gerar("curvas_editoriais", acervo.itens, 800, 566, paleta(), identidade, 11);
+    const Capa capa = gerar(EstiloCapa::curvas_editoriais, acervo.itens, 800, 566, paleta(), identidade, 11);
     EXPECT_EQ(capa.used_photo_ids.size(), 2u);
     EXPECT_EQ(codigos(capa.warnings), std::vector<std::string>{"logo_ausente"});
     EXPECT_EQ(capa.imagem.largura(), 800);

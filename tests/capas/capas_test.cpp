@@ -34,9 +34,8 @@ bool linha_da_cor(const Imagem& imagem, int y, std::array<int, 3> cor) {
 }
 
 TEST(EstilosDeCapa, NomesEValidacao) {
-    EXPECT_EQ(COVER_STYLES, (std::vector<std::string>{"classica", "mosaico", "curvas_editoriais"}));
     EXPECT_EQ(&ESTILOS, &COVER_STYLES);
-    for (const std::string& estilo : COVER_STYLES) EXPECT_EQ(validate_cover_style(estilo), estilo);
+    for (const EstiloCapa estilo : COVER_STYLES) EXPECT_EQ(validate_cover_style(nome(estilo)), estilo);
 
     const std::string recusa = "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.";
     for (const std::string estilo : {"Mosaico", "", " classica", "curvas"})
@@ -46,16 +45,14 @@ TEST(EstilosDeCapa, NomesEValidacao) {
 TEST(EstilosDeCapa, GerarDespachaEValida) {
     std::vector<CoverPhoto> itens(1);
     itens[0].id = "a.jpg";  // no image: the checks must come before any image is read
-    EXPECT_EQ(mensagem([&] { gerar("retro", itens, 100, 70, paleta()); }),
-              "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
-    // Every valid style but the mosaic takes the curves road, which needs the identity.
-    for (const char* estilo : {"curvas_editoriais", "classica"})
+    // Every style but the mosaic takes the curves road, which needs the identity.
+    for (const EstiloCapa estilo : {EstiloCapa::curvas_editoriais, EstiloCapa::classica})
         EXPECT_EQ(mensagem([&] { gerar(estilo, itens, 100, 70, paleta()); }),
                   "A capa curvas_editoriais exige os dados de identidade.");
 
     const Imagem foto = uniforme(40, 30, 200);
     itens[0].image = &foto;
-    const Capa mosaico = gerar("mosaico", itens, 100, 70, paleta());
+    const Capa mosaico = gerar(EstiloCapa::mosaico, itens, 100, 70, paleta());
     EXPECT_EQ(mosaico.ancora, 0.72);
     EXPECT_FALSE(mosaico.identity_embedded);
     EXPECT_TRUE(mosaico.used_photo_ids.empty());
@@ -92,7 +89,7 @@ TEST(MosaicoEditorial, EntradasInvalidas) {
     EXPECT_EQ(mensagem([&] { gerar_mosaico_editorial(com_vazia, 60, 40, paleta()); }),
               "A imagem deve ser válida e não vazia.");
     std::vector<CoverPhoto> sem_imagem(1);
-    EXPECT_EQ(mensagem([&] { gerar("mosaico", sem_imagem, 60, 40, paleta()); }),
+    EXPECT_EQ(mensagem([&] { gerar(EstiloCapa::mosaico, sem_imagem, 60, 40, paleta()); }),
               "A imagem deve ser válida e não vazia.");
 }
 

@@ -92,9 +92,12 @@ TEST(FolhaPontaAPonta, SessaoDeExemplo) {
             // A clean sheet is never labelled as proofs (tracked labels come out spaced).
             std::string junto = *texto;
             std::erase(junto, ' ');
-            if (!caso.prova) EXPECT_EQ(junto.find("PROVAS"), std::string::npos) << *texto;
-            if (!caso.prova && caso.capa)
+            if (!caso.prova) {
+                EXPECT_EQ(junto.find("PROVAS"), std::string::npos) << *texto;
+            }
+            if (!caso.prova && caso.capa) {
                 EXPECT_NE(junto.find("FOTOLIVRO"), std::string::npos) << *texto;
+            }
             const std::string ultima = (paginas < 10 ? "0" : "") + std::to_string(paginas);
             EXPECT_NE(texto->find(ultima + " / " + ultima), std::string::npos);
         }

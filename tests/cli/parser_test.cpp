@@ -70,6 +70,12 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
          "opção --capa: capa inválida: 'losango'. Use classica, mosaico, curvas_editoriais."},
         {{"p", "--modo", "livro"}, "opção --modo: modo inválido: 'livro'. Use 'prova' ou 'fotolivro'."},
         {{"p", "--opacidade", "forte"}, "opção --opacidade: valor inválido: 'forte'"},
+        // an opacity is a fraction: out of range or not a finite number
+        {{"p", "--opacidade", "inf"}, "opção --opacidade: valor inválido: 'inf'"},
+        {{"p", "--opacidade", "1e300"}, "opção --opacidade: valor inválido: '1e300'"},
+        {{"p", "--opacidade", "nan"}, "opção --opacidade: valor inválido: 'nan'"},
+        {{"p", "--opacidade", "-1"}, "opção --opacidade: valor inválido: '-1'"},
+        {{"p", "--opacidade", "1.01"}, "opção --opacidade: valor inválido: '1.01'"},
         {{"p", "--semente", "1.5"}, "opção --semente: valor inválido: '1.5'"},
         // quoting of the typed value
         {{"p", "--modo", "d'agua"}, "opção --modo: modo inválido: \"d'agua\". Use 'prova' ou 'fotolivro'."},
@@ -113,10 +119,11 @@ TEST(Parser, FormasAceitas) {
     EXPECT_EQ(analisar({"p", "-o", "livro.PDF"}).args.saida, "livro.PDF");
     EXPECT_EQ(analisar({"p", "--saida="}).args.saida, "");
     EXPECT_EQ(analisar({"p", "--semente", "-3"}).args.semente, -3);
-    EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "-0.5"}).args.opacidade, -0.5);
+    EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "0"}).args.opacidade, 0.0);
+    EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "1"}).args.opacidade, 1.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", ".35"}).args.opacidade, 0.35);
     EXPECT_EQ(analisar({"p", "-t", "-5"}).args.titulo, "-5");
-    EXPECT_EQ(analisar({"p", "--capa", "classica"}).args.capa, "classica");
+    EXPECT_EQ(analisar({"p", "--capa", "classica"}).args.capa, EstiloCapa::classica);
     EXPECT_EQ(analisar({"--fundo", "não é cor", "p"}).args.fundo, "não é cor");
     EXPECT_EQ(analisar({"-n", "3", "sessao", "--sem-c"}).args.pasta, "sessao");
     EXPECT_EQ(analisar({"--", "-pasta"}).args.pasta, "-pasta");
@@ -124,9 +131,9 @@ TEST(Parser, FormasAceitas) {
     const Fim padrao = analisar({});
     EXPECT_EQ(padrao.status, -1);
     EXPECT_TRUE(padrao.args.pasta.empty());
-    EXPECT_EQ(padrao.args.qualidade, "normal");
-    EXPECT_EQ(padrao.args.capa, "mosaico");
-    EXPECT_EQ(padrao.args.modo, "prova");
+    EXPECT_EQ(padrao.args.qualidade, NivelQualidade::normal);
+    EXPECT_EQ(padrao.args.capa, EstiloCapa::mosaico);
+    EXPECT_EQ(padrao.args.modo, Modo::prova);
     EXPECT_EQ(padrao.args.fundo, "#16161A");
     EXPECT_EQ(padrao.args.logo, logo_padrao());
     EXPECT_EQ(fs::path(padrao.args.logo).filename(), "logo.png");
@@ -134,10 +141,10 @@ TEST(Parser, FormasAceitas) {
 }
 
 TEST(Parser, ModoPorAlbumEModoUltimoVence) {
-    EXPECT_EQ(analisar({"p", "--album"}).args.modo, "fotolivro");
-    EXPECT_EQ(analisar({"p", "--album", "--modo", "prova"}).args.modo, "prova");
-    EXPECT_EQ(analisar({"p", "--modo", "prova", "--album"}).args.modo, "fotolivro");
-    EXPECT_EQ(analisar({"p", "--modo", "fotolivro"}).args.modo, "fotolivro");
+    EXPECT_EQ(analisar({"p", "--album"}).args.modo, Modo::fotolivro);
+    EXPECT_EQ(analisar({"p", "--album", "--modo", "prova"}).args.modo, Modo::prova);
+    EXPECT_EQ(analisar({"p", "--modo", "prova", "--album"}).args.modo, Modo::fotolivro);
+    EXPECT_EQ(analisar({"p", "--modo", "fotolivro"}).args.modo, Modo::fotolivro);
 }
 
 TEST(Parser, Ajuda) {
@@ -186,12 +193,12 @@ TEST(Parser, ConfigDosArgumentos) {
     EXPECT_EQ(prova.titulo, "T");
     EXPECT_EQ(prova.subtitulo, "1.1.2024");
     EXPECT_EQ(prova.por_pagina, 2);
-    EXPECT_EQ(prova.qualidade, "alta");
+    EXPECT_EQ(prova.qualidade, NivelQualidade::alta);
     EXPECT_EQ(prova.estudio, "E");
     EXPECT_EQ(prova.site, "s.br");
     EXPECT_EQ(prova.cor_fundo, "#fff");
     EXPECT_DOUBLE_EQ(prova.marca_opacidade, 0.4);
-    EXPECT_EQ(prova.estilo_capa, "curvas_editoriais");
+    EXPECT_EQ(prova.estilo_capa, EstiloCapa::curvas_editoriais);
     EXPECT_EQ(prova.semente, 7);
     EXPECT_EQ(prova.logo, "l.png");
     EXPECT_TRUE(prova.recursivo);
@@ -199,16 +206,16 @@ TEST(Parser, ConfigDosArgumentos) {
     EXPECT_FALSE(prova.girar_horizontais);
     EXPECT_TRUE(prova.marca_dagua && prova.mostrar_codigos && prova.capa_mosaico);
     EXPECT_EQ(prova.limite, 0);
-    EXPECT_EQ(prova.modo, "prova");
+    EXPECT_EQ(prova.modo, Modo::prova);
     EXPECT_EQ(prova.fundo_paginas, "branco");  // untouched fields keep their defaults
     EXPECT_EQ(prova.chamada, "Escolha suas favoritas");
 
     const Config livro = config_dos_argumentos(analisar({"s", "--album", "--amostra", "--sem-capa"}).args);
-    EXPECT_EQ(livro.modo, "fotolivro");
+    EXPECT_EQ(livro.modo, Modo::fotolivro);
     EXPECT_FALSE(livro.marca_dagua || livro.mostrar_codigos || livro.capa_mosaico);
     EXPECT_EQ(livro.limite, 12);
-    EXPECT_EQ(livro.estilo_capa, "mosaico");
-    EXPECT_EQ(config_dos_argumentos(analisar({"s", "--album", "--modo", "prova"}).args).modo, "prova");
+    EXPECT_EQ(livro.estilo_capa, EstiloCapa::mosaico);
+    EXPECT_EQ(config_dos_argumentos(analisar({"s", "--album", "--modo", "prova"}).args).modo, Modo::prova);
 }
 
 // ---- the tool's flows over a stand-in engine ----
@@ -267,8 +274,8 @@ struct MotorFalso {
         };
         m.abrir_projeto = [this](const std::string& arquivo) {
             chamadas.push_back("abrir " + arquivo);
-            Config c({.pasta = "/sessao", .saida = "/sessao/antigo.pdf", .modo = "fotolivro"});
-            return ProjetoAberto{c, BookPlan{.seed = 41, .mode = "fotolivro", .cover_photo_ids = {},
+            Config c({.pasta = "/sessao", .saida = "/sessao/antigo.pdf", .modo = Modo::fotolivro});
+            return ProjetoAberto{c, BookPlan{.seed = 41, .mode = Modo::fotolivro, .cover_photo_ids = {},
                                              .pages = {}}};
         };
         return m;

@@ -113,12 +113,12 @@ TEST(RenderCover, SemCapaOuSemFotosDeCapa) {
 
     BookPlan sem_ids = s.analise.plan;
     sem_ids.cover_photo_ids.clear();
-    for (const std::string estilo : {"mosaico", "curvas_editoriais"}) {
-        EXPECT_FALSE(s.capa(s.config({.estilo_capa = estilo}), sem_ids, paginas)) << estilo;
-        EXPECT_EQ(paginas, 0) << estilo;
+    for (const EstiloCapa estilo : {EstiloCapa::mosaico, EstiloCapa::curvas_editoriais}) {
+        EXPECT_FALSE(s.capa(s.config({.estilo_capa = estilo}), sem_ids, paginas)) << nome(estilo);
+        EXPECT_EQ(paginas, 0) << nome(estilo);
     }
     // the classic cover picks from every measured photograph
-    const auto classica = s.capa(s.config({.estilo_capa = "classica"}), sem_ids, paginas);
+    const auto classica = s.capa(s.config({.estilo_capa = EstiloCapa::classica}), sem_ids, paginas);
     ASSERT_TRUE(classica);
     EXPECT_EQ(paginas, 1);
     EXPECT_FALSE(classica->classic_photo_id.empty());
@@ -127,12 +127,12 @@ TEST(RenderCover, SemCapaOuSemFotosDeCapa) {
 
 TEST(RenderCover, SemLogoUmUnicoAvisoNaCapaDeMiniaturas) {
     Sessao s;
-    for (const std::string estilo : {"mosaico", "curvas_editoriais"}) {
+    for (const EstiloCapa estilo : {EstiloCapa::mosaico, EstiloCapa::curvas_editoriais}) {
         int paginas = 0;
         const auto r = s.capa(s.config({.estilo_capa = estilo}), s.analise.plan, paginas);
-        ASSERT_TRUE(r) << estilo;
+        ASSERT_TRUE(r) << nome(estilo);
         EXPECT_EQ(paginas, 1);
-        EXPECT_EQ(std::count(r->warnings.begin(), r->warnings.end(), aviso_logo_ausente()), 1) << estilo;
+        EXPECT_EQ(std::count(r->warnings.begin(), r->warnings.end(), aviso_logo_ausente()), 1) << nome(estilo);
         EXPECT_EQ(r->classic_photo_id, "");
         EXPECT_FALSE(r->classic_photo_target);
     }

@@ -22,15 +22,15 @@ Config na_pasta(const std::string& pasta) { return Config({.pasta = pasta}); }
 TEST(Config, CamposPadrao) {
     const Config c = na_pasta("x");
     EXPECT_EQ(c.por_pagina, 4);
-    EXPECT_EQ(c.qualidade, "normal");
+    EXPECT_EQ(c.qualidade, NivelQualidade::normal);
     EXPECT_DOUBLE_EQ(c.marca_opacidade, 0.2);
     EXPECT_DOUBLE_EQ(c.marca_largura, 0.62);
     EXPECT_EQ(c.cor_fundo, "#16161A");
     EXPECT_EQ(c.fundo_paginas, "branco");
-    EXPECT_EQ(c.estilo_capa, "classica");
+    EXPECT_EQ(c.estilo_capa, EstiloCapa::classica);
     EXPECT_EQ(c.capa_enquadramento, "automatico");
     EXPECT_EQ(c.chamada, "Escolha suas favoritas");
-    EXPECT_EQ(c.modo, "prova");
+    EXPECT_EQ(c.modo, Modo::prova);
     EXPECT_TRUE(c.capa_mosaico && c.marca_dagua && c.mostrar_codigos && c.girar_horizontais);
     EXPECT_FALSE(c.paisagem || c.sombra_fotos || c.recursivo);
     EXPECT_TRUE(c.cover_ids.empty());
@@ -91,17 +91,28 @@ TEST(Config, CompletarEIdempotenteENaoMudaOOriginal) {
     EXPECT_EQ(uma.cover_ids, copia.cover_ids);
 }
 
-TEST(Config, EstiloDeCapaSoEVerificadoAoCompletar) {
-    Config c({.pasta = "/tmp/x", .estilo_capa = "losango"});
-    try {
-        (void)c.com_padroes();
-        FAIL() << "style accepted";
-    } catch (const ErroEntrada& e) {
-        EXPECT_STREQ(e.what(), "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
+TEST(Config, ValoresTipadosTemUmNomeDeTextoCadaEOTextoExato) {
+    // The stored texts, in order; each reads back to its own value and nothing else.
+    const std::vector<std::string> modos{"prova", "fotolivro"};
+    for (std::size_t i = 0; i < MODOS.size(); ++i) {
+        EXPECT_EQ(nome(MODOS[i]), modos[i]);
+        EXPECT_EQ(modo_de_nome(modos[i]), MODOS[i]);
     }
-    for (const std::string estilo : {"classica", "mosaico", "curvas_editoriais"}) {
-        c.estilo_capa = estilo;
-        EXPECT_EQ(c.com_padroes().estilo_capa, estilo);
+    const std::vector<std::string> estilos{"classica", "mosaico", "curvas_editoriais"};
+    for (std::size_t i = 0; i < COVER_STYLES.size(); ++i) {
+        EXPECT_EQ(nome(COVER_STYLES[i]), estilos[i]);
+        EXPECT_EQ(estilo_de_nome(estilos[i]), COVER_STYLES[i]);
+    }
+    const std::vector<std::string> papeis{"opening", "sequence", "narrative", "pause", "ending", "cover"};
+    for (std::size_t i = 0; i < PAPEIS_DE_PAGINA.size(); ++i) {
+        EXPECT_EQ(nome(PAPEIS_DE_PAGINA[i]), papeis[i]);
+        EXPECT_EQ(papel_de_nome(papeis[i]), PAPEIS_DE_PAGINA[i]);
+    }
+    for (const char* texto : {"", "Prova", "prova ", "album", "Mosaico", "curvas editoriais", "Opening"}) {
+        EXPECT_FALSE(modo_de_nome(texto)) << texto;
+        EXPECT_FALSE(estilo_de_nome(texto)) << texto;
+        EXPECT_FALSE(papel_de_nome(texto)) << texto;
+        EXPECT_FALSE(qualidade_de_nome(texto)) << texto;
     }
 }
 
@@ -126,15 +137,13 @@ TEST(Config, Qualidades) {
     ASSERT_EQ(QUALIDADES.size(), 3u);
     EXPECT_EQ(QUALIDADES[0].nome, "leve");
     EXPECT_EQ(QUALIDADES[2].nome, "alta");
-    EXPECT_EQ(qualidade_de("leve").dpi, 150);
-    EXPECT_EQ(qualidade_de("leve").jpeg, 78);
-    EXPECT_EQ(qualidade_de("alta").dpi, 300);
-    EXPECT_EQ(qualidade_de("alta").jpeg, 91);
-    for (const char* desconhecida : {"ultra", "", "Normal"}) {
-        EXPECT_EQ(qualidade_de(desconhecida).nome, "normal");
-        EXPECT_EQ(qualidade_de(desconhecida).dpi, 200);
-        EXPECT_EQ(qualidade_de(desconhecida).jpeg, 85);
-    }
+    EXPECT_EQ(qualidade_de(NivelQualidade::leve).dpi, 150);
+    EXPECT_EQ(qualidade_de(NivelQualidade::leve).jpeg, 78);
+    EXPECT_EQ(qualidade_de(NivelQualidade::alta).dpi, 300);
+    EXPECT_EQ(qualidade_de(NivelQualidade::alta).jpeg, 91);
+    EXPECT_EQ(qualidade_de(NivelQualidade::normal).dpi, 200);
+    EXPECT_EQ(qualidade_de(NivelQualidade::normal).jpeg, 85);
+    for (const Qualidade& q : QUALIDADES) EXPECT_EQ(qualidade_de_nome(q.nome), q.nivel);
     EXPECT_EQ(LADO_MINIATURA, 320);
     EXPECT_EQ(DPI_MOSAICO, 150);
 }

@@ -60,7 +60,7 @@ TEST(Exportar, PastaNovaCapaResultadoERelatos) {
     const fs::path destino = s.saida / "novas" / "pastas" / "album.pdf";
     std::vector<Relato> relatos;
     bool publicado_ao_pronto = false;
-    const Resultado r = exportar(s.config({.saida = destino.string(), .estilo_capa = "mosaico"}), s.plano,
+    const Resultado r = exportar(s.config({.saida = destino.string(), .estilo_capa = EstiloCapa::mosaico}), s.plano,
                                  [&](int feito, int total, const std::string& m) {
                                      if (m == "Pronto.") publicado_ao_pronto = fs::exists(destino);
                                      relatos.emplace_back(feito, total, m);
@@ -102,7 +102,7 @@ TEST(Exportar, SemCapaUmaPaginaPorPaginaDoPlano) {
     EXPECT_EQ(r.warnings, std::vector<CoverWarning>{aviso_logo_ausente()});
 
     // a classic cover adds its page and no logo warning
-    const Resultado classica = exportar(s.config({.estilo_capa = "classica"}), s.plano);
+    const Resultado classica = exportar(s.config({.estilo_capa = EstiloCapa::classica}), s.plano);
     EXPECT_EQ(paginas_do_pdf(s.destino()), s.n + 1);
     EXPECT_TRUE(classica.warnings.empty());
 }
@@ -151,7 +151,7 @@ TEST(Exportar, CapaQueFalhaApagaOTemporario) {
     Sessao s;
     std::ofstream(s.destino(), std::ios::binary) << "PDF antigo";
     // the curves identity cannot fit a title this long
-    const Config cfg = s.config({.titulo = std::string(120, 'M'), .estilo_capa = "curvas_editoriais"});
+    const Config cfg = s.config({.titulo = std::string(120, 'M'), .estilo_capa = EstiloCapa::curvas_editoriais});
     EXPECT_THROW(exportar(cfg, s.plano), CoverTextOverflow);
     EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
     EXPECT_EQ(ler(s.destino()), "PDF antigo");

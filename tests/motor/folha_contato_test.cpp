@@ -67,7 +67,7 @@ TEST(GerarFolha, PaginasCapaFalhasERelatos) {
         dentro.fetch_sub(1);
     };
     const Resultado r = gerar(s.config({.paisagem = true, .girar_horizontais = false,
-                                        .estilo_capa = "mosaico"}),
+                                        .estilo_capa = EstiloCapa::mosaico}),
                               progresso);
 
     EXPECT_EQ(r.saida, s.destino().string());
@@ -143,7 +143,7 @@ TEST(GerarFolha, SemCodigosGiroECapaClassicaComoCurvas) {
     // the cover page writes no text of its own, and it is A4 landscape in a portrait
     // document.
     const Resultado r =
-        gerar(s.config({.titulo = "Ensaio", .paisagem = false, .estilo_capa = "classica"}));
+        gerar(s.config({.titulo = "Ensaio", .paisagem = false, .estilo_capa = EstiloCapa::classica}));
     auto doc = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), s.destino());
     ASSERT_EQ(doc.contar_paginas(), 1 + r.paginas);
     EXPECT_EQ(teste::conteudo_pagina(doc, 0).find("BT"), std::string::npos);

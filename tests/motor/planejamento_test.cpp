@@ -62,7 +62,7 @@ TEST(AnalisarPlano, CincoFotosEUmArquivoCorrompido) {
     ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.failures[0].first, "IMG_3b.jpg");
     EXPECT_TRUE(validate_plan(r.plan, r.photos).empty());
-    EXPECT_EQ(r.plan.mode, "prova");
+    EXPECT_EQ(r.plan.mode, Modo::prova);
     EXPECT_EQ(r.plan.seed, 0);
     const std::vector<std::string> esperadas = {
         "Procurando fotos…", "Analisando IMG_1", "Analisando IMG_2", "Analisando IMG_3",
@@ -98,11 +98,6 @@ TEST(AnalisarPlano, Erros) {
     EXPECT_TRUE(sem_fotos.photos.empty());
     EXPECT_EQ(sem_fotos.failures.size(), 2u);
 
-    gravar_foto(vazia / "a.png", 1);
-    EXPECT_EQ(mensagem_de_erro([&] {
-                  analisar_plano(config_da_pasta(vazia.caminho(), {.modo = "album"}));
-              }),
-              "Unsupported mode: album");
     EXPECT_THROW(analisar_plano(config_da_pasta(vazia / "nao-existe")), ErroArquivo);
 }
 

@@ -70,14 +70,14 @@ std::string mensagem_de_erro(const std::function<void()>& acao) {
 using Relato = std::tuple<int, int, std::string>;
 
 TEST(LadoParaQualidade, LadoMaiorPorQualidadeSemAmpliar) {
-    EXPECT_EQ(lado_para_qualidade("leve"), 1754);
-    EXPECT_EQ(lado_para_qualidade("normal"), 2339);
-    EXPECT_EQ(lado_para_qualidade("alta"), 3508);
+    EXPECT_EQ(lado_para_qualidade(NivelQualidade::leve), 1754);
+    EXPECT_EQ(lado_para_qualidade(NivelQualidade::normal), 2339);
+    EXPECT_EQ(lado_para_qualidade(NivelQualidade::alta), 3508);
 
     // a large photograph is reduced to the quality's side, a small one kept as is
     Sessao s;
     gravar_foto(s.pasta / "IMG_7.png", 7, 2000, 1000);
-    const Config cfg = s.config({.qualidade = "leve"}).com_padroes();
+    const Config cfg = s.config({.qualidade = NivelQualidade::leve}).com_padroes();
     const BookPlan plano = analisar_plano(cfg).plan;
     const auto [assets, analise] = preparar_render_assets(cfg, plano, {}, {});
     const RenderAsset& grande = assets.at(s.foto(7).string());
@@ -121,7 +121,7 @@ TEST(MarcaDagua, SoEmProvaComMarcaEOpacidade) {
 
     const BookPlan prova = analisar_plano(s.config()).plan;
     BookPlan fotolivro = prova;
-    fotolivro.mode = "fotolivro";
+    fotolivro.mode = Modo::fotolivro;
     const std::string id = s.foto(1).string();
     auto asset_de = [&](ConfigCampos campos, const BookPlan& plano) {
         const Config cfg = s.config(std::move(campos)).com_padroes();
@@ -132,7 +132,7 @@ TEST(MarcaDagua, SoEmProvaComMarcaEOpacidade) {
     const Bytes marcada = asset_de({}, prova);
     EXPECT_NE(marcada, limpa);
     // the plan's mode decides, not the configuration's
-    EXPECT_EQ(asset_de({.modo = "fotolivro"}, prova), marcada);
+    EXPECT_EQ(asset_de({.modo = Modo::fotolivro}, prova), marcada);
     EXPECT_EQ(asset_de({.marca_dagua = true}, fotolivro), limpa);
     EXPECT_EQ(asset_de({.marca_opacidade = 0.0}, prova), limpa);
     // an unreadable logo gives the same typographic watermark as no logo at all
@@ -140,31 +140,31 @@ TEST(MarcaDagua, SoEmProvaComMarcaEOpacidade) {
 
     const struct {
         ConfigCampos campos;
-        std::string modo;
+        Modo modo;
         bool tem_marca;
     } casos[] = {
-        {{}, "prova", true},
-        {{.marca_dagua = false}, "prova", false},
-        {{.marca_opacidade = 0.0}, "prova", false},
-        {{}, "fotolivro", false},
+        {{}, Modo::prova, true},
+        {{.marca_dagua = false}, Modo::prova, false},
+        {{.marca_opacidade = 0.0}, Modo::prova, false},
+        {{}, Modo::fotolivro, false},
     };
     for (const auto& caso : casos)
         EXPECT_EQ(marca_dagua_do_ciclo(s.config(caso.campos), caso.modo).has_value(), caso.tem_marca)
-            << caso.modo;
+            << nome(caso.modo);
 
     const auto com_estudio =
         marca_dagua_do_ciclo(s.config({.logo = "  " + texto.string() + " ", .estudio = "Lume"}),
-                              "prova");
+                              Modo::prova);
     ASSERT_TRUE(com_estudio);
     EXPECT_TRUE(mesmos_pixels(*com_estudio, marca_textual("Lume · PROVA")));
     const auto sem_estudio =
-        marca_dagua_do_ciclo(s.config({.logo = texto.string(), .estudio = "  "}), "prova");
+        marca_dagua_do_ciclo(s.config({.logo = texto.string(), .estudio = "  "}), Modo::prova);
     ASSERT_TRUE(sem_estudio);
     EXPECT_TRUE(mesmos_pixels(*sem_estudio, marca_textual("PROVA PARA SELEÇÃO")));
 
     // a readable logo gives its white silhouette
     gravar_logo(outra / "bom.png");
-    const auto de_logo = marca_dagua_do_ciclo(s.config({.logo = (outra / "bom.png").string()}), "prova");
+    const auto de_logo = marca_dagua_do_ciclo(s.config({.logo = (outra / "bom.png").string()}), Modo::prova);
     ASSERT_TRUE(de_logo);
     EXPECT_TRUE(mesmos_pixels(*de_logo, logo_branco(carregar_logo(outra / "bom.png"))));
 }
@@ -172,7 +172,7 @@ TEST(MarcaDagua, SoEmProvaComMarcaEOpacidade) {
 TEST(DocumentoEditorial, NotaDaCapaPorModoEAvisosDoLogo) {
     Sessao s;
     const Config cfg = s.config({.estudio = "Lume", .sombra_fotos = true}).com_padroes();
-    Documento prova = novo_documento_editorial(cfg, "prova");
+    Documento prova = novo_documento_editorial(cfg, Modo::prova);
     EXPECT_EQ(prova.nota_capa(), "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO");
     EXPECT_EQ(prova.cover_warnings(), std::vector<CoverWarning>{aviso_logo_ausente()});
     EXPECT_FALSE(prova.logo());
@@ -180,7 +180,7 @@ TEST(DocumentoEditorial, NotaDaCapaPorModoEAvisosDoLogo) {
     EXPECT_TRUE(prova.sombra_fotos());
     EXPECT_EQ(prova.estudio(), "Lume");
     EXPECT_EQ(prova.titulo(), cfg.titulo);
-    EXPECT_EQ(novo_documento_editorial(cfg, "fotolivro").nota_capa(), "");
+    EXPECT_EQ(novo_documento_editorial(cfg, Modo::fotolivro).nota_capa(), "");
 }
 
 TEST(GerarPreview, SemCapaUmaMiniaturaPorPaginaEAvisosDoLogo) {
@@ -212,13 +212,13 @@ TEST(GerarPreview, SemCapaUmaMiniaturaPorPaginaEAvisosDoLogo) {
         const Config cfg = s.config({.logo = caso.logo, .capa_mosaico = false});
         EXPECT_EQ(gerar_preview(cfg, plano, 100).warnings(), std::vector<CoverWarning>{caso.aviso})
             << caso.logo;
-        EXPECT_NO_THROW(marca_dagua_do_ciclo(cfg, "prova")) << caso.logo;
+        EXPECT_NO_THROW(marca_dagua_do_ciclo(cfg, Modo::prova)) << caso.logo;
     }
 
     // a mosaic plan without cover photographs attempts no cover either
     BookPlan sem_ids = plano;
     sem_ids.cover_photo_ids.clear();
-    EXPECT_EQ(gerar_preview(s.config({.estilo_capa = "mosaico"}), sem_ids, 300).size(),
+    EXPECT_EQ(gerar_preview(s.config({.estilo_capa = EstiloCapa::mosaico}), sem_ids, 300).size(),
               plano.pages.size());
 }
 
@@ -281,7 +281,7 @@ TEST(GerarPreview, CacheReaproveitaMiniaturasDasPaginasAteOEstiloMudar) {
     const fs::path logo = outra / "logo.png";
     gravar_logo(logo, 60);
     const BookPlan plano = analisar_plano(s.config()).plan;
-    const ConfigCampos base{.logo = logo.string(), .estilo_capa = "mosaico"};
+    const ConfigCampos base{.logo = logo.string(), .estilo_capa = EstiloCapa::mosaico};
     auto preview = [&](ConfigCampos campos) {
         campos.pasta = s.pasta.caminho().string();
         return gerar_preview(Config(std::move(campos)), plano, 240);
@@ -309,7 +309,7 @@ TEST(GerarPreview, CacheReaproveitaMiniaturasDasPaginasAteOEstiloMudar) {
     sombra.sombra_fotos = true;
     EXPECT_TRUE(nenhuma_pagina_igual(primeira, preview(sombra)));
     ConfigCampos qualidade = base;
-    qualidade.qualidade = "leve";
+    qualidade.qualidade = NivelQualidade::leve;
     EXPECT_TRUE(nenhuma_pagina_igual(primeira, preview(qualidade)));
     gravar_logo(logo, 90);  // same name, new contents
     EXPECT_TRUE(nenhuma_pagina_igual(primeira, preview(base)));
@@ -320,7 +320,7 @@ TEST(ImpressaoDoEstilo, LogoPorCaminhoTamanhoEData) {
     const fs::path logo = pasta / "logo.png";
     gravar_logo(logo, 60);
     const Config cfg(ConfigCampos{.pasta = pasta.caminho().string(), .logo = " " + logo.string()});
-    const nlohmann::json estilo = assinatura_do_estilo(cfg, "prova", 7);
+    const nlohmann::json estilo = assinatura_do_estilo(cfg, Modo::prova, 7);
     ASSERT_EQ(estilo.size(), 20u);
     EXPECT_EQ(estilo[0], "prova");
     EXPECT_EQ(estilo[1], 7);
@@ -328,11 +328,11 @@ TEST(ImpressaoDoEstilo, LogoPorCaminhoTamanhoEData) {
     EXPECT_EQ(estilo[19][1], fs::file_size(logo));
 
     gravar_logo(logo, 90);
-    EXPECT_NE(assinatura_do_estilo(cfg, "prova", 7), estilo);
+    EXPECT_NE(assinatura_do_estilo(cfg, Modo::prova, 7), estilo);
     Config outra_semente = cfg;
-    EXPECT_NE(assinatura_do_estilo(outra_semente, "prova", 8), estilo);
+    EXPECT_NE(assinatura_do_estilo(outra_semente, Modo::prova, 8), estilo);
     outra_semente.logo = (pasta / "nao-existe.png").string();
-    const auto ausente = assinatura_do_estilo(outra_semente, "prova", 7)[19];
+    const auto ausente = assinatura_do_estilo(outra_semente, Modo::prova, 7)[19];
     EXPECT_TRUE(ausente[1].is_null());
     EXPECT_TRUE(ausente[2].is_null());
 }
@@ -349,12 +349,12 @@ struct PlanoSemAlternativa {
             ids.push_back(caminho.string());
         }
         plano = BookPlan{.seed = 3,
-                         .mode = "prova",
+                         .mode = Modo::prova,
                          .cover_photo_ids = ids,
                          .pages = {
-                             PagePlan{.number = 1, .template_id = "single-landscape", .photo_ids = {ids[0]}, .role = "opening"},
-                             PagePlan{.number = 2, .template_id = "single-full", .photo_ids = {ids[1]}, .role = "sequence"},
-                             PagePlan{.number = 3, .template_id = "single-landscape", .photo_ids = {ids[2]}, .role = "ending"},
+                             PagePlan{.number = 1, .template_id = "single-landscape", .photo_ids = {ids[0]}, .role = PapelPagina::abertura},
+                             PagePlan{.number = 2, .template_id = "single-full", .photo_ids = {ids[1]}, .role = PapelPagina::sequencia},
+                             PagePlan{.number = 3, .template_id = "single-landscape", .photo_ids = {ids[2]}, .role = PapelPagina::fechamento},
                          }};
     }
 };
@@ -394,10 +394,10 @@ TEST(PrepararAssetsDoCiclo, ProporcoesAntesDaReducaoECodigoDoNome) {
     teste::PastaTemporaria pasta;
     const fs::path grande = pasta / "Grande.png";
     gravar_foto(grande, 1, 2400, 1000);
-    const BookPlan plano{.seed = 0, .mode = "fotolivro", .cover_photo_ids = {},
+    const BookPlan plano{.seed = 0, .mode = Modo::fotolivro, .cover_photo_ids = {},
                          .pages = {PagePlan{.number = 1, .template_id = "single-landscape",
-                                            .photo_ids = {grande.string()}, .role = "opening"}}};
-    const Config cfg = Config(ConfigCampos{.pasta = pasta.caminho().string(), .qualidade = "leve"}).com_padroes();
+                                            .photo_ids = {grande.string()}, .role = PapelPagina::abertura}}};
+    const Config cfg = Config(ConfigCampos{.pasta = pasta.caminho().string(), .qualidade = NivelQualidade::leve}).com_padroes();
     const auto [assets, proporcoes] = preparar_assets_do_ciclo(cfg, plano, 1, {});
     EXPECT_DOUBLE_EQ(proporcoes.at(grande.string()), 2.4);
     const RenderAsset& asset = assets.at(grande.string());

@@ -22,7 +22,7 @@ constexpr double H = 595.28;  // landscape page height
 
 Documento documento(const std::string& modo = "prova", bool paisagem = true,
                     OpcoesDocumento opcoes = {}, bool base14 = false) {
-    opcoes.modo = modo;
+    opcoes.modo = modo_de_nome(modo).value();
     return Documento("Ensaio Aurora", "Março de 2025", paisagem,
                      base14 ? Tipografia(teste::papeis_base14()) : Tipografia(),
                      std::move(opcoes));
@@ -30,7 +30,7 @@ Documento documento(const std::string& modo = "prova", bool paisagem = true,
 
 PagePlan pagina(const std::string& template_id, std::vector<std::string> ids) {
     return PagePlan{.number = 1, .template_id = template_id, .photo_ids = std::move(ids),
-                    .role = "sequence"};
+                    .role = PapelPagina::sequencia};
 }
 
 std::string mensagem_de(const std::function<void()>& f) {
@@ -59,8 +59,6 @@ TEST(RenderAsset, DimensoesPrecisamSerPositivas) {
 }
 
 TEST(Documento, ConstrucaoEPadroes) {
-    EXPECT_EQ(mensagem_de([] { documento("contato"); }), "Unsupported mode: contato");
-
     const Documento d = documento();
     EXPECT_TRUE(d.aberto());
     EXPECT_EQ(d.p(), paleta());
@@ -93,7 +91,7 @@ TEST(Documento, RetratoEmSingleFullNoArquivoSalvo) {
                                              200, 300);
         const Template& modelo = template_por_id("single-full");
         d.render_page(pagina("single-full", {foto.id()}),
-                      caso.resolvido ? modelo.resolve(caso.modo) : modelo, {{foto.id(), foto}});
+                      caso.resolvido ? modelo.resolve(modo_de_nome(caso.modo).value()) : modelo, {{foto.id(), foto}});
         const double largura_codigo = d.tipo().largura("IMG_0001", NOME_SANS_MEDIO, 7.2, 0.25);
         d.salvar(pasta / "p.pdf");
 

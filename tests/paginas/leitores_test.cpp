@@ -22,15 +22,15 @@ protected:
         pasta_ = new teste::PastaTemporaria();
         for (const std::string modo : {"prova", "fotolivro"}) {
             Documento d("Ensaio Aurora", "Março de 2025", true, Tipografia(),
-                        {.estudio = "Estúdio Lume", .site = "lume.com.br", .modo = modo});
+                        {.estudio = "Estúdio Lume", .site = "lume.com.br", .modo = modo_de_nome(modo).value()});
             d.capa(teste::jpeg_teste(64, 45), 3, "Suas fotos favoritas");
             const RenderAsset a("/s/IMG_0001.jpg", "IMG_0001", teste::jpeg_teste(200, 300), 200, 300);
             const RenderAsset b("/s/IMG_0002.jpg", "IMG_0002", teste::jpeg_teste(300, 200, 1), 300, 200);
             const RenderAsset c("/s/IMG_0003.jpg", "IMG_0003", teste::jpeg_teste(300, 300, 2), 300, 300);
             const MapaAssets assets{{a.id(), a}, {b.id(), b}, {c.id(), c}};
-            d.render_page(PagePlan{1, "single-full", {a.id()}, "opening"},
+            d.render_page(PagePlan{1, "single-full", {a.id()}, PapelPagina::abertura},
                           template_por_id("single-full"), assets);
-            d.render_page(PagePlan{2, "pair-asymmetric-left", {b.id(), c.id()}, "ending"},
+            d.render_page(PagePlan{2, "pair-asymmetric-left", {b.id(), c.id()}, PapelPagina::fechamento},
                           template_por_id("pair-asymmetric-left"), assets);
             if (modo == "prova") {
                 usa_arquivos_ = d.tipo().usando_fontes_do_sistema();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/paginas/marca_dagua_interno.hpp"
@@ -195,6 +196,25 @@ TEST(AplicarMarcaDagua, ZeroOrNegativeOpacityReturnsTheSamePhotograph) {
         EXPECT_EQ(saida.dados(), pixels);
         EXPECT_EQ(caixa_diferente(saida, 0, 77), (Retangulo{40, 30, 0, 0}));
     }
+}
+
+TEST(AplicarMarcaDagua, HugeOpacitySaturatesAndNonFiniteValuesAreRefused) {
+    // A huge opacity stamps the watermark fully opaque, never leaves the photo unmarked.
+    const Imagem cheia = aplicar_marca_dagua(preenchida(100, 100, Canais::RGB, 0),
+                                             preenchida(10, 10, Canais::RGBA, 255, 200), 0.5, 1e300);
+    EXPECT_EQ(cheia.pixel(50, 50)[0], 255);
+    EXPECT_EQ(cheia.pixel(5, 5)[0], 0);
+    // A width far beyond the photograph is bounded and still marks it across.
+    const Imagem larga = aplicar_marca_dagua(preenchida(100, 100, Canais::RGB, 0),
+                                             preenchida(10, 1, Canais::RGBA, 255), 1e300, 1.0);
+    EXPECT_EQ(larga.pixel(0, 50)[0], 255);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& [largura, opacidade] : {std::pair{0.62, inf}, {0.62, nan}, {inf, 0.2}, {nan, 0.2}})
+        EXPECT_THROW(aplicar_marca_dagua(preenchida(40, 30, Canais::RGB, 77),
+                                         preenchida(8, 8, Canais::RGBA, 255), largura, opacidade),
+                     std::invalid_argument)
+            << largura << " " << opacidade;
 }
 
 TEST(AplicarMarcaDagua, TransparentPixelsNeverDarkenThePhoto) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "orvela/base/resumos.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/paginas/apoio_pdf.hpp"
 
@@ -20,11 +21,11 @@ using teste::asset_teste;
 BookPlan plano() {
     return BookPlan{
         .seed = 7,
-        .mode = "prova",
+        .mode = Modo::prova,
         .cover_photo_ids = {"a"},
-        .pages = {PagePlan{1, "single-full", {"a"}, "opening"},
-                  PagePlan{2, "pair-portraits", {"b", "c"}, "sequence"},
-                  PagePlan{3, "single-portrait", {"d"}, "ending"}},
+        .pages = {PagePlan{1, "single-full", {"a"}, PapelPagina::abertura},
+                  PagePlan{2, "pair-portraits", {"b", "c"}, PapelPagina::sequencia},
+                  PagePlan{3, "single-portrait", {"d"}, PapelPagina::fechamento}},
     };
 }
 
@@ -108,10 +109,10 @@ TEST(Miniatura, CadaComponenteMudaAChave) {
         mudadas.emplace_back(nome, chave(p, 2, a, estilo, 420));
     };
     com_plano("semente", [](BookPlan& p) { p.seed = 8; });
-    com_plano("modo", [](BookPlan& p) { p.mode = "fotolivro"; });
+    com_plano("modo", [](BookPlan& p) { p.mode = Modo::fotolivro; });
     com_plano("capa", [](BookPlan& p) { p.cover_photo_ids = {"b"}; });
     com_plano("template de outra página", [](BookPlan& p) { p.pages[2].template_id = "single-full"; });
-    com_plano("papel de outra página", [](BookPlan& p) { p.pages[0].role = "pause"; });
+    com_plano("papel de outra página", [](BookPlan& p) { p.pages[0].role = PapelPagina::pausa; });
     com_plano("fotos de outra página", [](BookPlan& p) { p.pages[2].photo_ids = {"a"}; });
     mudadas.emplace_back("página", chave(base, 3, a, estilo, 420));
     MapaAssets bytes = a;
@@ -167,7 +168,7 @@ TEST(Miniatura, ImpressaoDeCadaFonte) {
     EXPECT_NE(assinatura_do_asset("x", preta), assinatura_do_asset("x", marcada));
     EXPECT_NE(assinatura_do_asset("x", Bytes{1, 2}), assinatura_do_asset("x", Bytes{1, 3}));
     EXPECT_NE(assinatura_do_asset("x", Bytes{1, 2}), assinatura_do_asset("y", Bytes{1, 2}));
-    EXPECT_EQ(_sha256_hex("abc", 3),
+    EXPECT_EQ(sha256_hex("abc", 3),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 

@@ -15,12 +15,12 @@ namespace orvela {
 namespace {
 
 PagePlan pagina(int n, const std::string& modelo, std::vector<std::string> ids,
-                const std::string& papel = "sequence") {
+                PapelPagina papel = PapelPagina::sequencia) {
     return PagePlan{.number = n, .template_id = modelo, .photo_ids = std::move(ids), .role = papel};
 }
 
 BookPlan plano(std::vector<PagePlan> paginas, std::int64_t seed = 7) {
-    return BookPlan{.seed = seed, .mode = "prova", .cover_photo_ids = {}, .pages = std::move(paginas)};
+    return BookPlan{.seed = seed, .mode = Modo::prova, .cover_photo_ids = {}, .pages = std::move(paginas)};
 }
 
 std::vector<std::string> modelos(const std::vector<PagePlan>& estados) {
@@ -50,8 +50,8 @@ TEST(HashEstavel, Blake2b128EmHex) {
 }
 
 TEST(CicloPaginas, PaginaRecusada) {
-    const BookPlan p = plano({pagina(1, "single-landscape", {"l.jpg"}, "opening"),
-                              pagina(2, "cover", {"l2.jpg"}, "cover")});
+    const BookPlan p = plano({pagina(1, "single-landscape", {"l.jpg"}, PapelPagina::abertura),
+                              pagina(2, "cover", {"l2.jpg"}, PapelPagina::capa)});
     const std::string capa = "A capa não possui alternativas de diagramação.";
     EXPECT_EQ(erro_de([&] { alternativas_da_pagina(p, 0, PROPORCOES); }), capa);
     EXPECT_EQ(erro_de([&] { ciclar_pagina(p, 2, PROPORCOES); }), capa);
@@ -60,7 +60,7 @@ TEST(CicloPaginas, PaginaRecusada) {
 }
 
 TEST(CicloPaginas, ProporcoesAusentesOuInvalidas) {
-    const BookPlan p = plano({pagina(1, "single-landscape", {"x.jpg"}, "opening")});
+    const BookPlan p = plano({pagina(1, "single-landscape", {"x.jpg"}, PapelPagina::abertura)});
     EXPECT_EQ(erro_de([&] { alternativas_da_pagina(p, 1, {}); }),
               "Proporção ausente para a foto: x.jpg");
     for (double r : {0.0, -1.5, std::numeric_limits<double>::infinity(), std::nan("")})
@@ -70,23 +70,23 @@ TEST(CicloPaginas, ProporcoesAusentesOuInvalidas) {
 }
 
 TEST(CicloPaginas, AberturaPaisagemAlternaEntreDoisEstados) {
-    const BookPlan p = plano({pagina(1, "single-landscape", {"l.jpg"}, "opening"),
+    const BookPlan p = plano({pagina(1, "single-landscape", {"l.jpg"}, PapelPagina::abertura),
                               pagina(2, "pair-portraits", {"p1.jpg", "p2.jpg"}),
-                              pagina(3, "single-portrait", {"p3.jpg"}, "ending")});
+                              pagina(3, "single-portrait", {"p3.jpg"}, PapelPagina::fechamento)});
     EXPECT_EQ(modelos(alternativas_da_pagina(p, 1, PROPORCOES)),
               (std::vector<std::string>{"single-landscape", "single-full"}));
     EXPECT_TRUE(tem_alternativa(p, 1, PROPORCOES));
     const BookPlan um = ciclar_pagina(p, 1, PROPORCOES);
-    EXPECT_EQ(um.pages[0], pagina(1, "single-full", {"l.jpg"}, "opening"));
+    EXPECT_EQ(um.pages[0], pagina(1, "single-full", {"l.jpg"}, PapelPagina::abertura));
     EXPECT_EQ(um.pages[1], p.pages[1]);
     EXPECT_EQ(um.pages[2], p.pages[2]);
     EXPECT_EQ(ciclar_pagina(um, 1, PROPORCOES), p);
 }
 
 TEST(CicloPaginas, ParDeQuadradosTemUmEstado) {
-    const BookPlan p = plano({pagina(1, "single-full", {"l.jpg"}, "opening"),
+    const BookPlan p = plano({pagina(1, "single-full", {"l.jpg"}, PapelPagina::abertura),
                               pagina(2, "pair-squares", {"s2.jpg", "s1.jpg"}),
-                              pagina(3, "single-portrait", {"p3.jpg"}, "ending")});
+                              pagina(3, "single-portrait", {"p3.jpg"}, PapelPagina::fechamento)});
     const auto estados = alternativas_da_pagina(p, 2, PROPORCOES);
     ASSERT_EQ(estados.size(), 1u);
     EXPECT_FALSE(tem_alternativa(p, 2, PROPORCOES));
@@ -100,16 +100,16 @@ TEST(CicloPaginas, ParDeQuadradosTemUmEstado) {
 
     // the only layout for two squares is the neighbour's: no state, same plan
     BookPlan vizinho = p;
-    vizinho.pages[0] = pagina(1, "pair-squares", {"l.jpg", "l2.jpg"}, "opening");
+    vizinho.pages[0] = pagina(1, "pair-squares", {"l.jpg", "l2.jpg"}, PapelPagina::abertura);
     EXPECT_TRUE(alternativas_da_pagina(vizinho, 2, PROPORCOES).empty());
     EXPECT_EQ(ciclar_pagina(vizinho, 2, PROPORCOES), vizinho);
 }
 
 TEST(CicloPaginas, MelhorOrdemPeloEnquadramentoOuPeloHash) {
     // a landscape and a portrait in "pair-asymmetric-left": the wide slot takes the landscape
-    BookPlan p = plano({pagina(1, "single-full", {"p3.jpg"}, "opening"),
+    BookPlan p = plano({pagina(1, "single-full", {"p3.jpg"}, PapelPagina::abertura),
                         pagina(2, "pair-breathing", {"p1.jpg", "l.jpg"}),
-                        pagina(3, "single-landscape", {"l2.jpg"}, "ending")});
+                        pagina(3, "single-landscape", {"l2.jpg"}, PapelPagina::fechamento)});
     for (const auto& e : alternativas_da_pagina(p, 2, PROPORCOES)) {
         if (e.template_id == "pair-asymmetric-left") {
             EXPECT_EQ(e.photo_ids, (std::vector<std::string>{"l.jpg", "p1.jpg"}));
@@ -133,9 +133,9 @@ TEST(CicloPaginas, MelhorOrdemPeloEnquadramentoOuPeloHash) {
 TEST(CicloPaginas, VoltaAoInicioDepoisDeNPassos) {
     const ProporcoesFotos r = {{"a", 0.7}, {"b", 1.5}, {"c", 0.8}, {"d", 1.2},
                                {"o", 1.5}, {"e", 0.7}};
-    const BookPlan p = plano({pagina(1, "single-landscape", {"o"}, "opening"),
+    const BookPlan p = plano({pagina(1, "single-landscape", {"o"}, PapelPagina::abertura),
                               pagina(2, "quad-grid", {"a", "b", "c", "d"}),
-                              pagina(3, "single-portrait", {"e"}, "ending")});
+                              pagina(3, "single-portrait", {"e"}, PapelPagina::fechamento)});
     const std::size_t n = alternativas_da_pagina(p, 2, r).size();
     ASSERT_EQ(n, 4u);  // every four-photo layout takes a mixed page
     BookPlan atual = ciclar_pagina(p, 2, r);  // onto the first state
@@ -180,9 +180,9 @@ TEST(CicloPaginas, DensasENeighbourDensity) {
         {"single-portrait", "single-landscape", false},
     };
     for (const auto& c : casos) {
-        const BookPlan p = plano({pagina(1, c.antes, {"x"}, "opening"),
+        const BookPlan p = plano({pagina(1, c.antes, {"x"}, PapelPagina::abertura),
                                   pagina(2, "pair-portraits", {"a", "b"}),
-                                  pagina(3, c.depois, {"c"}, "ending")});
+                                  pagina(3, c.depois, {"c"}, PapelPagina::fechamento)});
         const auto estados = modelos(alternativas_da_pagina(p, 2, r));
         ASSERT_EQ(estados.size(), 4u) << c.antes;
         EXPECT_EQ(estados.front() == "pair-breathing", c.respiro_primeiro) << c.antes;

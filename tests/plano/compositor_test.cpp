@@ -62,11 +62,11 @@ std::vector<PhotoInfo> sessao_mista(int n, std::uint64_t semente) {
 }
 
 TEST(TemplateWeight, ExemplosEPenalidades) {
-    const PhotoGroup abertura({"a"}, "opening", "airy");
+    const PhotoGroup abertura({"a"}, PapelPagina::abertura, "airy");
     EXPECT_NEAR(peso_do_modelo(template_por_id("single-landscape"), abertura, {}), 4.0, 1e-12);
     EXPECT_NEAR(peso_do_modelo(template_por_id("single-full"), abertura, {}), 2.07, 1e-12);
 
-    const PhotoGroup pausa({"a"}, "pause", "airy");
+    const PhotoGroup pausa({"a"}, PapelPagina::pausa, "airy");
     const Template& full = template_por_id("single-full");  // 0.45 + 0.675
     EXPECT_NEAR(peso_do_modelo(full, pausa, {"x", "single-full"}), 1.125 - 0.175, 1e-12);
     EXPECT_NEAR(peso_do_modelo(full, pausa, {"x", "y", "single-full"}), 1.125 - 0.35 / 3, 1e-12);
@@ -80,9 +80,9 @@ TEST(Compose, SorteioSegueOsPesos) {
     int paisagem = 0;
     const int semente_max = 3000;
     for (int seed = 0; seed < semente_max; ++seed) {
-        const BookPlan p = compose({foto(0)}, "fotolivro", seed);
+        const BookPlan p = compose({foto(0)}, Modo::fotolivro, seed);
         ASSERT_EQ(p.pages.size(), 1u);
-        EXPECT_EQ(p.pages[0].role, "opening");
+        EXPECT_EQ(p.pages[0].role, PapelPagina::abertura);
         EXPECT_EQ(p.cover_photo_ids, std::vector<std::string>{foto(0).id});
         paisagem += p.pages[0].template_id == "single-landscape";
         if (p.pages[0].template_id != "single-landscape") {
@@ -103,7 +103,7 @@ TEST(Compose, PropriedadesSobreSementesETamanhos) {
         for (int n : tamanhos) {
             const auto fotos = sessao_mista(n, seed * 61 + static_cast<std::uint64_t>(n));
             BookPlan plano;
-            ASSERT_NO_THROW(plano = compose(fotos, seed % 2 ? "prova" : "fotolivro",
+            ASSERT_NO_THROW(plano = compose(fotos, seed % 2 ? Modo::prova : Modo::fotolivro,
                                             static_cast<std::int64_t>(seed)))
                 << "seed " << seed << " n " << n;
             const auto ctx = ::testing::Message() << "seed " << seed << " n " << n;
@@ -151,24 +151,23 @@ std::int64_t semente_com_tamanhos(int restantes, const std::vector<int>& esperad
 }
 
 TEST(Compose, Falhas) {
-    EXPECT_EQ(erro_de([] { compose({foto(0)}, "digital", 1); }), "Unsupported mode: digital");
-    EXPECT_EQ(erro_de([] { compose({foto(0), foto(0)}, "prova", 1); }), "Photo ids must be unique");
+    EXPECT_EQ(erro_de([] { compose({foto(0), foto(0)}, Modo::prova, 1); }), "Photo ids must be unique");
     // only pair-squares takes two squares, and never twice in a row; likewise quad-grid
     EXPECT_EQ(erro_de([&] {
-                  compose(iguais(6, "square"), "prova", semente_com_tamanhos(4, {2, 2}));
+                  compose(iguais(6, "square"), Modo::prova, semente_com_tamanhos(4, {2, 2}));
               }),
               "No compatible template for 2 photos");
     EXPECT_EQ(erro_de([&] {
-                  compose(iguais(10, "square"), "prova", semente_com_tamanhos(8, {4, 4}));
+                  compose(iguais(10, "square"), Modo::prova, semente_com_tamanhos(8, {4, 4}));
               }),
               "No compatible template for 4 photos");
-    EXPECT_NO_THROW(compose(iguais(6, "square"), "prova", semente_com_tamanhos(4, {4})));
+    EXPECT_NO_THROW(compose(iguais(6, "square"), Modo::prova, semente_com_tamanhos(4, {4})));
 }
 
 TEST(SelecionarCapa, QuantidadeEManuais) {
     EXPECT_EQ(selecionar_capa(iguais(7, "portrait"), 9).size(), 7u);
-    EXPECT_EQ(compose(iguais(7, "portrait"), "prova", 3).cover_photo_ids.size(), 7u);
-    EXPECT_EQ(compose(iguais(20, "portrait"), "prova", 3).cover_photo_ids.size(), 9u);
+    EXPECT_EQ(compose(iguais(7, "portrait"), Modo::prova, 3).cover_photo_ids.size(), 7u);
+    EXPECT_EQ(compose(iguais(20, "portrait"), Modo::prova, 3).cover_photo_ids.size(), 9u);
     EXPECT_EQ(selecionar_capa(iguais(20, "portrait"), 2).size(), 6u);
     EXPECT_EQ(selecionar_capa(iguais(20, "portrait"), 40).size(), 12u);
 
@@ -188,7 +187,7 @@ TEST(SelecionarCapa, QuantidadeEManuais) {
     manuais.push_back(vinte[2].id);
     EXPECT_EQ(erro_de([&] { selecionar_capa(vinte, 9, manuais); }),
               "A cover supports at most 12 manual ids");
-    EXPECT_EQ(erro_de([&] { compose(vinte, "prova", 1, manuais); }),
+    EXPECT_EQ(erro_de([&] { compose(vinte, Modo::prova, 1, manuais); }),
               "A cover supports at most 12 manual ids");
     EXPECT_EQ(erro_de([&] { selecionar_capa({foto(1), foto(1)}, 9); }), "Photo ids must be unique");
 }
@@ -215,7 +214,7 @@ TEST(SelecionarCapa, EspalhadaComMeiosParaOPar) {
 }
 
 PagePlan pagina(int n, const std::string& modelo, std::vector<std::string> ids,
-                const std::string& papel = "sequence") {
+                PapelPagina papel = PapelPagina::sequencia) {
     return PagePlan{.number = n, .template_id = modelo, .photo_ids = std::move(ids), .role = papel};
 }
 
@@ -224,14 +223,14 @@ TEST(ValidatePlan, TodasAsMensagensNaOrdem) {
                                           foto(2, "square"), foto(0, "portrait")};
     const std::string a = fotos[0].id, b = fotos[1].id, c = fotos[2].id;
     const BookPlan plano{.seed = 1,
-                         .mode = "album",
+                         .mode = Modo::prova,
                          .cover_photo_ids = {a, "zz", a},
-                         .pages = {pagina(1, "single-landscape", {a}), pagina(5, "nope", {b}, "pause"),
-                                   pagina(3, "pair-squares", {c}, "pause"),
-                                   pagina(4, "pair-squares", {a, b}, "pause")}};
+                         .pages = {pagina(1, "single-landscape", {a}), pagina(5, "nope", {b}, PapelPagina::pausa),
+                                   pagina(3, "pair-squares", {c}, PapelPagina::pausa),
+                                   pagina(4, "pair-squares", {a, b}, PapelPagina::pausa)}};
     EXPECT_EQ(validate_plan(plano, fotos),
               (std::vector<std::string>{
-                  "Unsupported mode: album", "Source photo ids must be unique",
+                  "Source photo ids must be unique",
                   "Every source photo must appear exactly once",
                   "Cover ids must reference source photos", "Cover ids must be unique",
                   "Template single-landscape has incompatible portrait orientation",
@@ -242,19 +241,19 @@ TEST(ValidatePlan, TodasAsMensagensNaOrdem) {
                   "First page must have the opening role", "Last page must have the ending role"}));
 
     // the same role at both ends; an unknown id skips the orientation check
-    const BookPlan extremos{.seed = 1, .mode = "prova", .cover_photo_ids = {},
-                            .pages = {pagina(1, "single-portrait", {a}, "opening"),
-                                      pagina(2, "single-landscape", {"zz"}, "opening")}};
+    const BookPlan extremos{.seed = 1, .mode = Modo::prova, .cover_photo_ids = {},
+                            .pages = {pagina(1, "single-portrait", {a}, PapelPagina::abertura),
+                                      pagina(2, "single-landscape", {"zz"}, PapelPagina::abertura)}};
     EXPECT_EQ(validate_plan(extremos, {fotos[0], fotos[1]}),
               (std::vector<std::string>{"Every source photo must appear exactly once",
                                         "Last page must have the ending role",
                                         "Opening and ending roles must be distinct"}));
-    EXPECT_TRUE(validate_plan(BookPlan{.seed = 0, .mode = "prova"}, {}).empty());
+    EXPECT_TRUE(validate_plan(BookPlan{.seed = 0, .mode = Modo::prova}, {}).empty());
 }
 
 TEST(ValidatePlan, PlanosQuebrados) {
     const auto fotos = iguais(30, "portrait");
-    const BookPlan bom = compose(fotos, "prova", 7);
+    const BookPlan bom = compose(fotos, Modo::prova, 7);
     ASSERT_GE(bom.pages.size(), 4u);
 
     BookPlan trocado = bom;
@@ -272,14 +271,14 @@ TEST(ValidatePlan, PlanosQuebrados) {
     for (const auto& f : fotos) ids.push_back(f.id);
     auto quatro = [&](int i) { return std::vector<std::string>(ids.begin() + i, ids.begin() + i + 4); };
     auto plano_denso = [&](const std::vector<std::string>& modelos) {
-        BookPlan p{.seed = 0, .mode = "prova"};
-        p.pages.push_back(pagina(1, "single-portrait", {ids[0]}, "opening"));
+        BookPlan p{.seed = 0, .mode = Modo::prova};
+        p.pages.push_back(pagina(1, "single-portrait", {ids[0]}, PapelPagina::abertura));
         int i = 1;
         for (const auto& m : modelos) {
             p.pages.push_back(pagina(static_cast<int>(p.pages.size()) + 1, m, quatro(i)));
             i += 4;
         }
-        p.pages.push_back(pagina(static_cast<int>(p.pages.size()) + 1, "single-full", {ids[i]}, "ending"));
+        p.pages.push_back(pagina(static_cast<int>(p.pages.size()) + 1, "single-full", {ids[i]}, PapelPagina::fechamento));
         return std::pair(p, std::vector<PhotoInfo>(fotos.begin(), fotos.begin() + i + 1));
     };
     const std::string denso = "No more than two dense pages may be adjacent";

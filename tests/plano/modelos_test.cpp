@@ -68,7 +68,7 @@ TEST(Template, ValidacoesNaOrdem) {
 
 TEST(Template, ResolvePorModo) {
     const Template base = um_slot(Rect(0.33, 0.055, 0.34, 0.89));
-    const Template prova = base.resolve("prova");
+    const Template prova = base.resolve(Modo::prova);
     const Slot& s = prova.slots().at(0);
     EXPECT_DOUBLE_EQ(s.rect.x(), 0.33);
     EXPECT_DOUBLE_EQ(s.rect.y(), 0.055);
@@ -81,25 +81,23 @@ TEST(Template, ResolvePorModo) {
     EXPECT_EQ(prova.id(), base.id());
     EXPECT_EQ(base.slots()[0].caption, Rect());  // the receiver is unchanged
 
-    const Template livro = base.resolve("fotolivro");
+    const Template livro = base.resolve(Modo::fotolivro);
     EXPECT_EQ(livro.slots()[0].rect, Rect(0.33, 0.055, 0.34, 0.89));
     EXPECT_EQ(livro.slots()[0].caption, Rect());
 
-    const Template baixo = um_slot(Rect(0.1, 0.1, 0.3, 0.1)).resolve("prova");
+    const Template baixo = um_slot(Rect(0.1, 0.1, 0.3, 0.1)).resolve(Modo::prova);
     EXPECT_NEAR(baixo.slots()[0].caption.height(), 0.022, 1e-12);
 
     // resolving twice carves a second caption out of the photo area
-    const Template duas = prova.resolve("prova");
+    const Template duas = prova.resolve(Modo::prova);
     EXPECT_NEAR(duas.slots()[0].rect.height(), 0.8, 1e-12);
-
-    EXPECT_EQ(mensagem_ao_construir([&] { base.resolve("album"); }), "Unsupported mode: album");
 }
 
 TEST(BookPlan, IgualdadeEHash) {
     auto plano = [] {
-        return BookPlan{7, "prova", {"a", "b"},
-                        {PagePlan{1, "single-full", {"a"}, "opening"},
-                         PagePlan{2, "duo", {"b", "c"}, "ending"}}};
+        return BookPlan{7, Modo::prova, {"a", "b"},
+                        {PagePlan{1, "single-full", {"a"}, PapelPagina::abertura},
+                         PagePlan{2, "duo", {"b", "c"}, PapelPagina::fechamento}}};
     };
     EXPECT_EQ(plano(), plano());
     std::unordered_set<BookPlan> planos{plano(), plano()};

@@ -26,7 +26,7 @@ std::vector<PhotoInfo> sessao(int n) {
 }  // namespace
 
 void PrintTo(const PhotoGroup& g, std::ostream* os) {
-    *os << g.role() << "/" << g.density() << "[";
+    *os << nome(g.role()) << "/" << g.density() << "[";
     for (const auto& id : g.photo_ids()) *os << id << " ";
     *os << "]";
 }
@@ -44,35 +44,35 @@ std::string erro_de(const std::function<void()>& f) {
 
 TEST(PhotoGroup, Validacao) {
     for (std::size_t n : {1u, 2u, 4u})
-        EXPECT_NO_THROW(PhotoGroup(std::vector<std::string>(n, "a"), "sequence", "dense"));
+        EXPECT_NO_THROW(PhotoGroup(std::vector<std::string>(n, "a"), PapelPagina::sequencia, "dense"));
     for (std::size_t n : {0u, 3u, 5u})
-        EXPECT_EQ(erro_de([&] { PhotoGroup(std::vector<std::string>(n, "a"), "x", "airy"); }),
+        EXPECT_EQ(erro_de([&] { PhotoGroup(std::vector<std::string>(n, "a"), PapelPagina::sequencia, "airy"); }),
                   "Photo groups must contain one, two, or four photographs");
-    EXPECT_EQ(erro_de([] { PhotoGroup({"a"}, "pause", "loose"); }), "Unknown group density");
+    EXPECT_EQ(erro_de([] { PhotoGroup({"a"}, PapelPagina::pausa, "loose"); }), "Unknown group density");
 }
 
 TEST(AgruparFotos, SessoesCurtas) {
     EXPECT_TRUE(agrupar_fotos({}, 1).empty());
     EXPECT_EQ(agrupar_fotos({foto(0)}, 1),
-              std::vector<PhotoGroup>{PhotoGroup({foto(0).id}, "opening", "airy")});
+              std::vector<PhotoGroup>{PhotoGroup({foto(0).id}, PapelPagina::abertura, "airy")});
 
     // the better of two opens, whatever the input order
     const auto dois = agrupar_fotos({foto(1, 0.9), foto(0, 0.2)}, 5);
-    EXPECT_EQ(dois, (std::vector<PhotoGroup>{PhotoGroup({foto(1).id}, "opening", "airy"),
-                                             PhotoGroup({foto(0).id}, "ending", "airy")}));
+    EXPECT_EQ(dois, (std::vector<PhotoGroup>{PhotoGroup({foto(1).id}, PapelPagina::abertura, "airy"),
+                                             PhotoGroup({foto(0).id}, PapelPagina::fechamento, "airy")}));
 
     const auto tres = agrupar_fotos({foto(0, 0.9), foto(1), foto(2, 0.6)}, 5);
     ASSERT_EQ(tres.size(), 3u);
-    EXPECT_EQ(tres[1], PhotoGroup({foto(1).id}, "pause", "airy"));
+    EXPECT_EQ(tres[1], PhotoGroup({foto(1).id}, PapelPagina::pausa, "airy"));
 
     // five photographs leave three: the fixed tail of a pause then a pair
     const auto cinco = agrupar_fotos(sessao(5), 11);
     ASSERT_EQ(cinco.size(), 4u);
-    EXPECT_EQ(cinco[1].role(), "pause");
-    EXPECT_EQ(cinco[2].role(), "sequence");
+    EXPECT_EQ(cinco[1].role(), PapelPagina::pausa);
+    EXPECT_EQ(cinco[2].role(), PapelPagina::sequencia);
     EXPECT_EQ(cinco[2].density(), "balanced");
     EXPECT_EQ(cinco[2].photo_ids().size(), 2u);
-    EXPECT_EQ(cinco[3].role(), "ending");
+    EXPECT_EQ(cinco[3].role(), PapelPagina::fechamento);
 }
 
 TEST(AgruparFotos, AberturaEFechoNasJanelasDeNove) {
@@ -85,8 +85,8 @@ TEST(AgruparFotos, AberturaEFechoNasJanelasDeNove) {
     const auto grupos = agrupar_fotos(fotos, 3);
     EXPECT_EQ(grupos.front().photo_ids(), std::vector<std::string>{fotos[4].id});
     EXPECT_EQ(grupos.back().photo_ids(), std::vector<std::string>{fotos[25].id});
-    EXPECT_EQ(grupos.front().role(), "opening");
-    EXPECT_EQ(grupos.back().role(), "ending");
+    EXPECT_EQ(grupos.front().role(), PapelPagina::abertura);
+    EXPECT_EQ(grupos.back().role(), PapelPagina::fechamento);
 }
 
 TEST(AgruparFotos, DeterministaEIndiferenteAOrdemDeEntrada) {

@@ -84,9 +84,9 @@ TEST(Catalogo, OrdemNumerosIrregularesEBusca) {
 TEST(Catalogo, TodoTemplateResolveNosDoisModos) {
     for (const Template& t : catalog()) {
         for (const Slot& s : t.slots()) EXPECT_TRUE(s.caption.vazio()) << t.id();
-        const Template livro = t.resolve("fotolivro");
+        const Template livro = t.resolve(Modo::fotolivro);
         EXPECT_EQ(livro, t) << t.id();
-        const Template prova = t.resolve("prova");
+        const Template prova = t.resolve(Modo::prova);
         ASSERT_EQ(prova.slots().size(), t.slots().size());
         for (std::size_t i = 0; i < t.slots().size(); ++i) {
             const Slot& s = prova.slots()[i];

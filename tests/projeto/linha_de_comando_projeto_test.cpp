@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "cli/linha_de_comando.hpp"
 #include "orvela/projeto/projeto.hpp"
@@ -37,8 +39,8 @@ Motor motor_com_projetos(const fs::path& sessao, Exportacao& exportada) {
         }
         const std::string a = analise.photos[0].id, b = analise.photos[1].id, c = analise.photos[2].id;
         analise.plan = BookPlan{.seed = config.semente, .mode = config.modo, .cover_photo_ids = {b, a},
-                                .pages = {{1, "pair-landscapes", {a, b}, "opening"},
-                                          {2, "single-landscape", {c}, "ending"}}};
+                                .pages = {{1, "pair-landscapes", {a, b}, PapelPagina::abertura},
+                                          {2, "single-landscape", {c}, PapelPagina::fechamento}}};
         analise.failures = {{"IMG_04.jpg", "corrompido"}};
         return analise;
     };
@@ -100,13 +102,28 @@ TEST(LinhaDeComandoProjeto, SalvaEReabreOMesmoPlanoEConfiguracao) {
 }
 
 TEST(LinhaDeComandoProjeto, ProjetoInvalidoEhErroDeEntrada) {
-    teste::PastaTemporaria tmp;
-    const fs::path projeto = tmp / "ruim.tessela.json";
-    std::ofstream(projeto) << "{\"schema_version\": 4, \"config\": ";
-    Exportacao exportada;
-    const Rodada r = rodar({"--abrir-projeto", projeto.string(), "-o", (tmp / "x.pdf").string()},
-                           motor_com_projetos(tmp.caminho(), exportada));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.erro, "\nErro: Projeto inválido: JSON não pôde ser lido.\n");
-    EXPECT_FALSE(fs::exists(tmp / "x.pdf"));
+    std::ifstream golden(teste::pasta_testes() / "projeto" / "fixtures" / "pequeno.tessela.json");
+    const std::string bom((std::istreambuf_iterator<char>(golden)), std::istreambuf_iterator<char>());
+    const auto trocado = [&](const std::string& de, const std::string& para) {
+        std::string texto = bom;
+        texto.replace(texto.find(de), de.size(), para);
+        return texto;
+    };
+    // A hand-edited mode reaches the user as the project's own message.
+    const std::pair<std::string, std::string> casos[] = {
+        {"{\"schema_version\": 4, \"config\": ", "Projeto inválido: JSON não pôde ser lido."},
+        {trocado("\"modo\": \"prova\"", "\"modo\": \"album\""), "Projeto inválido: metadados malformados."},
+        {trocado("\"mode\": \"prova\"", "\"mode\": \"album\""), "Projeto inválido: plano malformado."},
+    };
+    for (const auto& [conteudo, mensagem] : casos) {
+        teste::PastaTemporaria tmp;
+        const fs::path projeto = tmp / "ruim.tessela.json";
+        std::ofstream(projeto) << conteudo;
+        Exportacao exportada;
+        const Rodada r = rodar({"--abrir-projeto", projeto.string(), "-o", (tmp / "x.pdf").string()},
+                               motor_com_projetos(tmp.caminho(), exportada));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.erro, "\nErro: " + mensagem + "\n");
+        EXPECT_FALSE(fs::exists(tmp / "x.pdf"));
+    }
 }

@@ -44,7 +44,7 @@ ProjectState estado_pequeno() {
     campos.subtitulo = "12.06.2025";
     campos.paisagem = true;
     campos.girar_horizontais = false;
-    campos.qualidade = "alta";
+    campos.qualidade = NivelQualidade::alta;
     campos.estudio = "Ateliê \"Ária\"";
     campos.fundo_paginas = "cinza";
     campos.sombra_fotos = true;
@@ -56,9 +56,9 @@ ProjectState estado_pequeno() {
     campos.cover_ids = {C};
     return ProjectState{
         .config = ProjectConfig(campos),
-        .plan = BookPlan{.seed = 7, .mode = "prova", .cover_photo_ids = {C, A},
-                         .pages = {{1, "single-full", {A}, "opening"},
-                                   {2, "pair-portraits", {B, C}, "ending"}}},
+        .plan = BookPlan{.seed = 7, .mode = Modo::prova, .cover_photo_ids = {C, A},
+                         .pages = {{1, "single-full", {A}, PapelPagina::abertura},
+                                   {2, "pair-portraits", {B, C}, PapelPagina::fechamento}}},
         .photo_paths = {A, B, C},
     };
 }
@@ -70,13 +70,13 @@ ProjectState estado_completo() {
     const std::string E = "/sessões/Ana & Léo/Ñandú ção.jpg";
     estado.photo_paths = {A, B, C, D, E};
     estado.cache_keys = {"miniatura:ã1", "b2"};
-    estado.plan = BookPlan{.seed = 8, .mode = "fotolivro", .cover_photo_ids = {E},
-                           .pages = {{1, "single-full", {A}, "opening"},
-                                     {2, "quad-grid", {B, C, D, E}, "ending"}}};
-    estado.previous_plan = BookPlan{.seed = 7, .mode = "fotolivro", .cover_photo_ids = {A, B},
-                                    .pages = {{1, "pair-portraits", {A, B}, "opening"},
-                                              {2, "pair-breathing", {C, D}, "sequence"},
-                                              {3, "single-full", {E}, "ending"}}};
+    estado.plan = BookPlan{.seed = 8, .mode = Modo::fotolivro, .cover_photo_ids = {E},
+                           .pages = {{1, "single-full", {A}, PapelPagina::abertura},
+                                     {2, "quad-grid", {B, C, D, E}, PapelPagina::fechamento}}};
+    estado.previous_plan = BookPlan{.seed = 7, .mode = Modo::fotolivro, .cover_photo_ids = {A, B},
+                                    .pages = {{1, "pair-portraits", {A, B}, PapelPagina::abertura},
+                                              {2, "pair-breathing", {C, D}, PapelPagina::sequencia},
+                                              {3, "single-full", {E}, PapelPagina::fechamento}}};
     return estado;
 }
 
@@ -156,8 +156,11 @@ TEST(ProjectConfig, ValidaEnquadraEConverte) {
         const char* mensagem;
     } invalidos[] = {
         {[](ConfigCampos& c) { c.fundo_paginas = "azul"; }, "Fundo das páginas inválido."},
-        {[](ConfigCampos& c) { c.estilo_capa = "losango"; },
-         "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais."},
+        {[](ConfigCampos& c) { c.marca_opacidade = std::numeric_limits<double>::infinity(); },
+         "Opacidade da marca d'água inválida."},
+        {[](ConfigCampos& c) { c.marca_opacidade = std::numeric_limits<double>::quiet_NaN(); },
+         "Opacidade da marca d'água inválida."},
+        {[](ConfigCampos& c) { c.marca_opacidade = 1.5; }, "Opacidade da marca d'água inválida."},
         {[](ConfigCampos& c) { c.capa_enquadramento = "Manual"; }, "Enquadramento da capa inválido."},
     };
     for (const auto& caso : invalidos) {
@@ -200,7 +203,7 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
 
     const ProjectConfig so_pasta = ProjectConfig::from_data(Json{{"pasta", "/s"}});
     EXPECT_EQ(so_pasta.cor_fundo, "#F6F0E8");
-    EXPECT_EQ(so_pasta.estilo_capa, "classica");
+    EXPECT_EQ(so_pasta.estilo_capa, EstiloCapa::classica);
     EXPECT_THROW(ProjectConfig::from_data(Json{{"titulo", "x"}}), std::invalid_argument);
     EXPECT_THROW(ProjectConfig::from_data(Json{{"pasta", "/s"}, {"cor", "#fff"}}),
                  std::invalid_argument);
@@ -219,7 +222,7 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
                      d["config"].erase(chave);
              }));
     const ProjectConfig c1 = load_project(v1.string()).config;
-    EXPECT_EQ(c1.estilo_capa, "mosaico");
+    EXPECT_EQ(c1.estilo_capa, EstiloCapa::mosaico);
     EXPECT_EQ(c1.foto_capa_id, "");
     EXPECT_EQ(c1.capa_foco_x, 0.5);
     EXPECT_EQ(c1.capa_foco_y, 0.5);
@@ -240,7 +243,7 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
                  d["config"].erase("estilo_capa");
              }));
     const ProjectConfig c2 = load_project(v2.string()).config;
-    EXPECT_EQ(c2.estilo_capa, "mosaico");
+    EXPECT_EQ(c2.estilo_capa, EstiloCapa::mosaico);
     EXPECT_EQ(c2.fundo_paginas, "cinza");
     EXPECT_EQ(c2.capa_enquadramento, "manual");
 
@@ -294,6 +297,19 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
          "Projeto inválido: metadados malformados."},
         {"fundo invalido", [](Json& d) { d["config"]["fundo_paginas"] = "azul"; },
          "Projeto inválido: metadados malformados."},
+        {"opacidade enorme", [](Json& d) { d["config"]["marca_opacidade"] = 1e300; },
+         "Projeto inválido: metadados malformados."},
+        {"opacidade negativa", [](Json& d) { d["config"]["marca_opacidade"] = -1.0; },
+         "Projeto inválido: metadados malformados."},
+        // texts that name no mode, style or role are refused where they enter
+        {"modo desconhecido", [](Json& d) { d["config"]["modo"] = "album"; },
+         "Projeto inválido: metadados malformados."},
+        {"estilo desconhecido", [](Json& d) { d["config"]["estilo_capa"] = "losango"; },
+         "Projeto inválido: metadados malformados."},
+        {"modo do plano", [](Json& d) { d["plan"]["mode"] = "album"; },
+         "Projeto inválido: plano malformado."},
+        {"papel da pagina", [](Json& d) { d["plan"]["pages"][0]["role"] = "prologue"; },
+         "Projeto inválido: plano malformado."},
         {"caminhos nao lista", [](Json& d) { d["photo_paths"] = "a"; },
          "Projeto inválido: metadados malformados."},
         {"plano numero", [](Json& d) { d["plan"] = 5; }, "Projeto inválido: plano ausente ou malformado."},
@@ -382,8 +398,8 @@ TEST(Projeto, FotosMovidasCarregamEAparecemEmMissingPaths) {
     }
     ProjectState estado = estado_pequeno();
     estado.photo_paths = caminhos;
-    estado.plan = BookPlan{.seed = 1, .mode = "prova", .cover_photo_ids = {caminhos[0]},
-                           .pages = {{1, "quad-grid", caminhos, "opening"}}};
+    estado.plan = BookPlan{.seed = 1, .mode = Modo::prova, .cover_photo_ids = {caminhos[0]},
+                           .pages = {{1, "quad-grid", caminhos, PapelPagina::abertura}}};
     const fs::path arquivo = tmp / "p.tessela.json";
     save_project(arquivo.string(), estado);
     EXPECT_TRUE(load_project(arquivo.string()).missing_paths().empty());
@@ -423,10 +439,10 @@ TEST(Projeto, SalvamentoQueFalhaNaoTocaNoArquivoAnteriorNemDeixaTemporario) {
     save_project(arquivo.string(), estado_pequeno());
     const std::string anterior = ler(arquivo);
 
-    // A watermark opacity without a JSON form: refused before anything is written.
+    // A watermark width without a JSON form: refused before anything is written.
     ProjectState sem_forma = estado_completo();
     ConfigCampos campos = sem_forma.config;
-    campos.marca_opacidade = std::numeric_limits<double>::infinity();
+    campos.marca_largura = std::numeric_limits<double>::infinity();
     sem_forma.config = ProjectConfig(campos);
     EXPECT_THROW(save_project(arquivo.string(), sem_forma), ErroEntrada);
     EXPECT_EQ(ler(arquivo), anterior);

@@ -27,19 +27,19 @@ std::vector<PhotoInfo> fotos(const std::vector<std::string>& ids) {
 
 // A stand-in composer: records its arguments and makes a recognisable plan.
 struct ComposicaoFalsa {
-    std::vector<std::string> modos;
+    std::vector<Modo> modos;
     std::vector<std::int64_t> sementes;
     std::vector<std::vector<std::string>> capas;
 
     Compor compor() {
-        return [this](const std::vector<PhotoInfo>& photos, const std::string& mode, std::int64_t seed,
+        return [this](const std::vector<PhotoInfo>& photos, Modo mode, std::int64_t seed,
                       const std::vector<std::string>& cover_ids) {
             modos.push_back(mode);
             sementes.push_back(seed);
             capas.push_back(cover_ids);
             BookPlan plano{.seed = seed, .mode = mode, .cover_photo_ids = cover_ids, .pages = {}};
             for (std::size_t i = 0; i < photos.size(); ++i)
-                plano.pages.push_back({static_cast<int>(i) + 1, "single-full", {photos[i].id}, "sequence"});
+                plano.pages.push_back({static_cast<int>(i) + 1, "single-full", {photos[i].id}, PapelPagina::sequencia});
             return plano;
         };
     }
@@ -48,14 +48,14 @@ struct ComposicaoFalsa {
 ProjectState estado_com_semente(std::int64_t semente) {
     ConfigCampos campos = ProjectConfig::campos_padrao();
     campos.pasta = "/s";
-    campos.modo = "fotolivro";
+    campos.modo = Modo::fotolivro;
     campos.semente = semente;
     campos.cover_ids = {"c", "a"};
     return ProjectState{
         .config = ProjectConfig(campos),
-        .plan = BookPlan{.seed = semente, .mode = "fotolivro", .cover_photo_ids = {"a"},
-                         .pages = {{1, "pair-breathing", {"a", "b"}, "opening"},
-                                   {2, "single-full", {"c"}, "ending"}}},
+        .plan = BookPlan{.seed = semente, .mode = Modo::fotolivro, .cover_photo_ids = {"a"},
+                         .pages = {{1, "pair-breathing", {"a", "b"}, PapelPagina::abertura},
+                                   {2, "single-full", {"c"}, PapelPagina::fechamento}}},
         .photo_paths = {"a", "b", "c"},
         .cache_keys = {"k1"},
     };
@@ -63,9 +63,9 @@ ProjectState estado_com_semente(std::int64_t semente) {
 
 // A plan whose pages hold the given photo-id groups.
 BookPlan plano_de(const std::vector<std::vector<std::string>>& paginas) {
-    BookPlan plano{.seed = 0, .mode = "prova", .cover_photo_ids = {}, .pages = {}};
+    BookPlan plano{.seed = 0, .mode = Modo::prova, .cover_photo_ids = {}, .pages = {}};
     for (std::size_t i = 0; i < paginas.size(); ++i)
-        plano.pages.push_back({static_cast<int>(i) + 1, "t", paginas[i], "sequence"});
+        plano.pages.push_back({static_cast<int>(i) + 1, "t", paginas[i], PapelPagina::sequencia});
     return plano;
 }
 
@@ -86,7 +86,7 @@ TEST(Regeneracao, ProximaSementeEDesfazer) {
 
     const ProjectState nova = regenerate(original, photos, falsa.compor());
     EXPECT_EQ(falsa.sementes, std::vector<std::int64_t>{42});
-    EXPECT_EQ(falsa.modos, std::vector<std::string>{"fotolivro"});
+    EXPECT_EQ(falsa.modos, std::vector<Modo>{Modo::fotolivro});
     EXPECT_EQ(falsa.capas, (std::vector<std::vector<std::string>>{{"c", "a"}}));  // manual cover first
     EXPECT_EQ(nova.plan.seed, 42);
     EXPECT_EQ(nova.config.semente, 42);
@@ -138,11 +138,11 @@ TEST(Regeneracao, ComOCompositorDoMotorOPlanoSalvoContinuaValido) {
     campos.semente = 41;
     campos.cover_ids = {caminhos[5]};
     const ProjectState original{.config = ProjectConfig(campos),
-                                .plan = compose(photos, "prova", 41, campos.cover_ids),
+                                .plan = compose(photos, Modo::prova, 41, campos.cover_ids),
                                 .photo_paths = caminhos};
 
     const ProjectState nova = regenerate(original, photos);
-    EXPECT_EQ(nova.plan, compose(photos, "prova", 42, {caminhos[5]}));
+    EXPECT_EQ(nova.plan, compose(photos, Modo::prova, 42, {caminhos[5]}));
     EXPECT_EQ(nova.plan.cover_photo_ids.front(), caminhos[5]);
     EXPECT_TRUE(validate_plan(nova.plan, photos).empty());
 

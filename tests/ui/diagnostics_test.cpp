@@ -12,10 +12,10 @@ namespace {
 
 // Pages holding the given numbers of photographs; photo ids repeat from `repetida`.
 BookPlan plano_com(const std::vector<int>& fotos_por_pagina) {
-    BookPlan plano{1, "prova", {"/f/capa.jpg"}, {}};
+    BookPlan plano{1, Modo::prova, {"/f/capa.jpg"}, {}};
     int proxima = 0;
     for (std::size_t i = 0; i < fotos_por_pagina.size(); ++i) {
-        PagePlan pagina{static_cast<int>(i) + 1, "t", {}, "sequence"};
+        PagePlan pagina{static_cast<int>(i) + 1, "t", {}, PapelPagina::sequencia};
         for (int f = 0; f < fotos_por_pagina[i]; ++f)
             pagina.photo_ids.push_back("/f/" + std::to_string(proxima++) + ".jpg");
         plano.pages.push_back(pagina);

@@ -16,10 +16,10 @@ using namespace orvela::ui;
 namespace {
 
 BookPlan plano_de(int paginas, std::int64_t semente = 7) {
-    BookPlan plano{semente, "prova", {"/f/capa.jpg"}, {}};
+    BookPlan plano{semente, Modo::prova, {"/f/capa.jpg"}, {}};
     for (int n = 1; n <= paginas; ++n)
         plano.pages.push_back(
-            PagePlan{n, "single_full", {"/f/" + std::to_string(n) + ".jpg"}, n == 1 ? "opening" : "sequence"});
+            PagePlan{n, "single_full", {"/f/" + std::to_string(n) + ".jpg"}, n == 1 ? PapelPagina::abertura : PapelPagina::sequencia});
     return plano;
 }
 
@@ -179,9 +179,11 @@ TEST_F(Grade, SoOsCartoesVisiveisGanhamPixmapAteARolagemChegarAoFim) {
     EXPECT_LT(iniciais, 12);
     const QRect visivel(0, 0, grade.scroll_area->viewport()->width(),
                         grade.scroll_area->viewport()->height());
-    for (int n = 0; n <= 60; ++n)
-        if (grade.card(n)->is_materialized())
+    for (int n = 0; n <= 60; ++n) {
+        if (grade.card(n)->is_materialized()) {
             EXPECT_TRUE(grade.card(n)->geometry().intersects(visivel)) << n;
+        }
+    }
     EXPECT_TRUE(grade.card(0)->placeholder_text().isEmpty());
     EXPECT_EQ(grade.card(60)->placeholder_text(), QStringLiteral("Carregando página…"));
     EXPECT_TRUE(grade.card(60)->pixmap().isNull());

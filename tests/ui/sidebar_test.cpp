@@ -58,7 +58,9 @@ TEST(Sidebar, IdentidadeEmRajadaEmiteUmaVezAparadaDepoisDe800ms) {
     }
     // A machine too loaded to type within 800 ms proves nothing about the debounce.
     if (maior_intervalo >= WorkflowSidebar::IDENTITY_DEBOUNCE_MS) GTEST_SKIP();
-    if (identidade.isEmpty()) ASSERT_TRUE(identidade.wait(5000));
+    if (identidade.isEmpty()) {
+        ASSERT_TRUE(identidade.wait(5000));
+    }
     EXPECT_GE(emitida_em - ultima_tecla, WorkflowSidebar::IDENTITY_DEBOUNCE_MS);
     QTest::qWait(100);
     ASSERT_EQ(identidade.count(), 1);

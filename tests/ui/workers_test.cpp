@@ -20,9 +20,9 @@ using namespace orvela::ui;
 namespace {
 
 BookPlan plano_de(int paginas) {
-    BookPlan plano{7, "prova", {}, {}};
+    BookPlan plano{7, Modo::prova, {}, {}};
     for (int n = 1; n <= paginas; ++n)
-        plano.pages.push_back(PagePlan{n, "single_full", {"/f/" + std::to_string(n) + ".jpg"}, "sequence"});
+        plano.pages.push_back(PagePlan{n, "single_full", {"/f/" + std::to_string(n) + ".jpg"}, PapelPagina::sequencia});
     return plano;
 }
 
