@@ -139,9 +139,9 @@ std::string identidade_do_arquivo(const std::string& caminho) {
 // Everything besides the photograph that changes a prepared asset's pixels: the
 // side, the JPEG quality and the watermark (its kind, text or logo file, and its
 // settings).
-std::string chave_de_estilo(const Config& config, const std::string& mode, int lado) {
+std::string chave_de_estilo(const Config& config, Modo mode, int lado) {
     std::string chave = std::to_string(lado) + "|" + std::to_string(qualidade_de(config.qualidade).jpeg);
-    if (mode == "prova" && config.marca_dagua && config.marca_opacidade > 0.0) {
+    if (mode == Modo::prova && config.marca_dagua && config.marca_opacidade > 0.0) {
         chave += "|marca|" + std::to_string(config.marca_largura) + "|" +
                  std::to_string(config.marca_opacidade) + "|" + aparado(config.estudio);
         if (!aparado(config.logo).empty()) chave += "|logo|" + identidade_do_arquivo(aparado(config.logo));
@@ -151,7 +151,7 @@ std::string chave_de_estilo(const Config& config, const std::string& mode, int l
 
 // One photograph prepared at the preview side, from the cache when it holds it;
 // `marca` draws the watermark only when the photograph has to be prepared.
-RenderAsset asset_de_previa(const Config& config, const std::string& mode, const std::string& id,
+RenderAsset asset_de_previa(const Config& config, Modo mode, const std::string& id,
                             const std::string& codigo,
                             const std::function<const std::optional<Imagem>&()>& marca) {
     const int lado = std::min(LADO_PREVIA, lado_para_qualidade(config.qualidade));

@@ -30,6 +30,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/base/recursos.hpp"
+#include "orvela/capas/capas.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/projeto/regeneracao.hpp"
 #include "orvela/ui/diagnostics.hpp"
@@ -276,6 +277,18 @@ QString ultimo_componente(const QString& caminho) {
     return nome.isEmpty() ? caminho : nome;
 }
 
+template <class T>
+QString de_nome(T valor) {
+    const std::string_view texto = nome(valor);
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
+
+Modo modo_do_texto(const QString& texto) {
+    const auto modo = modo_de_nome(texto.toStdString());
+    if (!modo) throw ErroEntrada("Modo deve ser 'prova' ou 'fotolivro'.");
+    return *modo;
+}
+
 QString filtro_de_projeto() {
     return QStringLiteral("Projeto ") + nome_do_produto() +
            QStringLiteral(" (*.tessela.json);;JSON (*.json)");
@@ -410,13 +423,13 @@ void MainWindow::select_folder(const QString& path) {
     ConfigCampos campos;
     campos.pasta = para_std(folder_path_);
     campos.titulo = para_std(titulo);
-    campos.modo = para_std(sidebar->mode());
-    campos.marca_dagua = campos.mostrar_codigos = campos.modo == "prova";
+    campos.modo = modo_do_texto(sidebar->mode());
+    campos.marca_dagua = campos.mostrar_codigos = campos.modo == Modo::prova;
     campos.paisagem = true;
     campos.girar_horizontais = false;
     draft_config_ = Config(campos);
 
-    sidebar->set_cover_style(de_std(campos.estilo_capa));
+    sidebar->set_cover_style(de_nome(campos.estilo_capa));
     sidebar->set_cover_identity(static_cast<const ConfigCampos&>(*draft_config_));
     sidebar->set_page_appearance(de_std(campos.fundo_paginas), campos.sombra_fotos);
     sidebar->set_page_appearance_ready(false);
@@ -474,8 +487,8 @@ void MainWindow::open_project(const QString& path) {
     const ConfigCampos& campos = project_state_->config;
     sidebar->set_folder(folder_path_);
     sidebar->set_project_loaded(true);
-    sidebar->set_mode(de_std(campos.modo));
-    sidebar->set_cover_style(de_std(campos.estilo_capa));
+    sidebar->set_mode(de_nome(campos.modo));
+    sidebar->set_cover_style(de_nome(campos.estilo_capa));
     sidebar->set_cover_identity(campos);
     sidebar->set_page_appearance(de_std(campos.fundo_paginas), campos.sombra_fotos);
     sidebar->set_page_appearance_ready(true);
@@ -564,7 +577,7 @@ void MainWindow::apply_analysis_result(const BookPlan& plan, const std::vector<P
             page_cycle_aspect_ratios_[foto.id] = static_cast<double>(foto.width) / foto.height;
 
     const ConfigCampos& campos = project_state_->config;
-    sidebar->set_cover_style(de_std(campos.estilo_capa));
+    sidebar->set_cover_style(de_nome(campos.estilo_capa));
     sidebar->set_cover_identity(campos);
     sidebar->set_page_appearance(de_std(campos.fundo_paginas), campos.sombra_fotos);
     sidebar->set_page_appearance_ready(true);
@@ -601,7 +614,7 @@ void MainWindow::apply_preview_ready(const PreviewResult& previews) {
     const std::vector<CoverWarning> avisos = previews.warnings();
     classic_preview_photo_id_.clear();
     classic_preview_target_.reset();
-    if (project_state_->config.estilo_capa == "classica") {
+    if (project_state_->config.estilo_capa == EstiloCapa::classica) {
         const QString id = de_std(previews.classic_photo_id());
         const auto& alvo = previews.classic_photo_target();
         if (!id.isEmpty() && alvo && alvo->first > 0 && alvo->second > 0) {
@@ -781,7 +794,7 @@ void MainWindow::request_page_cycle(int page_number) {
     const auto& paginas = project_state_->plan.pages;
     const auto pagina = std::find_if(paginas.begin(), paginas.end(),
                                      [&](const PagePlan& p) { return p.number == page_number; });
-    if (pagina == paginas.end() || pagina->role == "cover") return;
+    if (pagina == paginas.end() || pagina->role == PapelPagina::capa) return;
 
     page_cycle_busy_.insert(page_number);
     preview_grid->set_page_busy(page_number, true);
@@ -940,7 +953,7 @@ void MainWindow::update_page_cycle_availability(const std::vector<int>& page_num
     std::vector<int> candidatas = page_numbers;
     if (candidatas.empty())
         for (const PagePlan& pagina : plano.pages)
-            if (pagina.role != "cover") candidatas.push_back(pagina.number);
+            if (pagina.role != PapelPagina::capa) candidatas.push_back(pagina.number);
     std::set<int> disponiveis;
     if (!page_numbers.empty()) disponiveis = preview_grid->alternative_page_numbers();
     for (int numero : candidatas) {
@@ -960,14 +973,15 @@ void MainWindow::update_page_cycle_availability(const std::vector<int>& page_num
 
 void MainWindow::set_mode(const QString& mode) {
     sidebar->set_mode(mode);
-    const bool prova = mode == QStringLiteral("prova");
+    const Modo modo = modo_do_texto(mode);
+    const bool prova = modo == Modo::prova;
     if (draft_config_) {
-        draft_config_->modo = para_std(mode);
+        draft_config_->modo = modo;
         draft_config_->marca_dagua = draft_config_->mostrar_codigos = prova;
     }
     if (project_state_) {
         ConfigCampos campos = project_state_->config;
-        campos.modo = para_std(mode);
+        campos.modo = modo;
         campos.marca_dagua = campos.mostrar_codigos = prova;
         project_state_->config = ProjectConfig(campos);
         project_state_->plan.mode = campos.modo;
@@ -986,19 +1000,13 @@ void MainWindow::_mode_selected(const QString& mode) {
 }
 
 void MainWindow::set_cover_style(const QString& style) {
-    if (!project_state_ && !draft_config_) {
-        sidebar->set_cover_style(style);
-        return;
-    }
-    ConfigCampos teste = draft_config_ ? static_cast<ConfigCampos>(*draft_config_)
-                                       : static_cast<ConfigCampos>(project_state_->config);
-    teste.estilo_capa = para_std(style);
-    const ProjectConfig validada{teste};  // refuses an unknown style before anything changes
+    // An unknown style is refused before anything changes.
+    const EstiloCapa estilo = validate_cover_style(para_std(style));
     sidebar->set_cover_style(style);
-    if (draft_config_) draft_config_->estilo_capa = para_std(style);
+    if (draft_config_) draft_config_->estilo_capa = estilo;
     if (!project_state_) return;
     ConfigCampos campos = project_state_->config;
-    campos.estilo_capa = para_std(style);
+    campos.estilo_capa = estilo;
     project_state_->config = ProjectConfig(campos);
     forget_previews();
     set_status(QStringLiteral("Estilo da capa alterado. Atualizando somente a prévia."));

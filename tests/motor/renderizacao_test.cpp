@@ -437,7 +437,7 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     teste::PastaTemporaria pasta;
     for (int i = 1; i <= 2; ++i)
         gravar_lisa(pasta / ("IMG_" + std::to_string(i) + ".png"), 2400, 1600, 90);
-    Config cfg({.pasta = pasta.caminho().string(), .qualidade = "leve"});
+    Config cfg({.pasta = pasta.caminho().string(), .qualidade = NivelQualidade::leve});
     const Config completa = cfg.com_padroes();
     const BookPlan plano = gerar_plano(cfg);
     limpar_cache_previa();
