@@ -6,6 +6,9 @@
 #   analysis of the session     vs  djpeg -scale 1/8            goal ≤ 1.3
 #   command line, whole export  vs  vipsthumbnail -s 512 + 2339 goal ≤ 0.8, peak < 300 MB
 #   contact sheet, 12 per page  vs  the same vipsthumbnail pair  goal ≤ 0.5
+#   desk: first preview (analysis included) vs the command-line export  goal ≤ 0.6;
+#   second preview after an appearance edit < 1 s; one page cycle < 250 ms; longest
+#   stall of the interface thread (5 ms timer) < 50 ms
 # The session (24 photos of 24 megapixels, some with EXIF orientations) is
 # generated once by bench/gerar_ensaio.sh and cached under build/bench-ensaio/.
 # Needs: imagemagick and libimage-exiftool-perl (generation), libjpeg-turbo-progs
@@ -79,6 +82,23 @@ printf 'linha de comando (PDF):    %.3f s   vipsthumbnail:    %.3f s   razão %s
 printf 'folha de contato (-n 12): %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.5)\n' \
   "${melhor[folha]}" "${melhor[vips]}" "$(razao "${melhor[folha]}" "${melhor[vips]}")"
 printf 'memória de pico da linha de comando: %d MB (meta < 300 MB)\n' "$(( pico / 1024 ))"
+
+# The desk's whole flow, each run a fresh process, interleaved with the export.
+if cmake --build "$build" --target orvela_bench_fluxo -j"$(nproc)" >/dev/null 2>&1; then
+  declare -A mesa=([primeira_previa]=1e9 [segunda_previa]=1e9 [ciclo]=1e9 [maior_travamento_ms]=1e9)
+  melhor[cli2]=1e9
+  for _ in $(seq "$repeticoes"); do
+    while read -r nome valor; do
+      [ -n "${mesa[$nome]+x}" ] && mesa[$nome]=$(menor "$valor" "${mesa[$nome]}")
+    done < <(QT_QPA_PLATFORM=offscreen "$build/bench/orvela_bench_fluxo" "$ensaio" 2>/dev/null)
+    melhor[cli2]=$(menor "$(segundos exportar)" "${melhor[cli2]}")
+  done
+  printf 'mesa, primeira prévia:     %.3f s   exportação CLI:   %.3f s   razão %s (meta ≤ 0.6)\n' \
+    "${mesa[primeira_previa]}" "${melhor[cli2]}" "$(razao "${mesa[primeira_previa]}" "${melhor[cli2]}")"
+  printf 'mesa, segunda prévia (aparência): %.3f s (meta < 1 s)\n' "${mesa[segunda_previa]}"
+  printf 'mesa, um ciclo de página:  %.3f s (meta < 0.25 s)\n' "${mesa[ciclo]}"
+  printf 'mesa, maior travamento da interface: %.1f ms (meta < 50 ms)\n' "${mesa[maior_travamento_ms]}"
+fi
 
 # The desk's preview grid under a 300-page plan (offscreen): set_previews < 50 ms,
 # each scroll step < 16 ms. The CPU columns count this process alone.

@@ -218,6 +218,12 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--folha-de-contato"}, .tipo = T::Sinal, .campo = "folha_de_contato",
                       .ajuda = "gera a folha de contato: todas as fotos em grade, na ordem dos arquivos",
                       .guardar = sinal(&Argumentos::folha_de_contato)});
+    // Served before the command line runs (the entry starts the desk instead);
+    // listed here so that the help shows it.
+    parser.adicionar({.nomes = {"--mesa"}, .tipo = T::Sinal, .campo = "mesa",
+                      .ajuda = "abre a mesa de edição; com PASTA, analisa a pasta; com "
+                               "ARQUIVO.tessela.json, abre o projeto",
+                      .guardar = [](Argumentos&, const std::string&) {}});
     return parser;
 }
 

@@ -63,6 +63,32 @@ int main(int argc, char** argv) {
         argc > 2 ? argv[2] : std::string(ORVELA_SOURCE_DIR) + "/exemplos/ensaio-demo";
     if (qApp->devicePixelRatio() > 1.0) sufixo = QStringLiteral("@%1x").arg(qApp->devicePixelRatio());
 
+    // The real controller on the session, first, while no measurement is cached,
+    // so that the analysis is long enough to be seen in progress.
+    {
+        MainWindow real;
+        real.show();
+        const auto ate = [](auto condicao) {
+            QElapsedTimer limite;
+            limite.start();
+            while (!condicao() && limite.elapsed() < 300000) {
+                QApplication::processEvents();
+                QThread::msleep(2);
+            }
+        };
+        real.select_folder(QString::fromStdString(sessao));
+        real.request_analysis();
+        ate([&] { return real.sidebar->progress_bar->value() >= 20 || !real.is_busy(); });
+        capturar(&real, "12-controlador-analisando");
+        ate([&] { return real.preview_ready() && !real.is_busy(); });
+        capturar(&real, "13-controlador-previa-1366x768");
+        real.resize(1920, 1080);
+        capturar(&real, "14-controlador-previa-1920x1080");
+        real.resize(1366, 768);
+        real.open_project(QStringLiteral("/sessoes/ensaio-inexistente.tessela.json"));
+        capturar(&real, "15-controlador-falha");
+    }
+
     // The engine's own pages, as the desk would receive them from its workers.
     Config config({.pasta = sessao, .titulo = "Ensaio demo", .estudio = "Estúdio Orvela"});
     QElapsedTimer relogio;

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <list>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -40,8 +43,8 @@ std::vector<std::string> sem_repetir(const std::vector<std::string>& ids) {
 // Reduces an opened photograph to the quality's longest side, stamps the
 // watermark and encodes it.
 RenderAsset codificar_foto(Imagem foto, const std::string& photo_id, const std::string& codigo,
-                           const Config& config, const std::optional<Imagem>& marca) {
-    foto = redimensionar(std::move(foto), lado_para_qualidade(config.qualidade));
+                           const Config& config, const std::optional<Imagem>& marca, int lado) {
+    foto = redimensionar(std::move(foto), lado);
     if (marca)
         foto = aplicar_marca_dagua(std::move(foto), *marca, config.marca_largura,
                                    config.marca_opacidade);
@@ -59,6 +62,144 @@ OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
     };
     opcoes.style_fingerprint = assinatura_do_estilo(config, plan.mode, plan.seed);
     return opcoes;
+}
+
+// Prepared preview photographs, shared by every preview of the process: an edit
+// that changes no photograph's pixels finds them all here. Bounded by the bytes
+// of the encoded photographs, least recently used out.
+class CacheAssetsPrevia {
+public:
+    std::optional<RenderAsset> buscar(const std::string& chave) {
+        std::lock_guard trava(guarda_);
+        const auto it = entradas_.find(chave);
+        if (it == entradas_.end()) return std::nullopt;
+        uso_.splice(uso_.end(), uso_, it->second.uso);
+        ++estatisticas_.acertos;
+        return it->second.asset;
+    }
+    void guardar(const std::string& chave, const RenderAsset& asset) {
+        std::lock_guard trava(guarda_);
+        ++estatisticas_.preparados;
+        if (entradas_.count(chave)) return;
+        uso_.push_back(chave);
+        entradas_.emplace(chave, Entrada{asset, std::prev(uso_.end())});
+        bytes_ += asset.jpeg().size();
+        while (bytes_ > CACHE_PREVIA_BYTES && !uso_.empty()) {
+            const auto velha = entradas_.find(uso_.front());
+            bytes_ -= velha->second.asset.jpeg().size();
+            entradas_.erase(velha);
+            uso_.pop_front();
+        }
+    }
+    EstatisticasCachePrevia estatisticas() {
+        std::lock_guard trava(guarda_);
+        EstatisticasCachePrevia e = estatisticas_;
+        e.entradas = entradas_.size();
+        e.bytes = bytes_;
+        return e;
+    }
+    void limpar() {
+        std::lock_guard trava(guarda_);
+        entradas_.clear();
+        uso_.clear();
+        bytes_ = 0;
+        estatisticas_ = {};
+    }
+
+private:
+    struct Entrada {
+        RenderAsset asset;
+        std::list<std::string>::iterator uso;
+    };
+    std::mutex guarda_;
+    std::unordered_map<std::string, Entrada> entradas_;
+    std::list<std::string> uso_;
+    std::size_t bytes_ = 0;
+    EstatisticasCachePrevia estatisticas_;
+};
+
+CacheAssetsPrevia& cache_previa() {
+    static CacheAssetsPrevia cache;
+    return cache;
+}
+
+// Size and modification time of a file, "" when it cannot be read.
+std::string identidade_do_arquivo(const std::string& caminho) {
+    std::error_code erro;
+    const fs::path absoluto = fs::absolute(caminho, erro);
+    const auto tamanho = fs::file_size(absoluto, erro);
+    if (erro) return absoluto.string() + "|?";
+    const auto quando = fs::last_write_time(absoluto, erro);
+    if (erro) return absoluto.string() + "|?";
+    return absoluto.string() + "|" + std::to_string(tamanho) + "|" +
+           std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              quando.time_since_epoch()).count());
+}
+
+// Everything besides the photograph that changes a prepared asset's pixels: the
+// side, the JPEG quality and the watermark (its kind, text or logo file, and its
+// settings).
+std::string chave_de_estilo(const Config& config, Modo mode, int lado) {
+    std::string chave = std::to_string(lado) + "|" + std::to_string(qualidade_de(config.qualidade).jpeg);
+    if (mode == Modo::prova && config.marca_dagua && config.marca_opacidade > 0.0) {
+        chave += "|marca|" + std::to_string(config.marca_largura) + "|" +
+                 std::to_string(config.marca_opacidade) + "|" + aparado(config.estudio);
+        if (!aparado(config.logo).empty()) chave += "|logo|" + identidade_do_arquivo(aparado(config.logo));
+    }
+    return chave;
+}
+
+// One photograph prepared at the preview side, from the cache when it holds it;
+// `marca` draws the watermark only when the photograph has to be prepared.
+RenderAsset asset_de_previa(const Config& config, Modo mode, const std::string& id,
+                            const std::string& codigo,
+                            const std::function<const std::optional<Imagem>&()>& marca) {
+    const int lado = std::min(LADO_PREVIA, lado_para_qualidade(config.qualidade));
+    const std::string chave = identidade_do_arquivo(id) + "|" + chave_de_estilo(config, mode, lado);
+    if (auto guardado = cache_previa().buscar(chave)) return *guardado;
+    // decoded straight at a reduced DCT scale: full-size pixels are never held
+    Imagem foto = abrir_reduzida(Foto{id, codigo}, lado);
+    RenderAsset asset = codificar_foto(std::move(foto), id, codigo, config, marca(), lado);
+    cache_previa().guardar(chave, asset);
+    return asset;
+}
+
+// The cover of the last previews: an edit of the pages' appearance leaves it as it
+// is, and finding the classic cover's photograph (faces detected on full-size
+// photographs) is the longest step of a preview.
+struct CapaDePrevia {
+    Miniatura imagem;
+    std::vector<CoverWarning> avisos;
+    std::string foto_classica;
+    std::optional<AlvoCapa> alvo_classico;
+};
+
+class CacheCapasPrevia {
+public:
+    std::optional<CapaDePrevia> buscar(const std::string& chave) {
+        std::lock_guard trava(guarda_);
+        for (const auto& [k, capa] : capas_)
+            if (k == chave) return capa;
+        return std::nullopt;
+    }
+    void guardar(const std::string& chave, CapaDePrevia capa) {
+        std::lock_guard trava(guarda_);
+        capas_.emplace_back(chave, std::move(capa));
+        if (capas_.size() > 4) capas_.pop_front();
+    }
+    void limpar() {
+        std::lock_guard trava(guarda_);
+        capas_.clear();
+    }
+
+private:
+    std::mutex guarda_;
+    std::list<std::pair<std::string, CapaDePrevia>> capas_;
+};
+
+CacheCapasPrevia& cache_capas() {
+    static CacheCapasPrevia cache;
+    return cache;
 }
 
 MapaAssets como_fontes(const MapaRenderAssets& assets) {
@@ -94,10 +235,17 @@ std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode) {
     return marca_textual(estudio.empty() ? std::string(TEXTO_MARCA_DAGUA_PADRAO) : estudio + " · PROVA");
 }
 
+EstatisticasCachePrevia estatisticas_cache_previa() { return cache_previa().estatisticas(); }
+void limpar_cache_previa() {
+    cache_previa().limpar();
+    cache_capas().limpar();
+}
+
 std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config& config,
                                                                    const BookPlan& plan,
                                                                    const Progresso& progresso,
-                                                                   const Cancelar& cancelar) {
+                                                                   const Cancelar& cancelar,
+                                                                   bool previa) {
     AnalysisResult analise = analisar_config(config, progresso, cancelar, false);
     std::unordered_map<std::string, const PhotoInfo*> medidas;
     for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
@@ -120,17 +268,30 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
     if (const auto violacoes = validate_plan(plan, das_paginas); !violacoes.empty())
         throw ErroEntrada(juntar(violacoes, "; "));
 
-    const std::optional<Imagem> marca = marca_dagua_do_ciclo(config, plan.mode);
+    const int lado = lado_para_qualidade(config.qualidade);
+    std::optional<Imagem> marca;
+    bool marca_pronta = false;
+    std::mutex guarda_marca;
+    // The watermark is drawn only when some photograph has to be prepared.
+    const auto marca_do_plano = [&]() -> const std::optional<Imagem>& {
+        std::lock_guard trava(guarda_marca);
+        if (!marca_pronta) {
+            marca = marca_dagua_do_ciclo(config, plan.mode);
+            marca_pronta = true;
+        }
+        return marca;
+    };
     // Photographs are encoded on two threads, at most two in flight: while the
     // caller waits for photograph k (and reports it, in order), photograph k + 1 is
     // already being decoded. Only encoded bytes outlive each step.
     const auto codificar = [&](int indice) {
         const std::string& id = necessarias[indice];
         const PhotoInfo& info = *medidas.at(id);
+        if (previa) return asset_de_previa(config, plan.mode, id, info.label, marca_do_plano);
         // decoded straight at a reduced DCT scale when the photograph is larger
         // than the quality's side: full-size pixels are never held
-        Imagem foto = abrir_reduzida(Foto{id, info.label}, lado_para_qualidade(config.qualidade));
-        return codificar_foto(std::move(foto), id, info.label, config, marca);
+        Imagem foto = abrir_reduzida(Foto{id, info.label}, lado);
+        return codificar_foto(std::move(foto), id, info.label, config, marca_do_plano(), lado);
     };
     MapaRenderAssets assets;
     const int n = static_cast<int>(necessarias.size());
@@ -172,7 +333,7 @@ std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Conf
         Imagem foto = abrir_foto(id);
         proporcoes[id] = static_cast<double>(foto.largura()) / foto.altura();
         assets.emplace(id, codificar_foto(std::move(foto), id, fs::path(id).stem().string(),
-                                          config, marca));
+                                          config, marca, lado_para_qualidade(config.qualidade)));
         if (cancelado(cancelar)) throw Cancelado();
     }
     return {std::move(assets), std::move(proporcoes)};
@@ -224,7 +385,7 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode,
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
                             const Progresso& progresso, const Cancelar& cancelar) {
     const Config completa = config.com_padroes();
-    auto [assets, analise] = preparar_render_assets(completa, plan, progresso, cancelar);
+    auto [assets, analise] = preparar_render_assets(completa, plan, progresso, cancelar, true);
 
     const auto logo = std::make_shared<const LogoDocumento>(logo_do_documento(completa));
     std::vector<Miniatura> miniaturas;
@@ -238,15 +399,34 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
                                        : !plan.cover_photo_ids.empty();
     if (completa.capa_mosaico && tem_fonte_de_capa) {
         avisar(progresso, 0, std::max(1, n + 1), "Renderizando capa…", cancelar);
-        Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
-        if (auto capa = desenhar_capa(documento, completa, plan, analise.photos)) {
-            avisos = capa->warnings;
-            foto_classica = capa->classic_photo_id;
-            alvo_classico = capa->classic_photo_target;
-            const double escala = static_cast<double>(width) / documento.tamanho().largura;
-            miniaturas.push_back(std::make_shared<const Imagem>(documento.pdf().rasterizar(0, escala)));
+        // Everything the cover is drawn from: the style without the pages'
+        // appearance, the cover photographs, the width and every analysed file
+        // (the classic cover chooses among all of them).
+        nlohmann::json estilo = assinatura_do_estilo(completa, plan.mode, 0);
+        estilo[8] = nullptr;  // page background
+        estilo[9] = nullptr;  // photo shadow
+        std::string chave = estilo.dump() + "|" + std::to_string(width) + "|" +
+                            juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada;
+        for (const PhotoInfo& foto : analise.photos) chave += "|" + identidade_do_arquivo(foto.id);
+        if (auto guardada = cache_capas().buscar(chave)) {
+            avisos = guardada->avisos;
+            foto_classica = guardada->foto_classica;
+            alvo_classico = guardada->alvo_classico;
+            // an image of its own, as a freshly drawn cover would be
+            miniaturas.push_back(std::make_shared<const Imagem>(guardada->imagem->clonar()));
+        } else {
+            Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
+            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos)) {
+                avisos = capa->warnings;
+                foto_classica = capa->classic_photo_id;
+                alvo_classico = capa->classic_photo_target;
+                const double escala = static_cast<double>(width) / documento.tamanho().largura;
+                miniaturas.push_back(
+                    std::make_shared<const Imagem>(documento.pdf().rasterizar(0, escala)));
+                cache_capas().guardar(chave, {miniaturas.back(), avisos, foto_classica, alvo_classico});
+            }
+            documento.fechar();
         }
-        documento.fechar();
     }
 
     const int c = static_cast<int>(miniaturas.size());
@@ -267,7 +447,23 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
                                       int preview_width, const Cancelar& cancelar) {
     if (cancelado(cancelar)) throw Cancelado();
     const Config completa = config.com_padroes();
-    auto [assets, proporcoes] = preparar_assets_do_ciclo(completa, plan, page_number, cancelar);
+    // The page's photographs at the preview side, usually already prepared by the
+    // preview on show; their ratios are those of the prepared photographs.
+    const PagePlan& pagina = pagina_selecionada(plan, page_number);
+    std::optional<std::optional<Imagem>> marca;
+    const auto marca_da_pagina = [&]() -> const std::optional<Imagem>& {
+        if (!marca) marca = marca_dagua_do_ciclo(completa, plan.mode);
+        return *marca;
+    };
+    MapaRenderAssets assets;
+    ProporcoesFotos proporcoes;
+    for (const auto& id : sem_repetir(pagina.photo_ids)) {
+        if (cancelado(cancelar)) throw Cancelado();
+        RenderAsset asset = asset_de_previa(completa, plan.mode, id, fs::path(id).stem().string(),
+                                            marca_da_pagina);
+        proporcoes[id] = asset.ratio();
+        assets.emplace(id, std::move(asset));
+    }
     if (cancelado(cancelar)) throw Cancelado();
     BookPlan novo = ciclar_pagina(plan, page_number, proporcoes);
     const auto miniatura = render_page_thumbnail(novo, page_number, como_fontes(assets),

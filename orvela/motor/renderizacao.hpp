@@ -26,6 +26,23 @@ Bytes _codificar(const Imagem& imagem, int qualidade);
 // Longest side of an embedded page photograph for a quality name: 1754, 2339, 3508.
 int lado_para_qualidade(NivelQualidade qualidade);
 
+// Longest side of the photographs of a preview: its pages are shown at most
+// 520 px wide, so this is ample and several times cheaper than an export's.
+inline constexpr int LADO_PREVIA = 1024;
+// Bytes of prepared preview photographs kept by the process.
+inline constexpr std::size_t CACHE_PREVIA_BYTES = 256u << 20;
+
+// The process-wide cache of prepared preview photographs: hits, photographs
+// prepared (decoded and encoded), entries and bytes held.
+struct EstatisticasCachePrevia {
+    std::uint64_t acertos = 0;
+    std::uint64_t preparados = 0;
+    std::size_t entradas = 0;
+    std::size_t bytes = 0;
+};
+EstatisticasCachePrevia estatisticas_cache_previa();
+void limpar_cache_previa();
+
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width = 420,
                             const Progresso& progresso = {}, const Cancelar& cancelar = {});
 

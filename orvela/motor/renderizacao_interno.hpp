@@ -14,11 +14,15 @@ using MapaRenderAssets = std::map<std::string, RenderAsset>;
 std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode);
 
 // Analyses the folder again (not requiring photographs), checks the plan against
-// it and encodes every page and cover photograph of the plan.
+// it and encodes every page and cover photograph of the plan: at the quality's
+// side for an export, or at the preview side through the process's cache of
+// preview photographs (keyed by file, size, modification time and everything
+// that changes the pixels).
 std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config& config,
                                                                    const BookPlan& plan,
                                                                    const Progresso& progresso,
-                                                                   const Cancelar& cancelar);
+                                                                   const Cancelar& cancelar,
+                                                                   bool previa = false);
 
 // The page to cycle, or "Página {n} não encontrada no plano.".
 const PagePlan& pagina_selecionada(const BookPlan& plan, int page_number);

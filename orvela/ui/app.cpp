@@ -1,6 +1,7 @@
 #include "orvela/ui/app.hpp"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <memory>
@@ -10,7 +11,7 @@
 
 namespace orvela {
 
-int principal(int argc, char** argv) {
+int principal(int argc, char** argv, const std::string& abrir) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
@@ -29,6 +30,18 @@ int principal(int argc, char** argv) {
     QPointer<ui::MainWindow> janela = new ui::MainWindow();
     janela->setAttribute(Qt::WA_DeleteOnClose);
     janela->show();
+    if (!abrir.empty()) {
+        const QString caminho = QString::fromStdString(abrir);
+        const QFileInfo info(caminho);
+        if (info.isDir()) {
+            janela->select_folder(caminho);
+            janela->request_analysis();
+        } else if (info.isFile()) {
+            janela->open_project(caminho);
+        } else {
+            janela->apply_failure(QStringLiteral("caminho não encontrado: ") + caminho);
+        }
+    }
     if (!proprio) return 0;
 
     const int status = proprio->exec();

@@ -3,14 +3,21 @@
 // sidebar, preview grid, diagnostics), the keyboard shortcuts and the wiring of
 // every panel's requests to the window's operations.
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+#include <deque>
+#include <map>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "orvela/motor/config.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "orvela/ui/sidebar.hpp"
+#include "orvela/ui/workers.hpp"
 
 class QFrame;
+class QThread;
 class QLabel;
 class QPushButton;
 
@@ -38,6 +45,64 @@ public:
     const QString& status_message() const { return status_message_; }
     const QString& status_kind() const { return status_kind_; }
 
+    // Engine calls of the workers; an empty one is the engine's own. Tests and the
+    // bench put their own in place before asking for work.
+    struct OperacoesMotor {
+        AnalysisWorker::Operacao analise;
+        PreviewWorker::Operacao previa;
+        PageCycleWorker::Operacao ciclo;
+        ExportWorker::Operacao exportacao;
+    };
+    OperacoesMotor operacoes;
+
+    // ---- desk state (read-only outside) ----
+    const std::optional<ProjectState>& project_state() const { return project_state_; }
+    const QString& folder_path() const { return folder_path_; }
+    bool is_busy() const { return is_busy_; }
+    bool is_closing() const { return closing_; }
+    bool preview_ready() const { return project_state_.has_value() && previews_ready_; }
+    int preview_count() const { return preview_count_; }
+    const QString& last_export_path() const { return last_export_path_; }
+    const std::vector<Falha>& analysis_failures() const { return analysis_failures_; }
+    const std::optional<Config>& draft_config() const { return draft_config_; }
+    const std::set<int>& page_cycle_busy() const { return page_cycle_busy_; }
+    std::vector<int> page_cycle_queue() const { return {page_cycle_queue_.begin(), page_cycle_queue_.end()}; }
+    int live_thread_count() const { return static_cast<int>(threads_.size()); }
+    const std::map<std::string, double>& aspect_ratios() const { return page_cycle_aspect_ratios_; }
+    const std::optional<IdentidadeCapa>& deferred_cover_identity() const { return deferred_cover_identity_; }
+    const std::optional<std::pair<QString, bool>>& deferred_page_appearance() const {
+        return deferred_page_appearance_;
+    }
+    // Preview width: 0.44 of the grid, 320 to 520 pixels.
+    int preview_width() const;
+
+    // ---- folder and project ----
+    void select_folder(const QString& path);
+    void open_project(const QString& path);
+    void save_project(const QString& path);
+
+    // ---- general operations ----
+    void request_preview();
+    void request_export(const QString& path);
+
+    // ---- installing results ----
+    void apply_analysis_result(const BookPlan& plan, const std::vector<PhotoInfo>& photos = {},
+                               const std::vector<Falha>& failures = {});
+    void apply_preview_ready(const PreviewResult& previews);
+    void apply_regenerated_plan(const BookPlan& plan);
+    void apply_export_success(const Resultado& result);
+    void apply_failure(const QString& message);
+    void apply_cancelled();
+
+    // ---- lifecycle ----
+    void begin_operation(const QString& label,
+                         std::optional<EventoCancelamento> token = std::nullopt);
+    void update_operation_progress(int percent, const QString& message);
+    void request_shutdown();
+
+    // ---- project edits ----
+    void set_mode(const QString& mode);
+
     QFrame* top_bar = nullptr;
     QLabel* project_label = nullptr;
     QLabel* status_label = nullptr;
@@ -61,12 +126,16 @@ public Q_SLOTS:
     void save_project_dialog();
     void export_dialog();
     void set_cover_style(const QString& style);
-    void set_cover_identity(const orvela::ui::IdentidadeCapa& identity);
+    void set_cover_identity(const orvela::ui::IdentidadeCapa& identity) {
+        set_cover_identity(identity, true);
+    }
+    void set_cover_identity(const orvela::ui::IdentidadeCapa& identity, bool request_preview);
     void set_page_appearance(const QString& background, bool shadow);
     void open_cover_dialog();
     void open_crop_dialog();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -81,11 +150,65 @@ private:
     void _sync_actions();
     void _refresh_status_text();
 
+    // General operations.
+    using Conclusao = std::function<void(const QVariant&)>;
+    void end_operation();
+    void start_worker(EditorialWorker* worker, Conclusao completion);
+    void worker_completed(const QVariant& result);
+    void worker_failed(const QString& message);
+    void worker_cancelled();
+    void forget_thread(QThread* thread, EditorialWorker* worker);
+    void analysis_completed(const QVariant& result);
+    void regeneration_completed(const QVariant& result);
+    void warn_shutdown_delay();
+    void set_project(ProjectState state);
+    void show_plan_in_diagnostics();
+    void forget_previews();
+    Config engine_config() const;
+
+    // Page-cycle queue.
+    void start_next_page_cycle();
+    void start_page_cycle_worker(int page_number);
+    std::optional<int> active_page_cycle_number() const;
+    void release_page_cycle_page(std::optional<int> page_number);
+    void page_cycle_completed(const QVariant& result);
+    void page_cycle_failed(const QString& message);
+    void page_cycle_cancelled();
+    void finish_page_cycle_queue();
+    void forget_page_cycle_thread(QThread* thread, EditorialWorker* worker);
+    void empty_page_cycle_queue();
+    bool page_cycle_running() const;
+    std::map<std::string, double> page_cycle_ratios_for(const BookPlan& plan,
+                                                        const std::vector<int>& page_numbers = {});
+    void update_page_cycle_availability(const std::vector<int>& page_numbers = {});
+    void apply_page_appearance(const QString& background, bool shadow);
+
     // Desk state read by the action rules.
     std::optional<ProjectState> project_state_;
     QString folder_path_;
     bool previews_ready_ = false;
+    int preview_count_ = 0;
+    std::optional<PreviewResult> previews_;
     bool is_busy_ = false;
+    QString last_export_path_;
+    std::optional<Config> draft_config_;
+    std::optional<EventoCancelamento> cancel_event_;
+    // Workers by their token: a finished worker deletes itself on its own thread,
+    // so cancelling goes through the shared token, never through the object.
+    std::map<EditorialWorker*, EventoCancelamento> workers_;
+    std::map<QThread*, QPointer<QThread>> threads_;
+    Conclusao completion_;
+    bool closing_ = false;
+    std::vector<Falha> analysis_failures_;
+
+    std::deque<int> page_cycle_queue_;
+    PageCycleWorker* page_cycle_worker_ = nullptr;
+    std::optional<int> page_cycle_running_page_;
+    QThread* page_cycle_thread_ = nullptr;
+    std::set<int> page_cycle_busy_;
+    std::map<std::string, double> page_cycle_aspect_ratios_;
+    std::optional<IdentidadeCapa> deferred_cover_identity_;
+    std::optional<std::pair<QString, bool>> deferred_page_appearance_;
     QString classic_preview_photo_id_;
     std::optional<AlvoCapa> classic_preview_target_;
     QString status_message_ = QStringLiteral("Escolha a pasta da sessão para começar.");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/preview.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
@@ -401,6 +403,83 @@ TEST(PrepararAssetsDoCiclo, ProporcoesAntesDaReducaoECodigoDoNome) {
     const RenderAsset& asset = assets.at(grande.string());
     EXPECT_EQ(asset.label(), "Grande");
     EXPECT_EQ(asset.width(), 1754);
+}
+
+}  // namespace
+}  // namespace orvela
+
+namespace orvela {
+namespace {
+
+// Mean absolute difference of two RGB images of the same size.
+double diferenca_media(const Imagem& a, const Imagem& b) {
+    double soma = 0;
+    for (int y = 0; y < a.altura(); ++y)
+        for (int x = 0; x < a.largura(); ++x)
+            for (int c = 0; c < 3; ++c) soma += std::abs(a.pixel(x, y)[c] - b.pixel(x, y)[c]);
+    return soma / (3.0 * a.largura() * a.altura());
+}
+
+// A flat grey photograph, so that the watermark is the only thing on it.
+void gravar_lisa(const fs::path& caminho, int largura, int altura, std::uint8_t tom) {
+    Imagem foto(largura, altura, Canais::RGB);
+    std::memset(foto.pixel(0, 0), tom, foto.passo() * static_cast<std::size_t>(altura));
+    const Bytes png = codificar_png(foto);
+    std::ofstream(caminho, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+Imagem decodificada(const RenderAsset& asset) {
+    return decodificar_jpeg(asset.jpeg(), asset.id()).imagem;
+}
+
+TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
+    teste::PastaTemporaria pasta;
+    for (int i = 1; i <= 2; ++i)
+        gravar_lisa(pasta / ("IMG_" + std::to_string(i) + ".png"), 2400, 1600, 90);
+    Config cfg({.pasta = pasta.caminho().string(), .qualidade = NivelQualidade::leve});
+    const Config completa = cfg.com_padroes();
+    const BookPlan plano = gerar_plano(cfg);
+    limpar_cache_previa();
+
+    const auto [previa, a1] = preparar_render_assets(completa, plano, {}, {}, true);
+    const auto [exportacao, a2] = preparar_render_assets(completa, plano, {}, {});
+    const RenderAsset& p = previa.begin()->second;
+    const RenderAsset& e = exportacao.at(p.id());
+    EXPECT_EQ(std::max(p.width(), p.height()), LADO_PREVIA);
+    EXPECT_EQ(std::max(e.width(), e.height()), 1754);  // exports keep the quality's side
+    EXPECT_EQ(estatisticas_cache_previa().preparados, previa.size());
+
+    // The proof watermark covers the same share of the photograph: the export
+    // reduced to the preview's size looks like the preview.
+    const Imagem reduzida = redimensionar(decodificada(e), LADO_PREVIA);
+    Config sem_marca_cfg = completa;
+    sem_marca_cfg.marca_dagua = false;
+    const auto [sem_marca, a3] = preparar_render_assets(sem_marca_cfg, plano, {}, {}, true);
+    const double com = diferenca_media(decodificada(p), reduzida);
+    const double sem = diferenca_media(decodificada(sem_marca.at(p.id())), reduzida);
+    EXPECT_LT(com * 3, sem) << com << " " << sem;
+
+    // An appearance or identity edit prepares nothing; the watermark's settings do.
+    const auto antes = estatisticas_cache_previa();
+    Config aparencia = completa;
+    aparencia.fundo_paginas = "preto";
+    aparencia.sombra_fotos = true;
+    aparencia.titulo = "Outro título";
+    const PreviewResult r = gerar_preview(aparencia, plano, 320);
+    EXPECT_EQ(r.size(), plano.pages.size() + 1);
+    EXPECT_EQ(estatisticas_cache_previa().preparados, antes.preparados);
+    EXPECT_GT(estatisticas_cache_previa().acertos, antes.acertos);
+    Config opacidade = completa;
+    opacidade.marca_opacidade = 0.5;
+    preparar_render_assets(opacidade, plano, {}, {}, true);
+    EXPECT_EQ(estatisticas_cache_previa().preparados, antes.preparados + previa.size());
+
+    // A photograph that changes on disk is prepared again.
+    gravar_lisa(fs::path(p.id()), 2400, 1600, 60);
+    fs::last_write_time(p.id(), fs::last_write_time(p.id()) + std::chrono::seconds(2));
+    preparar_render_assets(completa, plano, {}, {}, true);
+    EXPECT_EQ(estatisticas_cache_previa().preparados, antes.preparados + previa.size() + 1);
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// The desk's whole flow on a session, in one fresh process, as the photographer
+// meets it (offscreen):
+//   orvela_bench_fluxo PASTA [ESTILO_DA_CAPA]   (mosaico by default, as the CLI bench)
+// prints, in seconds: the first preview (folder chosen -> preview ready, analysis
+// included), a second preview after an appearance edit, one page cycle; and the
+// longest gap between two ticks of a 5 ms timer on the interface thread during
+// all of it.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "orvela/ui/main_window.hpp"
+#include "orvela/ui/preview_grid.hpp"
+
+using orvela::ui::MainWindow;
+
+namespace {
+
+// Runs the event loop until `condicao` holds (checked every millisecond).
+// With ORVELA_FLUXO_DETALHE set, each new status goes to stderr with its time.
+const MainWindow* observada = nullptr;
+
+template <class F>
+bool ate(F condicao, int limite_ms = 600000) {
+    QEventLoop laco;
+    QTimer sonda;
+    QElapsedTimer relogio;
+    relogio.start();
+    static const bool detalhe = !qEnvironmentVariableIsEmpty("ORVELA_FLUXO_DETALHE");
+    QString ultimo;
+    QObject::connect(&sonda, &QTimer::timeout, [&] {
+        if (detalhe && observada && observada->status_message() != ultimo) {
+            ultimo = observada->status_message();
+            std::fprintf(stderr, "%8.3f %s\n", relogio.nsecsElapsed() / 1e9, qPrintable(ultimo));
+        }
+        if (condicao() || relogio.elapsed() > limite_ms) laco.quit();
+    });
+    sonda.start(1);
+    laco.exec();
+    return condicao();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "uso: orvela_bench_fluxo PASTA\n");
+        return 2;
+    }
+    MainWindow janela;
+    observada = &janela;
+    janela.show();
+    QApplication::processEvents();
+
+    // The interface thread's longest stall: the largest gap between two ticks.
+    QElapsedTimer batida;
+    qint64 anterior = 0, maior_gap = 0;
+    QTimer pulso;
+    pulso.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pulso, &QTimer::timeout, [&] {
+        const qint64 agora = batida.nsecsElapsed();
+        maior_gap = std::max(maior_gap, agora - anterior);
+        anterior = agora;
+    });
+    batida.start();
+    pulso.start(5);
+
+    const auto pronta = [&] { return janela.preview_ready() && !janela.is_busy(); };
+    QElapsedTimer relogio;
+    relogio.start();
+    janela.select_folder(QString::fromLocal8Bit(argv[1]));
+    // The cover style of the command line it is compared with (`--capa mosaico`);
+    // a third argument chooses another.
+    janela.set_cover_style(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("mosaico"));
+    janela.request_analysis();
+    if (!ate(pronta)) return 1;
+    const double primeira = relogio.nsecsElapsed() / 1e9;
+
+    relogio.restart();
+    janela.set_page_appearance(QStringLiteral("cinza"), true);
+    if (!ate(pronta)) return 1;
+    const double segunda = relogio.nsecsElapsed() / 1e9;
+
+    const auto& alternativas = janela.preview_grid->alternative_page_numbers();
+    double ciclo = -1;
+    if (!alternativas.empty()) {
+        relogio.restart();
+        janela.request_page_cycle(*alternativas.begin());
+        if (!ate([&] { return !janela.is_busy(); })) return 1;
+        ciclo = relogio.nsecsElapsed() / 1e9;
+    }
+    pulso.stop();
+    std::printf("primeira_previa %.3f\nsegunda_previa %.3f\nciclo %.3f\nmaior_travamento_ms %.1f\n",
+                primeira, segunda, ciclo, maior_gap / 1e6);
+    std::printf("status %s\n", qPrintable(janela.status_message()));
+    return 0;
+}
