@@ -231,8 +231,8 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
             tipo_, asset.label(), std::max(1.0, foto.largura() - 8.0), base);
         const double linha_base = std::min(faixa.y1 - 2.0, faixa.y0 + legenda.tamanho + 2.0);
         tipo_.escrever(pagina, (foto.x0 + foto.x1) / 2.0, linha_base, legenda.texto,
-                       NOME_SANS_MEDIO, legenda.tamanho, p_.apagado, legenda.entreletra,
-                       "centro");
+                       PapelTipografico::sans_medio, legenda.tamanho, p_.apagado,
+                       legenda.entreletra, Alinhamento::centro);
     }
     return pagina;
 }
@@ -252,7 +252,7 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
     const Paleta& pc = p_capa_;
 
     tipo_.escrever(pagina, centro, base, modo_ == Modo::prova ? "PROVAS DO ENSAIO" : "FOTOLIVRO",
-                   NOME_SANS_MEDIO, 8.0, pc.acento, 3.4, "centro");
+                   PapelTipografico::sans_medio, 8.0, pc.acento, 3.4, Alinhamento::centro);
 
     if (logo_) {
         const double largura_logo = std::min(compacto ? 150.0 : 180.0, W * (compacto ? 0.34 : 0.4));
@@ -267,8 +267,8 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
 
     const double tamanho_titulo = compacto ? 22.0 : 25.0;
     tipo_.escrever(pagina, centro, base,
-                   tipo_.encaixar(titulo_, NOME_SERIF, tamanho_titulo, W - 90.0), NOME_SERIF,
-                   tamanho_titulo, pc.texto, 0.4, "centro");
+                   tipo_.encaixar(titulo_, PapelTipografico::serif, tamanho_titulo, W - 90.0),
+                   PapelTipografico::serif, tamanho_titulo, pc.texto, 0.4, Alinhamento::centro);
     desenhar_linha(pagina, centro - 18.0, base + 18.0, centro + 18.0, base + 18.0, pc.acento, 1.1);
 
     std::string meta;
@@ -277,16 +277,16 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
         if (!meta.empty()) meta += " · ";
         meta += parte;
     }
-    tipo_.escrever(pagina, centro, base + 38.0, maiusculas(meta), NOME_SANS, 7.5, pc.apagado,
-                   2.2, "centro");
+    tipo_.escrever(pagina, centro, base + 38.0, maiusculas(meta), PapelTipografico::sans, 7.5,
+                   pc.apagado, 2.2, Alinhamento::centro);
 
     const double y_chamada = compacto ? base + 64.0 : H - 74.0;
-    tipo_.escrever(pagina, centro, y_chamada, chamada, NOME_SERIF_ITALICO, 10.5, pc.texto, 0.0,
-                   "centro");
-    tipo_.escrever(pagina, centro, y_chamada + 18.0, nota_capa_, NOME_SANS, 6.6, pc.apagado, 2.0,
-                   "centro");
-    tipo_.escrever(pagina, centro, H - 32.0, site_, NOME_SANS_MEDIO, 6.6, pc.acento, 1.6,
-                   "centro");
+    tipo_.escrever(pagina, centro, y_chamada, chamada, PapelTipografico::serif_italico, 10.5,
+                   pc.texto, 0.0, Alinhamento::centro);
+    tipo_.escrever(pagina, centro, y_chamada + 18.0, nota_capa_, PapelTipografico::sans, 6.6,
+                   pc.apagado, 2.0, Alinhamento::centro);
+    tipo_.escrever(pagina, centro, H - 32.0, site_, PapelTipografico::sans_medio, 6.6, pc.acento,
+                   1.6, Alinhamento::centro);
 }
 
 // ---------------------------------------------------------------------------
@@ -305,12 +305,12 @@ void Documento::moldura(pdf::PaginaPdf& pagina, int numero, int total) {
                          TOPO_CABECALHO + ALTURA_CABECALHO},
                         true);
     } else if (!estudio_.empty()) {
-        tipo_.escrever(pagina, esquerda, 38.0, maiusculas(estudio_), NOME_SANS_MEDIO, 8.0,
-                       p_.texto, 1.6);
+        tipo_.escrever(pagina, esquerda, 38.0, maiusculas(estudio_), PapelTipografico::sans_medio,
+                       8.0, p_.texto, 1.6);
     }
     tipo_.escrever(pagina, direita, 40.0,
-                   tipo_.encaixar(titulo_, NOME_SERIF_ITALICO, 9.5, 0.55 * W), NOME_SERIF_ITALICO,
-                   9.5, p_.apagado, 0.0, "dir");
+                   tipo_.encaixar(titulo_, PapelTipografico::serif_italico, 9.5, 0.55 * W),
+                   PapelTipografico::serif_italico, 9.5, p_.apagado, 0.0, Alinhamento::direita);
     desenhar_linha(pagina, esquerda, Y_FILETE_TOPO, direita, Y_FILETE_TOPO, p_.filete, 0.6);
     desenhar_linha(pagina, esquerda, Y_FILETE_TOPO, esquerda + 30.0, Y_FILETE_TOPO, p_.acento, 1.2);
 
@@ -319,15 +319,17 @@ void Documento::moldura(pdf::PaginaPdf& pagina, int numero, int total) {
     const double base = H - 25.0;
     desenhar_linha(pagina, esquerda, y_filete, direita, y_filete, p_.filete, 0.6);
     if (!rodape_.empty()) {
-        tipo_.escrever(pagina, esquerda, base, rodape_, NOME_SANS, 6.2, p_.apagado, 1.4);
+        tipo_.escrever(pagina, esquerda, base, rodape_, PapelTipografico::sans, 6.2, p_.apagado,
+                       1.4);
         if (!site_.empty())
-            tipo_.escrever(pagina, W / 2.0, base, site_, NOME_SANS_MEDIO, 6.4, p_.acento, 1.2,
-                           "centro");
+            tipo_.escrever(pagina, W / 2.0, base, site_, PapelTipografico::sans_medio, 6.4,
+                           p_.acento, 1.2, Alinhamento::centro);
     } else if (!site_.empty()) {
-        tipo_.escrever(pagina, esquerda, base, site_, NOME_SANS_MEDIO, 6.4, p_.acento, 1.2);
+        tipo_.escrever(pagina, esquerda, base, site_, PapelTipografico::sans_medio, 6.4, p_.acento,
+                       1.2);
     }
-    tipo_.escrever(pagina, direita, base, numero_de_pagina(numero, total), NOME_SERIF, 8.5,
-                   p_.apagado, 0.0, "dir");
+    tipo_.escrever(pagina, direita, base, numero_de_pagina(numero, total), PapelTipografico::serif,
+                   8.5, p_.apagado, 0.0, Alinhamento::direita);
 }
 
 void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const Bytes& jpeg,
@@ -351,9 +353,9 @@ void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const
     const double base = foto.largura() > 150.0 ? 7.2 : 6.2;
     const LegendaEncaixada legenda =
         encaixar_legenda_na_foto(tipo_, rotulo, std::max(1.0, foto.largura() - 8.0), base);
-    tipo_.escrever(pagina, (foto.x0 + foto.x1) / 2.0, foto.y1 + altura_legenda - 6.5,
-                   legenda.texto, NOME_SANS_MEDIO, legenda.tamanho, p_.apagado,
-                   legenda.entreletra, "centro");
+    tipo_.escrever(pagina, (foto.x0 + foto.x1) / 2.0, foto.y1 + altura_legenda - 6.5, legenda.texto,
+                   PapelTipografico::sans_medio, legenda.tamanho, p_.apagado, legenda.entreletra,
+                   Alinhamento::centro);
 }
 
 void Documento::salvar(const std::filesystem::path& caminho) {

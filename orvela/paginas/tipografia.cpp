@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "orvela/base/texto.hpp"
-#include "orvela/base/erros.hpp"
 
 namespace orvela {
 
@@ -51,10 +50,9 @@ Tipografia::Tipografia(pdf::ContextoPtr ctx)
 
 Tipografia::Tipografia(const std::array<Fonte, 4>& papeis, pdf::ContextoPtr ctx)
     : ctx_(ctx ? std::move(ctx) : pdf::Contexto::criar()) {
-    const std::string_view nomes[4] = {NOME_SERIF, NOME_SERIF_ITALICO, NOME_SANS, NOME_SANS_MEDIO};
     for (std::size_t i = 0; i < 4; ++i) {
         Papel& p = papeis_[i];
-        p.nome_recurso = std::string(nomes[i]);
+        p.nome_recurso = std::string(nome_recurso(PAPEIS_TIPOGRAFICOS[i]));
         if (papeis[i].arquivo) {
             try {
                 p.fonte = pdf::Fonte::de_arquivo(ctx_, *papeis[i].arquivo);
@@ -76,17 +74,15 @@ bool Tipografia::usando_fontes_do_sistema() const {
     return std::any_of(papeis_.begin(), papeis_.end(), [](const Papel& p) { return p.do_arquivo; });
 }
 
-Tipografia::Papel& Tipografia::papel(std::string_view fonte) const {
-    for (auto& p : papeis_)
-        if (p.nome_recurso == fonte) return p;
-    throw ErroEntrada("Unknown font role: " + std::string(fonte));
+Tipografia::Papel& Tipografia::papel(PapelTipografico fonte) const {
+    return papeis_[static_cast<std::size_t>(fonte)];
 }
 
-std::optional<std::filesystem::path> Tipografia::arquivo(std::string_view fonte) const {
+std::optional<std::filesystem::path> Tipografia::arquivo(PapelTipografico fonte) const {
     return papel(fonte).arquivo;
 }
 
-const std::string& Tipografia::nome_escrita(std::string_view fonte) const {
+const std::string& Tipografia::nome_escrita(PapelTipografico fonte) const {
     return papel(fonte).nome_escrita;
 }
 
@@ -117,7 +113,7 @@ void Tipografia::registrar(pdf::PaginaPdf& pagina) const {
         if (p.do_arquivo) garantir_fonte(pagina, p);
 }
 
-double Tipografia::largura(std::string_view texto_, std::string_view fonte, double tamanho,
+double Tipografia::largura(std::string_view texto_, PapelTipografico fonte, double tamanho,
                            double entreletra) const {
     Papel& p = papel(fonte);
     const std::u32string texto = _utf32(texto_);
@@ -127,7 +123,7 @@ double Tipografia::largura(std::string_view texto_, std::string_view fonte, doub
     return avanco * tamanho + entreletra * espacos;
 }
 
-std::string Tipografia::encaixar(std::string_view texto_, std::string_view fonte, double tamanho,
+std::string Tipografia::encaixar(std::string_view texto_, PapelTipografico fonte, double tamanho,
                                  double limite, double entreletra) const {
     if (largura(texto_, fonte, tamanho, entreletra) <= limite) return std::string(texto_);
     std::u32string texto = _utf32(texto_);
@@ -138,8 +134,8 @@ std::string Tipografia::encaixar(std::string_view texto_, std::string_view fonte
 }
 
 void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
-                          std::string_view fonte, double tamanho, const Cor& cor,
-                          double entreletra, std::string_view alinhamento) const {
+                          PapelTipografico fonte, double tamanho, const Cor& cor, double entreletra,
+                          Alinhamento alinhamento) const {
     const std::u32string texto = _utf32(texto_);
     if (texto.empty()) return;
     Papel& p = papel(fonte);
@@ -147,9 +143,9 @@ void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::strin
 
     const double w = largura(texto_, fonte, tamanho, entreletra);
     double inicio = x;
-    if (alinhamento == "centro")
+    if (alinhamento == Alinhamento::centro)
         inicio = x - w / 2.0;
-    else if (alinhamento == "dir")
+    else if (alinhamento == Alinhamento::direita)
         inicio = x - w;
 
     // Glyph ids (two bytes each) for embedded fonts, WinAnsi bytes for base-14 ones.
@@ -184,7 +180,8 @@ LegendaEncaixada encaixar_legenda_na_foto(const Tipografia& tipo, std::string_vi
         {tamanho_base, 0.25}, {6.2, 0.2}, {5.4, 0.1}, {4.8, 0.0}};
     LegendaEncaixada ultima{};
     for (const auto& [tamanho, entreletra] : tentativas) {
-        std::string encaixado = tipo.encaixar(texto, NOME_SANS_MEDIO, tamanho, largura, entreletra);
+        std::string encaixado =
+            tipo.encaixar(texto, PapelTipografico::sans_medio, tamanho, largura, entreletra);
         // A shortened result ends with the "…" it was given; a whole one is all visible.
         const std::size_t visiveis =
             encaixado == texto ? caracteres : _utf32(encaixado).size() - 1;

@@ -20,11 +20,27 @@
 
 namespace orvela {
 
-// Resource names of the roles in each page.
-inline constexpr std::string_view NOME_SERIF = "orvSerif";
-inline constexpr std::string_view NOME_SERIF_ITALICO = "orvSerifIt";
-inline constexpr std::string_view NOME_SANS = "orvSans";
-inline constexpr std::string_view NOME_SANS_MEDIO = "orvSansM";
+// The four font roles, in the order a Tipografia is given their fonts.
+enum class PapelTipografico { serif, serif_italico, sans, sans_medio };
+
+inline constexpr std::array<PapelTipografico, 4> PAPEIS_TIPOGRAFICOS{
+    PapelTipografico::serif, PapelTipografico::serif_italico, PapelTipografico::sans,
+    PapelTipografico::sans_medio};
+
+// The resource name of a role's font in each page. It is written into every PDF,
+// so these names must never change.
+constexpr std::string_view nome_recurso(PapelTipografico papel) {
+    switch (papel) {
+        case PapelTipografico::serif: return "orvSerif";
+        case PapelTipografico::serif_italico: return "orvSerifIt";
+        case PapelTipografico::sans: return "orvSans";
+        case PapelTipografico::sans_medio: return "orvSansM";
+    }
+    return "orvSans";
+}
+
+// Where a written line stands relative to its x: starting, centred or ending there.
+enum class Alinhamento { esquerda, centro, direita };
 
 class Tipografia {
 public:
@@ -44,26 +60,25 @@ public:
     // True when at least one role is served by a font file.
     bool usando_fontes_do_sistema() const;
     // The file serving a role, or nothing when it falls back to base-14.
-    std::optional<std::filesystem::path> arquivo(std::string_view fonte) const;
+    std::optional<std::filesystem::path> arquivo(PapelTipografico fonte) const;
     // The font name text refers to: the resource name for a file-served role, the
     // base-14 short name ("tiro", "tiit", "helv", "hebo") otherwise.
-    const std::string& nome_escrita(std::string_view fonte) const;
+    const std::string& nome_escrita(PapelTipografico fonte) const;
 
     // Embeds every file-served role's font in the page under its resource name.
     void registrar(pdf::PaginaPdf& pagina) const;
 
     // Width in points: advances at the size plus `entreletra` between characters
     // (never after the last one).
-    double largura(std::string_view texto_, std::string_view fonte, double tamanho,
+    double largura(std::string_view texto_, PapelTipografico fonte, double tamanho,
                    double entreletra = 0.0) const;
     // The text, or as much of it as fits followed by "…" ("…" alone at worst).
-    std::string encaixar(std::string_view texto_, std::string_view fonte, double tamanho,
+    std::string encaixar(std::string_view texto_, PapelTipografico fonte, double tamanho,
                          double limite, double entreletra = 0.0) const;
-    // Writes the text with its baseline at y (top-down points). `alinhamento` is
-    // "esq", "centro" or "dir"; any other value writes from x.
+    // Writes the text with its baseline at y (top-down points), aligned on x.
     void escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
-                  std::string_view fonte, double tamanho, const Cor& cor,
-                  double entreletra = 0.0, std::string_view alinhamento = "esq") const;
+                  PapelTipografico fonte, double tamanho, const Cor& cor, double entreletra = 0.0,
+                  Alinhamento alinhamento = Alinhamento::esquerda) const;
 
 private:
     struct Glifo {
@@ -79,7 +94,7 @@ private:
         std::unordered_map<char32_t, Glifo> glifos;  // measuring cache
     };
 
-    Papel& papel(std::string_view fonte) const;
+    Papel& papel(PapelTipografico fonte) const;
     const Glifo& glifo(Papel& p, char32_t codigo) const;
     // The character a role actually draws for a code point (base-14 roles draw "?"
     // for what WinAnsi lacks).

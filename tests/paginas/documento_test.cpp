@@ -92,7 +92,8 @@ TEST(Documento, RetratoEmSingleFullNoArquivoSalvo) {
         const Template& modelo = template_por_id("single-full");
         d.render_page(pagina("single-full", {foto.id()}),
                       caso.resolvido ? modelo.resolve(modo_de_nome(caso.modo).value()) : modelo, {{foto.id(), foto}});
-        const double largura_codigo = d.tipo().largura("IMG_0001", NOME_SANS_MEDIO, 7.2, 0.25);
+        const double largura_codigo =
+            d.tipo().largura("IMG_0001", PapelTipografico::sans_medio, 7.2, 0.25);
         d.salvar(pasta / "p.pdf");
 
         auto reaberto = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pasta / "p.pdf");
@@ -108,7 +109,7 @@ TEST(Documento, RetratoEmSingleFullNoArquivoSalvo) {
             EXPECT_NEAR(im.largura, 335.34, 0.01);
             EXPECT_NEAR(im.altura, 503.01, 0.01);
             ASSERT_EQ(textos.size(), 1u);
-            EXPECT_EQ(textos[0].fonte, d.tipo().nome_escrita(NOME_SANS_MEDIO));
+            EXPECT_EQ(textos[0].fonte, d.tipo().nome_escrita(PapelTipografico::sans_medio));
             EXPECT_DOUBLE_EQ(textos[0].tamanho, 7.2);
             EXPECT_DOUBLE_EQ(textos[0].entreletra, 0.25);
             EXPECT_NEAR(textos[0].y, 544.95, 0.01);
@@ -350,10 +351,11 @@ TEST(Documento, CapaPadraoPosicoesDoBloco) {
         EXPECT_DOUBLE_EQ(t.entreletra, e.entreletra);
         EXPECT_NEAR(t.y, e.y, 0.01);
         // Centred on the page.
-        const double largura = d.tipo().largura(e.texto, i == 0 || i == 5 ? NOME_SANS_MEDIO
-                                                       : i == 1           ? NOME_SERIF
-                                                       : i == 3 ? NOME_SERIF_ITALICO
-                                                                : NOME_SANS,
+        const double largura = d.tipo().largura(e.texto,
+                                                i == 0 || i == 5 ? PapelTipografico::sans_medio
+                                                : i == 1         ? PapelTipografico::serif
+                                                : i == 3         ? PapelTipografico::serif_italico
+                                                                 : PapelTipografico::sans,
                                                 e.tamanho, e.entreletra);
         EXPECT_NEAR(t.x + largura / 2.0, 841.89 / 2.0, 0.01);
     }
@@ -395,9 +397,10 @@ TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
     // The title is fitted to W − 90 measured without its 0.4 pt tracking.
     const std::string titulo = c.textos[1].bytes;
     EXPECT_EQ(titulo.back(), '\x85');  // "…" in WinAnsi
-    EXPECT_EQ(titulo, teste::winansi(d.tipo().encaixar(d.titulo(), NOME_SERIF, 25.0, 841.89 - 90)));
-    EXPECT_NE(titulo, teste::winansi(
-                          d.tipo().encaixar(d.titulo(), NOME_SERIF, 25.0, 841.89 - 90, 0.4)));
+    EXPECT_EQ(titulo, teste::winansi(d.tipo().encaixar(d.titulo(), PapelTipografico::serif, 25.0,
+                                                       841.89 - 90)));
+    EXPECT_NE(titulo, teste::winansi(d.tipo().encaixar(d.titulo(), PapelTipografico::serif, 25.0,
+                                                       841.89 - 90, 0.4)));
 }
 
 TEST(Documento, CapaComIdentidadeEmbutida) {

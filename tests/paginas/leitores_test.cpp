@@ -34,7 +34,7 @@ protected:
                           template_por_id("pair-asymmetric-left"), assets);
             if (modo == "prova") {
                 usa_arquivos_ = d.tipo().usando_fontes_do_sistema();
-                for (const auto papel : {NOME_SERIF, NOME_SERIF_ITALICO, NOME_SANS, NOME_SANS_MEDIO})
+                for (const auto papel : PAPEIS_TIPOGRAFICOS)
                     if (auto arquivo = d.tipo().arquivo(papel)) arquivos_.push_back(*arquivo);
             }
             d.salvar(caminho(modo));

@@ -27,7 +27,7 @@ std::array<Fonte, 4> papeis_ausentes() {
             Fonte{std::nullopt, "hebo"}};
 }
 
-const std::string_view ROLES[] = {NOME_SERIF, NOME_SERIF_ITALICO, NOME_SANS, NOME_SANS_MEDIO};
+const auto& ROLES = PAPEIS_TIPOGRAFICOS;
 
 // Output of a shell command, or nothing when the tool is not installed.
 std::optional<std::string> rodar(const std::string& ferramenta, const std::string& argumentos,
@@ -63,7 +63,7 @@ TEST(Tipografia, SemArquivosTodosOsPapeisUsamBase14) {
         EXPECT_FALSE(tipo.arquivo(ROLES[i]));
     }
     // Helvetica's own metrics: "A" is 667/1000 em.
-    EXPECT_NEAR(tipo.largura("A", NOME_SANS, 10), 6.67, 0.01);
+    EXPECT_NEAR(tipo.largura("A", PapelTipografico::sans, 10), 6.67, 0.01);
     // No page gets anything embedded by registrar.
     auto doc = pdf::DocumentoPdf::criar(tipo.contexto());
     auto& pagina = doc.nova_pagina(100, 100);
@@ -80,17 +80,19 @@ TEST(Tipografia, ArquivoIlegivelCaiNaFonteEmbutida) {
     papeis[3].arquivo = pasta / "sumiu.ttf";
     Tipografia tipo(papeis);
     EXPECT_FALSE(tipo.usando_fontes_do_sistema());
-    EXPECT_EQ(tipo.nome_escrita(NOME_SANS), "helv");
-    EXPECT_EQ(tipo.nome_escrita(NOME_SANS_MEDIO), "hebo");
+    EXPECT_EQ(tipo.nome_escrita(PapelTipografico::sans), "helv");
+    EXPECT_EQ(tipo.nome_escrita(PapelTipografico::sans_medio), "hebo");
 }
 
 TEST(Tipografia, PapeisDoSistemaNoLinux) {
     if (!tem_dejavu()) GTEST_SKIP() << "sem DejaVu";
     Tipografia tipo;
     EXPECT_TRUE(tipo.usando_fontes_do_sistema());
-    for (auto role : ROLES) EXPECT_EQ(tipo.nome_escrita(role), role);
-    EXPECT_EQ(tipo.arquivo(NOME_SANS), DEJAVU / "DejaVuSans.ttf");
-    EXPECT_THROW(tipo.largura("x", "orvMono", 10), ErroEntrada);
+    // File-served roles are written under their resource names; saved PDFs refer to
+    // fonts by them, so they never change.
+    const char* recursos[] = {"orvSerif", "orvSerifIt", "orvSans", "orvSansM"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tipo.nome_escrita(ROLES[i]), recursos[i]);
+    EXPECT_EQ(tipo.arquivo(PapelTipografico::sans), DEJAVU / "DejaVuSans.ttf");
 }
 
 TEST(Tipografia, LarguraComEntreletra) {
@@ -99,8 +101,9 @@ TEST(Tipografia, LarguraComEntreletra) {
         Tipografia tipo(arquivos ? papeis_dejavu() : papeis_ausentes());
         for (auto role : ROLES) {
             const double plano = tipo.largura("Açé", role, 12);
-            EXPECT_GT(plano, 10.0) << role;
-            EXPECT_NEAR(tipo.largura("Açé", role, 12, 2.0), plano + 4.0, 1e-9) << role;
+            EXPECT_GT(plano, 10.0) << nome_recurso(role);
+            EXPECT_NEAR(tipo.largura("Açé", role, 12, 2.0), plano + 4.0, 1e-9)
+                << nome_recurso(role);
             EXPECT_NEAR(tipo.largura("A", role, 12, 2.0), tipo.largura("A", role, 12), 1e-9);
             EXPECT_EQ(tipo.largura("", role, 12, 2.0), 0.0);
             // Width scales with the size.
@@ -112,50 +115,56 @@ TEST(Tipografia, LarguraComEntreletra) {
 TEST(Tipografia, Encaixar) {
     Tipografia tipo(papeis_ausentes());
     const std::string texto = "Ensaio de casamento na praia";
-    const double w = tipo.largura(texto, NOME_SERIF, 10, 0.5);
-    EXPECT_EQ(tipo.encaixar(texto, NOME_SERIF, 10, w, 0.5), texto);  // exactly at the limit
+    const double w = tipo.largura(texto, PapelTipografico::serif, 10, 0.5);
+    EXPECT_EQ(tipo.encaixar(texto, PapelTipografico::serif, 10, w, 0.5),
+              texto);  // exactly at the limit
 
     for (double limite : {w - 0.01, w / 2, 30.0}) {
-        const std::string r = tipo.encaixar(texto, NOME_SERIF, 10, limite, 0.5);
+        const std::string r = tipo.encaixar(texto, PapelTipografico::serif, 10, limite, 0.5);
         ASSERT_GE(r.size(), 3u);
         EXPECT_EQ(r.substr(r.size() - 3), "…");
-        EXPECT_LE(tipo.largura(r, NOME_SERIF, 10, 0.5), limite);
+        EXPECT_LE(tipo.largura(r, PapelTipografico::serif, 10, 0.5), limite);
         EXPECT_EQ(texto.rfind(r.substr(0, r.size() - 3), 0), 0u);  // a prefix of the text
         // One more character would not have fitted.
         const std::string maior = texto.substr(0, r.size() - 3 + 1) + "…";
-        EXPECT_GT(tipo.largura(maior, NOME_SERIF, 10, 0.5), limite);
+        EXPECT_GT(tipo.largura(maior, PapelTipografico::serif, 10, 0.5), limite);
     }
     // Nothing fits: the ellipsis alone, even though wider than the limit.
-    EXPECT_EQ(tipo.encaixar(texto, NOME_SERIF, 10, 0.1), "…");
+    EXPECT_EQ(tipo.encaixar(texto, PapelTipografico::serif, 10, 0.1), "…");
     // Multi-byte characters are removed whole.
-    EXPECT_EQ(tipo.encaixar("ééééé", NOME_SANS, 10, tipo.largura("éé…", NOME_SANS, 10)), "éé…");
+    EXPECT_EQ(tipo.encaixar("ééééé", PapelTipografico::sans, 10,
+                            tipo.largura("éé…", PapelTipografico::sans, 10)),
+              "éé…");
 }
 
 TEST(Tipografia, EscreverAlinhamentoEntreletraETextoVazio) {
     Tipografia tipo(papeis_ausentes());
     auto doc = pdf::DocumentoPdf::criar(tipo.contexto());
     auto& pagina = doc.nova_pagina(841.89, 595.28);
-    const double w = tipo.largura("Provas", NOME_SANS, 10);
-    const std::pair<const char*, double> casos[] = {
-        {"esq", 420.0}, {"centro", 420.0 - w / 2}, {"dir", 420.0 - w}, {"outro", 420.0}};
+    const double w = tipo.largura("Provas", PapelTipografico::sans, 10);
+    const std::pair<Alinhamento, double> casos[] = {{Alinhamento::esquerda, 420.0},
+                                                    {Alinhamento::centro, 420.0 - w / 2},
+                                                    {Alinhamento::direita, 420.0 - w}};
     for (const auto& [alinhamento, esperado] : casos) {
         pagina.conteudo("%");
-        tipo.escrever(pagina, 420.0, 100.0, "Provas", NOME_SANS, 10, Cor{0, 0, 0}, 0.0, alinhamento);
+        tipo.escrever(pagina, 420.0, 100.0, "Provas", PapelTipografico::sans, 10, Cor{0, 0, 0}, 0.0,
+                      alinhamento);
         const auto xs = inicios(pagina.conteudo_atual().ver());
         ASSERT_FALSE(xs.empty());
-        EXPECT_NEAR(xs.back(), esperado, 1e-3) << alinhamento;
+        EXPECT_NEAR(xs.back(), esperado, 1e-3) << static_cast<int>(alinhamento);
     }
     // Right-aligned with tracking ends exactly at x: the start accounts for it.
-    tipo.escrever(pagina, 800.0, 100.0, "ABC", NOME_SANS, 10, Cor{}, 2.0, "dir");
+    tipo.escrever(pagina, 800.0, 100.0, "ABC", PapelTipografico::sans, 10, Cor{}, 2.0,
+                  Alinhamento::direita);
     EXPECT_NEAR(inicios(pagina.conteudo_atual().ver()).back() +
-                    tipo.largura("ABC", NOME_SANS, 10, 2.0),
+                    tipo.largura("ABC", PapelTipografico::sans, 10, 2.0),
                 800.0, 1e-3);
     EXPECT_NE(pagina.conteudo_atual().ver().find(" 2 Tc "), std::string_view::npos);
     // Baseline y is measured from the top of the page.
     EXPECT_NE(pagina.conteudo_atual().ver().find(" 495.28 Tm"), std::string_view::npos);
 
     const auto antes = pagina.conteudo_atual().tamanho();
-    tipo.escrever(pagina, 10, 10, "", NOME_SANS, 10, Cor{});
+    tipo.escrever(pagina, 10, 10, "", PapelTipografico::sans, 10, Cor{});
     EXPECT_EQ(pagina.conteudo_atual().tamanho(), antes);
 }
 
@@ -169,13 +178,14 @@ TEST(Tipografia, Base14EscreveBytesWinAnsi) {
     Tipografia tipo(papeis_ausentes());
     auto doc = pdf::DocumentoPdf::criar(tipo.contexto());
     auto& pagina = doc.nova_pagina(100, 100);
-    tipo.escrever(pagina, 0, 50, "é…ŋ", NOME_SERIF, 10, Cor{1, 0, 0});
+    tipo.escrever(pagina, 0, 50, "é…ŋ", PapelTipografico::serif, 10, Cor{1, 0, 0});
     const std::string conteudo(pagina.conteudo_atual().ver());
     EXPECT_NE(conteudo.find("/tiro 10 Tf 1 0 0 rg"), std::string::npos);
     EXPECT_NE(conteudo.find("<E9853F> Tj"), std::string::npos);  // "ŋ" is drawn as "?"
     EXPECT_TRUE(pagina.tem_fonte("tiro"));
     // Measured as drawn.
-    EXPECT_DOUBLE_EQ(tipo.largura("ŋ", NOME_SERIF, 10), tipo.largura("?", NOME_SERIF, 10));
+    EXPECT_DOUBLE_EQ(tipo.largura("ŋ", PapelTipografico::serif, 10),
+                     tipo.largura("?", PapelTipografico::serif, 10));
 }
 
 TEST(Tipografia, Utf32) {
@@ -189,7 +199,7 @@ TEST(Tipografia, Utf32) {
 TEST(Tipografia, LegendaDaFoto) {
     Tipografia tipo(papeis_ausentes());
     const auto sans_m = [&](std::string_view t, double tam, double tr) {
-        return tipo.largura(t, NOME_SANS_MEDIO, tam, tr);
+        return tipo.largura(t, PapelTipografico::sans_medio, tam, tr);
     };
     // A short code that fits is kept whole at the base size.
     const std::string curto = "IMG_0001_ABC";  // 12 characters
@@ -201,7 +211,7 @@ TEST(Tipografia, LegendaDaFoto) {
     const std::string longo = "CASAMENTO_ANA_E_JOAO_2024_0042";
     ASSERT_EQ(longo.size(), 30u);
     const double largura = sans_m(longo.substr(0, 20) + "…", 6.2, 0.2) + 0.01;
-    const auto base = tipo.encaixar(longo, NOME_SANS_MEDIO, 7.2, largura, 0.25);
+    const auto base = tipo.encaixar(longo, PapelTipografico::sans_medio, 7.2, largura, 0.25);
     ASSERT_LT(_utf32(base).size() - 1, 18u);
     const auto r = encaixar_legenda_na_foto(tipo, longo, largura, 7.2);
     EXPECT_EQ(r, (LegendaEncaixada{longo.substr(0, 20) + "…", 6.2, 0.2}));
@@ -210,7 +220,7 @@ TEST(Tipografia, LegendaDaFoto) {
     const auto apertado = encaixar_legenda_na_foto(tipo, longo, 30, 7.2);
     EXPECT_EQ(apertado.tamanho, 4.8);
     EXPECT_EQ(apertado.entreletra, 0.0);
-    EXPECT_EQ(apertado.texto, tipo.encaixar(longo, NOME_SANS_MEDIO, 4.8, 30));
+    EXPECT_EQ(apertado.texto, tipo.encaixar(longo, PapelTipografico::sans_medio, 4.8, 30));
 
     // A short code only needs all of its own characters.
     const std::string seis = "A…B…C…";
@@ -224,19 +234,20 @@ void escrever_pdf(const Tipografia& tipo, const std::filesystem::path& caminho) 
     tipo.registrar(pagina);
     double y = 100;
     for (auto role : ROLES) {
-        tipo.escrever(pagina, 60, y, "Seleção " + std::string(role) + " ação…", role, 14,
-                      Cor{0.1, 0.1, 0.1});
+        tipo.escrever(pagina, 60, y, "Seleção " + std::string(nome_recurso(role)) + " ação…", role,
+                      14, Cor{0.1, 0.1, 0.1});
         y += 40;
     }
-    tipo.escrever(pagina, 420, y, "PROVAS DO ENSAIO", NOME_SANS_MEDIO, 8, Cor{0.8, 0.2, 0.4}, 3.4,
-                  "centro");
+    tipo.escrever(pagina, 420, y, "PROVAS DO ENSAIO", PapelTipografico::sans_medio, 8,
+                  Cor{0.8, 0.2, 0.4}, 3.4, Alinhamento::centro);
     doc.salvar(caminho);
 }
 
 void conferir_pdf(const std::filesystem::path& caminho, bool embutidas) {
     if (auto texto = rodar("pdftotext", "-enc UTF-8 '" + caminho.string() + "' -")) {
         for (auto role : ROLES)
-            EXPECT_NE(texto->find("Seleção " + std::string(role) + " ação…"), std::string::npos)
+            EXPECT_NE(texto->find("Seleção " + std::string(nome_recurso(role)) + " ação…"),
+                      std::string::npos)
                 << *texto;
         // Wide tracking makes readers put spaces between the letters; the letters stay.
         std::string junto = *texto;
