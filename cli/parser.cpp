@@ -80,12 +80,7 @@ std::string hex2(unsigned valor) {
 
 }  // namespace
 
-std::size_t largura_texto(const std::string& texto) {
-    std::size_t n = 0;
-    for (unsigned char c : texto)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+std::size_t largura_texto(const std::string& texto) { return caracteres_utf8(texto).size(); }
 
 std::string citar(const std::string& texto) {
     const bool tem_simples = texto.find('\'') != std::string::npos;

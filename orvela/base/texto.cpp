@@ -137,4 +137,15 @@ std::string para_utf8(std::u32string_view texto) {
     return s;
 }
 
+std::vector<std::string_view> caracteres_utf8(std::string_view texto) {
+    std::vector<std::string_view> pedacos;
+    char32_t ponto = 0;
+    for (std::size_t i = 0; i < texto.size();) {
+        const std::size_t n = std::max<std::size_t>(1, ler_utf8(texto, i, ponto));
+        pedacos.push_back(texto.substr(i, n));
+        i += n;
+    }
+    return pedacos;
+}
+
 }  // namespace orvela

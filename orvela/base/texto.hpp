@@ -18,6 +18,9 @@ std::string juntar(const std::vector<std::string>& partes, std::string_view sepa
 // nothing above U+10FFFF); returns its length in bytes, or 0 when the bytes there
 // are not such a code point.
 std::size_t ler_utf8(std::string_view texto, std::size_t i, char32_t& ponto);
+// The text cut into one piece per code point; a byte that is not strict UTF-8 is a
+// piece of its own, so nothing is ever dropped.
+std::vector<std::string_view> caracteres_utf8(std::string_view texto);
 // Offset of the first byte that breaks strict UTF-8, or npos when the text is valid.
 std::size_t primeiro_byte_invalido_utf8(std::string_view texto);
 

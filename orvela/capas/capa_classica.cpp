@@ -10,6 +10,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/base/numeros.hpp"
 #include "orvela/base/reamostragem.hpp"
+#include "orvela/base/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/base/recursos.hpp"
 #include "orvela/paginas/tema.hpp"
@@ -22,20 +23,6 @@ namespace {
 double limitar_ou(double valor, double minimo, double maximo, double se_invalido) {
     if (!std::isfinite(valor)) return se_invalido;
     return std::clamp(valor, minimo, maximo);
-}
-
-// The UTF-8 text split into one piece per code point (a stray continuation byte
-// stays with the piece before it).
-std::vector<std::string_view> caracteres(std::string_view texto) {
-    std::vector<std::string_view> saida;
-    std::size_t inicio = 0;
-    for (std::size_t i = 1; i <= texto.size(); ++i) {
-        if (i == texto.size() || (static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
-            saida.push_back(texto.substr(inicio, i - inicio));
-            inicio = i;
-        }
-    }
-    return saida;
 }
 
 FonteRaster abrir_fonte_titulo(int tamanho_px) {
@@ -149,7 +136,7 @@ std::vector<int> tamanhos_titulo_classico(double escala) {
 }
 
 double largura_com_tracking(const FonteRaster& fonte, std::string_view texto, double tracking) {
-    const auto pedacos = caracteres(texto);
+    const auto pedacos = caracteres_utf8(texto);
     double largura = 0.0;
     for (auto c : pedacos) largura += fonte.medir(c).avanco;
     if (pedacos.size() > 1) largura += static_cast<double>(pedacos.size() - 1) * tracking;
@@ -213,7 +200,7 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
         const CaixaTexto vertical = fonte_estudio.medir(studio.empty() ? std::string_view(" ") : studio);
         double x = r.x + (r.width - largura_estudio) / 2.0;
         const double y = r.y + (r.height - vertical.altura()) / 2.0 - vertical.topo;
-        for (auto c : caracteres(studio)) {
+        for (auto c : caracteres_utf8(studio)) {
             fonte_estudio.desenhar(canvas, arredondar(x), arredondar(y), c, COR_ESTUDIO_CLASSICO);
             x += fonte_estudio.medir(c).avanco + tracking;
         }
