@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "tests/apoio/apoio.hpp"
+#include "tests/paginas/apoio_pdf.hpp"
 
 namespace orvela {
 namespace {
@@ -28,21 +29,7 @@ std::array<Fonte, 4> papeis_ausentes() {
 }
 
 const auto& ROLES = PAPEIS_TIPOGRAFICOS;
-
-// Output of a shell command, or nothing when the tool is not installed.
-std::optional<std::string> rodar(const std::string& ferramenta, const std::string& argumentos,
-                                 int* status = nullptr) {
-    if (std::system(("command -v " + ferramenta + " >/dev/null 2>&1").c_str()) != 0)
-        return std::nullopt;
-    FILE* f = popen((ferramenta + " " + argumentos + " 2>&1").c_str(), "r");
-    if (!f) return std::nullopt;
-    std::string saida;
-    char bloco[4096];
-    while (std::size_t n = std::fread(bloco, 1, sizeof bloco, f)) saida.append(bloco, n);
-    const int s = pclose(f);
-    if (status) *status = s;
-    return saida;
-}
+using teste::rodar;
 
 // The x of every "Tm" in a content stream.
 std::vector<double> inicios(std::string_view conteudo) {
