@@ -1,7 +1,10 @@
 #include "cli/linha_de_comando.hpp"
 #include "cli/linha_de_comando_interno.hpp"
 
+#include <csignal>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -132,6 +135,16 @@ using Guardar = std::function<void(Argumentos&, const std::string&)>;
 Guardar texto(std::string Argumentos::*campo) {
     return [campo](Argumentos& a, const std::string& v) { a.*campo = v; };
 }
+// A text printed on the cover or the pages: bounded like a project's, so that a
+// run saved with --salvar-projeto can always be opened again.
+Guardar texto_exibido(std::string Argumentos::*campo) {
+    return [campo](Argumentos& a, const std::string& v) {
+        if (largura_texto(v) > TEXTO_MAXIMO_PROJETO)
+            throw ValorInvalido("texto longo demais: no máximo " + std::to_string(TEXTO_MAXIMO_PROJETO) +
+                                " caracteres");
+        a.*campo = v;
+    };
+}
 Guardar sinal(bool Argumentos::*campo) {
     return [campo](Argumentos& a, const std::string&) { a.*campo = true; };
 }
@@ -151,9 +164,9 @@ ParserEmPortugues criar_parser() {
                       .ajuda = "caminho do PDF (padrão: dentro da pasta)",
                       .guardar = [](Argumentos& a, const std::string& v) { a.saida = caminho_pdf(v); }});
     parser.adicionar({.nomes = {"-t", "--titulo"}, .campo = "titulo", .padrao = "",
-                      .ajuda = "título da capa", .guardar = texto(&Argumentos::titulo)});
+                      .ajuda = "título da capa", .guardar = texto_exibido(&Argumentos::titulo)});
     parser.adicionar({.nomes = {"-d", "--data"}, .campo = "data", .padrao = "",
-                      .ajuda = "data mostrada na capa", .guardar = texto(&Argumentos::data)});
+                      .ajuda = "data mostrada na capa", .guardar = texto_exibido(&Argumentos::data)});
     parser.adicionar(
         {.nomes = {"-n", "--por-pagina"}, .campo = "por_pagina", .ajuda = "fotos por página",
          .guardar = [](Argumentos& a, const std::string& v) { a.por_pagina = fotos_por_pagina(v); }});
@@ -165,9 +178,9 @@ ParserEmPortugues criar_parser() {
                       .guardar = texto(&Argumentos::logo)});
     parser.adicionar({.nomes = {"--estudio"}, .campo = "estudio", .padrao = "",
                       .ajuda = "nome exibido quando não há logotipo",
-                      .guardar = texto(&Argumentos::estudio)});
+                      .guardar = texto_exibido(&Argumentos::estudio)});
     parser.adicionar({.nomes = {"--site"}, .campo = "site", .padrao = "",
-                      .ajuda = "endereço mostrado no rodapé", .guardar = texto(&Argumentos::site)});
+                      .ajuda = "endereço mostrado no rodapé", .guardar = texto_exibido(&Argumentos::site)});
     parser.adicionar({.nomes = {"--fundo"}, .campo = "fundo",
                       .padrao = std::string(FUNDO_PADRAO),
                       .ajuda = "cor de fundo, ex.: #16161A", .guardar = texto(&Argumentos::fundo)});
@@ -261,8 +274,9 @@ ProgressoDaLinha progresso_da_linha(std::ostream& saida) {
     Progresso progresso = [&saida, ultima](int, int, const std::string& mensagem) {
         if (mensagem == *ultima) return;
         *ultima = mensagem;
-        const std::size_t largura = largura_texto(mensagem);
-        saida << '\r' << mensagem;
+        const std::string texto = exibivel(mensagem);
+        const std::size_t largura = largura_texto(texto);
+        saida << '\r' << texto;
         if (largura < 48) saida << std::string(48 - largura, ' ');
         saida.flush();
     };
@@ -279,8 +293,11 @@ std::string saida_da_folha(const Config& completa) {
 }
 
 void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
-    if (sobrescrever) return;
     std::error_code erro;
+    // Not even --sobrescrever replaces a folder: say so before any photograph is read.
+    if (fs::is_directory(caminho, erro))
+        throw ErroArquivo("O destino é uma pasta: " + caminho + ". Informe o caminho de um arquivo .pdf.");
+    if (sobrescrever) return;
     if (fs::exists(caminho, erro))
         throw ErroArquivo("O PDF de destino já existe: " + caminho +
                           ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
@@ -307,21 +324,21 @@ ProjetoAberto abrir_arquivo_de_projeto(const std::string& path) {
 
 // ---- the engine's seam ----
 
-Motor motor_padrao() {
+Motor motor_padrao(Cancelar cancelar) {
     // The engine operations the command line calls; tests put fakes in their place.
     return Motor{
-        .analisar_plano = [](const Config& config, const Progresso& progresso) {
-            return analisar_plano(config, progresso);
+        .analisar_plano = [cancelar](const Config& config, const Progresso& progresso) {
+            return analisar_plano(config, progresso, cancelar);
         },
-        .exportar = [](const Config& config, const BookPlan& plan, const Progresso& progresso,
-                       bool sobrescrever) {
-            return exportar(config, plan, progresso, {}, sobrescrever);
+        .exportar = [cancelar](const Config& config, const BookPlan& plan, const Progresso& progresso,
+                               bool sobrescrever) {
+            return exportar(config, plan, progresso, cancelar, sobrescrever);
         },
         .salvar_estado = gravar_estado_do_projeto,
         .abrir_projeto = abrir_arquivo_de_projeto,
-        .folha_de_contato = [](const Config& config, const Progresso& progresso,
-                               bool sobrescrever) {
-            return gerar(config, progresso, {}, sobrescrever);
+        .folha_de_contato = [cancelar](const Config& config, const Progresso& progresso,
+                                       bool sobrescrever) {
+            return gerar(config, progresso, cancelar, sobrescrever);
         },
     };
 }
@@ -344,7 +361,7 @@ Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& arg
     projeto.config.saida = args.saida;
     validar_destino_pdf(projeto.config.saida, args.sobrescrever);
     Resultado resultado = motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);
-    saida << "\nProjeto aberto: " << args.abrir_projeto << "\n";
+    saida << "\nProjeto aberto: " << exibivel(args.abrir_projeto) << "\n";
     return {std::move(resultado), std::string(nome(projeto.plan.mode)), projeto.plan.seed};
 }
 
@@ -356,7 +373,7 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
     PlanAnalysisResult analise = motor.analisar_plano(config, progresso);
     if (!args.salvar_projeto.empty()) {
         motor.salvar_estado(args.salvar_projeto, config, analise);
-        saida << "\nProjeto salvo: " << args.salvar_projeto << "\n";
+        saida << "\nProjeto salvo: " << exibivel(args.salvar_projeto) << "\n";
     }
     Resultado resultado = motor.exportar(config, analise.plan, progresso, args.sobrescrever);
     return {std::move(resultado), std::string(nome(analise.plan.mode)), analise.plan.seed};
@@ -393,11 +410,11 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         const Resultado& r = execucao.resultado;
         saida << "\nModo: " << execucao.modo << "\n"
               << "Semente: " << execucao.semente << "\n"
-              << r.saida << "\n"
+              << exibivel(r.saida) << "\n"
               << r.fotos << " fotos · " << r.paginas << " páginas\n";
         saida.flush();
         for (const auto& [nome, mensagem] : r.falhas)
-            erros << "  ignorado: " << nome << " (" << mensagem << ")\n";
+            erros << "  ignorado: " << exibivel(nome) << " (" << exibivel(mensagem) << ")\n";
         return 0;
     } catch (const SaidaDoParser& fim) {
         saida << fim.saida << std::flush;
@@ -406,13 +423,40 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
     } catch (const Erro& e) {
         // Input and file errors, and a facility this build lacks.
         saida.flush();
-        erros << "\nErro: " << e.what() << "\n" << std::flush;
+        erros << "\nErro: " << exibivel(e.what()) << "\n" << std::flush;
         return 1;
+    } catch (const Cancelado&) {
+        saida.flush();
+        erros << "\nOperação cancelada.\n" << std::flush;
+        return STATUS_CANCELADO;
     }
 }
 
+namespace {
+
+std::atomic<bool> interrompido{false};
+
+void ao_interromper(int) { interrompido.store(true); }
+
+// Ctrl+C and SIGTERM ask the running operation to stop at its next progress
+// report, so that it cleans up after itself; the handler resets itself, and a
+// second signal ends the process at once.
+void vigiar_interrupcoes() {
+    struct sigaction acao {};
+    acao.sa_handler = ao_interromper;
+    sigemptyset(&acao.sa_mask);
+    acao.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &acao, nullptr);
+    sigaction(SIGTERM, &acao, nullptr);
+}
+
+}  // namespace
+
 int main(const std::vector<std::string>& argumentos) {
-    return executar(argumentos, motor_padrao(), std::cout, std::cerr);
+    static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+    vigiar_interrupcoes();
+    return executar(argumentos, motor_padrao([] { return interrompido.load(); }), std::cout,
+                    std::cerr);
 }
 
 }  // namespace orvela::cli

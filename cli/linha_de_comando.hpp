@@ -49,8 +49,8 @@ struct Motor {
     std::function<Resultado(const Config&, const Progresso&, bool sobrescrever)> folha_de_contato;
 };
 
-// The engine as this build offers it.
-Motor motor_padrao();
+// The engine as this build offers it; every operation polls `cancelar`.
+Motor motor_padrao(Cancelar cancelar = {});
 
 // Runs the tool with the given engine and streams; returns the status (0, 1 or 2).
 int executar(const std::vector<std::string>& argumentos, const Motor& motor, std::ostream& saida,

@@ -4,6 +4,9 @@
 
 namespace orvela::cli {
 
+// The status of a run stopped by Ctrl+C or SIGTERM, as shells report an interrupt.
+inline constexpr int STATUS_CANCELADO = 130;
+
 // The default studio logo: "logo.png" of the application's assets.
 std::string logo_padrao();
 

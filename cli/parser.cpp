@@ -82,11 +82,12 @@ std::string hex2(unsigned valor) {
 
 std::size_t largura_texto(const std::string& texto) { return caracteres_utf8(texto).size(); }
 
-std::string citar(const std::string& texto) {
-    const bool tem_simples = texto.find('\'') != std::string::npos;
-    const bool tem_duplas = texto.find('"') != std::string::npos;
-    const char aspa = (tem_simples && !tem_duplas) ? '"' : '\'';
-    std::string saida(1, aspa);
+namespace {
+
+// Control characters (the terminal's escape sequences among them) and bytes that
+// are not UTF-8 written as backslash escapes; `aspa` (when not 0) and the
+// backslash escaped too, for texts shown between quotes.
+void escapar(std::string& saida, std::string_view texto, char aspa) {
     for (std::size_t i = 0; i < texto.size();) {
         char32_t ponto = 0;
         const std::size_t n = ler_utf8(texto, i, ponto);
@@ -95,8 +96,8 @@ std::string citar(const std::string& texto) {
             ++i;
             continue;
         }
-        if (ponto == U'\\') saida += "\\\\";
-        else if (ponto == static_cast<char32_t>(aspa)) saida += std::string("\\") + aspa;
+        if (aspa != 0 && ponto == U'\\') saida += "\\\\";
+        else if (aspa != 0 && ponto == static_cast<char32_t>(aspa)) saida += std::string("\\") + aspa;
         else if (ponto == U'\n') saida += "\\n";
         else if (ponto == U'\r') saida += "\\r";
         else if (ponto == U'\t') saida += "\\t";
@@ -104,7 +105,23 @@ std::string citar(const std::string& texto) {
         else saida.append(texto, i, n);
         i += n;
     }
+}
+
+}  // namespace
+
+std::string citar(const std::string& texto) {
+    const bool tem_simples = texto.find('\'') != std::string::npos;
+    const bool tem_duplas = texto.find('"') != std::string::npos;
+    const char aspa = (tem_simples && !tem_duplas) ? '"' : '\'';
+    std::string saida(1, aspa);
+    escapar(saida, texto, aspa);
     saida += aspa;
+    return saida;
+}
+
+std::string exibivel(std::string_view texto) {
+    std::string saida;
+    escapar(saida, texto, 0);
     return saida;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
@@ -111,6 +112,11 @@ private:
 // when it holds a single quote and no double quote; backslashes and control
 // characters escaped.
 std::string citar(const std::string& texto);
+
+// A text for the terminal as it is, but with control characters (escape
+// sequences included) and bytes that are not UTF-8 shown as backslash escapes, so
+// that a file name can never drive the terminal.
+std::string exibivel(std::string_view texto);
 
 // Number of characters (code points) of a UTF-8 text.
 std::size_t largura_texto(const std::string& texto);

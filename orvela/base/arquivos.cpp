@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "orvela/base/erros.hpp"
 
@@ -13,35 +14,58 @@ namespace orvela {
 
 namespace fs = std::filesystem;
 
+std::string causa_do_erro(int numero) {
+    switch (numero) {
+        case ENOENT: return "arquivo ou pasta não encontrado";
+        case EACCES:
+        case EPERM: return "permissão negada";
+        case EISDIR: return "é uma pasta";
+        case ENOTDIR: return "um componente do caminho não é uma pasta";
+        case ENOSPC: return "não há espaço no disco";
+        case EINVAL: return "caminho inválido";
+        case EROFS: return "sistema de arquivos somente leitura";
+        case EEXIST: return "o arquivo já existe";
+        case EFBIG: return "arquivo grande demais";
+        case EDQUOT: return "cota de disco esgotada";
+        default: return std::strerror(numero);
+    }
+}
+
 std::string nome_arquivo(const std::string& caminho) { return fs::path(caminho).filename().string(); }
 
-namespace {
+Descritor::~Descritor() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
-class Descritor {
-public:
-    explicit Descritor(int fd) : fd_(fd) {}
-    ~Descritor() {
+Descritor& Descritor::operator=(Descritor&& outro) noexcept {
+    if (this != &outro) {
         if (fd_ >= 0) ::close(fd_);
+        fd_ = outro.fd_;
+        outro.fd_ = -1;
     }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int fd() const { return fd_; }
+    return *this;
+}
 
-private:
-    int fd_;
-};
-
-}  // namespace
-
-std::vector<std::uint8_t> ler_arquivo(const fs::path& caminho) {
-    Descritor arquivo(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+Descritor abrir_arquivo_regular(const fs::path& caminho, std::uint64_t& tamanho) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer
+    // forever. Regular files ignore the flag, so it stays on for the reads.
+    Descritor arquivo(::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (arquivo.fd() < 0) throw FalhaDeLeitura(errno, true);
     struct stat estado {};
     if (::fstat(arquivo.fd(), &estado) != 0) throw FalhaDeLeitura(errno, true);
     if (S_ISDIR(estado.st_mode)) throw FalhaDeLeitura(EISDIR, true);
+    if (!S_ISREG(estado.st_mode)) throw FalhaDeLeitura(EINVAL, true);
+    tamanho = estado.st_size > 0 ? static_cast<std::uint64_t>(estado.st_size) : 0;
+    return arquivo;
+}
 
-    // The known size at once, then whatever is left (a file that grew, a pipe).
-    std::vector<std::uint8_t> bytes(estado.st_size > 0 ? static_cast<std::size_t>(estado.st_size) : 0);
+std::vector<std::uint8_t> ler_arquivo(const fs::path& caminho, std::uint64_t limite) {
+    std::uint64_t tamanho = 0;
+    const Descritor arquivo = abrir_arquivo_regular(caminho, tamanho);
+    if (tamanho > limite) throw FalhaDeLeitura(EFBIG, true);
+
+    // The known size at once, then whatever is left (a file that grew), up to the limit.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(tamanho));
     std::size_t lidos = 0;
     std::uint8_t bloco[1 << 16];
     for (;;) {
@@ -54,6 +78,7 @@ std::vector<std::uint8_t> ler_arquivo(const fs::path& caminho) {
             throw FalhaDeLeitura(errno, false);
         }
         if (n == 0) break;
+        if (lidos + static_cast<std::uint64_t>(n) > limite) throw FalhaDeLeitura(EFBIG, false);
         if (!no_vetor) bytes.insert(bytes.end(), bloco, bloco + n);
         lidos += static_cast<std::size_t>(n);
     }
@@ -65,7 +90,9 @@ std::vector<std::uint8_t> ler_arquivo(const fs::path& caminho, const std::string
     try {
         return ler_arquivo(caminho);
     } catch (const FalhaDeLeitura& falha) {
-        if (falha.ao_abrir && falha.numero == EISDIR) throw ErroArquivo(nome + ": não é um arquivo");
+        if (falha.numero == EFBIG) throw ErroArquivo(nome + ": arquivo grande demais");
+        if (falha.ao_abrir && (falha.numero == EISDIR || falha.numero == EINVAL))
+            throw ErroArquivo(nome + ": não é um arquivo");
         if (falha.ao_abrir) throw ErroArquivo(nome + ": não foi possível abrir o arquivo");
         throw ErroArquivo(nome + ": erro de leitura do arquivo");
     }

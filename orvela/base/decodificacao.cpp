@@ -1,6 +1,8 @@
 // Recognising an image file by its content and dispatching to its decoder; the
 // size limit, EXIF orientation and the plane transpositions shared by all formats.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -37,10 +39,17 @@ struct FecharArquivo {
 using Arquivo = std::unique_ptr<std::FILE, FecharArquivo>;
 
 Arquivo abrir_leitura(const std::string& caminho, const std::string& nome) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(caminho, ec)) throw ErroArquivo(nome + ": não é um arquivo");
-    Arquivo f(std::fopen(caminho.c_str(), "rb"));
+    std::uint64_t tamanho = 0;
+    Descritor descritor;
+    try {
+        descritor = abrir_arquivo_regular(caminho, tamanho);
+    } catch (const FalhaDeLeitura& falha) {
+        if (falha.numero == EISDIR || falha.numero == EINVAL) throw ErroArquivo(nome + ": não é um arquivo");
+        throw ErroArquivo(nome + ": não foi possível abrir o arquivo");
+    }
+    Arquivo f(::fdopen(descritor.fd(), "rb"));
     if (!f) throw ErroArquivo(nome + ": não foi possível abrir o arquivo");
+    descritor.soltar();
     return f;
 }
 

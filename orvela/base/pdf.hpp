@@ -226,6 +226,10 @@ public:
 
     // Writes every page's content and saves; the document stays open.
     void salvar(const std::filesystem::path& caminho, const OpcoesSalvar& opcoes = {});
+    // The same through an open file descriptor, from its current offset; the
+    // descriptor stays open and nothing is forced to disk here. A failed write
+    // (a full disk) throws std::system_error with the system's error number.
+    void salvar(int descritor, const OpcoesSalvar& opcoes = {});
     // Releases the document; safe to call twice.
     void fechar();
 

@@ -109,7 +109,9 @@ Conteudo ler_pasta(const fs::path& pasta, std::error_code& ec) {
         const std::string nome = entrada.path().filename().string();
         if (entrada.is_directory(ignorado)) {
             if (!entrada.is_symlink(ignorado)) conteudo.pastas.push_back(nome);
-        } else {
+        } else if (entrada.is_regular_file(ignorado)) {
+            // FIFOs, devices and sockets are no photographs: opening one could
+            // wait forever or read without end.
             conteudo.arquivos.push_back(nome);
         }
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "orvela/base/arquivos.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/fotos/raw_interno.hpp"
 
@@ -223,53 +224,42 @@ namespace {
 class ArquivoMapeado {
 public:
     explicit ArquivoMapeado(const std::string& caminho) {
-        descritor_ = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descritor_ < 0) falhar(caminho);
-        struct stat estado {};
-        if (::fstat(descritor_, &estado) != 0) falhar(caminho);
-        if (!S_ISREG(estado.st_mode)) {
-            errno = S_ISDIR(estado.st_mode) ? EISDIR : EINVAL;
-            falhar(caminho);
+        std::uint64_t tamanho = 0;
+        try {
+            descritor_ = abrir_arquivo_regular(caminho, tamanho);
+        } catch (const FalhaDeLeitura& falha) {
+            const bool nao_e_arquivo = falha.numero == EISDIR || falha.numero == EINVAL;
+            throw ErroArquivo("Não foi possível abrir " + caminho + ": " +
+                              (nao_e_arquivo ? std::string("não é um arquivo") : causa_do_erro(falha.numero)));
         }
-        tamanho_ = static_cast<std::size_t>(estado.st_size);
+        tamanho_ = static_cast<std::size_t>(tamanho);
         if (tamanho_ == 0) return;
-        void* mapa = ::mmap(nullptr, tamanho_, PROT_READ, MAP_PRIVATE, descritor_, 0);
-        if (mapa == MAP_FAILED) falhar(caminho);
+        void* mapa = ::mmap(nullptr, tamanho_, PROT_READ, MAP_PRIVATE, descritor_.fd(), 0);
+        if (mapa == MAP_FAILED) {
+            const int numero = errno;
+            throw ErroArquivo("Não foi possível abrir " + caminho + ": " + causa_do_erro(numero));
+        }
         dados_ = static_cast<const std::uint8_t*>(mapa);
     }
-    ~ArquivoMapeado() { liberar(); }
+    ~ArquivoMapeado() {
+        if (dados_) ::munmap(const_cast<std::uint8_t*>(dados_), tamanho_);
+    }
     ArquivoMapeado(const ArquivoMapeado&) = delete;
     ArquivoMapeado& operator=(const ArquivoMapeado&) = delete;
 
     interno::Bytes bytes() const { return {dados_, dados_ ? tamanho_ : 0}; }
 
 private:
-    [[noreturn]] void falhar(const std::string& caminho) {
-        const std::string causa = std::strerror(errno);
-        liberar();
-        throw ErroArquivo("Não foi possível abrir " + caminho + ": " + causa);
-    }
-    void liberar() {
-        if (dados_) ::munmap(const_cast<std::uint8_t*>(dados_), tamanho_);
-        if (descritor_ >= 0) ::close(descritor_);
-        dados_ = nullptr;
-        descritor_ = -1;
-    }
-
-    int descritor_ = -1;
+    Descritor descritor_;
     const std::uint8_t* dados_ = nullptr;
     std::size_t tamanho_ = 0;
 };
 
-// Shorter than this and a file cannot hold a header and a directory worth reading.
-constexpr std::size_t MIN_ARQUIVO = 16;
-
 }  // namespace
 
-std::pair<std::optional<std::vector<std::uint8_t>>, int> extrair_previa(const std::string& caminho) {
-    using namespace interno;
-    const ArquivoMapeado mapa(caminho);
-    const Bytes arquivo = mapa.bytes();
+namespace interno {
+
+std::pair<std::optional<std::vector<std::uint8_t>>, int> extrair_previa(Bytes arquivo) {
     if (arquivo.size() < MIN_ARQUIVO) return {std::nullopt, 1};
     const std::optional<Ordem> ordem = ler_ordem(arquivo);
     if (!ordem) return {std::nullopt, 1};
@@ -280,6 +270,13 @@ std::pair<std::optional<std::vector<std::uint8_t>>, int> extrair_previa(const st
     if (!vencedor) return {std::nullopt, orientacao};
     const Bytes fluxo = arquivo.subspan(vencedor->deslocamento, vencedor->tamanho);
     return {std::vector<std::uint8_t>(fluxo.begin(), fluxo.end()), orientacao};
+}
+
+}  // namespace interno
+
+std::pair<std::optional<std::vector<std::uint8_t>>, int> extrair_previa(const std::string& caminho) {
+    const ArquivoMapeado mapa(caminho);
+    return interno::extrair_previa(mapa.bytes());
 }
 
 }  // namespace orvela::raw

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace orvela::raw::interno {
@@ -89,5 +90,11 @@ std::optional<Candidato> maior_previa(Bytes arquivo, const std::vector<Diretorio
 
 // Orientation 1..8 from the first directory that holds a valid one; 1 otherwise.
 int ler_orientacao(const std::vector<Diretorio>& diretorios);
+
+// Shorter than this and a file cannot hold a header and a directory worth reading.
+inline constexpr std::size_t MIN_ARQUIVO = 16;
+
+// extrair_previa over a file's bytes already in memory.
+std::pair<std::optional<std::vector<std::uint8_t>>, int> extrair_previa(Bytes arquivo);
 
 }  // namespace orvela::raw::interno

@@ -38,7 +38,7 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
         avisar(progresso, i, std::max(1, n),
                 "Diagramando… página " + std::to_string(i) + "/" + std::to_string(n), cancelar);
     }
-    documento.salvar(temporario->caminho());
+    salvar_no_temporario(documento, *temporario, destino);
     validar_exportacao(temporario->caminho(), n + (capa ? 1 : 0));
     if (cancelado(cancelar)) throw Cancelado();
     {

@@ -322,7 +322,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                 cancelar);
     }
 
-    documento.salvar(temporario->caminho());
+    salvar_no_temporario(documento, *temporario, destino);
     validar_exportacao(temporario->caminho(), tamanhos);
     if (cancelado(cancelar)) throw Cancelado();
     {

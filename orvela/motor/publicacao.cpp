@@ -37,13 +37,21 @@ std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destinati
         throw ErroArquivo("Não foi possível criar a pasta " + absoluto.parent_path().string() +
                           ": " + causa_do_erro(erro.value()));
     try {
-        auto temporario = std::make_unique<TemporarioIrmao>(absoluto);
-        temporario->fechar();
-        return temporario;
+        return std::make_unique<TemporarioIrmao>(absoluto);
     } catch (const std::system_error& e) {
         falha_de_arquivo("Não foi possível criar o arquivo temporário em " +
                              absoluto.parent_path().string(),
                          e);
+    }
+}
+
+void salvar_no_temporario(Documento& documento, TemporarioIrmao& temporary,
+                          const fs::path& destination) {
+    try {
+        documento.salvar(temporary.descritor());
+    } catch (const std::system_error& e) {
+        throw ErroArquivo("Não foi possível gravar o PDF " + destination.string() + ": " +
+                          causa_do_erro(e.code().value()));
     }
 }
 

@@ -9,13 +9,19 @@
 #include <vector>
 
 #include "orvela/base/arquivo_atomico.hpp"
+#include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/tema.hpp"
 
 namespace orvela {
 
 // Reserves the temporary file beside `destination`, creating the destination's
-// folder and its missing parents first; the file is closed, ready for a writer.
+// folder and its missing parents first; it stays open for the writer.
 std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const std::filesystem::path& destination);
+
+// Writes the document into the temporary and forces it to disk; a failed write
+// (a full disk) is the file error "Não foi possível gravar o PDF {destination}: …".
+void salvar_no_temporario(Documento& documento, TemporarioIrmao& temporary,
+                          const std::filesystem::path& destination);
 
 // Opens the finished file and checks its page count and that every page is A4
 // landscape (±0.2 pt); input error on the first defect.

@@ -266,7 +266,7 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
     std::vector<PhotoInfo> das_paginas;
     for (const auto& id : planejadas) das_paginas.push_back(*medidas.at(id));
     if (const auto violacoes = validate_plan(plan, das_paginas); !violacoes.empty())
-        throw ErroEntrada(juntar(violacoes, "; "));
+        throw ErroEntrada("Plano inválido: " + juntar(violacoes, "; ") + ".");
 
     const int lado = lado_para_qualidade(config.qualidade);
     std::optional<Imagem> marca;

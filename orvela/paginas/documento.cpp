@@ -1,11 +1,16 @@
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/documento_interno.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <span>
+#include <system_error>
 #include <utility>
 
+#include "orvela/base/arquivos.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/resumos.hpp"
@@ -359,13 +364,27 @@ void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const
 }
 
 void Documento::salvar(const std::filesystem::path& caminho) {
+    const auto falhar = [&](int numero) {
+        doc_.fechar();
+        throw ErroArquivo("Não foi possível gravar o PDF " + caminho.string() + ": " + causa_do_erro(numero));
+    };
+    const Descritor arquivo(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (arquivo.fd() < 0) falhar(errno);
+    try {
+        salvar(arquivo.fd());
+    } catch (const std::system_error& e) {
+        falhar(e.code().value());
+    }
+}
+
+void Documento::salvar(int descritor) {
     try {
         const bool prova = modo_ == Modo::prova;
         doc_.definir_info("Title", titulo_ + (prova ? " — provas" : " — fotolivro"));
         doc_.definir_info("Author", estudio_);
         doc_.definir_info("Subject", prova ? "Seleção de fotos do ensaio" : "Fotolivro editorial");
         doc_.definir_info("Creator", "Tessela");
-        doc_.salvar(caminho, pdf::OpcoesSalvar{.deflate = true, .lixo = 3});
+        doc_.salvar(descritor, pdf::OpcoesSalvar{.deflate = true, .lixo = 3});
     } catch (...) {
         doc_.fechar();
         throw;

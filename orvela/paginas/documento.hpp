@@ -112,8 +112,10 @@ public:
                 double altura_legenda = ALTURA_LEGENDA);
 
     // Sets the document information, writes the file (deflate, garbage level 3) and
-    // closes the document, also when writing fails.
+    // closes the document, also when writing fails. By path a failure is ErroArquivo
+    // naming the file; through a descriptor a failed write is std::system_error.
     void salvar(const std::filesystem::path& caminho);
+    void salvar(int descritor);
     // Closes an unsaved document; nothing when already closed.
     void fechar();
     bool aberto() const;

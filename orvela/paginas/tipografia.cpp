@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "orvela/base/texto.hpp"
 
@@ -126,11 +127,24 @@ double Tipografia::largura(std::string_view texto_, PapelTipografico fonte, doub
 std::string Tipografia::encaixar(std::string_view texto_, PapelTipografico fonte, double tamanho,
                                  double limite, double entreletra) const {
     if (largura(texto_, fonte, tamanho, entreletra) <= limite) return std::string(texto_);
-    std::u32string texto = _utf32(texto_);
-    const auto com_reticencias = [&] { return para_utf8(texto) + para_utf8(std::u32string(1, RETICENCIAS)); };
-    while (!texto.empty() && largura(com_reticencias(), fonte, tamanho, entreletra) > limite)
-        texto.pop_back();
-    return com_reticencias();
+    // One pass of cumulative advances instead of measuring every shorter text again:
+    // a title of many thousand characters is cut at once. The sums run in the same
+    // order as largura(), so the cut is exactly where measuring each prefix puts it.
+    Papel& p = papel(fonte);
+    const std::u32string texto = _utf32(texto_);
+    std::vector<double> acumulado(texto.size() + 1, 0.0);
+    for (std::size_t i = 0; i < texto.size(); ++i)
+        acumulado[i + 1] = acumulado[i] + glifo(p, texto[i]).avanco;
+    const double reticencias = glifo(p, RETICENCIAS).avanco;
+    // Longest prefix first, as if removing one character at a time from the end.
+    std::size_t mantidos = texto.size();
+    while (mantidos > 0 &&
+           (acumulado[mantidos] + reticencias) * tamanho + entreletra * static_cast<double>(mantidos) >
+               limite)
+        --mantidos;
+    std::string saida = para_utf8(std::u32string_view(texto).substr(0, mantidos));
+    anexar_utf8(saida, RETICENCIAS);
+    return saida;
 }
 
 void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,

@@ -179,9 +179,22 @@ std::vector<std::string> selecionar_capa(const std::vector<PhotoInfo>& photos, i
     return escolhidas;
 }
 
+namespace {
+
+// The orientation of a page's photographs as the user reads it.
+std::string orientacao_exibida(const std::string& orientacao) {
+    if (orientacao == "portrait") return "retrato";
+    if (orientacao == "landscape") return "paisagem";
+    if (orientacao == "square") return "quadrada";
+    if (orientacao == "mixed") return "mista";
+    return orientacao;
+}
+
+}  // namespace
+
 std::vector<std::string> validate_plan(const BookPlan& plan, const std::vector<PhotoInfo>& photos) {
     std::vector<std::string> msgs;
-    if (!ids_unicos(photos)) msgs.push_back("Source photo ids must be unique");
+    if (!ids_unicos(photos)) msgs.push_back("as fotos de origem se repetem");
 
     std::vector<std::string> nas_paginas, das_fotos;
     for (const PagePlan& p : plan.pages)
@@ -189,7 +202,7 @@ std::vector<std::string> validate_plan(const BookPlan& plan, const std::vector<P
     for (const PhotoInfo& f : photos) das_fotos.push_back(f.id);
     std::sort(nas_paginas.begin(), nas_paginas.end());
     std::sort(das_fotos.begin(), das_fotos.end());
-    if (nas_paginas != das_fotos) msgs.push_back("Every source photo must appear exactly once");
+    if (nas_paginas != das_fotos) msgs.push_back("cada foto de origem deve aparecer exatamente uma vez");
 
     const MapaFotos mapa = mapear(photos);
     std::set<std::string> capa;
@@ -198,47 +211,47 @@ std::vector<std::string> validate_plan(const BookPlan& plan, const std::vector<P
         capa_conhecida = capa_conhecida && mapa.contains(id);
         capa_unica = capa.insert(id).second && capa_unica;
     }
-    if (!capa_conhecida) msgs.push_back("Cover ids must reference source photos");
-    if (!capa_unica) msgs.push_back("Cover ids must be unique");
+    if (!capa_conhecida) msgs.push_back("as fotos da capa devem estar entre as fotos do plano");
+    if (!capa_unica) msgs.push_back("a capa não pode repetir fotos");
 
     int densas_seguidas = 0;
     for (std::size_t i = 0; i < plan.pages.size(); ++i) {
         const PagePlan& pagina = plan.pages[i];
         if (pagina.number != static_cast<int>(i) + 1)
-            msgs.push_back("Page numbers must be consecutive");
+            msgs.push_back("os números das páginas devem ser consecutivos");
         const Template* modelo = buscar_template(pagina.template_id);
         if (!modelo) {
-            msgs.push_back("Unknown template: " + pagina.template_id);
+            msgs.push_back("template desconhecido: " + pagina.template_id);
             densas_seguidas = 0;
             continue;
         }
         const bool contagem_ok = modelo->slots().size() == pagina.photo_ids.size();
-        if (!contagem_ok) msgs.push_back("Template " + modelo->id() + " has an incompatible photo count");
+        if (!contagem_ok) msgs.push_back("o template " + modelo->id() + " não comporta essa quantidade de fotos");
         const bool ids_conhecidas =
             std::all_of(pagina.photo_ids.begin(), pagina.photo_ids.end(),
                         [&](const std::string& id) { return mapa.contains(id); });
         if (contagem_ok && ids_conhecidas) {
             const std::string orientacao = orientacao_das_ids(pagina.photo_ids, mapa);
             if (!modelo->orientations().contains(orientacao))
-                msgs.push_back("Template " + modelo->id() + " has incompatible " + orientacao +
-                               " orientation");
+                msgs.push_back("o template " + modelo->id() + " não aceita a orientação " +
+                               orientacao_exibida(orientacao));
         }
         densas_seguidas = modelo->density_class() == "dense" ? densas_seguidas + 1 : 0;
-        if (densas_seguidas >= 3) msgs.push_back("No more than two dense pages may be adjacent");
+        if (densas_seguidas >= 3) msgs.push_back("no máximo duas páginas densas podem ficar seguidas");
     }
 
     for (std::size_t i = 1; i < plan.pages.size(); ++i) {
         if (plan.pages[i].template_id == plan.pages[i - 1].template_id) {
-            msgs.push_back("Neighboring pages cannot repeat a template");
+            msgs.push_back("páginas vizinhas não podem repetir o template");
             break;
         }
     }
     if (!plan.pages.empty() && plan.pages.front().role != PapelPagina::abertura)
-        msgs.push_back("First page must have the opening role");
+        msgs.push_back("a primeira página deve ter o papel de abertura");
     if (plan.pages.size() > 1) {
-        if (plan.pages.back().role != PapelPagina::fechamento) msgs.push_back("Last page must have the ending role");
+        if (plan.pages.back().role != PapelPagina::fechamento) msgs.push_back("a última página deve ter o papel de fechamento");
         if (plan.pages.front().role == plan.pages.back().role)
-            msgs.push_back("Opening and ending roles must be distinct");
+            msgs.push_back("a abertura e o fechamento devem ter papéis distintos");
     }
     return msgs;
 }

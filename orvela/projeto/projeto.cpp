@@ -33,6 +33,64 @@ constexpr const char* NAO_E_OBJETO = "Projeto inválido: conteúdo JSON esperado
 constexpr const char* METADADOS_MALFORMADOS = "Projeto inválido: metadados malformados.";
 constexpr const char* PLANO_AUSENTE = "Projeto inválido: plano ausente ou malformado.";
 constexpr const char* PLANO_MALFORMADO = "Projeto inválido: plano malformado.";
+constexpr const char* PLANO_VAZIO = "Projeto inválido: o plano não tem páginas nem capa.";
+
+// ---- limits of what a file may hold ----
+
+// Nesting deeper than this is no project: the reader refuses it while parsing, so
+// no recursive step (copy, comparison, destruction) ever sees a hostile depth.
+constexpr int PROFUNDIDADE_MAXIMA = 64;
+// Texts printed on the cover and the pages are bounded (TEXTO_MAXIMO_PROJETO), so
+// that no fitting or measuring runs over megabytes of title.
+
+// Paths and ids, in bytes (the longest path the system accepts).
+constexpr std::size_t CAMINHO_MAXIMO = 4096;
+
+bool e_texto_exibido(std::string_view campo) {
+    return campo == "titulo" || campo == "subtitulo" || campo == "estudio" || campo == "site" ||
+           campo == "chamada";
+}
+
+// ---- texts that are not UTF-8 ----
+//
+// JSON holds only UTF-8, but a file name copied from another system may hold any
+// bytes (Latin-1 "Jo\xe3o.jpg"). Such a text is written as U+0000 followed by one
+// character per byte, U+0000..U+00FF, the byte's own value (Latin-1), and read back
+// byte for byte, so reopening the project finds the same file. No path can contain
+// U+0000, so the marked form never collides with a real text; a text that happens
+// to start with U+0000 is marked too, which keeps the mapping reversible.
+
+constexpr char MARCA_BYTES = '\0';
+
+std::string texto_gravavel(const std::string& texto) {
+    if (primeiro_byte_invalido_utf8(texto) == std::string::npos &&
+        (texto.empty() || texto[0] != MARCA_BYTES))
+        return texto;
+    std::string marcado(1, MARCA_BYTES);
+    for (unsigned char byte : texto) anexar_utf8(marcado, byte);
+    return marcado;
+}
+
+// The original bytes of a written text; nothing when a marked text holds a
+// character above U+00FF.
+std::optional<std::string> texto_lido(const std::string& gravado) {
+    if (gravado.empty() || gravado[0] != MARCA_BYTES) return gravado;
+    std::string bytes;
+    for (char32_t c : decodificar_utf8(std::string_view(gravado).substr(1))) {
+        if (c > 0xFF) return std::nullopt;
+        bytes += static_cast<char>(c);
+    }
+    return bytes;
+}
+
+// Every text of a tree being written, in its writable form.
+void tornar_gravavel(Json& no) {
+    if (no.is_string()) {
+        no = texto_gravavel(no.get_ref<const std::string&>());
+    } else if (no.is_structured()) {
+        for (auto& filho : no) tornar_gravavel(filho);
+    }
+}
 
 // ---- the configuration fields, in their fixed order ----
 
@@ -120,7 +178,13 @@ int inteiro_curto(const Json& valor, std::string_view o_que) {
 
 std::string texto(const Json& valor, std::string_view o_que) {
     if (!valor.is_string()) tipo_errado(o_que);
-    return valor.get<std::string>();
+    const std::string& gravado = valor.get_ref<const std::string&>();
+    if (gravado.size() > CAMINHO_MAXIMO * 2 + 1) tipo_errado(o_que);  // before decoding megabytes
+    std::optional<std::string> lido = texto_lido(gravado);
+    if (!lido || lido->size() > CAMINHO_MAXIMO) tipo_errado(o_que);
+    if (e_texto_exibido(o_que) && decodificar_utf8(*lido).size() > TEXTO_MAXIMO_PROJETO)
+        tipo_errado(o_que);
+    return std::move(*lido);
 }
 
 std::vector<std::string> textos(const Json& valor, std::string_view o_que) {
@@ -218,6 +282,8 @@ void completar(Json& config, const char* chave, Json valor) {
 // ---- files ----
 
 [[noreturn]] void falha_ao_ler(const std::string& caminho, int numero) {
+    // A FIFO, a device or a socket in the project's place.
+    if (numero == EINVAL) throw ErroArquivo("Não foi possível abrir " + caminho + ": não é um arquivo");
     throw ErroArquivo("Não foi possível abrir " + caminho + ": " + causa_do_erro(numero));
 }
 
@@ -225,9 +291,13 @@ void completar(Json& config, const char* chave, Json valor) {
     throw ErroArquivo("Não foi possível salvar o projeto " + caminho + ": " + causa_do_erro(numero));
 }
 
+// Far above any real project (a hundred thousand photographs take a few MB), far
+// below what parsing could hold in memory.
+constexpr std::uint64_t LIMITE_BYTES_PROJETO = std::uint64_t{64} << 20;
+
 std::string ler_bytes(const std::string& caminho) {
     try {
-        const std::vector<std::uint8_t> bytes = ler_arquivo(caminho);
+        const std::vector<std::uint8_t> bytes = ler_arquivo(caminho, LIMITE_BYTES_PROJETO);
         return std::string(bytes.begin(), bytes.end());
     } catch (const FalhaDeLeitura& falha) {
         falha_ao_ler(caminho, falha.numero);
@@ -307,7 +377,17 @@ std::string texto_do_projeto(const ProjectState& state) {
     // JSON has no form for infinities or not-a-number: such a file could not be
     // read back, so it is refused before anything is written.
     if (!std::isfinite(state.config.marca_opacidade) || !std::isfinite(state.config.marca_largura))
-        throw ErroEntrada(METADADOS_MALFORMADOS);
+        throw ErroEntrada(
+            "Não foi possível salvar o projeto: a marca d'água tem medida sem valor numérico.");
+
+    for (const auto& [campo, valor] : {std::pair{"titulo", &state.config.titulo},
+                                       std::pair{"subtitulo", &state.config.subtitulo},
+                                       std::pair{"estudio", &state.config.estudio},
+                                       std::pair{"site", &state.config.site},
+                                       std::pair{"chamada", &state.config.chamada}})
+        if (decodificar_utf8(*valor).size() > TEXTO_MAXIMO_PROJETO)
+            throw ErroEntrada("Não foi possível salvar o projeto: o campo " + std::string(campo) +
+                              " passa de " + std::to_string(TEXTO_MAXIMO_PROJETO) + " caracteres.");
 
     Json raiz = Json::object();
     raiz["schema_version"] = PROJECT_SCHEMA_VERSION;
@@ -316,12 +396,8 @@ std::string texto_do_projeto(const ProjectState& state) {
     raiz["cache_keys"] = state.cache_keys;
     raiz["plan"] = dados_do_plano(state.plan);
     raiz["previous_plan"] = state.previous_plan ? dados_do_plano(*state.previous_plan) : Json(nullptr);
-    try {
-        return raiz.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
-    } catch (const nlohmann::json::type_error&) {
-        // a text that is not UTF-8 (a path with bytes of another encoding)
-        throw ErroEntrada(METADADOS_MALFORMADOS);
-    }
+    tornar_gravavel(raiz);
+    return raiz.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
 }
 
 void save_project(const std::string& path, const ProjectState& state) {
@@ -343,30 +419,43 @@ void save_project(const std::string& path, const ProjectState& state) {
 
 // ---- reading ----
 
-ProjectState load_project(const std::string& path) {
-    const std::string bytes = ler_bytes(path);
+ProjectState load_project(const std::string& path) { return ler_projeto(ler_bytes(path), path); }
+
+ProjectState ler_projeto(std::string_view bytes, const std::string& path) {
     if (const auto posicao = primeiro_byte_invalido_utf8(bytes); posicao != std::string::npos)
         throw ErroEntrada("O projeto " + path + " não é um texto UTF-8 válido (byte " +
                           std::to_string(posicao) + ").");
-    Json dados;
+    return estado_dos_dados(migrar_projeto(ler_json_do_projeto(bytes)));
+}
+
+nlohmann::ordered_json ler_json_do_projeto(std::string_view bytes) {
+    const auto vigiar_profundidade = [](int profundidade, Json::parse_event_t, Json&) {
+        if (profundidade > PROFUNDIDADE_MAXIMA) throw ProjectSchemaError(JSON_ILEGIVEL);
+        return true;
+    };
     try {
-        dados = Json::parse(bytes);
+        return Json::parse(bytes, vigiar_profundidade);
     } catch (const nlohmann::json::exception&) {
         throw ProjectSchemaError(JSON_ILEGIVEL);
     }
-    return estado_dos_dados(migrar_projeto(dados));
 }
 
-nlohmann::ordered_json migrar_projeto(const nlohmann::ordered_json& data) {
+nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data) {
     if (!data.is_object()) throw ProjectSchemaError(NAO_E_OBJETO);
     const auto versao = versao_conhecida(data);
-    if (versao == PROJECT_SCHEMA_VERSION) return data;
     if (!versao)
         throw ProjectSchemaError("A versão do projeto " + versao_exibida(data) + " não é suportada.");
-    const auto cfg = data.find("config");
-    if (cfg == data.end() || !cfg->is_object()) throw ProjectSchemaError(METADADOS_MALFORMADOS);
+    // Only the keys the state is read from are carried (moved, never copied); any
+    // other subtree of the file is dropped unread.
+    Json migrado = Json::object();
+    for (const char* chave : {"schema_version", "config", "photo_paths", "cache_keys", "plan",
+                              "previous_plan"})
+        if (const auto it = data.find(chave); it != data.end()) migrado[chave] = std::move(*it);
+    if (versao == PROJECT_SCHEMA_VERSION) return migrado;
+    const auto cfg = migrado.find("config");
+    if (cfg == migrado.end() || !cfg->is_object()) throw ProjectSchemaError(METADADOS_MALFORMADOS);
 
-    Json config = *cfg;
+    Json& config = *cfg;
     int atual = *versao;
     if (atual == 1) {  // before cover styles
         completar(config, "estilo_capa", "mosaico");
@@ -385,9 +474,7 @@ nlohmann::ordered_json migrar_projeto(const nlohmann::ordered_json& data) {
         completar(config, "fundo_paginas", "branco");
         completar(config, "sombra_fotos", false);
     }
-    Json migrado = data;
     migrado["schema_version"] = PROJECT_SCHEMA_VERSION;
-    migrado["config"] = std::move(config);
     return migrado;
 }
 
@@ -420,6 +507,7 @@ BookPlan plano_dos_dados(const nlohmann::ordered_json& data) {
 }
 
 void validar_plano_gravado(const BookPlan& plan, const std::vector<std::string>& photo_paths) {
+    if (plan.pages.empty() && plan.cover_photo_ids.empty()) throw ProjectSchemaError(PLANO_VAZIO);
     const std::set<std::string> do_projeto(photo_paths.begin(), photo_paths.end());
     const auto pertence = [&](const std::string& id) { return do_projeto.count(id) > 0; };
 

@@ -21,6 +21,9 @@ namespace orvela {
 inline constexpr int PROJECT_SCHEMA_VERSION = 4;
 // Cover background of a project that does not say otherwise.
 inline constexpr std::string_view COR_FUNDO_PROJETO = "#F6F0E8";
+// The longest title, date line, studio, site or cover call a project holds, in
+// characters: longer ones are refused when saving and when reading.
+inline constexpr std::size_t TEXTO_MAXIMO_PROJETO = 1000;
 
 // ---- configuration snapshot ----
 

@@ -10,9 +10,15 @@ namespace orvela {
 // line feed).
 std::string texto_do_projeto(const ProjectState& state);
 
-// Upgrades a parsed project of schema 1 to 3 to schema 4 (a copy; the argument is
-// left alone).
-nlohmann::ordered_json migrar_projeto(const nlohmann::ordered_json& data);
+// load_project over a file's bytes already in memory; `path` names it in messages.
+ProjectState ler_projeto(std::string_view bytes, const std::string& path);
+// Parses a project's text; nesting deeper than 64 levels and broken JSON are the
+// ProjectSchemaError "Projeto inválido: JSON não pôde ser lido.".
+nlohmann::ordered_json ler_json_do_projeto(std::string_view bytes);
+// Upgrades a parsed project of schema 1 to 3 to schema 4. It works on its own
+// value (callers keep theirs by passing a copy) and keeps only the keys a project
+// is read from.
+nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data);
 // The state of an upgraded project.
 ProjectState estado_dos_dados(const nlohmann::ordered_json& data);
 // One plan object.

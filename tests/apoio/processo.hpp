@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real program, as a photographer would, and collects what it printed.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace orvela::teste {
@@ -19,5 +20,53 @@ Processo rodar_orvela(const std::string& argumentos,
 
 // Quotes a path for the shell.
 std::string citado(const std::filesystem::path& caminho);
+
+}  // namespace orvela::teste
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace orvela::teste {
+
+// What a bounded run gave: whether it ended before its deadline, and its text.
+struct Desfecho {
+    bool terminou = false;
+    std::string texto;
+};
+
+// Runs `acao` in a child process and waits for it at most `prazo`: a call that
+// would block forever (a FIFO) or read without end (/dev/zero) is killed at the
+// deadline instead of hanging the test run. The child's address space is capped
+// (outside sanitizer builds) so that a runaway read fails there, not here. The
+// text is what `acao` returned, or "exceção: {what}" when it threw.
+Desfecho com_prazo(std::chrono::milliseconds prazo, const std::function<std::string()>& acao);
+
+// The built `orvela` running with its standard output on a pipe.
+class OrvelaRodando {
+public:
+    explicit OrvelaRodando(const std::vector<std::string>& argumentos);
+    ~OrvelaRodando();  // kills the program if it is still running
+    OrvelaRodando(const OrvelaRodando&) = delete;
+    OrvelaRodando& operator=(const OrvelaRodando&) = delete;
+
+    // Reads the output until it holds `texto`; false at the deadline or at its end.
+    bool esperar_saida(const std::string& texto, std::chrono::milliseconds prazo);
+    void sinalizar(int sinal);
+    // The exit status (128 + signal when killed), or nothing at the deadline.
+    std::optional<int> esperar_fim(std::chrono::milliseconds prazo);
+    const std::string& saida() const { return saida_; }
+    const std::string& erro() const { return erro_; }
+
+private:
+    bool ler_um_pouco(std::chrono::milliseconds prazo);
+
+    int pid_ = -1;
+    int fd_saida_ = -1;
+    int fd_erro_ = -1;
+    std::string saida_;
+    std::string erro_;
+    std::optional<int> status_;
+};
 
 }  // namespace orvela::teste

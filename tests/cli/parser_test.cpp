@@ -233,6 +233,8 @@ struct MotorFalso {
     Config config_recebido{{}};
     BookPlan plano_exportado;
     bool falhar_exportacao = false;
+    bool cancelar_exportacao = false;
+    std::string nome_ignorado = "IMG_9.JPG";
 
     Motor motor() {
         Motor m;
@@ -251,11 +253,12 @@ struct MotorFalso {
             config_recebido = c;
             plano_exportado = plano;
             if (falhar_exportacao) throw ErroArquivo("Falha ao validar o PDF.");
+            if (cancelar_exportacao) throw Cancelado();
             Resultado r;
             r.saida = c.saida;
             r.fotos = 9;
             r.paginas = 4;
-            r.falhas = {{"IMG_9.JPG", "arquivo corrompido"}};
+            r.falhas = {{nome_ignorado, "arquivo corrompido"}};
             return r;
         };
         m.salvar_estado = [this](const std::string& arquivo, const Config&, const PlanAnalysisResult&) {
@@ -339,9 +342,46 @@ TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
     const auto sobrescrevendo = executar_com({sessao.string(), "--sobrescrever"}, falso.motor());
     EXPECT_EQ(sobrescrevendo.status, 0) << sobrescrevendo.erro;
 
-    // A folder in the way counts as well.
+    // A folder in the way counts as well, and not even --sobrescrever replaces it.
     EXPECT_THROW(validar_destino_pdf(sessao.string(), false), ErroArquivo);
     EXPECT_NO_THROW(validar_destino_pdf((sessao / "novo.pdf").string(), false));
+    const fs::path pasta_pdf = tmp / "album.pdf";
+    fs::create_directories(pasta_pdf);
+    MotorFalso outro;
+    const auto pasta = executar_com({sessao.string(), "-o", pasta_pdf.string(), "--sobrescrever"}, outro.motor());
+    EXPECT_EQ(pasta.status, 1);
+    EXPECT_TRUE(outro.chamadas.empty());
+    EXPECT_EQ(pasta.erro, "\nErro: O destino é uma pasta: " + pasta_pdf.string() +
+                              ". Informe o caminho de um arquivo .pdf.\n");
+}
+
+TEST(LinhaDeComando, CancelamentoTerminaComStatus130) {
+    teste::PastaTemporaria tmp;
+    MotorFalso falso;
+    falso.cancelar_exportacao = true;
+    const auto e = executar_com({tmp.caminho().string()}, falso.motor());
+    EXPECT_EQ(e.status, 130);
+    EXPECT_EQ(e.erro, "\nOperação cancelada.\n");
+}
+
+// A file name may hold the terminal's escape sequences: progress, summary and
+// error lines show them escaped, never raw.
+TEST(LinhaDeComando, ControlesEmNomesSaemEscapados) {
+    teste::PastaTemporaria tmp;
+    const fs::path sessao = tmp / "ensaio\x1b[2J";
+    fs::create_directories(sessao);
+    MotorFalso falso;
+    falso.nome_ignorado = "IMG_\x1b]0;titulo\x07.JPG";
+    const auto e = executar_com({sessao.string(), "--salvar-projeto", "p\r.json"}, falso.motor());
+    EXPECT_EQ(e.status, 0) << e.erro;
+    EXPECT_EQ(e.saida.find('\x1b'), std::string::npos) << e.saida;
+    EXPECT_NE(e.saida.find("ensaio\\x1b[2J - provas.pdf\n"), std::string::npos) << e.saida;
+    EXPECT_NE(e.saida.find("Projeto salvo: p\\r.json\n"), std::string::npos) << e.saida;
+    EXPECT_EQ(e.erro, "  ignorado: IMG_\\x1b]0;titulo\\x07.JPG (arquivo corrompido)\n");
+
+    std::ostringstream linha;
+    progresso_da_linha(linha).progresso(0, 1, "Analisando IMG_\x1b[31m");
+    EXPECT_EQ(linha.str(), "\rAnalisando IMG_\\x1b[31m" + std::string(48 - 23, ' '));
 }
 
 TEST(LinhaDeComando, FluxoDoProjeto) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -127,6 +128,20 @@ TEST(ListarFotos, PastasIlegiveis) {
     EXPECT_THROW(listar_fotos((pasta / "fechada").string()), ErroArquivo);
     EXPECT_EQ(listar_fotos(pasta.caminho().string(), true).size(), 1u);
     fs::permissions(pasta / "fechada", fs::perms::owner_all);
+}
+
+// FIFOs, devices and sockets are no photographs: listing them would hand the
+// analysis a file that blocks or never ends. A link to a regular file is listed.
+TEST(ListarFotos, SoArquivosComunsELinksParaEles) {
+    teste::PastaTemporaria pasta;
+    tocar(pasta / "IMG_1.jpg");
+    fs::create_symlink(pasta / "IMG_1.jpg", pasta / "IMG_2.jpg");
+    ASSERT_EQ(::mkfifo((pasta / "IMG_3.jpg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", pasta / "IMG_4.jpg");
+    fs::create_symlink(pasta / "nao-existe.jpg", pasta / "IMG_5.jpg");
+    for (const bool recursivo : {false, true})
+        EXPECT_EQ(rotulos(listar_fotos(pasta.caminho().string(), recursivo)),
+                  (std::vector<std::string>{"IMG_1", "IMG_2"}));
 }
 
 }  // namespace

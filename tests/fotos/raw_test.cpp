@@ -1,6 +1,7 @@
 #include "orvela/fotos/raw.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/fotos/raw_interno.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/processo.hpp"
 
 namespace orvela::raw {
 namespace {
@@ -507,6 +509,18 @@ TEST(RawPrevia, ArquivoQueNaoAbreLancaErroDeArquivo) {
     EXPECT_THROW(extrair_previa((pasta / "nada.nef").string()), ErroArquivo);
     std::filesystem::create_directory(pasta / "pasta.nef");
     EXPECT_THROW(extrair_previa((pasta / "pasta.nef").string()), ErroArquivo);
+    // A FIFO would block the open forever: refused at once, under a deadline.
+    ASSERT_EQ(::mkfifo((pasta / "fila.nef").c_str(), 0600), 0);
+    const auto desfecho = teste::com_prazo(std::chrono::seconds(10), [&] {
+        try {
+            extrair_previa((pasta / "fila.nef").string());
+        } catch (const ErroArquivo& e) {
+            return std::string(e.what());
+        }
+        return std::string("(leu)");
+    });
+    EXPECT_TRUE(desfecho.terminou);
+    EXPECT_EQ(desfecho.texto, "Não foi possível abrir " + (pasta / "fila.nef").string() + ": não é um arquivo");
 }
 
 TEST(RawPrevia, FluxoComQuadroSemPerdasESensorNaoPrevia) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
+#include <system_error>
 #include <thread>
 
 #include "orvela/base/erros.hpp"
@@ -61,14 +66,46 @@ TEST(TemporarioIrmao, CriaPastasEApagaOQueNaoFoiPublicado) {
         auto temporario = novo_temporario_irmao(destino);
         reservado = temporario->caminho();
         EXPECT_TRUE(fs::exists(reservado));
+        EXPECT_GE(temporario->descritor(), 0);  // open for the writer
+        // Anonymous where the file system allows it: nothing named in the folder
+        // while it is written, so a killed run leaves nothing behind.
+        if (temporario->anonimo()) {
+            EXPECT_TRUE(conteudo_da_pasta(destino.parent_path()).empty());
+        }
+        EXPECT_NE(novo_temporario_irmao(destino)->caminho(), reservado);  // each one its own
+    }
+    EXPECT_TRUE(conteudo_da_pasta(destino.parent_path()).empty());
+
+    // The named sibling where anonymous files cannot be made.
+    {
+        TemporarioIrmao nomeado(destino, false);
+        reservado = nomeado.caminho();
+        EXPECT_FALSE(nomeado.anonimo());
         EXPECT_EQ(reservado.parent_path(), destino.parent_path());
         const std::string nome = reservado.filename().string();
         EXPECT_EQ(nome.rfind(".album.pdf.", 0), 0u) << nome;
         EXPECT_EQ(nome.substr(nome.size() - 4), ".tmp");
-        EXPECT_NE(novo_temporario_irmao(destino)->caminho(), reservado);  // each one its own
+        EXPECT_EQ(conteudo_da_pasta(destino.parent_path()), std::vector<std::string>{nome});
     }
-    EXPECT_FALSE(fs::exists(reservado));
     EXPECT_TRUE(conteudo_da_pasta(destino.parent_path()).empty());
+}
+
+// A full disk while the PDF is written says so in Portuguese, naming the file,
+// never MuPDF's "cannot fwrite".
+TEST(TemporarioIrmao, DiscoCheioNaGravacaoDoPdf) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "sem /dev/full";
+    auto documento = pdf::DocumentoPdf::criar(pdf::Contexto::criar());
+    documento.nova_pagina(841.89, 595.28);
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    try {
+        documento.salvar(fd);
+        ADD_FAILURE() << "gravou";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code().value(), ENOSPC);
+    }
+    ::close(fd);
+    EXPECT_EQ(causa_do_erro(ENOSPC), "não há espaço no disco");
 }
 
 TEST(PublicarPdf, ComESemSubstituir) {

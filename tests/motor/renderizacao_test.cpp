@@ -101,7 +101,7 @@ TEST(PrepararAssets, PlanoInvalidoOuFotoApagadaFalhamAntesDeQualquerAsset) {
     BookPlan capa_fora = plano;
     capa_fora.cover_photo_ids.push_back(s.foto(9).string());
     EXPECT_EQ(mensagem_de_erro([&] { preparar_render_assets(cfg, capa_fora, registrar, {}); }),
-              "Cover ids must reference source photos");
+              "Plano inválido: as fotos da capa devem estar entre as fotos do plano.");
     for (const auto& m : mensagens) EXPECT_EQ(m.rfind("Analisando ", 0), 0u) << m;
     fs::remove(s.pasta / "IMG_9.png");
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 
+#include "orvela/base/texto.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/paginas/apoio_pdf.hpp"
 
@@ -122,6 +124,25 @@ TEST(Tipografia, Encaixar) {
     EXPECT_EQ(tipo.encaixar("ééééé", PapelTipografico::sans, 10,
                             tipo.largura("éé…", PapelTipografico::sans, 10)),
               "éé…");
+}
+
+// A pasted title of 100,000 characters is cut in one pass, at the same place as
+// removing one character at a time would cut it.
+TEST(Tipografia, EncaixarTextoEnormeDeUmaVez) {
+    Tipografia tipo(papeis_ausentes());
+    std::string texto;
+    for (int i = 0; i < 50'000; ++i) texto += i % 7 == 0 ? "é" : "Ab";
+    const auto inicio = std::chrono::steady_clock::now();
+    const std::string r = tipo.encaixar(texto, PapelTipografico::serif, 12, 300, 0.3);
+    const auto gasto = std::chrono::steady_clock::now() - inicio;
+    EXPECT_LT(gasto, std::chrono::seconds(2));
+    ASSERT_GE(r.size(), 3u);
+    const std::string corpo = r.substr(0, r.size() - 3);
+    EXPECT_EQ(texto.rfind(corpo, 0), 0u);
+    EXPECT_LE(tipo.largura(r, PapelTipografico::serif, 12, 0.3), 300);
+    const std::size_t n = caracteres_utf8(corpo).size();
+    const std::string mais_um = corpo + std::string(caracteres_utf8(texto)[n]) + "…";
+    EXPECT_GT(tipo.largura(mais_um, PapelTipografico::serif, 12, 0.3), 300);
 }
 
 TEST(Tipografia, EscreverAlinhamentoEntreletraETextoVazio) {

@@ -230,24 +230,24 @@ TEST(ValidatePlan, TodasAsMensagensNaOrdem) {
                                    pagina(4, "pair-squares", {a, b}, PapelPagina::pausa)}};
     EXPECT_EQ(validate_plan(plano, fotos),
               (std::vector<std::string>{
-                  "Source photo ids must be unique",
-                  "Every source photo must appear exactly once",
-                  "Cover ids must reference source photos", "Cover ids must be unique",
-                  "Template single-landscape has incompatible portrait orientation",
-                  "Page numbers must be consecutive", "Unknown template: nope",
-                  "Template pair-squares has an incompatible photo count",
-                  "Template pair-squares has incompatible mixed orientation",
-                  "Neighboring pages cannot repeat a template",
-                  "First page must have the opening role", "Last page must have the ending role"}));
+                  "as fotos de origem se repetem",
+                  "cada foto de origem deve aparecer exatamente uma vez",
+                  "as fotos da capa devem estar entre as fotos do plano", "a capa não pode repetir fotos",
+                  "o template single-landscape não aceita a orientação retrato",
+                  "os números das páginas devem ser consecutivos", "template desconhecido: nope",
+                  "o template pair-squares não comporta essa quantidade de fotos",
+                  "o template pair-squares não aceita a orientação mista",
+                  "páginas vizinhas não podem repetir o template",
+                  "a primeira página deve ter o papel de abertura", "a última página deve ter o papel de fechamento"}));
 
     // the same role at both ends; an unknown id skips the orientation check
     const BookPlan extremos{.seed = 1, .mode = Modo::prova, .cover_photo_ids = {},
                             .pages = {pagina(1, "single-portrait", {a}, PapelPagina::abertura),
                                       pagina(2, "single-landscape", {"zz"}, PapelPagina::abertura)}};
     EXPECT_EQ(validate_plan(extremos, {fotos[0], fotos[1]}),
-              (std::vector<std::string>{"Every source photo must appear exactly once",
-                                        "Last page must have the ending role",
-                                        "Opening and ending roles must be distinct"}));
+              (std::vector<std::string>{"cada foto de origem deve aparecer exatamente uma vez",
+                                        "a última página deve ter o papel de fechamento",
+                                        "a abertura e o fechamento devem ter papéis distintos"}));
     EXPECT_TRUE(validate_plan(BookPlan{.seed = 0, .mode = Modo::prova}, {}).empty());
 }
 
@@ -259,12 +259,12 @@ TEST(ValidatePlan, PlanosQuebrados) {
     BookPlan trocado = bom;
     std::swap(trocado.pages[1].number, trocado.pages[2].number);
     EXPECT_EQ(validate_plan(trocado, fotos),
-              (std::vector<std::string>(2, "Page numbers must be consecutive")));
+              (std::vector<std::string>(2, "os números das páginas devem ser consecutivos")));
 
     BookPlan repetido = bom;
     repetido.pages[1].photo_ids[0] = repetido.pages[2].photo_ids[0];
     EXPECT_EQ(validate_plan(repetido, fotos),
-              std::vector<std::string>{"Every source photo must appear exactly once"});
+              std::vector<std::string>{"cada foto de origem deve aparecer exatamente uma vez"});
 
     // runs of dense pages; an unknown template breaks a run
     std::vector<std::string> ids;
@@ -281,7 +281,7 @@ TEST(ValidatePlan, PlanosQuebrados) {
         p.pages.push_back(pagina(static_cast<int>(p.pages.size()) + 1, "single-full", {ids[i]}, PapelPagina::fechamento));
         return std::pair(p, std::vector<PhotoInfo>(fotos.begin(), fotos.begin() + i + 1));
     };
-    const std::string denso = "No more than two dense pages may be adjacent";
+    const std::string denso = "no máximo duas páginas densas podem ficar seguidas";
     struct Caso {
         std::vector<std::string> modelos;
         std::vector<std::string> esperado;
@@ -290,7 +290,7 @@ TEST(ValidatePlan, PlanosQuebrados) {
         {{"quad-grid", "quad-columns"}, {}},
         {{"quad-grid", "quad-columns", "quad-top-feature"}, {denso}},
         {{"quad-grid", "quad-columns", "quad-top-feature", "quad-left-feature"}, {denso, denso}},
-        {{"quad-grid", "quad-columns", "quad-nope", "quad-top-feature"}, {"Unknown template: quad-nope"}},
+        {{"quad-grid", "quad-columns", "quad-nope", "quad-top-feature"}, {"template desconhecido: quad-nope"}},
     };
     for (const auto& caso : casos) {
         const auto [plano, origem] = plano_denso(caso.modelos);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 
+#include "orvela/base/texto.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace fs = std::filesystem;
@@ -337,6 +338,21 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
              d["previous_plan"]["pages"][0]["photo_ids"][0] = "/fora.jpg";
          },
          "Projeto inválido: a foto da página 1 não pertence ao projeto."},
+        {"plano vazio",
+         [](Json& d) {
+             d["plan"]["pages"] = Json::array();
+             d["plan"]["cover_photo_ids"] = Json::array();
+         },
+         "Projeto inválido: o plano não tem páginas nem capa."},
+        // Texts are bounded: 1,000 characters for what is printed, 4,096 bytes for paths.
+        {"titulo longo", [](Json& d) { d["config"]["titulo"] = std::string(1001, 'a'); },
+         "Projeto inválido: metadados malformados."},
+        {"titulo enorme", [](Json& d) { d["config"]["titulo"] = std::string(100'000, 'a'); },
+         "Projeto inválido: metadados malformados."},
+        {"caminho longo", [](Json& d) { d["photo_paths"].push_back("/" + std::string(4096, 'a')); },
+         "Projeto inválido: metadados malformados."},
+        {"bytes marcados acima de U+00FF", [](Json& d) { d["config"]["pasta"] = std::string("\0/s/\u0101", 6); },
+         "Projeto inválido: metadados malformados."},
         // A broken plan is reported before a broken configuration.
         {"plano antes da config",
          [](Json& d) {
@@ -447,12 +463,6 @@ TEST(Projeto, SalvamentoQueFalhaNaoTocaNoArquivoAnteriorNemDeixaTemporario) {
     EXPECT_THROW(save_project(arquivo.string(), sem_forma), ErroEntrada);
     EXPECT_EQ(ler(arquivo), anterior);
 
-    // A path that is not UTF-8.
-    ProjectState nao_utf8 = estado_pequeno();
-    nao_utf8.photo_paths.push_back("/s/\xe3.jpg");
-    EXPECT_THROW(save_project(arquivo.string(), nao_utf8), ErroEntrada);
-    EXPECT_EQ(ler(arquivo), anterior);
-
     // A folder in the destination's place: the rename fails after the write.
     fs::create_directories(tmp / "pasta.tessela.json" / "dentro");
     EXPECT_THROW(save_project((tmp / "pasta.tessela.json").string(), estado_pequeno()), ErroArquivo);
@@ -469,4 +479,45 @@ TEST(Projeto, SalvamentoQueFalhaNaoTocaNoArquivoAnteriorNemDeixaTemporario) {
     EXPECT_EQ(ler(arquivo), anterior);
     EXPECT_EQ(nomes_na_pasta(tmp.caminho()),
               (std::vector<std::string>{"p.tessela.json", "pasta.tessela.json"}));
+}
+
+// A file name copied from another system in Latin-1 ("Jo\xe3o.jpg") is no UTF-8:
+// the project stores it so that reopening finds the very same bytes.
+TEST(Projeto, CaminhosQueNaoSaoUtf8VoltamIguais) {
+    teste::PastaTemporaria tmp;
+    const std::string pasta = "/sess\xf5" "es/Jo\xe3o";
+    const std::string foto = pasta + "/Jo\xe3o 1.jpg";
+    ProjectState estado = estado_pequeno();
+    ConfigCampos campos = estado.config;
+    campos.pasta = pasta;
+    campos.titulo = std::string("\0comeca com nulo", 16);
+    estado.config = ProjectConfig(campos);
+    estado.photo_paths.push_back(foto);
+    estado.plan = BookPlan{.seed = 7, .mode = Modo::prova, .cover_photo_ids = {foto},
+                           .pages = {{1, "single-full", {foto}, PapelPagina::abertura},
+                                     {2, "pair-portraits", {B, C}, PapelPagina::fechamento}}};
+    const fs::path arquivo = tmp / "p.tessela.json";
+    save_project(arquivo.string(), estado);
+    EXPECT_EQ(primeiro_byte_invalido_utf8(ler(arquivo)), std::string::npos);
+    const ProjectState lido = load_project(arquivo.string());
+    EXPECT_EQ(lido.config, estado.config);
+    EXPECT_EQ(lido.photo_paths, estado.photo_paths);
+    EXPECT_EQ(lido.plan, estado.plan);
+}
+
+// Nesting is refused while parsing: 150,000 levels (a 300 KB file) once
+// overflowed the stack in the upgrade's copy of the document.
+TEST(Projeto, AninhamentoProfundoEhProjetoInvalido) {
+    teste::PastaTemporaria tmp;
+    const std::string fundo = std::string(150'000, '[') + std::string(150'000, ']');
+    for (const int versao : {4, 3}) {
+        const fs::path arquivo = tmp / ("fundo" + std::to_string(versao) + ".json");
+        escrever(arquivo, "{\"schema_version\":" + std::to_string(versao) + ",\"config\":{},\"x\":" +
+                              fundo + "}");
+        EXPECT_EQ(mensagem_ao_carregar(arquivo), "Projeto inválido: JSON não pôde ser lido.") << versao;
+    }
+    // A modest depth in a key nobody reads is dropped unread.
+    const fs::path raso = tmp / "raso.json";
+    escrever(raso, golden_alterado([](Json& d) { d["x"] = Json::parse(std::string(50, '[') + std::string(50, ']')); }));
+    EXPECT_EQ(load_project(raso.string()).plan, estado_pequeno().plan);
 }

@@ -1,0 +1,74 @@
+#include "fuzz/alvos.hpp"
+
+#include <span>
+#include <string>
+
+#include "orvela/base/codecs.hpp"
+#include "orvela/base/erros.hpp"
+#include "orvela/fotos/raw_interno.hpp"
+#include "orvela/projeto/projeto_interno.hpp"
+
+namespace orvela::fuzz {
+
+namespace {
+
+// Decoding allocates what the header declares, up to LIMITE_PIXELS (750 MB of
+// RGB); a fuzzer would spend its time in such allocations. Larger declared sizes
+// are left to the size limit's own tests.
+constexpr std::uint64_t PIXELS_NO_FUZZ = std::uint64_t{1} << 22;
+
+template <typename F>
+void tolerando_erros(F&& corpo) {
+    try {
+        corpo();
+    } catch (const Erro&) {
+        // the reader's documented way of refusing bytes
+    }
+}
+
+}  // namespace
+
+void decodificar(const std::uint8_t* dados, std::size_t n) {
+    const std::span<const std::uint8_t> bytes(dados, n);
+    tolerando_erros([&] {
+        const TamanhoImagem t = ler_tamanho(bytes, "fuzz");
+        if (static_cast<std::uint64_t>(t.largura) * static_cast<std::uint64_t>(t.altura) > PIXELS_NO_FUZZ)
+            return;
+        const ImagemDecodificada inteira = decodificar_bytes(bytes, "fuzz");
+        (void)transpor(inteira.imagem, Transposicao::Transpor);
+        (void)decodificar_bytes(bytes, "fuzz", 16);
+    });
+}
+
+void tamanho(const std::uint8_t* dados, std::size_t n) {
+    tolerando_erros([&] { (void)ler_tamanho(std::span<const std::uint8_t>(dados, n), "fuzz"); });
+}
+
+void raw(const std::uint8_t* dados, std::size_t n) {
+    const auto [previa, orientacao] = raw::interno::extrair_previa(raw::interno::Bytes(dados, n));
+    if (orientacao < 1 || orientacao > 8) __builtin_trap();
+    if (previa && (previa->size() <= raw::interno::MIN_PREVIA || (*previa)[0] != 0xFF)) __builtin_trap();
+}
+
+void exif(const std::uint8_t* dados, std::size_t n) {
+    // 1..8, or another value that means no operation; never out of the tag's range.
+    const int orientacao = orientacao_exif(std::span<const std::uint8_t>(dados, n));
+    if (orientacao < 0 || orientacao > 8) __builtin_trap();
+}
+
+void projeto(const std::uint8_t* dados, std::size_t n) {
+    tolerando_erros([&] {
+        (void)ler_projeto(std::string_view(reinterpret_cast<const char*>(dados), n), "fuzz.json");
+    });
+}
+
+Alvo alvo(std::string_view nome) {
+    if (nome == "decodificar") return decodificar;
+    if (nome == "tamanho") return tamanho;
+    if (nome == "raw") return raw;
+    if (nome == "exif") return exif;
+    if (nome == "projeto") return projeto;
+    return nullptr;
+}
+
+}  // namespace orvela::fuzz

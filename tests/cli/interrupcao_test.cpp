@@ -1,0 +1,116 @@
+// The built program interrupted, killed and given hostile names, as a tester
+// would: Ctrl+C cancels cleanly, a kill leaves nothing behind, a Latin-1 file
+// name survives a saved project.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/apoio/arquivos.hpp"
+#include "tests/cli/ponta_a_ponta.hpp"
+
+#ifdef ORVELA_EXE
+
+namespace fs = std::filesystem;
+using namespace orvela;
+using namespace orvela::teste::ponta;
+using namespace std::chrono_literals;
+using orvela::teste::conteudo_da_pasta;
+using orvela::teste::OrvelaRodando;
+using orvela::teste::PastaTemporaria;
+
+namespace {
+
+// Enough photographs that a run lasts well past its first progress line.
+fs::path sessao_de(const PastaTemporaria& tmp, int fotos) {
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    for (int i = 1; i <= fotos; ++i)
+        escrever_jpeg(sessao / ("IMG_" + std::to_string(1000 + i) + ".jpg"), 1200, 800, i);
+    return sessao;
+}
+
+bool suporta_anonimos(const fs::path& pasta) {
+    const int fd = ::open(pasta.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+TEST(Interrupcao, SinaisCancelamSemDeixarNadaComStatus130) {
+    PastaTemporaria tmp;
+    const fs::path sessao = sessao_de(tmp, 16);
+    for (const int sinal : {SIGINT, SIGTERM}) {
+        const fs::path saida = tmp / ("saida" + std::to_string(sinal));
+        OrvelaRodando orvela({sessao.string(), "-o", (saida / "album.pdf").string()});
+        ASSERT_TRUE(orvela.esperar_saida("Preparando fotos", 60s)) << orvela.saida() << orvela.erro();
+        orvela.sinalizar(sinal);
+        EXPECT_EQ(orvela.esperar_fim(60s), 130) << orvela.erro();
+        EXPECT_NE(orvela.erro().find("Operação cancelada."), std::string::npos) << orvela.erro();
+        std::error_code erro;
+        EXPECT_TRUE(!fs::exists(saida, erro) || conteudo_da_pasta(saida).empty());
+    }
+}
+
+TEST(Interrupcao, MortoNoMeioDaGravacaoNaoDeixaTemporario) {
+    PastaTemporaria tmp;
+    const fs::path sessao = sessao_de(tmp, 16);
+    const fs::path saida = tmp / "saida";
+    fs::create_directories(saida);
+    if (!suporta_anonimos(saida)) GTEST_SKIP() << "sem O_TMPFILE neste sistema de arquivos";
+    OrvelaRodando orvela({sessao.string(), "-o", (saida / "album.pdf").string()});
+    // The temporary exists from the first page on.
+    ASSERT_TRUE(orvela.esperar_saida("Diagramando", 60s)) << orvela.saida() << orvela.erro();
+    orvela.sinalizar(SIGKILL);
+    EXPECT_EQ(orvela.esperar_fim(60s), 128 + SIGKILL);
+    const auto restos = conteudo_da_pasta(saida);
+    EXPECT_TRUE(restos.empty() || restos == std::vector<std::string>{"album.pdf"});
+}
+
+// A Latin-1 file name, as copied from another system, is saved in the project and
+// found again when the project is reopened; the terminal sees it escaped.
+TEST(Interrupcao, NomeLatin1SalvoNoProjetoEReaberto) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    escrever_jpeg(sessao / "Jo\xe3o.jpg", 360, 240, 1);
+    escrever_jpeg(sessao / "IMG_2.jpg", 240, 360, 2);
+    const fs::path projeto = tmp / "p.tessela.json";
+    const auto salvo = teste::rodar_orvela(teste::citado(sessao) + " -o " + teste::citado(tmp / "a.pdf") +
+                                               " --salvar-projeto " + teste::citado(projeto),
+                                           tmp.caminho());
+    ASSERT_EQ(salvo.status, 0) << salvo.erro;
+    EXPECT_NE(salvo.saida.find("2 fotos"), std::string::npos) << salvo.saida;
+    EXPECT_NE(salvo.saida.find("Jo\\xe3o"), std::string::npos) << salvo.saida;
+    EXPECT_EQ(salvo.saida.find("Jo\xe3o"), std::string::npos);
+
+    const auto reaberto = teste::rodar_orvela(" --abrir-projeto " + teste::citado(projeto) + " -o " +
+                                                  teste::citado(tmp / "b.pdf"),
+                                              tmp.caminho());
+    ASSERT_EQ(reaberto.status, 0) << reaberto.erro;
+    EXPECT_NE(reaberto.saida.find("2 fotos"), std::string::npos) << reaberto.saida;
+    EXPECT_EQ(paginas_do_pdf(tmp / "b.pdf").size(), paginas_do_pdf(tmp / "a.pdf").size());
+}
+
+// A pasted title of 100,000 characters is refused at once, like in a project.
+TEST(Interrupcao, TituloEnormeRecusadoDeImediato) {
+    PastaTemporaria tmp;
+    const fs::path sessao = sessao_de(tmp, 1);
+    std::string titulo;
+    for (int i = 0; i < 50'000; ++i) titulo += "Ab";
+    OrvelaRodando orvela({sessao.string(), "-o", (tmp / "a.pdf").string(), "-t", titulo});
+    EXPECT_EQ(orvela.esperar_fim(30s), 2);
+    EXPECT_NE(orvela.erro().find("opção --titulo: texto longo demais: no máximo 1000 caracteres"),
+              std::string::npos)
+        << orvela.erro();
+}
+
+#endif  // ORVELA_EXE
