@@ -1,10 +1,20 @@
 #include "tests/apoio/processo.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
+
+extern char** environ;
 
 namespace orvela::teste {
 
@@ -37,22 +47,6 @@ Processo rodar_orvela(const std::string& argumentos, const std::filesystem::path
     return {};
 #endif
 }
-
-}  // namespace orvela::teste
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <exception>
-
-extern char** environ;
-
-namespace orvela::teste {
 
 namespace {
 

@@ -1,8 +1,11 @@
 #pragma once
 // Runs the real program, as a photographer would, and collects what it printed.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvela::teste {
 
@@ -21,13 +24,6 @@ Processo rodar_orvela(const std::string& argumentos,
 // Quotes a path for the shell.
 std::string citado(const std::filesystem::path& caminho);
 
-}  // namespace orvela::teste
-
-#include <chrono>
-#include <functional>
-#include <vector>
-
-namespace orvela::teste {
 
 // What a bounded run gave: whether it ended before its deadline, and its text.
 struct Desfecho {
