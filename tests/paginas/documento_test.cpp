@@ -121,6 +121,10 @@ TEST(Documento, RetratoEmSingleFullNoArquivoSalvo) {
             EXPECT_NEAR(im.altura, 529.80, 0.01);
             EXPECT_TRUE(textos.empty());
             EXPECT_EQ(conteudo.find("BT"), std::string::npos);
+            // a page without text embeds no font at all
+            std::ifstream arquivo(pasta / "p.pdf", std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(arquivo), {}};
+            EXPECT_EQ(bytes.find("/Font"), std::string::npos);
         }
         // The photograph's hairline frame, 0.45 pt in the palette's frame colour.
         const std::string moldura = pdf::num(d.p().moldura.r) + " " +
