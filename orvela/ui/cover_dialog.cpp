@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
@@ -43,6 +44,24 @@ protected:
         option->features |= QStyleOptionViewItem::HasDecoration;
     }
 };
+
+// The thumbnail centred on a transparent icon of the list's size, drawn at twice
+// that size: names line up whatever the photograph's shape, and stay sharp at 200 %.
+QIcon icone_centrado(const QImage& imagem, const QSize& tamanho) {
+    const QSize caixa = tamanho * 2;
+    const QImage reduzida = imagem.width() > caixa.width() || imagem.height() > caixa.height()
+                                ? imagem.scaled(caixa, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                : imagem;
+    QPixmap tela(caixa);
+    tela.fill(Qt::transparent);
+    {
+        QPainter pintor(&tela);
+        pintor.drawImage((caixa.width() - reduzida.width()) / 2, (caixa.height() - reduzida.height()) / 2,
+                         reduzida);
+    }
+    tela.setDevicePixelRatio(2.0);
+    return QIcon(tela);
+}
 
 }  // namespace
 
@@ -112,7 +131,7 @@ void ThumbnailListWidget::load_visible_thumbnails() {
             continue;
         }
         if (imagem.isNull()) continue;
-        linha->setIcon(QIcon(QPixmap::fromImage(imagem)));
+        linha->setIcon(icone_centrado(imagem, iconSize()));
         linha->setData(LOADED_ROLE, true);
     }
 }
