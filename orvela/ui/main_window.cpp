@@ -54,7 +54,7 @@ QString asset(const char* nome) { return QString::fromStdString(caminho(nome).st
 
 }  // namespace
 
-QString _pasta_da_mesa() { return QString::fromStdString((pasta_de_dados() / "orvela" / "ui").string()); }
+QString pasta_da_mesa() { return QString::fromStdString((pasta_de_dados() / "orvela" / "ui").string()); }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
@@ -65,10 +65,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setMinimumSize(840, 540);
     resize(1366, 768);
 
-    _build();
-    _connect();
-    _load_theme();
-    _sync_actions();
+    build_layout();
+    wire_panels();
+    load_theme();
+    sync_actions();
     set_status(status_message_, status_kind_);
 }
 
@@ -76,7 +76,7 @@ QString MainWindow::mode() const { return sidebar->mode(); }
 
 // ---- construction ----
 
-QFrame* MainWindow::_build_top_bar() {
+QFrame* MainWindow::build_top_bar() {
     auto* barra = new QFrame();
     barra->setObjectName(QStringLiteral("topBar"));
     barra->setFixedHeight(58);
@@ -140,14 +140,14 @@ QFrame* MainWindow::_build_top_bar() {
     return barra;
 }
 
-void MainWindow::_build() {
+void MainWindow::build_layout() {
     auto* raiz = new QWidget(this);
     raiz->setObjectName(QStringLiteral("appRoot"));
     auto* vertical = new QVBoxLayout(raiz);
     vertical->setContentsMargins(0, 0, 0, 0);
     vertical->setSpacing(0);
 
-    top_bar = _build_top_bar();
+    top_bar = build_top_bar();
     vertical->addWidget(top_bar);
 
     auto* mesa = new QFrame(raiz);
@@ -166,7 +166,7 @@ void MainWindow::_build() {
     setCentralWidget(raiz);
 }
 
-void MainWindow::_connect() {
+void MainWindow::wire_panels() {
     const auto atalho = [this](const char* teclas, void (MainWindow::*operacao)()) {
         auto* a = new QShortcut(QKeySequence(QString::fromLatin1(teclas)), this);
         a->setContext(Qt::WindowShortcut);
@@ -200,15 +200,15 @@ void MainWindow::_connect() {
     connect(export_button, &QPushButton::clicked, this, &MainWindow::export_dialog);
 }
 
-void MainWindow::_load_theme() {
+void MainWindow::load_theme() {
     // A missing or unreadable sheet leaves the desk unstyled.
-    QFile arquivo(_pasta_da_mesa() + QStringLiteral("/theme.qss"));
+    QFile arquivo(pasta_da_mesa() + QStringLiteral("/theme.qss"));
     if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text)) return;
     QString folha = QString::fromUtf8(arquivo.readAll());
     arquivo.close();
     // The sheet names its images relative to its own folder.
     static const QRegularExpression relativa(QStringLiteral("url\\((?![:/])"));
-    folha.replace(relativa, QStringLiteral("url(") + _pasta_da_mesa() + QLatin1Char('/'));
+    folha.replace(relativa, QStringLiteral("url(") + pasta_da_mesa() + QLatin1Char('/'));
     setStyleSheet(folha);
 }
 
@@ -217,13 +217,13 @@ void MainWindow::_load_theme() {
 void MainWindow::set_status(const QString& message, const QString& kind) {
     status_message_ = message;
     status_kind_ = kind;
-    _refresh_status_text();
+    refresh_status_text();
     status_label->setProperty("kind", kind);
     status_label->style()->unpolish(status_label);
     status_label->style()->polish(status_label);
 }
 
-void MainWindow::_refresh_status_text() {
+void MainWindow::refresh_status_text() {
     const int largura = std::max(80, status_label->width() - 24);
     const QString texto =
         status_label->fontMetrics().elidedText(status_message_, Qt::ElideRight, largura);
@@ -231,7 +231,7 @@ void MainWindow::_refresh_status_text() {
     status_label->setToolTip(texto == status_message_ ? QString() : status_message_);
 }
 
-void MainWindow::_sync_actions() {
+void MainWindow::sync_actions() {
     const bool livre = !is_busy_;
     const bool tem_projeto = project_state_.has_value();
     const bool previa_pronta = tem_projeto && previews_ready_;
@@ -247,14 +247,14 @@ void MainWindow::_sync_actions() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == status_label && event->type() == QEvent::Resize) _refresh_status_text();
+    if (watched == status_label && event->type() == QEvent::Resize) refresh_status_text();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     diagnostics->setVisible(width() >= DIAGNOSTICS_BREAKPOINT);
-    _refresh_status_text();
+    refresh_status_text();
 }
 
 // ---- helpers of the controller ----
@@ -333,7 +333,7 @@ void MainWindow::begin_operation(const QString& label, std::optional<EventoCance
     sidebar->set_busy(true, label);
     preview_grid->show_loading(label);
     set_status(label, QStringLiteral("loading"));
-    _sync_actions();
+    sync_actions();
 }
 
 void MainWindow::update_operation_progress(int percent, const QString& message) {
@@ -357,7 +357,7 @@ void MainWindow::end_operation() {
             preview_grid->show_empty(QStringLiteral("Atualize a prévia para ver as páginas."));
         }
     }
-    _sync_actions();
+    sync_actions();
 }
 
 void MainWindow::start_worker(EditorialWorker* worker, Conclusao completion) {
@@ -458,7 +458,7 @@ void MainWindow::select_folder(const QString& path) {
     preview_grid->show_empty(QStringLiteral("Analise as fotografias para gerar a primeira diagramação."));
     diagnostics->summary_label->setText(QStringLiteral("Aguardando análise das fotografias."));
     set_status(QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
-    _sync_actions();
+    sync_actions();
 }
 
 void MainWindow::open_project_dialog() {
@@ -514,7 +514,7 @@ void MainWindow::open_project(const QString& path) {
     else
         set_status(QStringLiteral("Projeto aberto. Preparando a prévia salva."),
                    QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
     request_preview();
 }
 
@@ -602,7 +602,7 @@ void MainWindow::apply_analysis_result(const BookPlan& plan, const std::vector<P
     show_plan_in_diagnostics();
     set_status(QStringLiteral("Análise concluída. Preparando a prévia editorial."),
                QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
 }
 
 // ---- preview ----
@@ -649,7 +649,7 @@ void MainWindow::apply_preview_ready(const PreviewResult& previews) {
         set_status(de_std(avisos.front().message), QStringLiteral("warning"));
     else
         set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
 }
 
 // ---- regeneration and undo ----
@@ -695,7 +695,7 @@ void MainWindow::apply_regenerated_plan(const BookPlan& plan) {
     show_plan_in_diagnostics();
     set_status(QStringLiteral("Nova diagramação criada. A anterior pode ser desfeita."),
                QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
 }
 
 void MainWindow::undo_regeneration() {
@@ -707,7 +707,7 @@ void MainWindow::undo_regeneration() {
     show_plan_in_diagnostics();
     set_status(QStringLiteral("Diagramação anterior restaurada. Atualizando a prévia…"),
                QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
     if (isVisible()) request_preview();
 }
 
@@ -741,7 +741,7 @@ void MainWindow::apply_export_success(const Resultado& result) {
     end_operation();
     set_status(QStringLiteral("PDF exportado com sucesso: ") + ultimo_componente(last_export_path_),
                QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
 }
 
 // ---- failure and cancellation ----
@@ -819,7 +819,7 @@ void MainWindow::request_page_cycle(int page_number) {
         cancel_event_ = EventoCancelamento();
         sidebar->set_busy(true, QStringLiteral("Atualizando diagramações…"));
         set_status(QStringLiteral("Atualizando diagramações selecionadas…"), QStringLiteral("loading"));
-        _sync_actions();
+        sync_actions();
     }
     start_next_page_cycle();
 }
@@ -930,7 +930,7 @@ void MainWindow::finish_page_cycle_queue() {
     is_busy_ = false;
     cancel_event_.reset();
     sidebar->set_busy(false);
-    _sync_actions();
+    sync_actions();
     auto identidade = std::exchange(deferred_cover_identity_, std::nullopt);
     auto aparencia = std::exchange(deferred_page_appearance_, std::nullopt);
     const bool previa = std::exchange(preview_after_work_, false);
@@ -1015,7 +1015,7 @@ void MainWindow::set_mode(const QString& mode) {
         show_plan_in_diagnostics();
         set_status(QStringLiteral("Tipo de saída alterado. Atualize a prévia antes de exportar."));
     }
-    _sync_actions();
+    sync_actions();
 }
 
 void MainWindow::mode_selected(const QString& mode) {
@@ -1035,7 +1035,7 @@ void MainWindow::set_cover_style(const QString& style) {
     project_state_->config = ProjectConfig(campos);
     forget_previews();
     set_status(QStringLiteral("Estilo da capa alterado. Atualizando somente a prévia."));
-    _sync_actions();
+    sync_actions();
     preview_after_edit();
 }
 
@@ -1072,7 +1072,7 @@ void MainWindow::apply_page_appearance(const QString& background, bool shadow) {
     preview_grid->clear_image_cache();
     forget_previews();
     set_status(QStringLiteral("Aparência das páginas atualizada. Preparando a prévia."));
-    _sync_actions();
+    sync_actions();
 }
 
 namespace {
@@ -1132,7 +1132,7 @@ void MainWindow::set_cover_identity(const IdentidadeCapa& identity, bool request
                    QStringLiteral("warning"));
     else
         set_status(QStringLiteral("Identidade da capa atualizada. Preparando a prévia."));
-    _sync_actions();
+    sync_actions();
     if (request_preview) this->request_preview();
 }
 
@@ -1281,7 +1281,7 @@ void MainWindow::replace_cover_photo(int slot, const QString& photo_id) {
     forget_previews();
     set_status(QStringLiteral("Foto da capa substituída. A posição foi preservada."),
                QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
 }
 
 void MainWindow::set_classic_cover_photo(const QString& photo_id) {
@@ -1300,7 +1300,7 @@ void MainWindow::set_classic_cover_photo(const QString& photo_id) {
     forget_previews();
     set_status(QStringLiteral("Fotografia da Capa Clássica escolhida. Preparando a prévia."),
                QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
     preview_after_edit();
 }
 
@@ -1365,7 +1365,7 @@ void MainWindow::set_classic_crop(double focus_x, double focus_y, double zoom, c
     project_state_->config = ProjectConfig(campos);
     forget_previews();
     set_status(QStringLiteral("Enquadramento da Capa Clássica atualizado."), QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
     preview_after_edit();
 }
 

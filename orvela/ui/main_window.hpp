@@ -164,12 +164,12 @@ private Q_SLOTS:
     void release_crop_dialog(QDialog* dialog);
 
 private:
-    void _build();
-    QFrame* _build_top_bar();
-    void _connect();
-    void _load_theme();
-    void _sync_actions();
-    void _refresh_status_text();
+    void build_layout();
+    QFrame* build_top_bar();
+    void wire_panels();
+    void load_theme();
+    void sync_actions();
+    void refresh_status_text();
 
     // General operations.
     using Conclusao = std::function<void(const QVariant&)>;
@@ -250,6 +250,6 @@ private:
 };
 
 // The folder that holds the desk's own files (theme.qss).
-QString _pasta_da_mesa();
+QString pasta_da_mesa();
 
 }  // namespace orvela::ui
