@@ -1,5 +1,7 @@
 #include "orvela/ui/crop_dialog.hpp"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <tuple>
 
 #include "orvela/base/erros.hpp"
 #include "orvela/base/numeros.hpp"
@@ -216,10 +220,21 @@ std::pair<QImage, std::vector<FaceBox>> ler_foto(const QString& caminho) {
         const std::string id = caminho.toStdString();
         Imagem foto = abrir(Foto{id, std::filesystem::path(id).stem().string()});
         std::vector<FaceBox> rostos;
-        try {
-            rostos = detect_faces(foto);
-        } catch (const ErroExecucao&) {
-            rostos.clear();
+        // The search over a full-size photograph takes seconds: each file is searched
+        // once per session, and again only when it changes.
+        static std::map<std::tuple<QString, qint64, qint64>, std::vector<FaceBox>> procurados;
+        const QFileInfo arquivo(caminho);
+        const auto chave = std::make_tuple(arquivo.absoluteFilePath(), arquivo.size(),
+                                           arquivo.lastModified().toMSecsSinceEpoch());
+        if (const auto achado = procurados.find(chave); achado != procurados.end()) {
+            rostos = achado->second;
+        } else {
+            try {
+                rostos = detect_faces(foto);
+                procurados.emplace(chave, rostos);
+            } catch (const ErroExecucao&) {
+                rostos.clear();
+            }
         }
         QImage imagem = to_qimage(foto);
         foto = Imagem();

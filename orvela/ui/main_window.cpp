@@ -1,5 +1,6 @@
 #include "orvela/ui/main_window.hpp"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
@@ -1330,12 +1331,16 @@ void MainWindow::open_crop_dialog() {
     const ClassicCrop atual{campos.capa_foco_x, campos.capa_foco_y, campos.capa_zoom,
                             campos.capa_enquadramento};
     CropDialog* dialogo = nullptr;
+    // The photograph is decoded and searched for faces here, on this thread.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         dialogo = new CropDialog(foto, atual, *classic_preview_target_, this);
     } catch (const ErroEntrada& erro) {
+        QApplication::restoreOverrideCursor();
         set_status(texto_do_erro(erro), QStringLiteral("error"));
         return;
     }
+    QApplication::restoreOverrideCursor();
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialogo, &CropDialog::applied, this, [this, dialogo](double fx, double fy, double zoom) {
         from_dialog([&] {
