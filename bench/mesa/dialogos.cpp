@@ -3,7 +3,8 @@
 // prints, in seconds: the cover dialog from construction to its first thumbnails
 // (only the rows in view are decoded), and the crop dialog's construction on the
 // first photograph (full-size decode and face search, on the interface thread),
-// opened a first and a second time, and one drag step with its repaint.
+// opened a first and a second time, a first opening with a manual crop, and one
+// drag step with its repaint.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -44,6 +45,15 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         std::printf("dialogo_enquadramento_%s %.3f s (%d x %d)\n", vez, relogio.nsecsElapsed() / 1e9,
                     aberto.canvas->source_size().first, aberto.canvas->source_size().second);
+    }
+    // A manual crop needs no faces until the automatic crop is asked for.
+    if (caminhos.size() > 1) {
+        relogio.restart();
+        CropDialog manual(caminhos[1], ClassicCrop{0.4, 0.5, 1.5, std::string(MODO_MANUAL)},
+                          classic_photo_target(1754, 1240));
+        manual.show();
+        QApplication::processEvents();
+        std::printf("dialogo_enquadramento_manual %.3f s\n", relogio.nsecsElapsed() / 1e9);
     }
     CropDialog recorte(caminhos.front(), ClassicCrop{}, classic_photo_target(1754, 1240));
     recorte.show();

@@ -1,5 +1,6 @@
 #include "orvela/ui/crop_dialog.hpp"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -123,6 +124,11 @@ void CropCanvas::set_zoom(double zoom) {
 
 void CropCanvas::reset_automatic() { set_crop(ClassicCrop{}); }
 
+void CropCanvas::set_faces(std::vector<FaceBox> faces) {
+    faces_ = std::move(faces);
+    update();
+}
+
 void CropCanvas::drag_by(double dx, double dy) {
     const QRectF moldura = frame_rect();
     if (!(moldura.width() > 0 && moldura.height() > 0)) return;
@@ -213,29 +219,47 @@ void CropCanvas::focusOutEvent(QFocusEvent* event) {
 
 namespace {
 
-// The photograph upright and its faces. Without face detection the photograph is
-// framed as one without faces.
-std::pair<QImage, std::vector<FaceBox>> ler_foto(const QString& caminho) {
+using ChaveDeArquivo = std::tuple<QString, qint64, qint64>;
+
+// The search over a full-size photograph takes seconds: each file is searched once
+// per session, and again only when it changes.
+std::map<ChaveDeArquivo, std::vector<FaceBox>>& rostos_procurados() {
+    static std::map<ChaveDeArquivo, std::vector<FaceBox>> procurados;
+    return procurados;
+}
+
+ChaveDeArquivo chave_do_arquivo(const QString& caminho) {
+    const QFileInfo arquivo(caminho);
+    return {arquivo.absoluteFilePath(), arquivo.size(), arquivo.lastModified().toMSecsSinceEpoch()};
+}
+
+// Without face detection the photograph is framed as one without faces.
+std::vector<FaceBox> procurar_rostos(const QString& caminho, const Imagem& foto) {
+    const ChaveDeArquivo chave = chave_do_arquivo(caminho);
+    if (const auto achado = rostos_procurados().find(chave); achado != rostos_procurados().end())
+        return achado->second;
     try {
-        const std::string id = caminho.toStdString();
-        Imagem foto = abrir(Foto{id, std::filesystem::path(id).stem().string()});
-        std::vector<FaceBox> rostos;
-        // The search over a full-size photograph takes seconds: each file is searched
-        // once per session, and again only when it changes.
-        static std::map<std::tuple<QString, qint64, qint64>, std::vector<FaceBox>> procurados;
-        const QFileInfo arquivo(caminho);
-        const auto chave = std::make_tuple(arquivo.absoluteFilePath(), arquivo.size(),
-                                           arquivo.lastModified().toMSecsSinceEpoch());
-        if (const auto achado = procurados.find(chave); achado != procurados.end()) {
+        return rostos_procurados().emplace(chave, detect_faces(foto)).first->second;
+    } catch (const ErroExecucao&) {
+        return {};
+    }
+}
+
+Imagem abrir_foto(const QString& caminho) {
+    const std::string id = caminho.toStdString();
+    return abrir(Foto{id, std::filesystem::path(id).stem().string()});
+}
+
+// The photograph upright, and its faces when they are wanted now or already known.
+std::pair<QImage, std::optional<std::vector<FaceBox>>> ler_foto(const QString& caminho, bool com_rostos) {
+    try {
+        Imagem foto = abrir_foto(caminho);
+        std::optional<std::vector<FaceBox>> rostos;
+        if (const auto achado = rostos_procurados().find(chave_do_arquivo(caminho));
+            achado != rostos_procurados().end())
             rostos = achado->second;
-        } else {
-            try {
-                rostos = detect_faces(foto);
-                procurados.emplace(chave, rostos);
-            } catch (const ErroExecucao&) {
-                rostos.clear();
-            }
-        }
+        else if (com_rostos)
+            rostos = procurar_rostos(caminho, foto);
         QImage imagem = to_qimage(foto);
         foto = Imagem();
         if (imagem.isNull()) throw ErroEntrada("empty image");
@@ -258,8 +282,12 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::
     setMinimumSize(620, 500);
 
     {
-        auto [imagem, rostos] = ler_foto(photo_path);
-        canvas = new CropCanvas(imagem, crop, target_size, std::move(rostos), this);
+        // A manual crop ignores faces: they are searched when the automatic crop
+        // is asked for.
+        auto [imagem, rostos] =
+            ler_foto(photo_path, normalizar_recorte(crop).mode == MODO_AUTOMATICO);
+        faces_known_ = rostos.has_value();
+        canvas = new CropCanvas(imagem, crop, target_size, rostos.value_or(std::vector<FaceBox>{}), this);
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -325,13 +353,27 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::
         zoom_slider->setValue(p);
         show_zoom(zoom_slider->value());
     });
-    connect(automatic_button, &QPushButton::clicked, canvas, &CropCanvas::reset_automatic);
+    connect(automatic_button, &QPushButton::clicked, this, &CropDialog::restore_automatic);
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
     connect(apply_button, &QPushButton::clicked, this, &CropDialog::apply);
     canvas->setFocus(Qt::OtherFocusReason);
 }
 
 const ClassicCrop& CropDialog::value() const { return canvas->crop(); }
+
+void CropDialog::restore_automatic() {
+    if (!faces_known_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            canvas->set_faces(procurar_rostos(photo_path_, abrir_foto(photo_path_)));
+        } catch (const std::exception&) {
+            // Read once already: a photograph gone since frames as one without faces.
+        }
+        QApplication::restoreOverrideCursor();
+        faces_known_ = true;
+    }
+    canvas->reset_automatic();
+}
 
 void CropDialog::show_zoom(int percent) { zoom_label->setText(QStringLiteral("%1%").arg(percent)); }
 

@@ -54,6 +54,8 @@ public:
 
     void set_zoom(double zoom);
     void reset_automatic();
+    // The faces that steer the automatic crop.
+    void set_faces(std::vector<FaceBox> faces);
     // Moves the photograph by (dx, dy) widget pixels, as a drag does.
     void drag_by(double dx, double dy);
 
@@ -113,10 +115,13 @@ Q_SIGNALS:
 private:
     void apply();
     void show_zoom(int percent);
+    // "Enquadramento automático": the faces are searched first when not known yet.
+    void restore_automatic();
 
     QString photo_path_;
     ClassicCrop committed_;
     bool applied_ = false;
+    bool faces_known_ = false;
 };
 
 }  // namespace orvela::ui
