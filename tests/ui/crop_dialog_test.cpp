@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
 
 using namespace orvela;
@@ -177,8 +178,13 @@ TEST(CropDialog, ControlesEAutomaticoVoltaSemRepetirOZoom) {
     EXPECT_NEAR(dialogo.value().zoom, 2.5, TOL);
     dialogo.canvas->drag_by(40, -20);
 
+    // A manual crop opens without searching faces; the automatic crop has them.
     QSignalSpy mudancas(dialogo.canvas, &CropCanvas::crop_changed);
     QTest::mouseClick(dialogo.automatic_button, Qt::LeftButton);
+    const std::string foto = dialogo.photo_path().toStdString();
+    const auto rostos = detect_faces(abrir(Foto{foto, "IMG_0001"}));
+    ASSERT_FALSE(rostos.empty());
+    EXPECT_EQ(dialogo.canvas->faces(), rostos);
     EXPECT_EQ(mudancas.count(), 1);  // the slider's return sets no zoom of its own
     EXPECT_EQ(dialogo.value(), ClassicCrop{});
     EXPECT_EQ(dialogo.zoom_slider->value(), 100);
