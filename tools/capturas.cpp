@@ -4,6 +4,7 @@
 // engine itself, so the grid shows real page thumbnails. Run it again with
 // QT_SCALE_FACTOR=2 to see the desk at 200 %; those files end in "@2x".
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -11,12 +12,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QThread>
 #include <cstdio>
 #include <filesystem>
 
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/renderizacao.hpp"
+#include "orvela/ui/cover_dialog.hpp"
+#include "orvela/ui/crop_dialog.hpp"
 #include "orvela/ui/diagnostics.hpp"
 #include "orvela/ui/main_window.hpp"
 #include "orvela/ui/preview_grid.hpp"
@@ -85,6 +89,39 @@ int main(int argc, char** argv) {
         real.resize(1920, 1080);
         capturar(&real, "14-controlador-previa-1920x1080");
         real.resize(1366, 768);
+
+        // The project edits: both dialogs on the sample session, then the desk after
+        // a cover style change and after a black page background.
+        const auto pronta = [&] { ate([&] { return real.preview_ready() && !real.is_busy(); }); };
+        real.open_cover_dialog();
+        if (CoverDialog* dialogo = real.cover_dialog()) {
+            dialogo->remaining_list->setCurrentRow(2);
+            capturar(dialogo, "16-dialogo-foto-classica");
+            dialogo->reject();
+        }
+        real.open_crop_dialog();
+        if (CropDialog* dialogo = real.crop_dialog()) {
+            capturar(dialogo, "17-dialogo-enquadramento");
+            dialogo->zoom_slider->setValue(160);
+            dialogo->canvas->drag_by(-60, 20);
+            capturar(dialogo, "18-dialogo-enquadramento-160");
+            dialogo->reject();
+        }
+        real.sidebar->cover_style->setCurrentIndex(
+            real.sidebar->cover_style->findData(QStringLiteral("curvas_editoriais")));
+        pronta();
+        capturar(&real, "19-estilo-curvas-editoriais");
+        real.open_cover_dialog();
+        if (CoverDialog* dialogo = real.cover_dialog()) {
+            dialogo->selected_list->setCurrentRow(1);
+            dialogo->remaining_list->setCurrentRow(0);
+            capturar(dialogo, "20-dialogo-trocar-fotos");
+            dialogo->reject();
+        }
+        real.sidebar->set_page_appearance(QStringLiteral("preto"), true, true);
+        pronta();
+        capturar(&real, "21-fundo-preto");
+
         real.open_project(QStringLiteral("/sessoes/ensaio-inexistente.tessela.json"));
         capturar(&real, "15-controlador-falha");
     }

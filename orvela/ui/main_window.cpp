@@ -1,5 +1,6 @@
 #include "orvela/ui/main_window.hpp"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
@@ -27,12 +28,17 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
+#include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/recursos.hpp"
+#include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/projeto/regeneracao.hpp"
+#include "orvela/ui/cover_dialog.hpp"
+#include "orvela/ui/crop_dialog.hpp"
 #include "orvela/ui/diagnostics.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
@@ -49,7 +55,7 @@ QString asset(const char* nome) { return QString::fromStdString(caminho(nome).st
 
 }  // namespace
 
-QString _pasta_da_mesa() { return QString::fromStdString((pasta_de_dados() / "orvela" / "ui").string()); }
+QString pasta_da_mesa() { return QString::fromStdString((pasta_de_dados() / "orvela" / "ui").string()); }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
@@ -60,10 +66,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setMinimumSize(840, 540);
     resize(1366, 768);
 
-    _build();
-    _connect();
-    _load_theme();
-    _sync_actions();
+    build_layout();
+    wire_panels();
+    load_theme();
+    sync_actions();
     set_status(status_message_, status_kind_);
 }
 
@@ -71,7 +77,7 @@ QString MainWindow::mode() const { return sidebar->mode(); }
 
 // ---- construction ----
 
-QFrame* MainWindow::_build_top_bar() {
+QFrame* MainWindow::build_top_bar() {
     auto* barra = new QFrame();
     barra->setObjectName(QStringLiteral("topBar"));
     barra->setFixedHeight(58);
@@ -135,14 +141,14 @@ QFrame* MainWindow::_build_top_bar() {
     return barra;
 }
 
-void MainWindow::_build() {
+void MainWindow::build_layout() {
     auto* raiz = new QWidget(this);
     raiz->setObjectName(QStringLiteral("appRoot"));
     auto* vertical = new QVBoxLayout(raiz);
     vertical->setContentsMargins(0, 0, 0, 0);
     vertical->setSpacing(0);
 
-    top_bar = _build_top_bar();
+    top_bar = build_top_bar();
     vertical->addWidget(top_bar);
 
     auto* mesa = new QFrame(raiz);
@@ -161,7 +167,7 @@ void MainWindow::_build() {
     setCentralWidget(raiz);
 }
 
-void MainWindow::_connect() {
+void MainWindow::wire_panels() {
     const auto atalho = [this](const char* teclas, void (MainWindow::*operacao)()) {
         auto* a = new QShortcut(QKeySequence(QString::fromLatin1(teclas)), this);
         a->setContext(Qt::WindowShortcut);
@@ -175,7 +181,7 @@ void MainWindow::_connect() {
 
     connect(sidebar, &WorkflowSidebar::folder_requested, this, &MainWindow::choose_folder);
     connect(sidebar, &WorkflowSidebar::analysis_requested, this, &MainWindow::request_analysis);
-    connect(sidebar, &WorkflowSidebar::mode_changed, this, &MainWindow::_mode_selected);
+    connect(sidebar, &WorkflowSidebar::mode_changed, this, &MainWindow::mode_selected);
     connect(sidebar, &WorkflowSidebar::cover_style_changed, this, &MainWindow::set_cover_style);
     connect(sidebar, &WorkflowSidebar::cover_identity_changed, this,
             qOverload<const IdentidadeCapa&>(&MainWindow::set_cover_identity));
@@ -195,15 +201,15 @@ void MainWindow::_connect() {
     connect(export_button, &QPushButton::clicked, this, &MainWindow::export_dialog);
 }
 
-void MainWindow::_load_theme() {
+void MainWindow::load_theme() {
     // A missing or unreadable sheet leaves the desk unstyled.
-    QFile arquivo(_pasta_da_mesa() + QStringLiteral("/theme.qss"));
+    QFile arquivo(pasta_da_mesa() + QStringLiteral("/theme.qss"));
     if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text)) return;
     QString folha = QString::fromUtf8(arquivo.readAll());
     arquivo.close();
     // The sheet names its images relative to its own folder.
     static const QRegularExpression relativa(QStringLiteral("url\\((?![:/])"));
-    folha.replace(relativa, QStringLiteral("url(") + _pasta_da_mesa() + QLatin1Char('/'));
+    folha.replace(relativa, QStringLiteral("url(") + pasta_da_mesa() + QLatin1Char('/'));
     setStyleSheet(folha);
 }
 
@@ -212,13 +218,13 @@ void MainWindow::_load_theme() {
 void MainWindow::set_status(const QString& message, const QString& kind) {
     status_message_ = message;
     status_kind_ = kind;
-    _refresh_status_text();
+    refresh_status_text();
     status_label->setProperty("kind", kind);
     status_label->style()->unpolish(status_label);
     status_label->style()->polish(status_label);
 }
 
-void MainWindow::_refresh_status_text() {
+void MainWindow::refresh_status_text() {
     const int largura = std::max(80, status_label->width() - 24);
     const QString texto =
         status_label->fontMetrics().elidedText(status_message_, Qt::ElideRight, largura);
@@ -226,7 +232,7 @@ void MainWindow::_refresh_status_text() {
     status_label->setToolTip(texto == status_message_ ? QString() : status_message_);
 }
 
-void MainWindow::_sync_actions() {
+void MainWindow::sync_actions() {
     const bool livre = !is_busy_;
     const bool tem_projeto = project_state_.has_value();
     const bool previa_pronta = tem_projeto && previews_ready_;
@@ -242,14 +248,14 @@ void MainWindow::_sync_actions() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == status_label && event->type() == QEvent::Resize) _refresh_status_text();
+    if (watched == status_label && event->type() == QEvent::Resize) refresh_status_text();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     diagnostics->setVisible(width() >= DIAGNOSTICS_BREAKPOINT);
-    _refresh_status_text();
+    refresh_status_text();
 }
 
 // ---- helpers of the controller ----
@@ -328,7 +334,7 @@ void MainWindow::begin_operation(const QString& label, std::optional<EventoCance
     sidebar->set_busy(true, label);
     preview_grid->show_loading(label);
     set_status(label, QStringLiteral("loading"));
-    _sync_actions();
+    sync_actions();
 }
 
 void MainWindow::update_operation_progress(int percent, const QString& message) {
@@ -352,7 +358,7 @@ void MainWindow::end_operation() {
             preview_grid->show_empty(QStringLiteral("Atualize a prévia para ver as páginas."));
         }
     }
-    _sync_actions();
+    sync_actions();
 }
 
 void MainWindow::start_worker(EditorialWorker* worker, Conclusao completion) {
@@ -373,21 +379,26 @@ void MainWindow::worker_completed(const QVariant& result) {
     Conclusao conclusao = std::move(completion_);
     completion_ = nullptr;
     if (!conclusao) return;
+    bool concluida = true;
     try {
         conclusao(result);
     } catch (const std::exception& erro) {
         apply_failure(texto_do_erro(erro));
+        concluida = false;
     }
+    after_general_operation(concluida);
 }
 
 void MainWindow::worker_failed(const QString& message) {
     completion_ = nullptr;
     apply_failure(message);
+    after_general_operation(false);
 }
 
 void MainWindow::worker_cancelled() {
     completion_ = nullptr;
     apply_cancelled();
+    after_general_operation(false);
 }
 
 void MainWindow::forget_thread(QThread* thread, EditorialWorker* worker) {
@@ -436,6 +447,8 @@ void MainWindow::select_folder(const QString& path) {
 
     project_state_.reset();
     forget_previews();
+    // Cached page images carry the former project's background and watermark.
+    preview_grid->clear_image_cache();
     page_cycle_aspect_ratios_.clear();
     analysis_failures_.clear();
     last_export_path_.clear();
@@ -446,7 +459,7 @@ void MainWindow::select_folder(const QString& path) {
     preview_grid->show_empty(QStringLiteral("Analise as fotografias para gerar a primeira diagramação."));
     diagnostics->summary_label->setText(QStringLiteral("Aguardando análise das fotografias."));
     set_status(QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
-    _sync_actions();
+    sync_actions();
 }
 
 void MainWindow::open_project_dialog() {
@@ -470,6 +483,7 @@ void MainWindow::open_project(const QString& path) {
     draft_config_ = project_state_->config.to_motor_config();
     folder_path_ = QDir::cleanPath(QDir(de_std(project_state_->config.pasta)).absolutePath());
     forget_previews();
+    preview_grid->clear_image_cache();
     page_cycle_aspect_ratios_.clear();
     last_export_path_.clear();
 
@@ -501,7 +515,7 @@ void MainWindow::open_project(const QString& path) {
     else
         set_status(QStringLiteral("Projeto aberto. Preparando a prévia salva."),
                    QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
     request_preview();
 }
 
@@ -589,7 +603,7 @@ void MainWindow::apply_analysis_result(const BookPlan& plan, const std::vector<P
     show_plan_in_diagnostics();
     set_status(QStringLiteral("Análise concluída. Preparando a prévia editorial."),
                QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
 }
 
 // ---- preview ----
@@ -598,6 +612,8 @@ void MainWindow::request_preview() {
     if (!project_state_ || is_busy_ || closing_) return;
     classic_preview_photo_id_.clear();
     classic_preview_target_.reset();
+    // This preview shows every edit made so far.
+    preview_after_work_ = false;
     EventoCancelamento token;
     begin_operation(QStringLiteral("Preparando a prévia…"), token);
     start_worker(new PreviewWorker(engine_config(), project_state_->plan, preview_width(), token,
@@ -634,7 +650,7 @@ void MainWindow::apply_preview_ready(const PreviewResult& previews) {
         set_status(de_std(avisos.front().message), QStringLiteral("warning"));
     else
         set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
 }
 
 // ---- regeneration and undo ----
@@ -680,7 +696,7 @@ void MainWindow::apply_regenerated_plan(const BookPlan& plan) {
     show_plan_in_diagnostics();
     set_status(QStringLiteral("Nova diagramação criada. A anterior pode ser desfeita."),
                QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
 }
 
 void MainWindow::undo_regeneration() {
@@ -692,7 +708,7 @@ void MainWindow::undo_regeneration() {
     show_plan_in_diagnostics();
     set_status(QStringLiteral("Diagramação anterior restaurada. Atualizando a prévia…"),
                QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
     if (isVisible()) request_preview();
 }
 
@@ -726,7 +742,7 @@ void MainWindow::apply_export_success(const Resultado& result) {
     end_operation();
     set_status(QStringLiteral("PDF exportado com sucesso: ") + ultimo_componente(last_export_path_),
                QStringLiteral("success"));
-    _sync_actions();
+    sync_actions();
 }
 
 // ---- failure and cancellation ----
@@ -804,7 +820,7 @@ void MainWindow::request_page_cycle(int page_number) {
         cancel_event_ = EventoCancelamento();
         sidebar->set_busy(true, QStringLiteral("Atualizando diagramações…"));
         set_status(QStringLiteral("Atualizando diagramações selecionadas…"), QStringLiteral("loading"));
-        _sync_actions();
+        sync_actions();
     }
     start_next_page_cycle();
 }
@@ -865,8 +881,17 @@ void MainWindow::page_cycle_completed(const QVariant& result) {
         return;
     }
     try {
-        project_state_->plan = ciclo->plan;
-        preview_grid->replace_page_plan(ciclo->plan, ciclo->page_number);
+        // Only the cycled page comes from the worker: an edit made while it ran
+        // (the cover photographs, the mode) stays in the plan.
+        BookPlan plano = project_state_->plan;
+        const auto numero = [&](const PagePlan& p) { return p.number == ciclo->page_number; };
+        const auto nova = std::find_if(ciclo->plan.pages.begin(), ciclo->plan.pages.end(), numero);
+        const auto atual = std::find_if(plano.pages.begin(), plano.pages.end(), numero);
+        if (nova == ciclo->plan.pages.end() || atual == plano.pages.end())
+            throw ErroEntrada("a página atualizada não está no plano");
+        *atual = *nova;
+        project_state_->plan = plano;
+        preview_grid->replace_page_plan(plano, ciclo->page_number);
         preview_grid->replace_page_preview(ciclo->page_number, ciclo->thumbnail);
         update_page_cycle_availability({ciclo->page_number});
         show_plan_in_diagnostics();
@@ -906,10 +931,11 @@ void MainWindow::finish_page_cycle_queue() {
     is_busy_ = false;
     cancel_event_.reset();
     sidebar->set_busy(false);
-    _sync_actions();
+    sync_actions();
     auto identidade = std::exchange(deferred_cover_identity_, std::nullopt);
     auto aparencia = std::exchange(deferred_page_appearance_, std::nullopt);
-    if (closing_ || (!identidade && !aparencia)) return;
+    const bool previa = std::exchange(preview_after_work_, false);
+    if (closing_ || (!identidade && !aparencia && !previa)) return;
     if (aparencia) apply_page_appearance(aparencia->first, aparencia->second);
     if (identidade) set_cover_identity(*identidade, false);
     request_preview();
@@ -990,10 +1016,10 @@ void MainWindow::set_mode(const QString& mode) {
         show_plan_in_diagnostics();
         set_status(QStringLiteral("Tipo de saída alterado. Atualize a prévia antes de exportar."));
     }
-    _sync_actions();
+    sync_actions();
 }
 
-void MainWindow::_mode_selected(const QString& mode) {
+void MainWindow::mode_selected(const QString& mode) {
     const bool estava_pronta = preview_ready();
     set_mode(mode);
     if (estava_pronta && !is_busy_) request_preview();
@@ -1010,8 +1036,8 @@ void MainWindow::set_cover_style(const QString& style) {
     project_state_->config = ProjectConfig(campos);
     forget_previews();
     set_status(QStringLiteral("Estilo da capa alterado. Atualizando somente a prévia."));
-    _sync_actions();
-    request_preview();
+    sync_actions();
+    preview_after_edit();
 }
 
 void MainWindow::set_page_appearance(const QString& background, bool shadow) {
@@ -1047,52 +1073,305 @@ void MainWindow::apply_page_appearance(const QString& background, bool shadow) {
     preview_grid->clear_image_cache();
     forget_previews();
     set_status(QStringLiteral("Aparência das páginas atualizada. Preparando a prévia."));
-    _sync_actions();
+    sync_actions();
 }
 
+namespace {
+
+IdentidadeCapa identidade_aparada(const IdentidadeCapa& identity) {
+    IdentidadeCapa aparada;
+    for (const char* chave : {"titulo", "estudio", "site", "logo"}) {
+        const QString nome = QString::fromLatin1(chave);
+        aparada[nome] = identity.value(nome).trimmed();
+    }
+    return aparada;
+}
+
+bool mesma_identidade(const ConfigCampos& campos, const IdentidadeCapa& identidade) {
+    return identidade.value(QStringLiteral("titulo")) == de_std(campos.titulo) &&
+           identidade.value(QStringLiteral("estudio")) == de_std(campos.estudio) &&
+           identidade.value(QStringLiteral("site")) == de_std(campos.site) &&
+           identidade.value(QStringLiteral("logo")) == de_std(campos.logo);
+}
+
+}  // namespace
+
 void MainWindow::set_cover_identity(const IdentidadeCapa& identity, bool request_preview) {
+    const IdentidadeCapa identidade = identidade_aparada(identity);
     const auto valor = [&](const char* chave) {
-        return para_std(identity.value(QString::fromLatin1(chave)).trimmed());
+        return para_std(identidade.value(QString::fromLatin1(chave)));
     };
     const std::string titulo = valor("titulo"), estudio = valor("estudio"), site = valor("site"),
                       logo = valor("logo");
-    if (page_cycle_running()) {
-        IdentidadeCapa adiada;
-        adiada[QStringLiteral("titulo")] = de_std(titulo);
-        adiada[QStringLiteral("estudio")] = de_std(estudio);
-        adiada[QStringLiteral("site")] = de_std(site);
-        adiada[QStringLiteral("logo")] = de_std(logo);
-        deferred_cover_identity_ = adiada;
+    const auto escrever = [&](ConfigCampos& campos) {
+        campos.titulo = titulo;
+        campos.estudio = estudio;
+        campos.site = site;
+        campos.logo = logo;
+    };
+    // Work in progress renders from the project as it was: the edit waits for it.
+    if (page_cycle_running() || is_busy_) {
+        deferred_cover_identity_ = identidade;
+        // A first analysis builds its project from the draft, which no worker reads.
+        if (!page_cycle_running() && draft_config_) escrever(*draft_config_);
         return;
     }
-    if (draft_config_) {
-        draft_config_->titulo = titulo;
-        draft_config_->estudio = estudio;
-        draft_config_->site = site;
-        draft_config_->logo = logo;
-    }
+    if (draft_config_) escrever(*draft_config_);
     if (!project_state_) return;
     ConfigCampos campos = project_state_->config;
-    campos.titulo = titulo;
-    campos.estudio = estudio;
-    campos.site = site;
-    campos.logo = logo;
+    // In proofs the watermark is made from the logo, or from the studio without
+    // one; the grid's cached pages would show the former watermark.
+    if (campos.estudio != estudio || campos.logo != logo) preview_grid->clear_image_cache();
+    escrever(campos);
     project_state_->config = ProjectConfig(campos);
     forget_previews();
     if (!logo.empty() && !QFileInfo(de_std(logo)).isFile())
         set_status(QStringLiteral("O logotipo não foi encontrado. A capa será criada sem ele."),
                    QStringLiteral("warning"));
-    else if (!logo.empty() && !QImageReader(de_std(logo)).canRead())
+    else if (!logo.empty() && !logo_is_readable(de_std(logo)))
         set_status(QStringLiteral("O logotipo não pôde ser lido. A capa será criada sem ele."),
                    QStringLiteral("warning"));
     else
         set_status(QStringLiteral("Identidade da capa atualizada. Preparando a prévia."));
-    _sync_actions();
+    sync_actions();
     if (request_preview) this->request_preview();
 }
 
-// The cover photo and classic crop dialogs come with their own dialogs.
-void MainWindow::open_cover_dialog() {}
-void MainWindow::open_crop_dialog() {}
+bool MainWindow::logo_is_readable(const QString& path) {
+    // The engine's own header reader: what it cannot recognise, the cover cannot use.
+    try {
+        const TamanhoImagem tamanho = ler_tamanho(para_std(path));
+        return tamanho.largura > 0 && tamanho.altura > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void MainWindow::after_general_operation(bool succeeded) {
+    if (closing_) {
+        deferred_cover_identity_.reset();
+        preview_after_work_ = false;
+        return;
+    }
+    // A completion that started more work (the preview after an analysis) keeps
+    // what waits until that work ends too.
+    if (is_busy_) return;
+    bool previa = std::exchange(preview_after_work_, false) && succeeded;
+    if (auto identidade = std::exchange(deferred_cover_identity_, std::nullopt)) {
+        if (!project_state_ || !mesma_identidade(project_state_->config, *identidade)) {
+            if (succeeded) {
+                set_cover_identity(*identidade, false);
+                previa = true;
+            } else {
+                // Stored, but the failure or cancellation stays the news.
+                const QString mensagem = status_message_, tipo = status_kind_;
+                set_cover_identity(*identidade, false);
+                set_status(mensagem, tipo);
+            }
+        }
+    }
+    if (previa) request_preview();
+}
+
+void MainWindow::preview_after_edit() {
+    if (is_busy_ || page_cycle_running()) {
+        if (!closing_) preview_after_work_ = true;
+        return;
+    }
+    request_preview();
+}
+
+template <class F>
+void MainWindow::from_dialog(F&& edit) {
+    try {
+        edit();
+    } catch (const std::exception& erro) {
+        set_status(texto_do_erro(erro), QStringLiteral("error"));
+    }
+}
+
+bool MainWindow::belongs_to_project(const std::string& photo_id, bool on_pages_only) const {
+    if (!project_state_) return false;
+    if (!on_pages_only) {
+        const auto& caminhos = project_state_->photo_paths;
+        if (std::find(caminhos.begin(), caminhos.end(), photo_id) != caminhos.end()) return true;
+    }
+    for (const PagePlan& pagina : project_state_->plan.pages)
+        if (std::find(pagina.photo_ids.begin(), pagina.photo_ids.end(), photo_id) != pagina.photo_ids.end())
+            return true;
+    return false;
+}
+
+// ---- cover photographs ----
+
+void MainWindow::open_cover_dialog() {
+    if (!project_state_ || is_busy_ || closing_) return;
+    if (cover_dialog_) {
+        cover_dialog_->raise();
+        return;
+    }
+    QStringList candidatas;
+    const auto acrescentar = [&](const std::string& id) {
+        const QString texto = de_std(id);
+        if (!candidatas.contains(texto)) candidatas.push_back(texto);
+    };
+    for (const std::string& caminho : project_state_->photo_paths) acrescentar(caminho);
+    for (const PagePlan& pagina : project_state_->plan.pages)
+        for (const std::string& id : pagina.photo_ids) acrescentar(id);
+
+    const ConfigCampos& campos = project_state_->config;
+    const bool classica = campos.estilo_capa == EstiloCapa::classica;
+    QStringList selecionadas;
+    if (classica && !campos.foto_capa_id.empty())
+        selecionadas.push_back(de_std(campos.foto_capa_id));
+    else
+        for (const std::string& id : project_state_->plan.cover_photo_ids) selecionadas.push_back(de_std(id));
+    QStringList restantes;
+    for (const QString& id : candidatas)
+        if (!selecionadas.contains(id)) restantes.push_back(id);
+
+    auto* dialogo = new CoverDialog(selecionadas, restantes, this, classica);
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialogo, &CoverDialog::replacement_requested, this, &MainWindow::cover_replaced);
+    connect(dialogo, &CoverDialog::single_photo_selected, this, &MainWindow::classic_photo_chosen);
+    connect(dialogo, &QDialog::finished, this, [this, dialogo] { release_cover_dialog(dialogo); });
+    cover_dialog_ = dialogo;
+    dialogo->open();
+}
+
+CoverDialog* MainWindow::cover_dialog() const { return cover_dialog_.data(); }
+CropDialog* MainWindow::crop_dialog() const { return crop_dialog_.data(); }
+
+void MainWindow::release_cover_dialog(QDialog* dialog) {
+    if (dialog == cover_dialog_.data()) cover_dialog_.clear();
+}
+
+void MainWindow::release_crop_dialog(QDialog* dialog) {
+    if (dialog == crop_dialog_.data()) crop_dialog_.clear();
+}
+
+void MainWindow::cover_replaced(int slot, const QString& photo_id) {
+    from_dialog([&] {
+        replace_cover_photo(slot, photo_id);
+        preview_after_edit();
+    });
+}
+
+void MainWindow::classic_photo_chosen(const QString& photo_id) {
+    from_dialog([&] { set_classic_cover_photo(photo_id); });
+}
+
+void MainWindow::replace_cover_photo(int slot, const QString& photo_id) {
+    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de alterar a capa.");
+    std::vector<std::string> capa = project_state_->plan.cover_photo_ids;
+    if (slot < 0 || slot >= static_cast<int>(capa.size()))
+        throw std::out_of_range("Posição de capa inválida.");
+    const std::string id = para_std(photo_id);
+    if (!belongs_to_project(id, true))
+        throw ErroEntrada("A fotografia escolhida não pertence a este projeto.");
+    for (int i = 0; i < static_cast<int>(capa.size()); ++i)
+        if (i != slot && capa[static_cast<std::size_t>(i)] == id)
+            throw ErroEntrada("Essa fotografia já está na capa.");
+    capa[static_cast<std::size_t>(slot)] = id;
+
+    // Kept in the configuration too, so that a regeneration keeps the choice.
+    ConfigCampos campos = project_state_->config;
+    campos.cover_ids = capa;
+    project_state_->config = ProjectConfig(campos);
+    project_state_->plan.cover_photo_ids = capa;
+    forget_previews();
+    set_status(QStringLiteral("Foto da capa substituída. A posição foi preservada."),
+               QStringLiteral("success"));
+    sync_actions();
+}
+
+void MainWindow::set_classic_cover_photo(const QString& photo_id) {
+    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de alterar a capa.");
+    const std::string id = para_std(photo_id);
+    if (!belongs_to_project(id, false))
+        throw ErroEntrada("A fotografia escolhida não pertence a este projeto.");
+    // A crop made for another photograph means nothing for this one.
+    ConfigCampos campos = project_state_->config;
+    campos.foto_capa_id = id;
+    campos.capa_foco_x = 0.5;
+    campos.capa_foco_y = 0.5;
+    campos.capa_zoom = 1.0;
+    campos.capa_enquadramento = std::string(MODO_AUTOMATICO);
+    project_state_->config = ProjectConfig(campos);
+    forget_previews();
+    set_status(QStringLiteral("Fotografia da Capa Clássica escolhida. Preparando a prévia."),
+               QStringLiteral("success"));
+    sync_actions();
+    preview_after_edit();
+}
+
+// ---- classic crop ----
+
+void MainWindow::open_crop_dialog() {
+    if (!project_state_ || is_busy_ || closing_) return;
+    if (project_state_->config.estilo_capa != EstiloCapa::classica) return;
+    if (crop_dialog_) {
+        crop_dialog_->raise();
+        return;
+    }
+    if (!preview_ready() || classic_preview_photo_id_.isEmpty() || !classic_preview_target_) {
+        // Told after the preview starts, so that its own first status does not hide it.
+        request_preview();
+        set_status(QStringLiteral("Prepare a prévia da Capa Clássica antes de ajustar o enquadramento."));
+        return;
+    }
+    // The photograph the cover really shows, chosen by hand or automatically.
+    const QString foto = classic_preview_photo_id_;
+    if (!QFileInfo(foto).isFile()) {
+        set_status(QStringLiteral("A fotografia exibida na prévia não está mais disponível. Atualize a prévia."),
+                   QStringLiteral("error"));
+        return;
+    }
+    const ConfigCampos& campos = project_state_->config;
+    const ClassicCrop atual{campos.capa_foco_x, campos.capa_foco_y, campos.capa_zoom,
+                            campos.capa_enquadramento};
+    CropDialog* dialogo = nullptr;
+    // The photograph is decoded and searched for faces here, on this thread.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        dialogo = new CropDialog(foto, atual, *classic_preview_target_, this);
+    } catch (const ErroEntrada& erro) {
+        QApplication::restoreOverrideCursor();
+        set_status(texto_do_erro(erro), QStringLiteral("error"));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialogo, &CropDialog::applied, this, [this, dialogo](double fx, double fy, double zoom) {
+        from_dialog([&] {
+            set_classic_crop(fx, fy, zoom, de_std(dialogo->value().mode), dialogo->photo_path());
+        });
+    });
+    connect(dialogo, &QDialog::finished, this, [this, dialogo] { release_crop_dialog(dialogo); });
+    crop_dialog_ = dialogo;
+    dialogo->open();
+}
+
+void MainWindow::set_classic_crop(double focus_x, double focus_y, double zoom, const QString& mode,
+                                  const std::optional<QString>& photo_id) {
+    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de ajustar a capa.");
+    const std::string modo = para_std(mode);
+    if (modo != MODO_MANUAL && modo != MODO_AUTOMATICO) throw ErroEntrada("Enquadramento da capa inválido.");
+    const std::string foto = photo_id ? para_std(*photo_id) : project_state_->config.foto_capa_id;
+    if (!foto.empty() && !belongs_to_project(foto, false))
+        throw ErroEntrada("A fotografia exibida não pertence a este projeto.");
+    // The configuration clamps the focus and the zoom to their ranges.
+    ConfigCampos campos = project_state_->config;
+    campos.foto_capa_id = foto;
+    campos.capa_foco_x = focus_x;
+    campos.capa_foco_y = focus_y;
+    campos.capa_zoom = zoom;
+    campos.capa_enquadramento = modo;
+    project_state_->config = ProjectConfig(campos);
+    forget_previews();
+    set_status(QStringLiteral("Enquadramento da Capa Clássica atualizado."), QStringLiteral("success"));
+    sync_actions();
+    preview_after_edit();
+}
 
 }  // namespace orvela::ui

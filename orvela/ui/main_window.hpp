@@ -16,6 +16,7 @@
 #include "orvela/ui/sidebar.hpp"
 #include "orvela/ui/workers.hpp"
 
+class QDialog;
 class QFrame;
 class QThread;
 class QLabel;
@@ -23,6 +24,8 @@ class QPushButton;
 
 namespace orvela::ui {
 
+class CoverDialog;
+class CropDialog;
 class DiagnosticsPanel;
 class PreviewGrid;
 class WorkflowSidebar;
@@ -101,7 +104,21 @@ public:
     void request_shutdown();
 
     // ---- project edits ----
+    // Each edit installs a changed project and marks the preview out of date.
+    // Refusals (no project, a value or photograph that does not belong) change
+    // nothing and raise ErroEntrada, or std::out_of_range for a cover position.
     void set_mode(const QString& mode);
+    void replace_cover_photo(int slot, const QString& photo_id);
+    void set_classic_cover_photo(const QString& photo_id);
+    void set_classic_crop(double focus_x, double focus_y, double zoom,
+                          const QString& mode = QStringLiteral("manual"),
+                          const std::optional<QString>& photo_id = std::nullopt);
+    // Whether the image library recognises the file as an undamaged image,
+    // without decoding all of it.
+    static bool logo_is_readable(const QString& path);
+    // The cover and crop dialogs on show, if any.
+    CoverDialog* cover_dialog() const;
+    CropDialog* crop_dialog() const;
 
     QFrame* top_bar = nullptr;
     QLabel* project_label = nullptr;
@@ -140,15 +157,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private Q_SLOTS:
-    void _mode_selected(const QString& mode);
+    void mode_selected(const QString& mode);
+    void cover_replaced(int slot, const QString& photo_id);
+    void classic_photo_chosen(const QString& photo_id);
+    void release_cover_dialog(QDialog* dialog);
+    void release_crop_dialog(QDialog* dialog);
 
 private:
-    void _build();
-    QFrame* _build_top_bar();
-    void _connect();
-    void _load_theme();
-    void _sync_actions();
-    void _refresh_status_text();
+    void build_layout();
+    QFrame* build_top_bar();
+    void wire_panels();
+    void load_theme();
+    void sync_actions();
+    void refresh_status_text();
 
     // General operations.
     using Conclusao = std::function<void(const QVariant&)>;
@@ -182,6 +203,16 @@ private:
                                                         const std::vector<int>& page_numbers = {});
     void update_page_cycle_availability(const std::vector<int>& page_numbers = {});
     void apply_page_appearance(const QString& background, bool shadow);
+    // After a general operation: the identity edit that waited for it, and the
+    // preview an edit asked for while it ran. A failed or cancelled operation
+    // stores the identity and starts nothing.
+    void after_general_operation(bool succeeded);
+    // The preview after an edit, now or when the work in progress ends.
+    void preview_after_edit();
+    // A request from a dialog: a refusal becomes an error status.
+    template <class F>
+    void from_dialog(F&& edit);
+    bool belongs_to_project(const std::string& photo_id, bool on_pages_only) const;
 
     // Desk state read by the action rules.
     std::optional<ProjectState> project_state_;
@@ -209,6 +240,9 @@ private:
     std::map<std::string, double> page_cycle_aspect_ratios_;
     std::optional<IdentidadeCapa> deferred_cover_identity_;
     std::optional<std::pair<QString, bool>> deferred_page_appearance_;
+    bool preview_after_work_ = false;
+    QPointer<CoverDialog> cover_dialog_;
+    QPointer<CropDialog> crop_dialog_;
     QString classic_preview_photo_id_;
     std::optional<AlvoCapa> classic_preview_target_;
     QString status_message_ = QStringLiteral("Escolha a pasta da sessão para começar.");
@@ -216,6 +250,6 @@ private:
 };
 
 // The folder that holds the desk's own files (theme.qss).
-QString _pasta_da_mesa();
+QString pasta_da_mesa();
 
 }  // namespace orvela::ui

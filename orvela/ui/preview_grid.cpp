@@ -119,27 +119,27 @@ void LazyPageThumbnail::set_target_width(int width) {
     image_size_ = QSize(largura_imagem, std::max(altura_imagem, MIN_IMAGE_HEIGHT));
     setFixedSize(target_width_, image_rect().bottom() + 1 + PADDING + FOOTER_HEIGHT + PADDING);
     if (reload_button_) reload_button_->move(target_width_ - PADDING - STRIP_HEIGHT, PADDING);
-    if (loaded_) _make_pixmap();
+    if (loaded_) make_pixmap();
 }
 
 void LazyPageThumbnail::replace_preview(QImage image) {
     source_ = std::move(image);
-    if (loaded_) _make_pixmap();
+    if (loaded_) make_pixmap();
 }
 
 void LazyPageThumbnail::set_reload_available(bool available) {
     if (reload_available_ == available) return;
     reload_available_ = available;
-    _update_button();
+    update_button();
 }
 
 void LazyPageThumbnail::set_reload_busy(bool busy) {
     if (reload_busy_ == busy) return;
     reload_busy_ = busy;
-    _update_button();
+    update_button();
 }
 
-void LazyPageThumbnail::_update_button() {
+void LazyPageThumbnail::update_button() {
     if (!reload_button_) return;
     reload_button_->setEnabled(reload_available_ && !reload_busy_);
     reload_button_->setText(reload_busy_ ? QStringLiteral("…") : QStringLiteral("↻"));
@@ -155,11 +155,11 @@ void LazyPageThumbnail::_update_button() {
 void LazyPageThumbnail::materialize() {
     if (loaded_) return;
     loaded_ = true;
-    _make_button();
-    _make_pixmap();
+    make_button();
+    make_pixmap();
 }
 
-void LazyPageThumbnail::_make_button() {
+void LazyPageThumbnail::make_button() {
     // Made with the pixmap, when the card first comes into view: a button per card
     // of a long plan would cost a style-sheet polish each before anything shows.
     if (page_number_ == 0 || reload_button_) return;
@@ -175,11 +175,11 @@ void LazyPageThumbnail::_make_button() {
     reload_button_->setProperty("busy", reload_busy_);
     connect(reload_button_, &QPushButton::clicked, this,
             [this] { Q_EMIT reload_requested(page_number_); });
-    _update_button();
+    update_button();
     reload_button_->show();
 }
 
-void LazyPageThumbnail::_make_pixmap() {
+void LazyPageThumbnail::make_pixmap() {
     // Drawn at the screen's pixel density so pages stay sharp on high-DPI displays.
     const qreal densidade = devicePixelRatioF();
     pixmap_ = source_.isNull()
@@ -291,14 +291,14 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QFrame(parent) {
     // The viewport also narrows when the vertical scroll bar appears.
     scroll_area->viewport()->installEventFilter(this);
     connect(scroll_area->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { _schedule_materialization(); });
+            [this] { schedule_materialization(); });
 
     show_empty(empty_message);
 }
 
 // -- display states --
 
-void PreviewGrid::_clear_surface() {
+void PreviewGrid::clear_surface() {
     while (QLayoutItem* item = grid_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -311,7 +311,7 @@ void PreviewGrid::_clear_surface() {
 
 void PreviewGrid::show_empty(const QString& message) {
     empty_message = message;
-    _clear_surface();
+    clear_surface();
     estado_ = Estado::Vazio;
     auto* vazio = new QFrame(content_);
     vazio->setObjectName(QStringLiteral("emptyState"));
@@ -333,7 +333,7 @@ void PreviewGrid::show_empty(const QString& message) {
 }
 
 void PreviewGrid::show_loading(const QString& message) {
-    _clear_surface();
+    clear_surface();
     estado_ = Estado::Carregando;
     for (int i = 0; i < 4; ++i) {
         auto* esqueleto = new QFrame(content_);
@@ -348,20 +348,20 @@ void PreviewGrid::show_loading(const QString& message) {
 // -- previews and the image cache --
 
 void PreviewGrid::set_previews(const BookPlan& plan, const PreviewResult& images) {
-    _set_previews(plan, static_cast<int>(images.size()),
+    show_previews(plan, static_cast<int>(images.size()),
                   [&images](int i) { return to_qimage(images.miniatura(static_cast<std::size_t>(i))); });
 }
 
 void PreviewGrid::set_previews(const BookPlan& plan, const QList<QImage>& images) {
-    _set_previews(plan, static_cast<int>(images.size()),
+    show_previews(plan, static_cast<int>(images.size()),
                   [&images](int i) { return to_qimage(images[i]); });
 }
 
-PreviewGrid::ChaveCache PreviewGrid::_key(const PagePlan& page) const {
+PreviewGrid::ChaveCache PreviewGrid::cache_key(const PagePlan& page) const {
     return {plan_->seed, plan_->mode, page.number, page.template_id, page.photo_ids};
 }
 
-void PreviewGrid::_store(const ChaveCache& key, const QImage& image) {
+void PreviewGrid::store_image(const ChaveCache& key, const QImage& image) {
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.imagem = image;
         uso_.splice(uso_.end(), uso_, it->second.uso);
@@ -375,14 +375,14 @@ void PreviewGrid::_store(const ChaveCache& key, const QImage& image) {
     }
 }
 
-void PreviewGrid::_set_previews(const BookPlan& plan, int count,
+void PreviewGrid::show_previews(const BookPlan& plan, int count,
                                 const std::function<QImage(int)>& converter) {
     const int paginas = static_cast<int>(plan.pages.size());
     const bool com_capa = count == paginas + 1;
     if (!com_capa && count != paginas)
         throw ErroEntrada("A quantidade de prévias não corresponde às páginas do plano.");
 
-    const int atual = _scroll_value();
+    const int atual = scroll_value();
     const int alvo = atual == 0 && pending_scroll_position > 0 ? pending_scroll_position : atual;
     pending_scroll_position = alvo;
 
@@ -400,16 +400,16 @@ void PreviewGrid::_set_previews(const BookPlan& plan, int count,
             imagens.push_back(converter(i));
             continue;
         }
-        const ChaveCache chave = _key(entrada);
+        const ChaveCache chave = cache_key(entrada);
         const auto guardada = cache_.find(chave);
         imagens.push_back(guardada != cache_.end() ? guardada->second.imagem : converter(i));
-        _store(chave, imagens.back());
+        store_image(chave, imagens.back());
     }
     images_ = std::move(imagens);
 
-    _reflow();
-    QTimer::singleShot(0, this, [this, alvo] { _restore_scroll(alvo); });
-    _schedule_materialization();
+    reflow();
+    QTimer::singleShot(0, this, [this, alvo] { restore_scroll(alvo); });
+    schedule_materialization();
 }
 
 void PreviewGrid::clear_image_cache() {
@@ -419,25 +419,25 @@ void PreviewGrid::clear_image_cache() {
 
 // -- layout of pages --
 
-int PreviewGrid::_card_width() const {
+int PreviewGrid::card_width() const {
     return std::max(MIN_CARD_WIDTH,
                     static_cast<int>(std::nearbyint(BASE_CARD_WIDTH * zoom_ / 100.0)));
 }
 
-int PreviewGrid::_columns_for_viewport() const {
+int PreviewGrid::columns_for_viewport() const {
     const int disponivel =
         std::max(1, scroll_area->viewport()->width() - MARGEM_ESQUERDA - MARGEM_DIREITA);
-    return std::max(1, (disponivel + GRID_GAP) / (_card_width() + GRID_GAP));
+    return std::max(1, (disponivel + GRID_GAP) / (card_width() + GRID_GAP));
 }
 
-int PreviewGrid::_scroll_value() const { return scroll_area->verticalScrollBar()->value(); }
+int PreviewGrid::scroll_value() const { return scroll_area->verticalScrollBar()->value(); }
 
-void PreviewGrid::_reflow() {
+void PreviewGrid::reflow() {
     if (!plan_ || images_.empty()) return;
-    _clear_surface();
+    clear_surface();
     estado_ = Estado::Paginas;
-    const int largura = _card_width();
-    const int colunas = _columns_for_viewport();
+    const int largura = card_width();
+    const int colunas = columns_for_viewport();
     laid_out_columns_ = colunas;
 
     // Hidden while it fills, the surface is laid out once instead of repainting
@@ -463,7 +463,7 @@ void PreviewGrid::_reflow() {
     content_->resize(scroll_area->viewport()->width(),
                      std::max(scroll_area->viewport()->height(), grid_->sizeHint().height()));
     if (visivel) content_->show();
-    _schedule_materialization();
+    schedule_materialization();
 }
 
 void PreviewGrid::set_zoom(int percent) {
@@ -477,51 +477,51 @@ void PreviewGrid::set_zoom(int percent) {
     // Empty or loading: the zoom applies to the next layout, and the position saved
     // for the preview that is on its way stays.
     if (estado_ != Estado::Paginas) return;
-    const int lembrada = _scroll_value();
+    const int lembrada = scroll_value();
     pending_scroll_position = lembrada;
-    _reflow();
-    QTimer::singleShot(0, this, [this, lembrada] { _restore_scroll(lembrada); });
+    reflow();
+    QTimer::singleShot(0, this, [this, lembrada] { restore_scroll(lembrada); });
 }
 
-void PreviewGrid::_after_viewport_change() {
-    if (estado_ == Estado::Paginas && _columns_for_viewport() != laid_out_columns_) {
-        const int lembrada = _scroll_value();
-        _reflow();
-        QTimer::singleShot(0, this, [this, lembrada] { _restore_scroll(lembrada); });
+void PreviewGrid::after_viewport_change() {
+    if (estado_ == Estado::Paginas && columns_for_viewport() != laid_out_columns_) {
+        const int lembrada = scroll_value();
+        reflow();
+        QTimer::singleShot(0, this, [this, lembrada] { restore_scroll(lembrada); });
     } else {
-        _schedule_materialization();
+        schedule_materialization();
     }
 }
 
 void PreviewGrid::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    _after_viewport_change();
+    after_viewport_change();
 }
 
 bool PreviewGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_area->viewport() && event->type() == QEvent::Resize)
-        _after_viewport_change();
+        after_viewport_change();
     return QFrame::eventFilter(watched, event);
 }
 
-void PreviewGrid::_restore_scroll(int value) {
+void PreviewGrid::restore_scroll(int value) {
     pending_scroll_position = value;
     scroll_area->verticalScrollBar()->setValue(value);
-    _materialize_visible_cards();
+    materialize_visible_cards();
 }
 
-void PreviewGrid::_schedule_materialization() {
+void PreviewGrid::schedule_materialization() {
     if (materializacao_agendada_) return;
     materializacao_agendada_ = true;
-    QTimer::singleShot(0, this, [this] { _materialize_visible_cards(); });
+    QTimer::singleShot(0, this, [this] { materialize_visible_cards(); });
 }
 
-void PreviewGrid::_materialize_visible_cards() {
+void PreviewGrid::materialize_visible_cards() {
     materializacao_agendada_ = false;
     // Hidden, the cards have no real geometry yet: nothing can be "in view".
     if (cards_.empty() || !isVisible()) return;
     const QWidget* viewport = scroll_area->viewport();
-    const QRect visivel(0, _scroll_value(), viewport->width(), viewport->height());
+    const QRect visivel(0, scroll_value(), viewport->width(), viewport->height());
     for (LazyPageThumbnail* card : cards_)
         if (!card->is_materialized() && card->geometry().intersects(visivel)) card->materialize();
 }
@@ -558,7 +558,7 @@ void PreviewGrid::replace_page_preview(int page_number, const QImage& image) {
         throw ErroEntrada(mensagem_pagina_ausente(page_number).toStdString());
     const QImage convertida = to_qimage(image);
     images_[static_cast<std::size_t>(entrada - entries_.begin())] = convertida;
-    if (page_number > 0 && plan_) _store(_key(*entrada), convertida);
+    if (page_number > 0 && plan_) store_image(cache_key(*entrada), convertida);
     for (LazyPageThumbnail* card : cards_)
         if (card->page_number() == page_number) card->replace_preview(convertida);
 }

@@ -100,9 +100,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void _make_pixmap();
-    void _update_button();
-    void _make_button();
+    void make_pixmap();
+    void update_button();
+    void make_button();
 
     int page_number_;
     QString role_;
@@ -189,19 +189,19 @@ private:
         std::list<ChaveCache>::iterator uso;
     };
 
-    void _set_previews(const BookPlan& plan, int count,
+    void show_previews(const BookPlan& plan, int count,
                        const std::function<QImage(int)>& converter);
-    ChaveCache _key(const PagePlan& page) const;
-    void _store(const ChaveCache& key, const QImage& image);
-    void _clear_surface();
-    void _reflow();
-    int _columns_for_viewport() const;
-    int _card_width() const;
-    int _scroll_value() const;
-    void _after_viewport_change();
-    void _restore_scroll(int value);
-    void _schedule_materialization();
-    void _materialize_visible_cards();
+    ChaveCache cache_key(const PagePlan& page) const;
+    void store_image(const ChaveCache& key, const QImage& image);
+    void clear_surface();
+    void reflow();
+    int columns_for_viewport() const;
+    int card_width() const;
+    int scroll_value() const;
+    void after_viewport_change();
+    void restore_scroll(int value);
+    void schedule_materialization();
+    void materialize_visible_cards();
 
     std::optional<BookPlan> plan_;
     std::vector<PagePlan> entries_;

@@ -119,7 +119,7 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     const auto ao_marcar = [this](QRadioButton* botao, const QString& modo) {
         connect(botao, &QRadioButton::toggled, this, [this, modo](bool marcado) {
             if (!marcado) return;
-            _show_mode_description(modo);
+            show_mode_description(modo);
             Q_EMIT mode_changed(modo);
         });
     };
@@ -129,7 +129,7 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     mode_description = rotulo(QString(), "mutedText", conteudo);
     mode_description->setWordWrap(true);
     mode_description->setMinimumHeight(52);
-    _show_mode_description(QStringLiteral("prova"));
+    show_mode_description(QStringLiteral("prova"));
     layout->addWidget(mode_description);
 
     // Page appearance
@@ -170,7 +170,7 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     cover_style->setMinimumHeight(ALTURA_CAMPO);
     layout->addWidget(cover_style);
     connect(cover_style, &QComboBox::currentIndexChanged, this, [this] {
-        _update_cover_actions();
+        update_cover_actions();
         Q_EMIT cover_style_changed(cover_style_value());
     });
 
@@ -257,7 +257,7 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     progress_panel->hide();
     externo->addWidget(progress_panel);
 
-    _update_page_appearance_controls();
+    update_page_appearance_controls();
 }
 
 // ---- values ----
@@ -281,11 +281,11 @@ IdentidadeCapa WorkflowSidebar::current_identity() const {
 
 bool WorkflowSidebar::identity_pending() const { return identity_timer_->isActive(); }
 
-bool WorkflowSidebar::_has_folder() const { return !folder_label->toolTip().isEmpty(); }
+bool WorkflowSidebar::has_folder() const { return !folder_label->toolTip().isEmpty(); }
 
 // ---- setters ----
 
-void WorkflowSidebar::_show_mode_description(const QString& mode) {
+void WorkflowSidebar::show_mode_description(const QString& mode) {
     mode_description->setText(
         mode == QStringLiteral("prova")
             ? QStringLiteral("Prova para seleção · marca d’água e códigos das fotografias.")
@@ -300,7 +300,7 @@ void WorkflowSidebar::set_mode(const QString& mode, bool emit_signal) {
         const QSignalBlocker b(book_radio);
         (mode == QStringLiteral("prova") ? proof_radio : book_radio)->setChecked(true);
     }
-    _show_mode_description(mode);
+    show_mode_description(mode);
     if (emit_signal) Q_EMIT mode_changed(mode);
 }
 
@@ -311,7 +311,7 @@ void WorkflowSidebar::set_cover_style(const QString& style, bool emit_signal) {
         const QSignalBlocker bloqueio(cover_style);
         cover_style->setCurrentIndex(indice);
     }
-    _update_cover_actions();
+    update_cover_actions();
     if (emit_signal) Q_EMIT cover_style_changed(style);
 }
 
@@ -344,10 +344,10 @@ void WorkflowSidebar::set_cover_identity(const IdentidadeCapa& identity) {
     mostrar(title_edit, "titulo");
     mostrar(studio_edit, "estudio");
     mostrar(site_edit, "site");
-    _show_logo(identity.value(QStringLiteral("logo")));
+    show_logo(identity.value(QStringLiteral("logo")));
 }
 
-void WorkflowSidebar::_show_logo(const QString& path) {
+void WorkflowSidebar::show_logo(const QString& path) {
     logo_path_ = path;
     logo_name->setText(path.isEmpty() ? QStringLiteral("Nenhum logotipo") : QFileInfo(path).fileName());
     logo_name->setToolTip(path);
@@ -362,21 +362,21 @@ void WorkflowSidebar::open_logo_dialog() {
 }
 
 void WorkflowSidebar::choose_logo(const QString& path) {
-    _show_logo(path);
+    show_logo(path);
     identity_timer_->start();
 }
 
 void WorkflowSidebar::remove_logo() {
-    _show_logo(QString());
+    show_logo(QString());
     identity_timer_->start();
 }
 
 void WorkflowSidebar::set_page_appearance_ready(bool ready) {
     appearance_ready_ = ready;
-    _update_page_appearance_controls();
+    update_page_appearance_controls();
 }
 
-void WorkflowSidebar::_update_page_appearance_controls() {
+void WorkflowSidebar::update_page_appearance_controls() {
     const bool ativo = appearance_ready_ && !appearance_busy_;
     page_background->setEnabled(ativo);
     photo_shadow->setEnabled(ativo);
@@ -385,7 +385,7 @@ void WorkflowSidebar::_update_page_appearance_controls() {
 void WorkflowSidebar::set_folder(const QString& path) {
     folder_label->setText(ultimo_componente(path));
     folder_label->setToolTip(path);
-    analyze_button->setEnabled(_has_folder() && !appearance_busy_);
+    analyze_button->setEnabled(has_folder() && !appearance_busy_);
 }
 
 void WorkflowSidebar::set_project_loaded(bool loaded) {
@@ -402,11 +402,11 @@ void WorkflowSidebar::set_busy(bool busy, const QString& label) {
                                                       cover_style, title_edit, studio_edit,
                                                       site_edit, logo_choose_button})
         w->setEnabled(!busy);
-    analyze_button->setEnabled(!busy && _has_folder());
+    analyze_button->setEnabled(!busy && has_folder());
     logo_remove_button->setEnabled(!busy && !logo_path_.isEmpty());
     cancel_button->setEnabled(busy);
-    _update_cover_actions();
-    _update_page_appearance_controls();
+    update_cover_actions();
+    update_page_appearance_controls();
     if (busy && !label.isEmpty()) progress_label->setText(label);
     if (!busy) {
         progress_label->clear();
@@ -417,15 +417,15 @@ void WorkflowSidebar::set_busy(bool busy, const QString& label) {
 void WorkflowSidebar::set_cover_ready(bool ready) {
     cover_button->setProperty("ready", ready);
     if (!ready) crop_button->setProperty("ready", false);
-    _update_cover_actions();
+    update_cover_actions();
 }
 
 void WorkflowSidebar::set_crop_ready(bool ready) {
     crop_button->setProperty("ready", ready);
-    _update_cover_actions();
+    update_cover_actions();
 }
 
-void WorkflowSidebar::_update_cover_actions() {
+void WorkflowSidebar::update_cover_actions() {
     // "Cancelar" being enabled is the sidebar's sign of work in progress.
     const bool livre = !cancel_button->isEnabled() && !appearance_busy_;
     cover_button->setEnabled(livre && cover_button->property("ready").toBool());

@@ -101,11 +101,11 @@ Q_SIGNALS:
     void cancel_requested();
 
 private:
-    void _show_mode_description(const QString& mode);
-    void _show_logo(const QString& path);
-    void _update_cover_actions();
-    void _update_page_appearance_controls();
-    bool _has_folder() const;
+    void show_mode_description(const QString& mode);
+    void show_logo(const QString& path);
+    void update_cover_actions();
+    void update_page_appearance_controls();
+    bool has_folder() const;
 
     QString logo_path_;
     bool appearance_ready_ = false;

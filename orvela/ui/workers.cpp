@@ -58,41 +58,41 @@ bool EditorialWorker::cancel() {
     return true;
 }
 
-bool EditorialWorker::_cancellation_requested() const {
+bool EditorialWorker::cancellation_requested() const {
     if (cancel_event_.is_set()) return true;
     const QThread* atual = QThread::currentThread();
     return atual && atual->isInterruptionRequested();
 }
 
-Cancelar EditorialWorker::_token() const {
-    return [this] { return _cancellation_requested(); };
+Cancelar EditorialWorker::cancel_token() const {
+    return [this] { return cancellation_requested(); };
 }
 
-void EditorialWorker::_progress(int done, int total, const std::string& message) {
-    if (_cancellation_requested()) throw Cancelado();
+void EditorialWorker::report_progress(int done, int total, const std::string& message) {
+    if (cancellation_requested()) throw Cancelado();
     // Halves go to the even neighbour (12.5 -> 12, 37.5 -> 38).
     const double bruto = std::max(0, done) * 100.0 / std::max(1, total);
     const int percent = std::clamp(static_cast<int>(std::nearbyint(bruto)), 0, 100);
     Q_EMIT progress(percent, de_utf8(message));
 }
 
-Progresso EditorialWorker::_callback() {
+Progresso EditorialWorker::progress_callback() {
     return [this](int done, int total, const std::string& message) {
-        _progress(done, total, message);
+        report_progress(done, total, message);
     };
 }
 
-QVariant EditorialWorker::_execute() {
-    throw std::logic_error("EditorialWorker::_execute is not implemented");
+QVariant EditorialWorker::execute() {
+    throw std::logic_error("EditorialWorker::execute is not implemented");
 }
 
-QString EditorialWorker::_error_message(const std::exception& error) const {
+QString EditorialWorker::error_message(const std::exception& error) const {
     return texto_do_erro(error);
 }
 
-EditorialWorker::Estado EditorialWorker::_encerrar(Estado sem_pedido) {
+EditorialWorker::Estado EditorialWorker::encerrar(Estado sem_pedido) {
     QMutexLocker trava(&terminal_guard_);
-    if (estado_ == Estado::Ativo) estado_ = _cancellation_requested() ? Estado::Cancelado : sem_pedido;
+    if (estado_ == Estado::Ativo) estado_ = cancellation_requested() ? Estado::Cancelado : sem_pedido;
     return estado_;
 }
 
@@ -104,7 +104,7 @@ void EditorialWorker::run() {
     }
     {
         QMutexLocker trava(&terminal_guard_);
-        if (estado_ == Estado::Ativo && _cancellation_requested()) estado_ = Estado::Cancelado;
+        if (estado_ == Estado::Ativo && cancellation_requested()) estado_ = Estado::Cancelado;
         if (estado_ == Estado::Cancelado) {
             trava.unlock();
             Q_EMIT cancelled();
@@ -116,16 +116,16 @@ void EditorialWorker::run() {
     QString mensagem;
     Estado fim;
     try {
-        resultado = _execute();
-        fim = _encerrar(Estado::Concluido);
+        resultado = execute();
+        fim = encerrar(Estado::Concluido);
     } catch (const Cancelado&) {
-        fim = _encerrar(Estado::Cancelado);
+        fim = encerrar(Estado::Cancelado);
     } catch (const std::exception& erro) {
-        fim = _encerrar(Estado::Falhou);
-        if (fim == Estado::Falhou) mensagem = _error_message(erro);
+        fim = encerrar(Estado::Falhou);
+        if (fim == Estado::Falhou) mensagem = error_message(erro);
     } catch (...) {
-        fim = _encerrar(Estado::Falhou);
-        if (fim == Estado::Falhou) mensagem = _error_message(ErroDesconhecido());
+        fim = encerrar(Estado::Falhou);
+        if (fim == Estado::Falhou) mensagem = error_message(ErroDesconhecido());
     }
     // A cancellation settled before the outcome wins over a result or an error.
     switch (fim) {
@@ -145,9 +145,9 @@ AnalysisWorker::AnalysisWorker(Config config, std::optional<EventoCancelamento> 
                                    return analisar_plano(c, p, t);
                                })) {}
 
-QVariant AnalysisWorker::_execute() {
+QVariant AnalysisWorker::execute() {
     return QVariant::fromValue(
-        std::make_shared<PlanAnalysisResult>(operacao_(config_, _callback(), _token())));
+        std::make_shared<PlanAnalysisResult>(operacao_(config_, progress_callback(), cancel_token())));
 }
 
 PreviewWorker::PreviewWorker(Config config, BookPlan plan, int width,
@@ -160,9 +160,9 @@ PreviewWorker::PreviewWorker(Config config, BookPlan plan, int width,
                                return gerar_preview(c, p, w, pr, t);
                            })) {}
 
-QVariant PreviewWorker::_execute() {
+QVariant PreviewWorker::execute() {
     return QVariant::fromValue(
-        std::make_shared<PreviewResult>(operacao_(config_, plan_, width_, _callback(), _token())));
+        std::make_shared<PreviewResult>(operacao_(config_, plan_, width_, progress_callback(), cancel_token())));
 }
 
 PageCycleWorker::PageCycleWorker(Config config, BookPlan plan, int page_number, int preview_width,
@@ -175,12 +175,12 @@ PageCycleWorker::PageCycleWorker(Config config, BookPlan plan, int page_number, 
                                return ciclar_preview_pagina(c, p, n, w, t);
                            })) {}
 
-QVariant PageCycleWorker::_execute() {
+QVariant PageCycleWorker::execute() {
     return QVariant::fromValue(std::make_shared<PageCycleResult>(
-        operacao_(config_, plan_, page_number_, preview_width_, _token())));
+        operacao_(config_, plan_, page_number_, preview_width_, cancel_token())));
 }
 
-QString PageCycleWorker::_error_message(const std::exception& error) const {
+QString PageCycleWorker::error_message(const std::exception& error) const {
     // The engine speaks English about pages; the photographer reads Portuguese.
     const QString texto = texto_do_erro(error);
     QString detalhe = texto;
@@ -202,9 +202,9 @@ ExportWorker::ExportWorker(Config config, BookPlan plan,
                          : Operacao([](const Config& c, const BookPlan& p, const Progresso& pr,
                                        const Cancelar& t) { return exportar(c, p, pr, t); })) {}
 
-QVariant ExportWorker::_execute() {
+QVariant ExportWorker::execute() {
     return QVariant::fromValue(
-        std::make_shared<Resultado>(operacao_(config_, plan_, _callback(), _token())));
+        std::make_shared<Resultado>(operacao_(config_, plan_, progress_callback(), cancel_token())));
 }
 
 // ---- thread wiring ----

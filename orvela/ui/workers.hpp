@@ -54,20 +54,20 @@ Q_SIGNALS:
 
 protected:
     // The engine call of the concrete worker.
-    virtual QVariant _execute();
+    virtual QVariant execute();
     // The text carried by `failed`.
-    virtual QString _error_message(const std::exception& error) const;
+    virtual QString error_message(const std::exception& error) const;
     // The progress callback handed to the engine; a cancellation point.
-    void _progress(int done, int total, const std::string& message);
-    Progresso _callback();
+    void report_progress(int done, int total, const std::string& message);
+    Progresso progress_callback();
     // The token as the engine polls it: the flag, or the thread's interruption.
-    Cancelar _token() const;
-    bool _cancellation_requested() const;
+    Cancelar cancel_token() const;
+    bool cancellation_requested() const;
 
 private:
     enum class Estado { Ativo, Cancelado, Concluido, Falhou };
     // Settles a still active run: cancelled when asked, otherwise `sem_pedido`.
-    Estado _encerrar(Estado sem_pedido);
+    Estado encerrar(Estado sem_pedido);
 
     EventoCancelamento cancel_event_;
     QMutex run_guard_;
@@ -88,7 +88,7 @@ public:
                             Operacao operacao = {});
 
 protected:
-    QVariant _execute() override;
+    QVariant execute() override;
 
 private:
     Config config_;
@@ -104,7 +104,7 @@ public:
                   std::optional<EventoCancelamento> cancel_event = {}, Operacao operacao = {});
 
 protected:
-    QVariant _execute() override;
+    QVariant execute() override;
 
 private:
     Config config_;
@@ -124,8 +124,8 @@ public:
     int page_number() const { return page_number_; }
 
 protected:
-    QVariant _execute() override;
-    QString _error_message(const std::exception& error) const override;
+    QVariant execute() override;
+    QString error_message(const std::exception& error) const override;
 
 private:
     Config config_;
@@ -144,7 +144,7 @@ public:
                  Operacao operacao = {});
 
 protected:
-    QVariant _execute() override;
+    QVariant execute() override;
 
 private:
     Config config_;

@@ -27,6 +27,7 @@
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/ui/mesa_apoio.hpp"
 
 using orvela::ui::MainWindow;
 using orvela::ui::PreviewGrid;
@@ -35,77 +36,12 @@ namespace fs = std::filesystem;
 namespace orvela {
 namespace {
 
-// Polls the event loop until `condicao` holds; the box running the tests is slow
-// and shared, so the limits are generous.
-template <class F>
-bool esperar(F condicao, int limite_ms = 180000) {
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!condicao()) {
-        if (relogio.elapsed() > limite_ms) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-QString demo() { return QString::fromStdString(teste::pasta_amostras().string()); }
-
-// One real analysis of the sample session, shared by the tests that only need
-// a valid plan.
-const PlanAnalysisResult& analise_demo() {
-    static const PlanAnalysisResult resultado = [] {
-        Config config({.pasta = demo().toStdString(), .titulo = "ensaio-demo", .paisagem = true,
-                       .girar_horizontais = false});
-        return analisar_plano(config, {}, {});
-    }();
-    return resultado;
-}
-
-PreviewResult previa_falsa(const BookPlan& plano, std::vector<CoverWarning> avisos = {}) {
-    std::vector<Miniatura> imagens;
-    for (std::size_t i = 0; i <= plano.pages.size(); ++i)
-        imagens.push_back(std::make_shared<const Imagem>(40, 28, Canais::RGB, true));
-    return PreviewResult(std::move(imagens), std::move(avisos));
-}
-
-// An engine call held until released; it honours cancellation only when told to.
-struct Trava {
-    std::atomic<bool> liberada{false};
-    std::atomic<bool> obedece_cancelamento{true};
-    std::atomic<int> entradas{0};
-    void segurar(const Progresso& progresso, const Cancelar& cancelar) {
-        ++entradas;
-        for (int i = 0; !liberada; ++i) {
-            if (obedece_cancelamento && cancelar && cancelar()) throw Cancelado();
-            if (progresso && obedece_cancelamento) progresso(i % 100, 100, "Lendo IMG_0001.JPG");
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-};
-
-// A window whose analysis and previews are immediate: the real sample plan and
-// blank images.
-struct JanelaRapida {
-    MainWindow janela;
-    std::atomic<int> previas{0};
-    JanelaRapida() {
-        janela.operacoes.analise = [](const Config& c, const Progresso&, const Cancelar&) {
-            PlanAnalysisResult r = analise_demo();
-            r.plan.seed = c.semente;
-            return r;
-        };
-        janela.operacoes.previa = [this](const Config&, const BookPlan& p, int, const Progresso&,
-                                         const Cancelar&) {
-            ++previas;
-            return previa_falsa(p);
-        };
-    }
-    void ate_a_previa() {
-        janela.select_folder(demo());
-        janela.request_analysis();
-        ASSERT_TRUE(esperar([&] { return janela.preview_ready() && !janela.is_busy(); }));
-    }
-};
+using teste::analise_demo;
+using teste::demo;
+using teste::esperar;
+using teste::JanelaRapida;
+using teste::previa_falsa;
+using teste::Trava;
 
 }  // namespace
 
@@ -272,7 +208,7 @@ TEST(Controlador, FrasesDeFalha) {
 TEST(Controlador, AnaliseSeguidaDePreviaEAvisosDaCapa) {
     JanelaRapida r;
     Trava trava;
-    r.janela.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso& pr,
+    r.janela.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&,
                                     const Cancelar& c) {
         trava.segurar({}, c);
         return previa_falsa(p, {{"sem-rosto", "Nenhum rosto encontrado; a capa usa o centro."},
