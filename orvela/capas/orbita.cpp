@@ -145,7 +145,7 @@ CurveLayout layout_orbita(int largura, int altura, int quantidade) {
     return layout;
 }
 
-Imagem render_mask(const CurveSlot& slot, int largura, int altura) {
+Imagem render_mask(const CurveSlot& slot, int largura, int altura, bool com_site) {
     if (largura <= 0 || altura <= 0) throw ErroEntrada("A máscara exige dimensões positivas.");
 
     const int ls = largura * SUPERSAMPLING;
@@ -165,7 +165,7 @@ Imagem render_mask(const CurveSlot& slot, int largura, int altura) {
     // The site line sits on the background: its field, grown by the feather margin,
     // is cleared before the reduction so that it stays exactly 0 afterwards.
     const PixelRect site = escalar(SITE_SAFE_REGION, largura, altura);
-    if (site.width > 0 && site.height > 0) {
+    if (com_site && site.width > 0 && site.height > 0) {
         const int margem = FEATHER_MARGIN * SUPERSAMPLING;
         const cv::Rect limpar(cv::Point(SUPERSAMPLING * site.x - margem, SUPERSAMPLING * site.y - margem),
                               cv::Point(SUPERSAMPLING * site.right() + margem,
