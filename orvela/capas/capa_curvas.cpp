@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -203,6 +204,13 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
     std::vector<std::string> colocados;
     std::vector<CoverWarning> avisos;
 
+    // Every photograph is framed for every slot, but its faces are searched once.
+    std::map<const Imagem*, std::vector<FaceBox>> rostos_vistos;
+    const FaceDetector rostos_de = [&](const Imagem& imagem) {
+        if (auto it = rostos_vistos.find(&imagem); it != rostos_vistos.end()) return it->second;
+        return rostos_vistos.emplace(&imagem, detector(imagem)).first->second;
+    };
+
     for (const CurveSlot& slot : layout.slots) {
         const Imagem mascara = render_mask(slot, largura, altura, com_site);
         const std::size_t elegiveis = manual ? 1 : restantes.size();
@@ -212,7 +220,7 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         for (std::size_t i = 0; i < elegiveis; ++i) {
             const CoverPhoto& foto = *restantes[i];
             FrameResult quadro = frame_for_mask(imagem_de(foto), {slot.bounds.width, slot.bounds.height},
-                                                slot.preferred_focus, detector);
+                                                slot.preferred_focus, rostos_de);
             candidatos.push_back(Candidato{
                 .indice = i,
                 .pontuacao = pontuar(foto, slot, grupos_vistos, semente, static_cast<int>(i)),
