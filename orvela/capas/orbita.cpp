@@ -173,14 +173,19 @@ Imagem render_mask(const CurveSlot& slot, int largura, int altura, bool com_site
         tela(limpar & cv::Rect(0, 0, ls, as)).setTo(cv::Scalar(0));
     }
 
-    const Imagem reduzida = reamostrar(grande, largura, altura, Filtro::Lanczos3);
-
-    // Light that the filter spread beyond the slot is dropped.
+    // Only the slot's own pixels are reduced: each reduced pixel reads the same
+    // supersampled neighbourhood as in a reduction of the whole canvas, and light
+    // that the filter would spread beyond the slot is dropped anyway.
     Imagem mascara(largura, altura, Canais::Cinza, true);
     const PixelRect dentro = slot.bounds.intersection({0, 0, largura, altura});
     if (dentro.area() > 0) {
-        for (int y = dentro.y; y < dentro.bottom(); ++y)
-            std::memcpy(mascara.pixel(dentro.x, y), reduzida.pixel(dentro.x, y),
+        const Imagem reduzida = reamostrar(
+            grande, dentro.width, dentro.height, Filtro::Lanczos3,
+            Retangulo{static_cast<double>(SUPERSAMPLING * dentro.x), static_cast<double>(SUPERSAMPLING * dentro.y),
+                      static_cast<double>(SUPERSAMPLING * dentro.right()),
+                      static_cast<double>(SUPERSAMPLING * dentro.bottom())});
+        for (int y = 0; y < dentro.height; ++y)
+            std::memcpy(mascara.pixel(dentro.x, dentro.y + y), reduzida.pixel(0, y),
                         static_cast<std::size_t>(dentro.width));
     }
     return mascara;
