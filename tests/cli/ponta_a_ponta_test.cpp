@@ -284,7 +284,9 @@ TEST(PontaAPontaCapa, TextoDaCapaDaAmostraCabeNaPagina) {
             EXPECT_GE(w.x0, 0.0) << w.texto;
             EXPECT_LE(w.x1, 841.89) << w.texto;
         }
-        // Letter-spaced capitals may come out one glyph per word: compare without spaces.
+        // Letter-spaced text may come out in pieces or with its spaces inside one
+        // word: compare without spaces.
+        junto.erase(std::remove(junto.begin(), junto.end(), ' '), junto.end());
         for (const std::string esperado :
              {"PROVASDOENSAIO", "Escolhasuasfavoritas", "CADAFOTOTRAZSEUCÓDIGOLOGOABAIXO"})
             EXPECT_NE(junto.find(esperado), std::string::npos) << esperado << "\n" << junto;
