@@ -219,8 +219,9 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         candidatos.reserve(elegiveis);
         for (std::size_t i = 0; i < elegiveis; ++i) {
             const CoverPhoto& foto = *restantes[i];
-            FrameResult quadro = frame_for_mask(imagem_de(foto), {slot.bounds.width, slot.bounds.height},
-                                                slot.preferred_focus, rostos_de);
+            // judged on its crop alone; only the chosen one is rendered
+            FrameResult quadro = escolher_recorte(imagem_de(foto), {slot.bounds.width, slot.bounds.height},
+                                                  slot.preferred_focus, rostos_de);
             candidatos.push_back(Candidato{
                 .indice = i,
                 .pontuacao = pontuar(foto, slot, grupos_vistos, semente, static_cast<int>(i)),
@@ -246,9 +247,11 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         if (!seguro) avisos.push_back(aviso_rosto_em_area_de_risco());
 
         const CoverPhoto& foto = *restantes[escolhido->indice];
-        const Imagem nitida = quadro_nitido(foto, escolhido->quadro, slot.bounds);
-        colar_com_mascara(tela, nitida.vazia() ? escolhido->quadro.image : nitida, mascara,
-                          slot.bounds);
+        Imagem quadro = quadro_nitido(foto, escolhido->quadro, slot.bounds);
+        if (quadro.vazia())
+            quadro = renderizar_recorte(imagem_de(foto), escolhido->quadro.crop,
+                                        {slot.bounds.width, slot.bounds.height});
+        colar_com_mascara(tela, quadro, mascara, slot.bounds);
 
         colocados.push_back(foto.id);
         if (const std::optional<int> grupo = grupo_de(foto)) grupos_vistos.insert(*grupo);

@@ -285,9 +285,9 @@ std::pair<double, double> centro_visual(const Imagem& imagem) {
     return {(melhor_x + 0.5) / LADO_GRADE, (melhor_y + 0.5) / LADO_GRADE};
 }
 
-FrameResult frame_for_mask(const Imagem& imagem, std::pair<int, int> tamanho_alvo,
-                           std::optional<std::pair<double, double>> preferred_focus,
-                           const FaceDetector& detector) {
+FrameResult escolher_recorte(const Imagem& imagem, std::pair<int, int> tamanho_alvo,
+                             std::optional<std::pair<double, double>> preferred_focus,
+                             const FaceDetector& detector) {
     validar_imagem(imagem);
     if (tamanho_alvo.first <= 0 || tamanho_alvo.second <= 0)
         throw ErroEntrada("O tamanho alvo deve conter largura e altura inteiras maiores que zero.");
@@ -303,10 +303,16 @@ FrameResult frame_for_mask(const Imagem& imagem, std::pair<int, int> tamanho_alv
     const auto foco = foco_efetivo(imagem, preferred_focus);
     const MelhorRecorte melhor = buscar_recorte(cw, ch, foco, confiantes);
     const CropRect recorte(melhor.x, melhor.y, cw, ch);
-
-    Imagem quadro = renderizar_recorte(imagem, recorte, tamanho_alvo);
     const bool seguro = melhor.protegidos == static_cast<int>(confiantes.size());
-    return FrameResult{std::move(quadro), recorte, std::move(rostos), melhor.protegidos, seguro};
+    return FrameResult{Imagem(), recorte, std::move(rostos), melhor.protegidos, seguro};
+}
+
+FrameResult frame_for_mask(const Imagem& imagem, std::pair<int, int> tamanho_alvo,
+                           std::optional<std::pair<double, double>> preferred_focus,
+                           const FaceDetector& detector) {
+    FrameResult quadro = escolher_recorte(imagem, tamanho_alvo, preferred_focus, detector);
+    quadro.image = renderizar_recorte(imagem, quadro.crop, tamanho_alvo);
+    return quadro;
 }
 
 }  // namespace orvela

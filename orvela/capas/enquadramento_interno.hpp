@@ -10,6 +10,12 @@ std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& ca
 std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho_cascade,
                                      int lado_maximo);
 
+// frame_for_mask without the picture: the crop, the faces and their safety, for
+// callers that judge many framings and render only the one they keep.
+FrameResult escolher_recorte(const Imagem& imagem, std::pair<int, int> tamanho_alvo,
+                             std::optional<std::pair<double, double>> preferred_focus,
+                             const FaceDetector& detector);
+
 // The normalized crop of an image mapped bicubic onto exactly `alvo` pixels,
 // fractional edges honoured.
 Imagem renderizar_recorte(const Imagem& imagem, const CropRect& recorte, std::pair<int, int> alvo);
