@@ -54,12 +54,16 @@ vips_todas() {
 exportar() {
   "$orvela" "$ensaio" -o "$build/bench-saida/ensaio.pdf" --sobrescrever --capa mosaico -q normal
 }
+capa_em() {  # the same export with another cover style
+  "$orvela" "$ensaio" -o "$build/bench-saida/capa-$1.pdf" --sobrescrever --capa "$1" -q normal
+}
 folha() {
   "$orvela" "$ensaio" --folha-de-contato -n 12 -o "$build/bench-saida/folha.pdf" --sobrescrever -q normal
 }
 mkdir -p "$build/bench-saida"
 
-declare -A melhor=([reduzir]=1e9 [analisar]=1e9 [djpeg]=1e9 [cli]=1e9 [vips]=1e9 [folha]=1e9)
+declare -A melhor=([reduzir]=1e9 [analisar]=1e9 [djpeg]=1e9 [cli]=1e9 [vips]=1e9 [folha]=1e9
+                   [classica]=1e9 [curvas]=1e9)
 for _ in $(seq "$repeticoes"); do
   melhor[reduzir]=$(menor "$("$bench" --reduzir 512 "${jpegs[@]}")" "${melhor[reduzir]}")
   melhor[analisar]=$(menor "$("$bench" --analisar "${jpegs[@]}")" "${melhor[analisar]}")
@@ -67,6 +71,8 @@ for _ in $(seq "$repeticoes"); do
   melhor[cli]=$(menor "$(segundos exportar)" "${melhor[cli]}")
   melhor[vips]=$(menor "$(segundos vips_todas)" "${melhor[vips]}")
   melhor[folha]=$(menor "$(segundos folha)" "${melhor[folha]}")
+  melhor[classica]=$(menor "$(segundos capa_em classica)" "${melhor[classica]}")
+  melhor[curvas]=$(menor "$(segundos capa_em curvas_editoriais)" "${melhor[curvas]}")
 done
 /usr/bin/time -f '%M' -o "$build/bench-saida/pico.txt" "$orvela" "$ensaio" \
   -o "$build/bench-saida/ensaio.pdf" --sobrescrever --capa mosaico -q normal >/dev/null 2>&1
@@ -81,6 +87,10 @@ printf 'linha de comando (PDF):    %.3f s   vipsthumbnail:    %.3f s   razão %s
   "${melhor[cli]}" "${melhor[vips]}" "$(razao "${melhor[cli]}" "${melhor[vips]}")"
 printf 'folha de contato (-n 12): %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.5)\n' \
   "${melhor[folha]}" "${melhor[vips]}" "$(razao "${melhor[folha]}" "${melhor[vips]}")"
+printf 'capa clássica:             %.3f s   capa mosaico:     %.3f s   razão %s (meta ≤ 1.1)\n' \
+  "${melhor[classica]}" "${melhor[cli]}" "$(razao "${melhor[classica]}" "${melhor[cli]}")"
+printf 'capa curvas editoriais:    %.3f s   capa mosaico:     %.3f s   razão %s (meta ≤ 1.1)\n' \
+  "${melhor[curvas]}" "${melhor[cli]}" "$(razao "${melhor[curvas]}" "${melhor[cli]}")"
 printf 'memória de pico da linha de comando: %d MB (meta < 300 MB)\n' "$(( pico / 1024 ))"
 
 # The desk's whole flow, each run a fresh process, interleaved with the export.

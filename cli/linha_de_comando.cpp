@@ -415,6 +415,10 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         saida.flush();
         for (const auto& [nome, mensagem] : r.falhas)
             erros << "  ignorado: " << exibivel(nome) << " (" << exibivel(mensagem) << ")\n";
+        // What the cover could not do as asked (a missing logo, an unprotected face).
+        for (const CoverWarning& aviso : r.warnings)
+            erros << "  aviso: " << exibivel(aviso.message) << "\n";
+        erros.flush();
         return 0;
     } catch (const SaidaDoParser& fim) {
         saida << fim.saida << std::flush;

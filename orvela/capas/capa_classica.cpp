@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <tuple>
 
 #include "orvela/base/codecs.hpp"
@@ -218,23 +219,35 @@ std::string selecionar_foto_classica(const std::vector<PhotoInfo>& photos,
                                      const std::optional<ClassicCrop>& crop,
                                      const std::optional<std::pair<int, int>>& target,
                                      const FaceDetector& detector) {
+    return escolher_foto_classica(photos, manual_id, crop, target, detector).id;
+}
+
+EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
+                                       const std::optional<std::string>& manual_id,
+                                       const std::optional<ClassicCrop>& crop,
+                                       const std::optional<std::pair<int, int>>& target,
+                                       const FaceDetector& detector) {
     if (manual_id)
         for (const auto& p : photos)
-            if (p.id == *manual_id) return p.id;
+            if (p.id == *manual_id) return {p.id, std::nullopt};
     if (photos.empty()) throw ErroEntrada("A capa clássica exige ao menos uma fotografia válida.");
 
     const ClassicCrop recorte = crop.value_or(ClassicCrop{});
     const std::pair<int, int> alvo = target.value_or(classic_photo_target());
 
+    std::map<std::string, std::vector<FaceBox>> vistos;
     const auto rosto_seguro = [&](const PhotoInfo& p) {
         std::vector<FaceBox> rostos;
         int largura = 0, altura = 0;
         {
-            const Imagem imagem = abrir(Foto{p.path, p.label});
+            // Faces are normalized: the picture the search would reduce to is
+            // all that needs decoding.
+            const Imagem imagem = abrir_reduzida(Foto{p.path, p.label}, LADO_DETECCAO_ROSTOS);
             largura = imagem.largura();
             altura = imagem.altura();
             rostos = detector(imagem);
         }  // the decoded photograph is released here
+        vistos[p.id] = rostos;
         const Retangulo caixa = resolve_classic_crop_box({largura, altura}, alvo, recorte, rostos);
         for (const FaceBox& f : rostos) {
             if (f.confidence() < MIN_FACE_CONFIDENCE) continue;
@@ -262,9 +275,10 @@ std::string selecionar_foto_classica(const std::vector<PhotoInfo>& photos,
     const bool melhor_orientacao = std::get<0>(ordem.front().first);
     for (const auto& [chave, foto] : ordem) {
         if (std::get<0>(chave) != melhor_orientacao) break;
-        if (rosto_seguro(*foto)) return foto->id;
+        if (rosto_seguro(*foto)) return {foto->id, vistos[foto->id]};
     }
-    return ordem.front().second->id;
+    const std::string& primeira = ordem.front().second->id;
+    return {primeira, vistos[primeira]};
 }
 
 }  // namespace orvela

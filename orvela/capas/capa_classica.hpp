@@ -103,11 +103,24 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
 // The cover photograph: the manual id when it names one of the photos; otherwise
 // landscape first, then face-safe (every confident face inside the resolved box),
 // then higher quality score, smaller index, smaller id. ErroEntrada when there are
-// no photos. Decodes each candidate at full size once.
+// no photos. Each candidate is decoded once, reduced to the face search's size.
 std::string selecionar_foto_classica(const std::vector<PhotoInfo>& photos,
                                      const std::optional<std::string>& manual_id,
                                      const std::optional<ClassicCrop>& crop = std::nullopt,
                                      const std::optional<std::pair<int, int>>& target = std::nullopt,
                                      const FaceDetector& detector = detect_faces);
+
+// The chosen photograph with the faces found on it while choosing (absent when
+// the manual id short-cut needed no search), so that rendering need not search
+// again.
+struct EscolhaClassica {
+    std::string id;
+    std::optional<std::vector<FaceBox>> rostos;
+};
+EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
+                                       const std::optional<std::string>& manual_id,
+                                       const std::optional<ClassicCrop>& crop = std::nullopt,
+                                       const std::optional<std::pair<int, int>>& target = std::nullopt,
+                                       const FaceDetector& detector = detect_faces);
 
 }  // namespace orvela

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <unordered_set>
 #include <utility>
 
 #include "orvela/capas/capas.hpp"
 #include "orvela/capas/capas_interno.hpp"
+#include "orvela/capas/enquadramento_interno.hpp"
+#include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/resumos.hpp"
 
@@ -166,6 +169,17 @@ void exigir_ids_unicos(const std::vector<CoverPhoto>& itens) {
             throw ErroEntrada("A capa curva exige identificadores únicos para todas as fotos.");
 }
 
+// The chosen crop again, from the photograph decoded at the size the slot shows it
+// (the judged image is a thumbnail); empty when there is nothing sharper.
+Imagem quadro_nitido(const CoverPhoto& foto, const FrameResult& quadro, const PixelRect& b) {
+    if (!foto.abrir_nitida) return Imagem();
+    const CropRect& c = quadro.crop;
+    const Imagem fonte = foto.abrir_nitida(static_cast<int>(std::ceil(b.width / c.width() - 1e-9)),
+                                           static_cast<int>(std::ceil(b.height / c.height() - 1e-9)));
+    if (fonte.vazia() || fonte.largura() <= imagem_de(foto).largura()) return Imagem();
+    return renderizar_recorte(fonte, c, {b.width, b.height});
+}
+
 bool ordem_manual(const std::vector<CoverPhoto>& itens) {
     return !itens.empty() &&
            std::all_of(itens.begin(), itens.end(), [](const CoverPhoto& f) { return f.manual_order; });
@@ -181,6 +195,8 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
     Imagem tela = tela_de_fundo(largura, altura, paleta);
     const bool manual = ordem_manual(itens);
     const bool logo_utilizavel = logo_is_renderable(identidade.logo_path);
+    // Without a site nothing is drawn in its corner, so no leaf gives it room.
+    const bool com_site = !aparar(identidade.site).empty();
 
     std::vector<const CoverPhoto*> restantes;
     for (const CoverPhoto& foto : itens) restantes.push_back(&foto);
@@ -188,16 +204,24 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
     std::vector<std::string> colocados;
     std::vector<CoverWarning> avisos;
 
+    // Every photograph is framed for every slot, but its faces are searched once.
+    std::map<const Imagem*, std::vector<FaceBox>> rostos_vistos;
+    const FaceDetector rostos_de = [&](const Imagem& imagem) {
+        if (auto it = rostos_vistos.find(&imagem); it != rostos_vistos.end()) return it->second;
+        return rostos_vistos.emplace(&imagem, detector(imagem)).first->second;
+    };
+
     for (const CurveSlot& slot : layout.slots) {
-        const Imagem mascara = render_mask(slot, largura, altura);
+        const Imagem mascara = render_mask(slot, largura, altura, com_site);
         const std::size_t elegiveis = manual ? 1 : restantes.size();
 
         std::vector<Candidato> candidatos;
         candidatos.reserve(elegiveis);
         for (std::size_t i = 0; i < elegiveis; ++i) {
             const CoverPhoto& foto = *restantes[i];
-            FrameResult quadro = frame_for_mask(imagem_de(foto), {slot.bounds.width, slot.bounds.height},
-                                                slot.preferred_focus, detector);
+            // judged on its crop alone; only the chosen one is rendered
+            FrameResult quadro = escolher_recorte(imagem_de(foto), {slot.bounds.width, slot.bounds.height},
+                                                  slot.preferred_focus, rostos_de);
             candidatos.push_back(Candidato{
                 .indice = i,
                 .pontuacao = pontuar(foto, slot, grupos_vistos, semente, static_cast<int>(i)),
@@ -222,9 +246,13 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         }
         if (!seguro) avisos.push_back(aviso_rosto_em_area_de_risco());
 
-        colar_com_mascara(tela, escolhido->quadro.image, mascara, slot.bounds);
-
         const CoverPhoto& foto = *restantes[escolhido->indice];
+        Imagem quadro = quadro_nitido(foto, escolhido->quadro, slot.bounds);
+        if (quadro.vazia())
+            quadro = renderizar_recorte(imagem_de(foto), escolhido->quadro.crop,
+                                        {slot.bounds.width, slot.bounds.height});
+        colar_com_mascara(tela, quadro, mascara, slot.bounds);
+
         colocados.push_back(foto.id);
         if (const std::optional<int> grupo = grupo_de(foto)) grupos_vistos.insert(*grupo);
         restantes.erase(restantes.begin() + static_cast<std::ptrdiff_t>(escolhido->indice));

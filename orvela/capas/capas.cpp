@@ -62,12 +62,18 @@ Imagem tela_de_fundo(int largura, int altura, const Paleta& paleta) {
 
 // ---- mosaic ----
 
+int altura_faixa_mosaico(int altura, double faixa) {
+    if (!std::isfinite(faixa)) faixa = FAIXA_MOSAICO;
+    return std::clamp(static_cast<int>(std::nearbyint(altura * std::clamp(faixa, 0.0, FAIXA_MOSAICO))),
+                      1, std::max(1, altura));
+}
+
 Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
-                             const Paleta& paleta) {
+                             const Paleta& paleta, double faixa_pedida) {
     if (largura <= 0 || altura <= 0) throw ErroEntrada("Cover dimensions must be positive");
     for (const Imagem& item : itens)
         if (item.vazia()) throw ErroEntrada("A imagem deve ser válida e não vazia.");
-    const int faixa = std::max(1, static_cast<int>(std::nearbyint(altura * FAIXA_MOSAICO)));
+    const int faixa = altura_faixa_mosaico(altura, faixa_pedida);
 
     Imagem tela = tela_de_fundo(largura, altura, paleta);
     if (!itens.empty()) {

@@ -42,11 +42,14 @@ Capa gerar(EstiloCapa estilo, const std::vector<CoverPhoto>& itens, int largura,
            const Paleta& paleta, const std::optional<IdentityData>& identidade = std::nullopt,
            std::int64_t semente = 0);
 
-// The mosaic cover: the images as a crop-to-fill mosaic over the top 66 % of the
-// canvas, plain background below for the document's own cover text.
+// The mosaic cover: the images as a crop-to-fill mosaic over the top `faixa` of
+// the canvas (66 % unless the document's text block needs more room), plain
+// background below for the document's own cover text.
 // ErroEntrada "Cover dimensions must be positive" for a non-positive size, and
 // "A imagem deve ser válida e não vazia." for an empty image.
 Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
-                             const Paleta& paleta);
+                             const Paleta& paleta, double faixa = FAIXA_MOSAICO);
+// The mosaic band's height in pixels for a canvas height and a band share.
+int altura_faixa_mosaico(int altura, double faixa = FAIXA_MOSAICO);
 
 }  // namespace orvela

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <tuple>
 
 #include "orvela/base/codecs.hpp"
@@ -122,15 +125,6 @@ MelhorRecorte buscar_recorte(double cw, double ch, std::pair<double, double> foc
     return melhor;
 }
 
-Imagem renderizar_recorte(const Imagem& imagem, const CropRect& recorte, std::pair<int, int> alvo) {
-    const double L = imagem.largura(), A = imagem.altura();
-    // Edges stay fractional; the far edges are held inside the image against rounding.
-    const Retangulo caixa{recorte.x() * L, recorte.y() * A,
-                           std::min(L, (recorte.x() + recorte.width()) * L),
-                           std::min(A, (recorte.y() + recorte.height()) * A)};
-    return reamostrar(imagem, alvo.first, alvo.second, Filtro::Bicubico, caixa);
-}
-
 }  // namespace
 
 FaceBox::FaceBox(double x, double y, double width, double height, double confidence)
@@ -166,36 +160,91 @@ std::vector<FaceBox> detect_faces(const Imagem& imagem) {
     return detectar_rostos(imagem, cascade_path());
 }
 
-std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho) {
-    validar_imagem(imagem);
+namespace {
+
+// The cascade is read once per process and per file; OpenCV's classifier keeps
+// scratch state while it detects, so one detection at a time uses it.
+struct CascadeCarregado {
+    std::mutex uso;
     cv::CascadeClassifier classificador;
+};
+
+CascadeCarregado& cascade(const std::string& caminho) {
+    static std::mutex guarda;
+    static std::map<std::string, std::unique_ptr<CascadeCarregado>> carregados;
+    std::lock_guard trava(guarda);
+    if (auto it = carregados.find(caminho); it != carregados.end()) return *it->second;
+    auto novo = std::make_unique<CascadeCarregado>();
     try {
-        classificador = cv::CascadeClassifier(caminho);
+        novo->classificador = cv::CascadeClassifier(caminho);
     } catch (const cv::Exception&) {
         throw ErroExecucao("O cascade Haar local não foi encontrado em: " + caminho);
     }
-    if (classificador.empty())
+    if (novo->classificador.empty())
         throw ErroExecucao("O cascade Haar local não foi encontrado ou não pôde ser carregado: " +
                            caminho);
+    return *carregados.emplace(caminho, std::move(novo)).first->second;
+}
 
-    Imagem rgb = converter(imagem, Canais::RGB);
-    const cv::Mat vista(rgb.altura(), rgb.largura(), CV_8UC3, rgb.dados(), rgb.passo());
+}  // namespace
+
+std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho) {
+    return detectar_rostos(imagem, caminho, LADO_DETECCAO_ROSTOS);
+}
+
+std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho,
+                                     int lado_maximo) {
+    validar_imagem(imagem);
+    CascadeCarregado& carregado = cascade(caminho);
+
     cv::Mat cinza;
-    cv::cvtColor(vista, cinza, cv::COLOR_RGB2GRAY);
-    rgb = Imagem();
+    {
+        Imagem rgb = converter(imagem, Canais::RGB);
+        const cv::Mat vista(rgb.altura(), rgb.largura(), CV_8UC3, rgb.dados(), rgb.passo());
+        cv::cvtColor(vista, cinza, cv::COLOR_RGB2GRAY);
+    }
+    // Faces are searched on a reduced picture: boxes are normalized, and a face
+    // too small to find there is too small to steer a cover crop.
+    const int maior = std::max(cinza.cols, cinza.rows);
+    if (lado_maximo > 0 && maior > lado_maximo) {
+        const double escala = static_cast<double>(lado_maximo) / maior;
+        cv::Mat reduzida;
+        cv::resize(cinza, reduzida,
+                   cv::Size(std::max(1, static_cast<int>(std::lround(cinza.cols * escala))),
+                            std::max(1, static_cast<int>(std::lround(cinza.rows * escala)))),
+                   0, 0, cv::INTER_AREA);
+        cinza = reduzida;
+    }
 
     std::vector<cv::Rect> deteccoes;
-    classificador.detectMultiScale(cinza, deteccoes, 1.1, 5, 0, cv::Size(40, 40));
+    {
+        std::lock_guard trava(carregado.uso);
+        carregado.classificador.detectMultiScale(cinza, deteccoes, 1.1, 5, 0, cv::Size(40, 40));
+    }
     std::sort(deteccoes.begin(), deteccoes.end(), [](const cv::Rect& a, const cv::Rect& b) {
         return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
     });
 
     std::vector<FaceBox> rostos;
     rostos.reserve(deteccoes.size());
-    for (const cv::Rect& d : deteccoes)
-        rostos.push_back(FaceBox::from_pixels({double(d.x), double(d.y), double(d.width), double(d.height)},
-                                              {imagem.largura(), imagem.altura()}, 1.0));
+    for (const cv::Rect& d : deteccoes) {
+        // held inside the picture against the last pixel of rounding
+        const double L = cinza.cols, A = cinza.rows;
+        const double x = std::min<double>(d.x, L), y = std::min<double>(d.y, A);
+        rostos.push_back(FaceBox::from_pixels(
+            {x, y, std::min<double>(d.width, L - x), std::min<double>(d.height, A - y)},
+            {cinza.cols, cinza.rows}, 1.0));
+    }
     return rostos;
+}
+
+Imagem renderizar_recorte(const Imagem& imagem, const CropRect& recorte, std::pair<int, int> alvo) {
+    const double L = imagem.largura(), A = imagem.altura();
+    // Edges stay fractional; the far edges are held inside the image against rounding.
+    const Retangulo caixa{recorte.x() * L, recorte.y() * A,
+                           std::min(L, (recorte.x() + recorte.width()) * L),
+                           std::min(A, (recorte.y() + recorte.height()) * A)};
+    return reamostrar(imagem, alvo.first, alvo.second, Filtro::Bicubico, caixa);
 }
 
 std::pair<double, double> centro_visual(const Imagem& imagem) {
@@ -236,9 +285,9 @@ std::pair<double, double> centro_visual(const Imagem& imagem) {
     return {(melhor_x + 0.5) / LADO_GRADE, (melhor_y + 0.5) / LADO_GRADE};
 }
 
-FrameResult frame_for_mask(const Imagem& imagem, std::pair<int, int> tamanho_alvo,
-                           std::optional<std::pair<double, double>> preferred_focus,
-                           const FaceDetector& detector) {
+FrameResult escolher_recorte(const Imagem& imagem, std::pair<int, int> tamanho_alvo,
+                             std::optional<std::pair<double, double>> preferred_focus,
+                             const FaceDetector& detector) {
     validar_imagem(imagem);
     if (tamanho_alvo.first <= 0 || tamanho_alvo.second <= 0)
         throw ErroEntrada("O tamanho alvo deve conter largura e altura inteiras maiores que zero.");
@@ -254,10 +303,16 @@ FrameResult frame_for_mask(const Imagem& imagem, std::pair<int, int> tamanho_alv
     const auto foco = foco_efetivo(imagem, preferred_focus);
     const MelhorRecorte melhor = buscar_recorte(cw, ch, foco, confiantes);
     const CropRect recorte(melhor.x, melhor.y, cw, ch);
-
-    Imagem quadro = renderizar_recorte(imagem, recorte, tamanho_alvo);
     const bool seguro = melhor.protegidos == static_cast<int>(confiantes.size());
-    return FrameResult{std::move(quadro), recorte, std::move(rostos), melhor.protegidos, seguro};
+    return FrameResult{Imagem(), recorte, std::move(rostos), melhor.protegidos, seguro};
+}
+
+FrameResult frame_for_mask(const Imagem& imagem, std::pair<int, int> tamanho_alvo,
+                           std::optional<std::pair<double, double>> preferred_focus,
+                           const FaceDetector& detector) {
+    FrameResult quadro = escolher_recorte(imagem, tamanho_alvo, preferred_focus, detector);
+    quadro.image = renderizar_recorte(imagem, quadro.crop, tamanho_alvo);
+    return quadro;
 }
 
 }  // namespace orvela

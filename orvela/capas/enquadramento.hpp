@@ -20,6 +20,9 @@ inline constexpr double SAFE_INSET = 0.08;
 // Only faces at least this confident steer or judge a crop.
 inline constexpr double MIN_FACE_CONFIDENCE = 0.7;
 inline constexpr const char* CASCADE_FILE_NAME = "haarcascade_frontalface_default.xml";
+// Longest side of the picture the face search runs on: a face under 40 pixels
+// there (2.5 % of the picture) is too small to steer a cover crop.
+inline constexpr int LADO_DETECCAO_ROSTOS = 1600;
 // Slack of every containment and bounds comparison of the framing.
 inline constexpr double FRAME_TOLERANCE = 1e-9;
 
@@ -77,7 +80,8 @@ std::string cascade_path();
 
 // The faces in a decoded image, sorted by pixel box (x, then y, width, height), each
 // with confidence 1.0. ErroEntrada for an empty image; ErroExecucao when the cascade
-// cannot be found or loaded. The classifier is loaded anew on every call.
+// cannot be found or loaded. The cascade is loaded once per process and shared by
+// every thread; a picture larger than LADO_DETECCAO_ROSTOS is searched reduced.
 std::vector<FaceBox> detect_faces(const Imagem& imagem);
 
 // The crop of ratio tamanho_alvo that fills the target, centred on

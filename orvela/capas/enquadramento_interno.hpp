@@ -4,12 +4,21 @@
 
 namespace orvela {
 
-// The faces in a decoded image, sorted by pixel box (x, then y, width, height), each
-// with confidence 1.0. ErroEntrada for an empty image; ErroExecucao when the cascade
-// cannot be found or loaded. The classifier is loaded anew on every call.
-std::vector<FaceBox> detect_faces(const Imagem& imagem);
-// detect_faces with the cascade file given.
+// detect_faces with the cascade file given; the picture is searched reduced to
+// `lado_maximo` on its longest side (0: as it is).
 std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho_cascade);
+std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho_cascade,
+                                     int lado_maximo);
+
+// frame_for_mask without the picture: the crop, the faces and their safety, for
+// callers that judge many framings and render only the one they keep.
+FrameResult escolher_recorte(const Imagem& imagem, std::pair<int, int> tamanho_alvo,
+                             std::optional<std::pair<double, double>> preferred_focus,
+                             const FaceDetector& detector);
+
+// The normalized crop of an image mapped bicubic onto exactly `alvo` pixels,
+// fractional edges honoured.
+Imagem renderizar_recorte(const Imagem& imagem, const CropRect& recorte, std::pair<int, int> alvo);
 
 // The 24 × 24 grid cell of strongest local contrast (ties to the centre), as a
 // normalized point at the cell's centre.

@@ -10,6 +10,7 @@
 #include "orvela/base/reamostragem.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
 
 namespace orvela {
 
@@ -93,20 +94,69 @@ FontesIdentidade fontes_identidade_do_tema() {
     return {SERIF().arquivo, SANS_MEDIO().arquivo};
 }
 
+int BlocoIdentidade::altura_titulo() const {
+    if (!titulo) return 0;
+    if (!titulo_segunda) return titulo->caixa.altura();
+    return passo_titulo + titulo_segunda->caixa.base - titulo->caixa.topo;
+}
+
+namespace {
+
+// The title split between words into the two lines of least width for the
+// longer one, at one pixel size; nothing for a single word.
+std::optional<BlocoIdentidade> titulo_em_duas_linhas(std::string_view titulo, int tamanho,
+                                                     const std::optional<std::filesystem::path>& fonte,
+                                                     const PixelRect& area) {
+    std::vector<std::size_t> espacos;
+    for (std::size_t i = 0; i < titulo.size(); ++i)
+        if (titulo[i] == ' ') espacos.push_back(i);
+    const FonteRaster f = FonteRaster::abrir_ou_padrao(fonte, tamanho);
+    std::optional<BlocoIdentidade> melhor;
+    int melhor_largura = 0;
+    for (std::size_t corte : espacos) {
+        const std::string_view a = aparar(titulo.substr(0, corte));
+        const std::string_view b = aparar(titulo.substr(corte + 1));
+        if (a.empty() || b.empty()) continue;
+        const CaixaTexto ca = f.medir(a), cb = f.medir(b);
+        const int largura = std::max(ca.largura(), cb.largura());
+        if (melhor && largura >= melhor_largura) continue;
+        BlocoIdentidade bloco;
+        bloco.titulo = LinhaTexto{std::string(a), tamanho, ca};
+        bloco.titulo_segunda = LinhaTexto{std::string(b), tamanho, cb};
+        bloco.passo_titulo = arredondar(PASSO_TITULO_DUAS_LINHAS * tamanho);
+        melhor = std::move(bloco);
+        melhor_largura = largura;
+    }
+    if (!melhor || melhor_largura > area.width || melhor->altura_titulo() > area.height)
+        return std::nullopt;
+    return melhor;
+}
+
+}  // namespace
+
 BlocoIdentidade escolher_bloco_identidade(const PixelRect& area, std::string_view titulo,
                                           std::string_view estudio, double escala,
                                           const FontesIdentidade& fontes) {
     titulo = aparar(titulo);
     estudio = aparar(estudio);
 
-    // One empty option stands for an absent line.
-    std::vector<std::optional<LinhaTexto>> titulos, estudios;
+    // Title options, largest first; one empty option stands for an absent title.
+    std::vector<BlocoIdentidade> titulos;
     if (titulo.empty()) {
         titulos.emplace_back();
     } else {
-        for (auto& l : opcoes(titulo, TITLE_LADDER, escala, fontes.titulo, area)) titulos.emplace_back(l);
+        for (auto& l : opcoes(titulo, TITLE_LADDER, escala, fontes.titulo, area)) {
+            BlocoIdentidade t;
+            t.titulo = std::move(l);
+            titulos.push_back(std::move(t));
+        }
+        if (titulos.empty())
+            for (int tamanho : escada_escalada(TITLE_LADDER, escala))
+                if (auto duas = titulo_em_duas_linhas(titulo, tamanho, fontes.titulo, area))
+                    titulos.push_back(std::move(*duas));
         if (titulos.empty()) transbordar();
     }
+    std::vector<std::optional<LinhaTexto>> estudios;
     if (estudio.empty()) {
         estudios.emplace_back();
     } else {
@@ -115,10 +165,14 @@ BlocoIdentidade escolher_bloco_identidade(const PixelRect& area, std::string_vie
     }
 
     const int vao = (!titulo.empty() && !estudio.empty()) ? tamanho_escalado(TITLE_STUDIO_GAP, escala) : 0;
-    const auto altura = [](const std::optional<LinhaTexto>& l) { return l ? l->caixa.altura() : 0; };
     for (const auto& t : titulos)
         for (const auto& e : estudios)
-            if (vao + altura(t) + altura(e) <= area.height) return {t, e, vao};
+            if (vao + t.altura_titulo() + (e ? e->caixa.altura() : 0) <= area.height) {
+                BlocoIdentidade bloco = t;
+                bloco.estudio = e;
+                bloco.vao = vao;
+                return bloco;
+            }
     transbordar();
 }
 
@@ -211,30 +265,37 @@ std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& lay
         avisos.push_back(std::move(*aviso));
     } else {
         try {
-            logo = ajustar_logo(std::get<Imagem>(aberto), layout.logo_rect);
+            // the light version on a dark cover, as the document's cover does
+            const Imagem& aberta = std::get<Imagem>(aberto);
+            logo = palette.claro() ? ajustar_logo(aberta, layout.logo_rect)
+                                   : ajustar_logo(logo_bicolor(aberta), layout.logo_rect);
         } catch (const ErroEntrada&) {
             avisos.push_back(aviso_logo_ilegivel());
         }
     }
 
-    // Title and studio: the block centred vertically, each line centred by its ink box.
-    struct Desenho {
-        const LinhaTexto* linha;
-        const std::optional<std::filesystem::path>* fonte;
-        const Cor* cor;
+    // Title and studio: the block centred vertically, each line centred by its ink box;
+    // a second title line hangs one baseline step under the first.
+    const auto centrada = [&](const CaixaTexto& c) {
+        return campo.x + dividir_piso(campo.width - c.largura(), 2) - c.esquerda;
     };
-    std::vector<Desenho> linhas;
-    if (bloco.titulo) linhas.push_back({&*bloco.titulo, &fontes.titulo, &palette.texto});
-    if (bloco.estudio) linhas.push_back({&*bloco.estudio, &fontes.texto, &palette.apagado});
-    int soma = 0;
-    for (const auto& d : linhas) soma += d.linha->caixa.altura();
-    const int vao = linhas.size() == 2 ? bloco.vao : 0;
-    int topo = campo.y + dividir_piso(campo.height - soma - vao, 2);
-    for (const auto& d : linhas) {
-        const CaixaTexto& c = d.linha->caixa;
-        const int x = campo.x + dividir_piso(campo.width - c.largura(), 2) - c.esquerda;
-        desenhar_linha(canvas, *d.linha, x, topo - c.topo, *d.fonte, *d.cor);
-        topo += c.altura() + vao;
+    const int altura_estudio = bloco.estudio ? bloco.estudio->caixa.altura() : 0;
+    const int vao = bloco.titulo && bloco.estudio ? bloco.vao : 0;
+    int topo = campo.y + dividir_piso(campo.height - bloco.altura_titulo() - altura_estudio - vao, 2);
+    if (bloco.titulo) {
+        const CaixaTexto& c = bloco.titulo->caixa;
+        desenhar_linha(canvas, *bloco.titulo, centrada(c), topo - c.topo, fontes.titulo, palette.texto);
+        if (bloco.titulo_segunda) {
+            const CaixaTexto& c2 = bloco.titulo_segunda->caixa;
+            desenhar_linha(canvas, *bloco.titulo_segunda, centrada(c2),
+                           topo - c.topo + bloco.passo_titulo, fontes.titulo, palette.texto);
+        }
+        topo += bloco.altura_titulo() + vao;
+    }
+    if (bloco.estudio) {
+        const CaixaTexto& c = bloco.estudio->caixa;
+        desenhar_linha(canvas, *bloco.estudio, centrada(c), topo - c.topo, fontes.texto,
+                       palette.apagado);
     }
 
     if (site) {

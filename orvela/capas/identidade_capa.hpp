@@ -53,13 +53,21 @@ struct LinhaTexto {
     bool operator==(const LinhaTexto&) const = default;
 };
 
-// The title and studio block of the identity field.
+// The title and studio block of the identity field. A title too wide for one
+// line at the smallest size takes two balanced lines, `passo_titulo` pixels apart
+// from baseline to baseline.
 struct BlocoIdentidade {
     std::optional<LinhaTexto> titulo;
     std::optional<LinhaTexto> estudio;
     int vao = 0;  // between title and studio; 0 unless both are present
+    std::optional<LinhaTexto> titulo_segunda;
+    int passo_titulo = 0;
+    // Ink height of the title, one line or two.
+    int altura_titulo() const;
     bool operator==(const BlocoIdentidade&) const = default;
 };
+// Baseline to baseline of a two-line title, as a share of its pixel size.
+inline constexpr double PASSO_TITULO_DUAS_LINHAS = 1.2;
 
 // Font files of the identity; a missing or unopenable file falls back silently to
 // the built-in font.
@@ -70,8 +78,10 @@ struct FontesIdentidade {
 FontesIdentidade fontes_identidade_do_tema();
 
 // The largest title that still leaves room beneath it for some studio size, then
-// the largest such studio. Texts are stripped; empty texts are absent.
-// CoverTextOverflow when a text fits at no size, alone or together.
+// the largest such studio. A title that fits on one line at no size is tried on two
+// balanced lines (split between words), largest size first. Texts are stripped;
+// empty texts are absent. CoverTextOverflow when a text fits at no size, alone or
+// together.
 BlocoIdentidade escolher_bloco_identidade(const PixelRect& area, std::string_view titulo,
                                           std::string_view estudio, double escala,
                                           const FontesIdentidade& fontes);
@@ -95,7 +105,8 @@ bool logo_is_renderable(std::string_view caminho);
 // ---- drawing ----
 
 // Draws title (texto), studio (apagado), site (acento) and logo onto the RGB
-// canvas, inside the fields of `layout` (made for this canvas size). Gives the
+// canvas, inside the fields of `layout` (made for this canvas size); on a dark
+// palette the logo is drawn in its light version (logo_bicolor). Gives the
 // logo warning, if any. CoverTextOverflow before anything is drawn when a text
 // cannot fit; ErroEntrada for a canvas that is not RGB.
 std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& layout,

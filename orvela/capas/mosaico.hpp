@@ -1,6 +1,8 @@
 #pragma once
 // The cover mosaic: thumbnails of the session tiled into the band of a mosaic cover.
+#include <cstddef>
 #include <span>
+#include <vector>
 
 #include "orvela/base/imagem.hpp"
 #include "orvela/paginas/tema.hpp"
@@ -12,5 +14,13 @@ namespace orvela {
 // pixels. At least one thumbnail is required, and none may be empty.
 Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura, const Paleta& paleta,
                       int vao = 3);
+
+// One mosaic cell: where thumbnail `indice` goes.
+struct CelulaMosaico {
+    std::size_t indice = 0;
+    int x = 0, y = 0, largura = 0, altura = 0;
+    bool operator==(const CelulaMosaico&) const = default;
+};
+std::vector<CelulaMosaico> celulas_mosaico(int total, int largura, int altura, int vao = 3);
 
 }  // namespace orvela

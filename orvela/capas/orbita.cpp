@@ -145,7 +145,7 @@ CurveLayout layout_orbita(int largura, int altura, int quantidade) {
     return layout;
 }
 
-Imagem render_mask(const CurveSlot& slot, int largura, int altura) {
+Imagem render_mask(const CurveSlot& slot, int largura, int altura, bool com_site) {
     if (largura <= 0 || altura <= 0) throw ErroEntrada("A máscara exige dimensões positivas.");
 
     const int ls = largura * SUPERSAMPLING;
@@ -165,7 +165,7 @@ Imagem render_mask(const CurveSlot& slot, int largura, int altura) {
     // The site line sits on the background: its field, grown by the feather margin,
     // is cleared before the reduction so that it stays exactly 0 afterwards.
     const PixelRect site = escalar(SITE_SAFE_REGION, largura, altura);
-    if (site.width > 0 && site.height > 0) {
+    if (com_site && site.width > 0 && site.height > 0) {
         const int margem = FEATHER_MARGIN * SUPERSAMPLING;
         const cv::Rect limpar(cv::Point(SUPERSAMPLING * site.x - margem, SUPERSAMPLING * site.y - margem),
                               cv::Point(SUPERSAMPLING * site.right() + margem,
@@ -173,14 +173,19 @@ Imagem render_mask(const CurveSlot& slot, int largura, int altura) {
         tela(limpar & cv::Rect(0, 0, ls, as)).setTo(cv::Scalar(0));
     }
 
-    const Imagem reduzida = reamostrar(grande, largura, altura, Filtro::Lanczos3);
-
-    // Light that the filter spread beyond the slot is dropped.
+    // Only the slot's own pixels are reduced: each reduced pixel reads the same
+    // supersampled neighbourhood as in a reduction of the whole canvas, and light
+    // that the filter would spread beyond the slot is dropped anyway.
     Imagem mascara(largura, altura, Canais::Cinza, true);
     const PixelRect dentro = slot.bounds.intersection({0, 0, largura, altura});
     if (dentro.area() > 0) {
-        for (int y = dentro.y; y < dentro.bottom(); ++y)
-            std::memcpy(mascara.pixel(dentro.x, y), reduzida.pixel(dentro.x, y),
+        const Imagem reduzida = reamostrar(
+            grande, dentro.width, dentro.height, Filtro::Lanczos3,
+            Retangulo{static_cast<double>(SUPERSAMPLING * dentro.x), static_cast<double>(SUPERSAMPLING * dentro.y),
+                      static_cast<double>(SUPERSAMPLING * dentro.right()),
+                      static_cast<double>(SUPERSAMPLING * dentro.bottom())});
+        for (int y = 0; y < dentro.height; ++y)
+            std::memcpy(mascara.pixel(dentro.x, dentro.y + y), reduzida.pixel(0, y),
                         static_cast<std::size_t>(dentro.width));
     }
     return mascara;

@@ -82,6 +82,7 @@ CurveLayout layout_orbita(int largura, int altura, int quantidade);
 // The slot's leaf as an 8-bit grey mask of the whole canvas (largura × altura, the
 // size its layout was made for): 255 inside, 0 outside the slot's bounds and over
 // the site field, anti-aliased at the edge. ErroEntrada for a non-positive size.
-Imagem render_mask(const CurveSlot& slot, int largura, int altura);
+// Without a site line (`com_site` false) the leaf keeps its whole shape.
+Imagem render_mask(const CurveSlot& slot, int largura, int altura, bool com_site = true);
 
 }  // namespace orvela

@@ -3,6 +3,7 @@
 // identity inputs, the photograph handed to a style, the rendered cover, its
 // non-blocking warnings and what rendering a cover page reports back. They depend
 // on the platform alone, so the page and engine stages can hold them.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ struct CoverPhoto {
     // no group still counts as metadata).
     std::optional<std::optional<int>> similarity_group;
     bool manual_order = false;
+    // The same photograph upright at a size that covers (largura, altura), for the
+    // pixels a cover finally shows; absent when `image` is all there is. `image`
+    // stays what the cover style judges and frames.
+    std::function<Imagem(int largura, int altura)> abrir_nitida;
 
     // At least one of the four measures or the similarity group entry is present.
     bool has_metadata() const;

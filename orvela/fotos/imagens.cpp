@@ -225,6 +225,23 @@ Imagem abrir_reduzida(const Foto& foto, int maior_lado) {
     return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado)), maior_lado);
 }
 
+Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao) {
+    if (largura <= 0 || altura <= 0) throw std::invalid_argument("cover of an empty size");
+    if (!std::isfinite(proporcao) || proporcao <= 0.0) proporcao = 1.0;
+    // The long side at which a picture of this proportion covers the size; one
+    // pixel more absorbs the rounding of the measured proportion.
+    const double longo = proporcao >= 1.0 ? std::max<double>(largura, altura * proporcao)
+                                          : std::max<double>(altura, largura / proporcao);
+    Imagem imagem = endireitar_rgb(decodificar_foto(foto, static_cast<int>(std::ceil(longo)) + 1));
+    const double escala = std::max(static_cast<double>(largura) / imagem.largura(),
+                                   static_cast<double>(altura) / imagem.altura());
+    if (escala >= 1.0) return imagem;
+    const int w = std::max(largura, static_cast<int>(std::ceil(imagem.largura() * escala - 1e-9)));
+    const int h = std::max(altura, static_cast<int>(std::ceil(imagem.altura() * escala - 1e-9)));
+    if (w >= imagem.largura() && h >= imagem.altura()) return imagem;
+    return reamostrar(imagem, w, h, Filtro::Lanczos3);
+}
+
 Imagem redimensionar(Imagem imagem, int maior_lado) {
     if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
     const int atual = std::max(imagem.largura(), imagem.altura());

@@ -41,6 +41,12 @@ Imagem abrir(const Foto& foto);
 // the target, so full-size pixels are never held.
 Imagem abrir_reduzida(const Foto& foto, int maior_lado);
 
+// The photograph upright, just large enough to cover largura × altura: decoded at
+// the DCT scale that the measured proportion (width / height, upright) calls for,
+// then reduced so that one side meets the size. Never enlarged: a photograph
+// smaller than the size comes back whole.
+Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao);
+
 // Longest side at most `maior_lado` (Lanczos); the very same image (same pixels,
 // moved, not copied) when it is already small enough.
 Imagem redimensionar(Imagem imagem, int maior_lado);

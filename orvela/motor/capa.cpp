@@ -10,6 +10,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/capas.hpp"
+#include "orvela/capas/mosaico.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/renderizacao.hpp"
@@ -21,7 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The classic cover: one measured photograph, framed into the band.
+// A measured photograph's proportion, width / height, upright.
+double proporcao_de(const PhotoInfo& info) {
+    return info.width > 0 && info.height > 0 ? static_cast<double>(info.width) / info.height : 1.0;
+}
+
+// The classic cover: one measured photograph, decoded at the size its band needs
+// at the cover's resolution (the zoom included), framed into the band.
 Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, int largura,
                    int altura, CoverRenderResult& resultado) {
     const ClassicCrop recorte{config.capa_foco_x, config.capa_foco_y, config.capa_zoom,
@@ -29,32 +36,73 @@ Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, i
     const auto alvo = classic_photo_target(largura, altura);
     const std::optional<std::string> manual =
         config.foto_capa_id.empty() ? std::nullopt : std::optional(config.foto_capa_id);
-    const std::string escolhida = selecionar_foto_classica(photos, manual, recorte, alvo);
-    resultado.classic_photo_id = escolhida;
+    const EscolhaClassica escolha = escolher_foto_classica(photos, manual, recorte, alvo);
+    resultado.classic_photo_id = escolha.id;
     resultado.classic_photo_target = alvo;
     const PhotoInfo* info = nullptr;
     for (const PhotoInfo& p : photos)
-        if (p.id == escolhida) info = &p;
-    const Imagem foto = abrir(Foto{escolhida, info ? info->label : fs::path(escolhida).stem().string()});
+        if (p.id == escolha.id) info = &p;
+    const Foto foto{escolha.id, info ? info->label : fs::path(escolha.id).stem().string()};
+    const double zoom =
+        std::isfinite(recorte.zoom) ? std::clamp(recorte.zoom, ZOOM_MINIMO, ZOOM_MAXIMO) : 1.0;
+    const Imagem imagem = abrir_cobrindo(foto, static_cast<int>(std::ceil(alvo.first * zoom)),
+                                         static_cast<int>(std::ceil(alvo.second * zoom)),
+                                         info ? proporcao_de(*info) : 1.0);
     CoverPhoto capa_foto;
-    capa_foto.id = escolhida;
-    capa_foto.image = &foto;
+    capa_foto.id = escolha.id;
+    capa_foto.image = &imagem;
+    if (escolha.rostos) {
+        // the faces found while choosing are those of this very photograph
+        const std::vector<FaceBox> rostos = *escolha.rostos;
+        return render_classic_cover(capa_foto, largura, altura, config.titulo, config.estudio,
+                                    recorte, [rostos](const Imagem&) { return rostos; });
+    }
     return render_classic_cover(capa_foto, largura, altura, config.titulo, config.estudio, recorte);
 }
 
-// The mosaic and curves covers, from the thumbnails of the plan's cover photographs.
-Capa capa_de_miniaturas(const Config& config, const BookPlan& plan,
-                        const std::vector<const PhotoInfo*>& selecionadas, int largura,
-                        int altura, const Paleta& paleta_capa) {
-    const MiniaturasCapa miniaturas = miniaturas_da_capa(config, selecionadas);
-    if (config.estilo_capa == EstiloCapa::mosaico)
-        return gerar(EstiloCapa::mosaico, miniaturas.fotos, largura, altura, paleta_capa);
+// The mosaic cover: each photograph decoded at the size of its own cell, in a band
+// that leaves the document's text block its room.
+Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
+                  double faixa, const Paleta& paleta_capa) {
+    const auto celulas = celulas_mosaico(static_cast<int>(selecionadas.size()), largura,
+                                         altura_faixa_mosaico(altura, faixa));
+    std::vector<Imagem> imagens(selecionadas.size());
+    for (const CelulaMosaico& celula : celulas) {
+        const PhotoInfo& info = *selecionadas[celula.indice];
+        imagens[celula.indice] = abrir_cobrindo(Foto{info.id, info.label}, celula.largura,
+                                                celula.altura, proporcao_de(info));
+    }
+    for (std::size_t i = 0; i < imagens.size(); ++i)  // a photograph left without a cell
+        if (imagens[i].vazia())
+            imagens[i] = abrir_reduzida(Foto{selecionadas[i]->id, selecionadas[i]->label}, 16);
+    return gerar_mosaico_editorial(imagens, largura, altura, paleta_capa, faixa);
+}
+
+// The curves cover: judged and framed on thumbnails, each placed photograph
+// decoded again at the size of its slot.
+Capa capa_curvas(const Config& config, const BookPlan& plan,
+                 const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
+                 const Paleta& paleta_capa) {
+    MiniaturasCapa miniaturas = miniaturas_da_capa(config, selecionadas);
+    for (std::size_t i = 0; i < selecionadas.size(); ++i) {
+        const PhotoInfo& info = *selecionadas[i];
+        miniaturas.fotos[i].abrir_nitida = [&info](int w, int h) {
+            return abrir_cobrindo(Foto{info.id, info.label}, w, h, proporcao_de(info));
+        };
+    }
     const IdentityData identidade{config.titulo, config.estudio, config.site, config.logo};
     return gerar(config.estilo_capa, miniaturas.fotos, largura, altura, paleta_capa, identidade,
                  plan.seed);
 }
 
 }  // namespace
+
+double faixa_do_mosaico(const Documento& doc) {
+    // The band gives up exactly what the text block was lifted by.
+    const double altura = doc.tamanho().altura;
+    const double subida = altura * ANCORA_MOSAICO - doc.bloco_capa(ANCORA_MOSAICO).rotulo;
+    return FAIXA_MOSAICO - std::max(0.0, subida) / altura;
+}
 
 MiniaturasCapa miniaturas_da_capa(const Config& config,
                                  const std::vector<const PhotoInfo*>& selecionadas) {
@@ -125,9 +173,11 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
     const int altura = static_cast<int>(std::nearbyint(doc.tamanho().altura / 72.0 * DPI_MOSAICO));
 
     CoverRenderResult resultado;
-    const Capa capa = classica ? capa_classica(config, photos, largura, altura, resultado)
-                               : capa_de_miniaturas(config, plan, selecionadas, largura, altura,
-                                                    doc.p_capa());
+    const Capa capa =
+        classica ? capa_classica(config, photos, largura, altura, resultado)
+        : config.estilo_capa == EstiloCapa::mosaico
+            ? capa_mosaico(selecionadas, largura, altura, faixa_do_mosaico(doc), doc.p_capa())
+            : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa());
     doc.capa(_codificar(capa.imagem, 88), fotos_distintas(plan), config.chamada, capa.ancora,
              capa.identity_embedded);
 

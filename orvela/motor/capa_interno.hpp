@@ -26,6 +26,10 @@ struct LogoDocumento {
 
 LogoDocumento logo_do_documento(const Config& config);
 
+// The share of the mosaic cover's height left to its photographs: 66 %, less what
+// the document's cover text was lifted by to stay on the page.
+double faixa_do_mosaico(const Documento& doc);
+
 // The number of distinct photo ids on the plan's pages.
 int fotos_distintas(const BookPlan& plan);
 

@@ -158,14 +158,15 @@ std::optional<Imagem> marca_da_folha(const Config& config) {
 // other style is composed as editorial curves from the hand-picked photographs
 // first, then the others, nine at most.
 Capa compor_capa(const Config& config, const std::vector<Preparada>& prontas, int largura,
-                 int altura, const Paleta& paleta_capa) {
+                 int altura, const Paleta& paleta_capa, double faixa_mosaico) {
     const auto foto_de_capa = [](const Preparada& p) {
         return CoverPhoto{.id = p.photo_id, .image = &*p.miniatura};
     };
     std::vector<CoverPhoto> fotos;
     if (config.estilo_capa == EstiloCapa::mosaico) {
-        for (const Preparada& p : prontas) fotos.push_back(foto_de_capa(p));
-        return gerar(EstiloCapa::mosaico, fotos, largura, altura, paleta_capa);
+        std::vector<Imagem> imagens;
+        for (const Preparada& p : prontas) imagens.push_back(p.miniatura->clonar());
+        return gerar_mosaico_editorial(imagens, largura, altura, paleta_capa, faixa_mosaico);
     }
     std::vector<bool> usada(prontas.size(), false);
     for (const std::string& id : config.cover_ids)
@@ -288,7 +289,8 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         const bool curvas = completa.estilo_capa != EstiloCapa::mosaico;
         const TamanhoPagina tela = curvas ? A4_PAISAGEM : documento.tamanho();
         const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura),
-                                      em_pixels(tela.altura), documento.p_capa());
+                                      em_pixels(tela.altura), documento.p_capa(),
+                                      faixa_do_mosaico(documento));
         documento.capa(_codificar(capa.imagem, QUALIDADE_CAPA), prontas_n, completa.chamada,
                        capa.ancora, capa.identity_embedded);
         tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());

@@ -201,8 +201,8 @@ RenderAsset asset_de_previa(const Config& config, Modo mode, const std::string& 
 }
 
 // The cover of the last previews: an edit of the pages' appearance leaves it as it
-// is, and finding the classic cover's photograph (faces detected on full-size
-// photographs) is the longest step of a preview.
+// is, and the cover (a face search per classic candidate, every cover photograph
+// decoded at the cover's resolution) is a long step of a preview.
 struct CapaDePrevia {
     Miniatura imagem;
     std::vector<CoverWarning> avisos;

@@ -244,6 +244,52 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
     return pagina;
 }
 
+BlocoCapa Documento::bloco_capa(double ancora) const {
+    const double W = tamanho_.largura;
+    const double H = tamanho_.altura;
+    const double centro = W / 2.0;
+    const bool compacto = ancora > 0.5;
+    BlocoCapa bloco;
+    bloco.site = H - 32.0;
+    double base = H * ancora;
+    bloco.rotulo = base;
+    if (logo_) {
+        // Any proportion fits a bounded box: a tall logo no longer pushes the text
+        // off the page, a wide one keeps the box's width.
+        const double proporcao =
+            std::isfinite(logo_proporcao_) && logo_proporcao_ > 0.0 ? logo_proporcao_ : 40.0 / 21.0;
+        const double largura_maxima = std::min(compacto ? 150.0 : 180.0, W * (compacto ? 0.34 : 0.4));
+        const double largura = std::min(largura_maxima, LOGO_CAPA_ALTURA_MAXIMA * proporcao);
+        const double altura = largura / proporcao;
+        bloco.logo = Retangulo{centro - largura / 2.0, base + 18.0, centro + largura / 2.0,
+                               base + 18.0 + altura};
+        base += 18.0 + altura;
+    }
+    base += compacto ? 44.0 : 52.0;
+    bloco.titulo = base;
+    bloco.filete = base + 18.0;
+    bloco.meta = base + 38.0;
+    bloco.chamada = compacto ? base + 64.0 : H - 74.0;
+    bloco.nota = bloco.chamada + 18.0;
+
+    // With a logo the block is measured and lifted to end well above the site line
+    // (the compact block ends with the note; the open one with the meta line, above
+    // the call kept low on the page). Without a logo it stays where it always was.
+    if (bloco.logo) {
+        const double fim = compacto ? bloco.nota : bloco.meta;
+        const double limite = (compacto ? bloco.site : bloco.chamada) - FOLGA_SOBRE_SITE;
+        const double subida = std::max(0.0, fim - limite);
+        for (double* y : {&bloco.rotulo, &bloco.titulo, &bloco.filete, &bloco.meta}) *y -= subida;
+        if (compacto) {
+            bloco.chamada -= subida;
+            bloco.nota -= subida;
+        }
+        bloco.logo->y0 -= subida;
+        bloco.logo->y1 -= subida;
+    }
+    return bloco;
+}
+
 void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
                      double ancora, bool identity_embedded) {
     const TamanhoPagina tamanho = identity_embedded ? A4_PAISAGEM : tamanho_;
@@ -252,31 +298,21 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
     if (identity_embedded) return;
 
     const double W = tamanho.largura;
-    const double H = tamanho.altura;
     const double centro = W / 2.0;
     const bool compacto = ancora > 0.5;
-    double base = H * ancora;
+    const BlocoCapa bloco = bloco_capa(ancora);
     const Paleta& pc = p_capa_;
 
-    tipo_.escrever(pagina, centro, base, modo_ == Modo::prova ? "PROVAS DO ENSAIO" : "FOTOLIVRO",
+    tipo_.escrever(pagina, centro, bloco.rotulo,
+                   modo_ == Modo::prova ? "PROVAS DO ENSAIO" : "FOTOLIVRO",
                    PapelTipografico::sans_medio, 8.0, pc.acento, 3.4, Alinhamento::centro);
-
-    if (logo_) {
-        const double largura_logo = std::min(compacto ? 150.0 : 180.0, W * (compacto ? 0.34 : 0.4));
-        const double altura_logo = largura_logo / logo_proporcao_;
-        inserir_imagem(pagina, *logo_,
-                        {centro - largura_logo / 2.0, base + 18.0, centro + largura_logo / 2.0,
-                         base + 18.0 + altura_logo},
-                        true);
-        base += 18.0 + altura_logo;
-    }
-    base += compacto ? 44.0 : 52.0;
+    if (bloco.logo) inserir_imagem(pagina, *logo_, *bloco.logo, true);
 
     const double tamanho_titulo = compacto ? 22.0 : 25.0;
-    tipo_.escrever(pagina, centro, base,
+    tipo_.escrever(pagina, centro, bloco.titulo,
                    tipo_.encaixar(titulo_, PapelTipografico::serif, tamanho_titulo, W - 90.0),
                    PapelTipografico::serif, tamanho_titulo, pc.texto, 0.4, Alinhamento::centro);
-    desenhar_linha(pagina, centro - 18.0, base + 18.0, centro + 18.0, base + 18.0, pc.acento, 1.1);
+    desenhar_linha(pagina, centro - 18.0, bloco.filete, centro + 18.0, bloco.filete, pc.acento, 1.1);
 
     std::string meta;
     for (const std::string& parte : {subtitulo_, std::to_string(quantidade) + " FOTOS"}) {
@@ -284,15 +320,14 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
         if (!meta.empty()) meta += " · ";
         meta += parte;
     }
-    tipo_.escrever(pagina, centro, base + 38.0, maiusculas(meta), PapelTipografico::sans, 7.5,
+    tipo_.escrever(pagina, centro, bloco.meta, maiusculas(meta), PapelTipografico::sans, 7.5,
                    pc.apagado, 2.2, Alinhamento::centro);
 
-    const double y_chamada = compacto ? base + 64.0 : H - 74.0;
-    tipo_.escrever(pagina, centro, y_chamada, chamada, PapelTipografico::serif_italico, 10.5,
+    tipo_.escrever(pagina, centro, bloco.chamada, chamada, PapelTipografico::serif_italico, 10.5,
                    pc.texto, 0.0, Alinhamento::centro);
-    tipo_.escrever(pagina, centro, y_chamada + 18.0, nota_capa_, PapelTipografico::sans, 6.6,
+    tipo_.escrever(pagina, centro, bloco.nota, nota_capa_, PapelTipografico::sans, 6.6,
                    pc.apagado, 2.0, Alinhamento::centro);
-    tipo_.escrever(pagina, centro, H - 32.0, site_, PapelTipografico::sans_medio, 6.6, pc.acento,
+    tipo_.escrever(pagina, centro, bloco.site, site_, PapelTipografico::sans_medio, 6.6, pc.acento,
                    1.6, Alinhamento::centro);
 }
 

@@ -74,6 +74,23 @@ struct OpcoesDocumento {
     bool sombra_fotos = false;
 };
 
+// Where the cover page's own text goes, in points from the top of the page
+// (baselines, and the logo's rectangle). The logo fits LOGO_CAPA_ALTURA_MAXIMA in
+// height; a block that a logo makes too tall is lifted so that it ends
+// FOLGA_SOBRE_SITE above the site line.
+struct BlocoCapa {
+    double rotulo = 0.0;
+    std::optional<Retangulo> logo;
+    double titulo = 0.0;
+    double filete = 0.0;  // the short rule under the title
+    double meta = 0.0;
+    double chamada = 0.0;
+    double nota = 0.0;
+    double site = 0.0;
+};
+inline constexpr double LOGO_CAPA_ALTURA_MAXIMA = 48.0;
+inline constexpr double FOLGA_SOBRE_SITE = 24.0;
+
 class Documento {
 public:
     Documento(std::string titulo, std::string subtitulo, bool paisagem, Tipografia tipografia,
@@ -98,6 +115,8 @@ public:
     // `ancora` × page height down.
     void capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
               double ancora = 0.34, bool identity_embedded = false);
+    // The cover text's positions for an anchor on this document's page.
+    BlocoCapa bloco_capa(double ancora) const;
 
     // Contact-sheet pages (their grid is in folha_contato.hpp): the header (logo
     // or studio name, running title, rules) and the footer (rule, footer text,

@@ -210,9 +210,17 @@ TEST(CapaCurvas, OrdemDeColocacao) {
                                                 7, sem_rostos);
     EXPECT_EQ(manual.used_photo_ids, em_ordem);
     // The one-shot path (no metadata): equal orientation leaves the earliest photograph.
+    // Scoring frames all 45 pairs of slot and photograph, but searches faces once
+    // per photograph.
+    int buscas = 0;
+    const FaceDetector contando = [&](const Imagem&) {
+        ++buscas;
+        return std::vector<FaceBox>{};
+    };
     const Capa sem_metadados = gerar_curvas_editoriais(fotos(false, false), 400, 283, paleta(),
-                                                       IDENTIDADE_VAZIA, 7, sem_rostos);
+                                                       IDENTIDADE_VAZIA, 7, contando);
     EXPECT_EQ(sem_metadados.used_photo_ids, em_ordem);
+    EXPECT_EQ(buscas, 9);
     // Manual order needs every item: with one not fixed, scoring takes the best first.
     auto misto = fotos(true, true);
     misto[4].manual_order = false;

@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/reamostragem.hpp"
+#include "orvela/capas/capa_classica.hpp"
+#include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace orvela {
@@ -290,6 +295,71 @@ TEST(DetectFaces, OrdenadosPorPosicao) {
     EXPECT_LT(rostos[0].x(), 0.5);
     EXPECT_GT(rostos[1].x(), 0.5);
     EXPECT_GT(rostos[0].y(), rostos[1].y());
+}
+
+TEST(DetectFaces, ImagemReduzidaEnquadraComoAInteira) {
+    // The covers search faces on the photograph decoded reduced to the search size.
+    // For every sample photograph that is the very picture the whole decode gives,
+    // so its faces, and the classic crop they steer, are those found before on the
+    // whole picture. (The cascade is not stable across scales: searching these
+    // photographs smaller moves some classic crops by many pixels.)
+    const auto alvo = classic_photo_target(1754, 1240);
+    int fotos = 0;
+    for (const Foto& foto : listar_fotos(teste::pasta_amostras().string())) {
+        SCOPED_TRACE(foto.rotulo);
+        ++fotos;
+        const Imagem inteira = abrir(foto);
+        const Imagem reduzida = abrir_reduzida(foto, LADO_DETECCAO_ROSTOS);
+        ASSERT_EQ(reduzida.largura(), inteira.largura());
+        ASSERT_EQ(reduzida.altura(), inteira.altura());
+        EXPECT_EQ(std::memcmp(reduzida.dados(), inteira.dados(), inteira.tamanho_bytes()), 0);
+    }
+    EXPECT_EQ(fotos, 14);
+
+    // A portrait whose face steers the crop: the whole-picture search and the
+    // covers' search give the same box at both ends of the zoom.
+    const Foto retrato{(teste::pasta_amostras() / "IMG_0001.JPG").string(), "IMG_0001"};
+    const Imagem inteira = abrir(retrato);
+    const std::vector<FaceBox> antes = detectar_rostos(inteira, cascade_path(), 0);
+    const std::vector<FaceBox> agora = detect_faces(abrir_reduzida(retrato, LADO_DETECCAO_ROSTOS));
+    ASSERT_FALSE(antes.empty());
+    EXPECT_EQ(agora, antes);
+    for (double zoom : {1.0, 2.5}) {
+        const ClassicCrop pedido{.focus_x = 0.5, .focus_y = 0.5, .zoom = zoom};
+        const std::pair<int, int> tamanho{inteira.largura(), inteira.altura()};
+        EXPECT_EQ(resolve_classic_crop_box(tamanho, alvo, pedido, antes),
+                  resolve_classic_crop_box(tamanho, alvo, pedido, agora));
+    }
+}
+
+TEST(DetectFaces, FotoGrandeProcuradaReduzida) {
+    // A camera-size picture is searched at LADO_DETECCAO_ROSTOS: the face is found,
+    // in normalized coordinates, where it is on the small picture.
+    const Imagem foto = astronauta();
+    const Imagem grande = reamostrar(foto, 2400, 2400, Filtro::Bicubico);
+    const std::vector<FaceBox> pequenos = detect_faces(foto);
+    const std::vector<FaceBox> grandes = detect_faces(grande);
+    ASSERT_EQ(pequenos.size(), 1u);
+    const auto [cx, cy] = pequenos[0].center();
+    EXPECT_TRUE(std::any_of(grandes.begin(), grandes.end(), [&](const FaceBox& f) {
+        return std::abs(f.center().first - cx) < 0.02 && std::abs(f.center().second - cy) < 0.02 &&
+               std::abs(f.width() - pequenos[0].width()) < 0.03;
+    }));
+}
+
+TEST(DetectFaces, VariasThreadsAoMesmoTempo) {
+    // One cascade for the process, used from several threads at once.
+    const Imagem foto = astronauta();
+    const std::vector<FaceBox> esperado = detect_faces(foto);
+    ASSERT_EQ(esperado.size(), 1u);
+    std::vector<std::vector<FaceBox>> achados(4);
+    std::vector<std::thread> threads;
+    for (auto& saida : achados)
+        threads.emplace_back([&foto, &saida] {
+            for (int i = 0; i < 3; ++i) saida = detect_faces(foto);
+        });
+    for (auto& t : threads) t.join();
+    for (const auto& saida : achados) EXPECT_EQ(saida, esperado);
 }
 
 TEST(FrameForMask, RostoRealProtegidoNumaFatiaEstreita) {

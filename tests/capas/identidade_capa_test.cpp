@@ -182,6 +182,36 @@ TEST(BlocoIdentidade, TextThatCannotFitOverflows) {
     EXPECT_EQ(escolher_linha_site({0, 0, 288, 57}, "luz.com.br", 1.0, fontes())->tamanho_px, 18);
 }
 
+TEST(BlocoIdentidade, LongTitleWrapsOntoTwoBalancedLines) {
+    // The cover's own field at 1754 × 1240.
+    const CurveLayout layout = layout_orbita(1754, 1240, 9);
+    const PixelRect campo = layout.identity_safe_rect;
+    const double escala = escala_capa(1754, 1240);
+    const auto bloco = escolher_bloco_identidade(campo, "Casamento Marina e Rafael", "Estúdio Lume",
+                                                 escala, fontes());
+    ASSERT_TRUE(bloco.titulo && bloco.titulo_segunda && bloco.estudio);
+    EXPECT_EQ(bloco.titulo->texto + " " + bloco.titulo_segunda->texto, "Casamento Marina e Rafael");
+    EXPECT_EQ(bloco.titulo->tamanho_px, bloco.titulo_segunda->tamanho_px);
+    for (const auto* l : {&*bloco.titulo, &*bloco.titulo_segunda}) EXPECT_LE(l->caixa.largura(), campo.width);
+    EXPECT_LE(bloco.altura_titulo() + bloco.vao + bloco.estudio->caixa.altura(), campo.height);
+    // Balanced: no other split between words makes the longer line shorter.
+    const int mais_larga = std::max(bloco.titulo->caixa.largura(), bloco.titulo_segunda->caixa.largura());
+    const int px = bloco.titulo->tamanho_px;
+    for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+             {"Casamento", "Marina e Rafael"}, {"Casamento Marina e", "Rafael"}})
+        EXPECT_GE(std::max(caixa(fontes().titulo, px, a).largura(), caixa(fontes().titulo, px, b).largura()),
+                  mais_larga);
+    // A title that fits on one line keeps one line; one too long for two overflows.
+    const auto curto = escolher_bloco_identidade(campo, "Marina e Rafael", "", escala, fontes());
+    EXPECT_FALSE(curto.titulo_segunda);
+    EXPECT_EQ(mensagem_transbordo([&] {
+                  escolher_bloco_identidade(campo, "Casamento de Marina Albuquerque e Rafael Nogueira "
+                                                   "na Fazenda Santa Cecília em Itu São Paulo",
+                                            "", escala, fontes());
+              }),
+              TRANSBORDO);
+}
+
 // ---- drawing ----
 
 class RenderIdentidade : public ::testing::Test {
@@ -283,6 +313,48 @@ TEST_F(RenderIdentidade, LogoIsCroppedToItsVisiblePixelsWithHardEdges) {
             const std::uint8_t* p = canvas.pixel(x, y);
             ASSERT_TRUE(e_fundo(canvas, x, y) || (p[1] == p[2] && p[0] > 150)) << x << "," << y;
         }
+}
+
+TEST_F(RenderIdentidade, TwoLineTitleIsDrawnInsideItsField) {
+    const CurveLayout capa = layout_orbita(1754, 1240, 9);
+    Imagem canvas = tela(1754, 1240);
+    const IdentityData dados{.title = "Casamento Marina e Rafael", .studio = "Estúdio Lume", .site = "",
+                             .logo_path = ""};
+    render_identity(canvas, capa, dados, cores);
+    const PixelRect t = tinta(canvas);
+    ASSERT_GT(t.width, 0);
+    EXPECT_TRUE(contem(capa.identity_safe_rect, t));
+    EXPECT_GT(t.height, 3 * tamanho_escalado(32, escala_capa(1754, 1240)));  // two lines and the studio
+}
+
+TEST_F(RenderIdentidade, DarkCoverDrawsTheLightLogo) {
+    // A black mark with a rose dot: on a dark cover the black turns white and the
+    // rose stays; on a light cover the logo is drawn as it is.
+    Imagem logo(120, 60, Canais::RGBA, true);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x) {
+            std::uint8_t* p = logo.pixel(x, y);
+            const bool rosa = x >= 90 && y < 30;
+            p[0] = rosa ? 216 : 0, p[1] = rosa ? 64 : 0, p[2] = rosa ? 96 : 0, p[3] = 255;
+        }
+    const std::string arquivo = gravar_png("marca.png", logo);
+    const IdentityData dados{.title = "", .studio = "", .site = "", .logo_path = arquivo};
+    const PixelRect r = layout.logo_rect;
+    const auto conta = [&](const Imagem& c, std::array<std::uint8_t, 3> cor) {
+        int n = 0;
+        for (int y = r.y; y < r.bottom(); ++y)
+            for (int x = r.x; x < r.right(); ++x) n += std::equal(cor.begin(), cor.end(), c.pixel(x, y));
+        return n;
+    };
+    Imagem escura = tela(1600, 1131);
+    render_identity(escura, layout, dados, paleta("#16161A"));
+    EXPECT_GT(conta(escura, {255, 255, 255}), 10000);
+    EXPECT_EQ(conta(escura, {0, 0, 0}), 0);
+    EXPECT_GT(conta(escura, {216, 64, 96}), 1000);
+    Imagem clara = tela(1600, 1131);
+    render_identity(clara, layout, dados, paleta("#F6F0E8"));
+    EXPECT_GT(conta(clara, {0, 0, 0}), 10000);
+    EXPECT_EQ(conta(clara, {255, 255, 255}), 0);
 }
 
 TEST_F(RenderIdentidade, OpaqueLogoFillsTheFieldAsASolidRectangle) {

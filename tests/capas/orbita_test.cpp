@@ -218,6 +218,30 @@ TEST(RenderMask, FolhaDoCantoComSiteLimpo) {
     EXPECT_GT(intermediarios, 100);  // the edge is anti-aliased
 }
 
+TEST(RenderMask, SemSiteAFolhaFicaInteira) {
+    // With no site line to keep clear, the corner leaf keeps its shape: no notch.
+    const int L = 1600, A = 1131;
+    const CurveLayout layout = layout_orbita(L, A, 7);
+    const CurveSlot& slot = slot_com_id(layout, "lower_right");
+    const Imagem com_site = render_mask(slot, L, A);
+    const Imagem sem_site = render_mask(slot, L, A, false);
+    const Contorno contorno(slot, L, A);
+    const PixelRect& site = layout.site_rect;
+    int dentro_da_folha = 0;
+    for (int y = site.y; y < site.bottom(); ++y)
+        for (int x = site.x; x < site.right(); ++x) {
+            ASSERT_EQ(*com_site.pixel(x, y), 0);
+            if (contorno.distancia(x, y) >= 4.0) {
+                ASSERT_EQ(*sem_site.pixel(x, y), 255) << x << "," << y;
+                ++dentro_da_folha;
+            }
+        }
+    EXPECT_GT(dentro_da_folha, 1000);
+    // Away from the site field both masks agree.
+    EXPECT_EQ(*com_site.pixel(slot.bounds.x + slot.bounds.width / 2, slot.bounds.y + slot.bounds.height / 3),
+              *sem_site.pixel(slot.bounds.x + slot.bounds.width / 2, slot.bounds.y + slot.bounds.height / 3));
+}
+
 TEST(RenderMask, NadaVazaAlemDaCaixaDoSlot) {
     // A leaf touches its bounds, so the filter's spread beyond them must be cut off.
     const int L = 320, A = 226;

@@ -213,6 +213,105 @@ TEST(PontaAPontaAmostra, UsaAsDozePrimeirasEmOrdemNatural) {
     }
 }
 
+TEST_F(PontaAPonta, AvisosDaCapaNoFluxoDeErros) {
+    // After the summary, one line per cover warning on the error stream.
+    const Processo p = rodar_para("aviso.pdf", "--logo " + citado(tmp_ / "sumiu.png"));
+    ASSERT_EQ(p.status, 0) << p.saida << p.erro;
+    ler_resumo(p.saida);
+    const std::string aviso = "  aviso: O logotipo não foi encontrado; a capa foi criada sem ele.\n";
+    EXPECT_TRUE(p.erro.ends_with(aviso)) << p.erro;
+    EXPECT_EQ(p.erro.find(aviso), p.erro.rfind(aviso)) << p.erro;  // once
+    EXPECT_LT(p.erro.find("  ignorado: "), p.erro.find(aviso)) << p.erro;
+}
+
+// The words pdftotext finds on the cover, with their boxes.
+struct Palavra {
+    std::string texto;
+    double x0, y0, x1, y1;
+};
+std::vector<Palavra> palavras_da_capa(const fs::path& pdf, const fs::path& pasta) {
+    const fs::path saida = pasta / "capa.html";
+    const std::string comando = "pdftotext -enc UTF-8 -bbox -f 1 -l 1 " + citado(pdf) + " " + citado(saida);
+    if (std::system(comando.c_str()) != 0) return {};
+    const std::string html = ler(saida);
+    const std::regex re(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<Palavra> palavras;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
+        palavras.push_back({(*it)[5].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str()),
+                            std::stod((*it)[3].str()), std::stod((*it)[4].str())});
+    return palavras;
+}
+
+TEST(PontaAPontaCapa, TextoDaCapaDaAmostraCabeNaPagina) {
+    if (!tem_pdftotext()) GTEST_SKIP() << "pdftotext ausente";
+    PastaTemporaria tmp;
+    // Logos of extreme shapes: 4:1 and 1:3.
+    const auto logo = [&](const std::string& nome, int w, int h) {
+        Imagem img(w, h, Canais::RGBA, true);
+        for (int y = h / 10; y < h - h / 10; ++y)
+            for (int x = w / 10; x < w - w / 10; ++x) {
+                std::uint8_t* p = img.pixel(x, y);
+                p[0] = 30, p[1] = 30, p[2] = 40, p[3] = 255;
+            }
+        gravar(tmp / nome, codificar_png(img));
+        return citado(tmp / nome);
+    };
+    const std::string site = " --site www.estudiolume.com.br";
+    const std::string titulo_longo = " -t " + citado("Casamento de Marina Albuquerque e Rafael Nogueira em Itu");
+    struct Caso {
+        std::string nome, opcoes;
+    };
+    const std::vector<Caso> casos{
+        {"logo padrão", ""},
+        {"logo largo", " --logo " + logo("largo.png", 800, 200) + site},
+        {"logo alto", " --logo " + logo("alto.png", 200, 600) + site},
+        {"título longo", titulo_longo + site},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const fs::path pdf = tmp / "capa.pdf";
+        const Processo p = teste::rodar_orvela(
+            citado(teste::pasta_amostras()) + " -q leve --sobrescrever -o " + citado(pdf) + caso.opcoes,
+            tmp.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        const auto palavras = palavras_da_capa(pdf, tmp.caminho());
+        std::string junto;
+        for (const Palavra& w : palavras) {
+            junto += w.texto;
+            // Every word on the page.
+            EXPECT_GE(w.y0, 0.0) << w.texto;
+            EXPECT_LE(w.y1, 595.28) << w.texto;
+            EXPECT_GE(w.x0, 0.0) << w.texto;
+            EXPECT_LE(w.x1, 841.89) << w.texto;
+        }
+        // Letter-spaced text may come out in pieces or with its spaces inside one
+        // word: compare without spaces.
+        junto.erase(std::remove(junto.begin(), junto.end(), ' '), junto.end());
+        for (const std::string esperado :
+             {"PROVASDOENSAIO", "Escolhasuasfavoritas", "CADAFOTOTRAZSEUCÓDIGOLOGOABAIXO"})
+            EXPECT_NE(junto.find(esperado), std::string::npos) << esperado << "\n" << junto;
+        // No two lines of text overlap, the site included.
+        for (std::size_t i = 0; i < palavras.size(); ++i)
+            for (std::size_t j = i + 1; j < palavras.size(); ++j) {
+                const Palavra &a = palavras[i], &b = palavras[j];
+                const bool sobrepostas = a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 &&
+                                         b.y0 < a.y1 - 0.5;
+                EXPECT_FALSE(sobrepostas) << a.texto << " × " << b.texto;
+            }
+    }
+}
+
+TEST(PontaAPontaCapa, CurvasAceitaTituloComumEmDuasLinhas) {
+    PastaTemporaria tmp;
+    const fs::path pdf = tmp / "curvas.pdf";
+    const Processo p = teste::rodar_orvela(citado(teste::pasta_amostras()) +
+                                               " -q leve --capa curvas_editoriais -t " +
+                                               citado("Casamento Marina e Rafael") + " -o " + citado(pdf),
+                                           tmp.caminho());
+    EXPECT_EQ(p.status, 0) << p.erro;
+    EXPECT_TRUE(fs::is_regular_file(pdf));
+}
+
 TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
     PastaTemporaria tmp;
     const fs::path vazia = tmp / "vazia";

@@ -126,6 +126,31 @@ TEST(Abrir, ReduzidaIgualAAbrirERedimensionar) {
     }
 }
 
+TEST(Abrir, CobrindoUmTamanhoSemAmpliar) {
+    // A 2400 × 1600 card stored turned (orientation 8): upright 1600 × 2400.
+    teste::PastaTemporaria pasta;
+    const fs::path jpg = pasta / "cartao.jpg";
+    teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(cartao(2400, 1600), 92), 8));
+    const Foto foto{jpg.string(), "cartao"};
+    const double retrato = 1600.0 / 2400.0;
+    struct Caso {
+        int largura, altura, esperada_l, esperada_a;
+    };
+    for (const Caso& c : {Caso{300, 300, 300, 450},      // the width meets, the height covers
+                          Caso{200, 600, 400, 600},      // the height meets
+                          Caso{1000, 500, 1000, 1500},
+                          Caso{5000, 100, 1600, 2400}}) {  // too small: whole, never enlarged
+        SCOPED_TRACE(std::to_string(c.largura) + "x" + std::to_string(c.altura));
+        const Imagem img = abrir_cobrindo(foto, c.largura, c.altura, retrato);
+        EXPECT_EQ(img.largura(), c.esperada_l);
+        EXPECT_EQ(img.altura(), c.esperada_a);
+    }
+    // A wrong proportion may cost a larger decode, never a picture short of the size.
+    const Imagem errada = abrir_cobrindo(foto, 300, 300, 3.0);
+    EXPECT_GE(errada.largura(), 300);
+    EXPECT_GE(errada.altura(), 300);
+}
+
 TEST(Abrir, RawSemPreviaEArquivoRuimSaoErrosDeEntrada) {
     teste::PastaTemporaria pasta;
     teste::gravar(pasta / "IMG_1.CR2", Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0});

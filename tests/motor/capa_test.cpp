@@ -163,6 +163,45 @@ TEST(RenderCover, ClassicaUsaFotoEscolhidaMedidaMesmoForaDaCapaDoPlano) {
     EXPECT_EQ(desconhecida->classic_photo_id, automatica->classic_photo_id);
 }
 
+// Mean absolute difference between horizontal neighbours along row y, x0..x1:
+// fine stripes that survive give a large value, a blurred enlargement a small one.
+double contraste_da_linha(const Imagem& img, int y, int x0, int x1) {
+    double soma = 0.0;
+    for (int x = x0; x < x1; ++x) soma += std::abs(int(img.pixel(x + 1, y)[1]) - int(img.pixel(x, y)[1]));
+    return soma / (x1 - x0);
+}
+
+TEST(RenderCover, FotosDaCapaNitidasNaResolucaoDaCapa) {
+    // One 3000 × 2000 photograph of 4-pixel stripes: at the cover's 150 dpi they are
+    // about 2 pixels wide; a 320-pixel thumbnail enlarged would smear them to grey.
+    teste::PastaTemporaria pasta;
+    Imagem listras(3000, 2000, Canais::RGB);
+    for (int y = 0; y < 2000; ++y)
+        for (int x = 0; x < 3000; ++x) std::memset(listras.pixel(x, y), (x / 4) % 2 ? 230 : 25, 3);
+    gravar_bytes(pasta / "IMG_1.jpg", codificar_jpeg(listras, 95));
+    ConfigCampos campos{.pasta = pasta.caminho().string(), .titulo = "Listras"};
+    const PlanAnalysisResult analise = analisar_plano(Config(campos).com_padroes());
+    struct Caso {
+        EstiloCapa estilo;
+        double y, x0, x1;  // a row through the photograph, as page fractions
+    };
+    for (const Caso& caso : {Caso{EstiloCapa::mosaico, 0.3, 0.3, 0.7},
+                             Caso{EstiloCapa::curvas_editoriais, 0.5, 0.1, 0.25},
+                             Caso{EstiloCapa::classica, 0.55, 0.3, 0.7}}) {
+        SCOPED_TRACE(std::string(nome(caso.estilo)));
+        campos.estilo_capa = caso.estilo;
+        const Config cfg = Config(campos).com_padroes();
+        Documento doc = novo_documento_editorial(cfg, analise.plan.mode);
+        ASSERT_TRUE(desenhar_capa(doc, cfg, analise.plan, analise.photos));
+        const Imagem pagina = doc.pdf().rasterizar(0, 150.0 / 72.0);
+        const int W = pagina.largura(), H = pagina.altura();
+        EXPECT_GT(contraste_da_linha(pagina, static_cast<int>(caso.y * H), static_cast<int>(caso.x0 * W),
+                                     static_cast<int>(caso.x1 * W)),
+                  40.0);
+        doc.fechar();
+    }
+}
+
 TEST(CoverThumbnails, ReduzidasComMedidasEOrdemManual) {
     Sessao s;
     std::vector<const PhotoInfo*> selecionadas;

@@ -411,23 +411,93 @@ TEST(Documento, CapaPadraoPosicoesDoBloco) {
 }
 
 TEST(Documento, CapaCompactaComLogo) {
-    // Anchor 0.6: compact block; the logo (40:21, 150 pt wide) pushes the title down.
+    // Anchor 0.6: compact block; the logo (40:21) fits 48 pt of height and pushes
+    // the title down; the block (its note line included, even empty) is then lifted
+    // to end 24 pt above the site line.
     const Bytes logo = jpeg_teste(400, 210);
     Documento d = documento("fotolivro", true, {.logo = logo}, true);
     d.capa(jpeg_teste(64, 45), 12, "Chamada", 0.6);
     const Capa c = ler_capa(d);
     ASSERT_EQ(c.imagens.size(), 2u);
-    EXPECT_NEAR(c.imagens[1].x, 841.89 / 2 - 75, 0.01);
-    EXPECT_NEAR(c.imagens[1].y, 357.168 + 18, 0.01);
-    EXPECT_NEAR(c.imagens[1].largura, 150, 0.01);
-    EXPECT_NEAR(c.imagens[1].altura, 78.75, 0.01);
+    const double largura = 48.0 * 400.0 / 210.0;
+    const double subida = (357.168 + 18 + 48 + 44 + 64 + 18) - (595.28 - 32 - 24);
+    EXPECT_NEAR(c.imagens[1].x, 841.89 / 2 - largura / 2, 0.01);
+    EXPECT_NEAR(c.imagens[1].y, 357.168 + 18 - subida, 0.01);
+    EXPECT_NEAR(c.imagens[1].largura, largura, 0.01);
+    EXPECT_NEAR(c.imagens[1].altura, 48, 0.01);
     ASSERT_EQ(c.textos.size(), 4u);  // label, title, meta, call; no note, no site
     EXPECT_EQ(c.textos[0].bytes, "FOTOLIVRO");
-    const double titulo = 357.168 + 96.75 + 44;
+    const double titulo = 357.168 + 18 + 48 + 44 - subida;
+    EXPECT_NEAR(c.textos[0].y, 357.168 - subida, 0.01);
     EXPECT_NEAR(c.textos[1].y, titulo, 0.01);
     EXPECT_DOUBLE_EQ(c.textos[1].tamanho, 22.0);
     EXPECT_NEAR(c.textos[2].y, titulo + 38, 0.01);
     EXPECT_NEAR(c.textos[3].y, titulo + 64, 0.01);
+}
+
+TEST(Documento, CapaComLogoCabeNaPaginaEmQualquerProporcao) {
+    // The mosaic's anchor (0.72) with logos of every shape, on landscape and
+    // portrait pages: the logo keeps its proportion inside 150 × 48 pt, the whole
+    // block stays on the page and ends at least 24 pt above the site line.
+    struct Caso {
+        const char* nome;
+        int w, h;
+        bool paisagem;
+    };
+    const Caso casos[] = {{"padrão", 600, 315, true}, {"largo 4:1", 800, 200, true},
+                          {"alto 1:3", 200, 600, true}, {"alto em retrato", 200, 600, false}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const double proporcao = static_cast<double>(caso.w) / caso.h;
+        Documento d = documento("prova", caso.paisagem,
+                                {.logo = jpeg_teste(caso.w, caso.h), .logo_proporcao = proporcao,
+                                 .nota_capa = "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO",
+                                 .site = "www.estudio-lume-fotografia.com.br"},
+                                true);
+        const BlocoCapa bloco = d.bloco_capa(0.72);
+        d.capa(jpeg_teste(64, 45), 14, "Escolha suas favoritas", 0.72);
+        const Capa c = ler_capa(d);
+        ASSERT_EQ(c.imagens.size(), 2u);
+        const auto& logo = c.imagens[1];
+        EXPECT_LE(logo.largura, 150.0 + 1e-6);
+        EXPECT_LE(logo.altura, 48.0 + 1e-6);
+        EXPECT_NEAR(logo.largura / logo.altura, proporcao, 0.01);
+        EXPECT_NEAR(logo.x + logo.largura / 2, c.largura / 2, 0.01);
+
+        ASSERT_EQ(c.textos.size(), 6u);  // label, title, meta, call, note, site
+        for (const auto& t : c.textos) {
+            EXPECT_GT(t.y - t.tamanho, 0.0) << t.bytes;
+            EXPECT_LT(t.y, c.altura) << t.bytes;
+        }
+        const double site = c.textos[5].y;
+        EXPECT_NEAR(site, c.altura - 32, 0.01);
+        EXPECT_LE(c.textos[4].y, site - 24 + 1e-6);  // the note, last of the block
+        // In reading order, nothing overlapping: label, logo, title, meta, call, note.
+        EXPECT_LT(c.textos[0].y, logo.y);
+        EXPECT_LT(logo.y + logo.altura, c.textos[1].y - 22 * 0.75);
+        for (std::size_t i = 1; i + 1 < c.textos.size(); ++i)
+            EXPECT_LT(c.textos[i].y, c.textos[i + 1].y - 6) << i;
+        EXPECT_NEAR(bloco.rotulo, c.textos[0].y, 0.01);
+        EXPECT_NEAR(bloco.nota, c.textos[4].y, 0.01);
+    }
+}
+
+TEST(Documento, CapaSemLogoFicaOndeSempreEsteve) {
+    for (double ancora : {0.34, 0.72}) {
+        SCOPED_TRACE(ancora);
+        Documento d = documento("prova", true, {.site = "lume.com.br"}, true);
+        const BlocoCapa b = d.bloco_capa(ancora);
+        const double base = 595.28 * ancora;
+        const bool compacto = ancora > 0.5;
+        const double titulo = base + (compacto ? 44 : 52);
+        EXPECT_FALSE(b.logo);
+        EXPECT_NEAR(b.rotulo, base, 1e-9);
+        EXPECT_NEAR(b.titulo, titulo, 1e-9);
+        EXPECT_NEAR(b.meta, titulo + 38, 1e-9);
+        EXPECT_NEAR(b.chamada, compacto ? titulo + 64 : 595.28 - 74, 1e-9);
+        EXPECT_NEAR(b.nota, b.chamada + 18, 1e-9);
+        EXPECT_NEAR(b.site, 595.28 - 32, 1e-9);
+    }
 }
 
 TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
