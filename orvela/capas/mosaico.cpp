@@ -6,13 +6,31 @@
 #include <stdexcept>
 
 #include "orvela/base/codecs.hpp"
+#include "orvela/base/erros.hpp"
+#include "orvela/base/geometria.hpp"
 #include "orvela/base/numeros.hpp"
+#include "orvela/capas/enquadramento.hpp"
 #include "orvela/capas/mosaico_interno.hpp"
 #include "orvela/fotos/imagens.hpp"
 
 namespace orvela {
 
 namespace {
+
+// The start (0..1 − fracao) of a crop window of `fracao` along one axis, first put
+// where `centro` asks, then slid so that [inicio, fim] stays inside it; a span larger
+// than the window is centred instead.
+double janela_sobre(double centro, double fracao, double inicio, double fim) {
+    const double folga = 1.0 - fracao;
+    double topo = centro * folga;
+    if (fim - inicio <= fracao) {
+        if (inicio < topo) topo = inicio;
+        else if (fim > topo + fracao) topo = fim - fracao;
+    } else {
+        topo = (inicio + fim) / 2 - fracao / 2;
+    }
+    return std::clamp(topo, 0.0, folga) / folga;
+}
 
 // Copies `fonte` (same channels) onto `destino` with its top-left at (x, y),
 // clipped to the destination.
@@ -28,6 +46,50 @@ void colar(Imagem& destino, const Imagem& fonte, int x, int y) {
 }
 
 }  // namespace
+
+std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, int altura) {
+    std::pair<double, double> centro{0.5, 0.34};
+    const double w = imagem.largura(), h = imagem.altura();
+    const double alvo = static_cast<double>(largura) / altura;
+    const double fonte = w / h;
+    if (std::abs(fonte - alvo) < 1e-9) return centro;  // nothing is cropped
+    std::vector<FaceBox> rostos;
+    try {
+        rostos = detect_faces(imagem);
+    } catch (const ErroExecucao&) {
+        return centro;  // without the cascade the mosaic still crops as it always did
+    }
+    if (rostos.empty()) return centro;
+    // Small stray detections beside a portrait would pull the window off the face:
+    // only faces of at least a quarter of the largest one's area count.
+    double maior = 0;
+    for (const FaceBox& r : rostos) maior = std::max(maior, r.width() * r.height());
+    // The detector's box runs from the brows to the mouth: keep some forehead and
+    // chin with it when the window has room, else the bare box.
+    auto juntar_rostos = [&](double acima, double abaixo, double lados) {
+        Retangulo u{1, 1, 0, 0};
+        for (const FaceBox& r : rostos) {
+            if (r.width() * r.height() < maior / 4) continue;
+            u.x0 = std::min(u.x0, r.x() - lados * r.width());
+            u.x1 = std::max(u.x1, r.x() + (1 + lados) * r.width());
+            u.y0 = std::min(u.y0, r.y() - acima * r.height());
+            u.y1 = std::max(u.y1, r.y() + (1 + abaixo) * r.height());
+        }
+        return Retangulo{std::max(u.x0, 0.0), std::max(u.y0, 0.0), std::min(u.x1, 1.0), std::min(u.y1, 1.0)};
+    };
+    const Retangulo folgado = juntar_rostos(0.3, 0.15, 0.1), justo = juntar_rostos(0, 0, 0);
+    auto cabe = [](double fracao, double a, double b) { return b - a <= fracao; };
+    if (fonte > alvo) {
+        const double fracao = alvo / fonte;
+        const Retangulo& u = cabe(fracao, folgado.x0, folgado.x1) ? folgado : justo;
+        centro.first = janela_sobre(centro.first, fracao, u.x0, u.x1);
+    } else {
+        const double fracao = fonte / alvo;
+        const Retangulo& u = cabe(fracao, folgado.y0, folgado.y1) ? folgado : justo;
+        centro.second = janela_sobre(centro.second, fracao, u.y0, u.y1);
+    }
+    return centro;
+}
 
 GradeMosaico grade_mosaico(int total, int largura, int altura) {
     if (total < 1) throw std::invalid_argument("mosaic needs at least one thumbnail");
@@ -80,7 +142,9 @@ Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altur
         for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(fundo[k]);
 
     for (const auto& celula : celulas) {
-        Imagem recorte = recortar_para_preencher(miniaturas[celula.indice], celula.largura, celula.altura);
+        const Imagem& foto = miniaturas[celula.indice];
+        Imagem recorte = recortar_para_preencher(foto, celula.largura, celula.altura,
+                                                 centro_da_celula(foto, celula.largura, celula.altura));
         if (recorte.canais() != Canais::RGB) recorte = converter(recorte, Canais::RGB);
         colar(mosaico, recorte, celula.x, celula.y);
     }

@@ -1,7 +1,10 @@
 #pragma once
 // The mosaic's geometry, seen by its tests.
 #include <cstddef>
+#include <utility>
 #include <vector>
+
+#include "orvela/base/imagem.hpp"
 
 namespace orvela {
 
@@ -12,5 +15,9 @@ struct GradeMosaico {
     bool operator==(const GradeMosaico&) const = default;
 };
 GradeMosaico grade_mosaico(int total, int largura, int altura);
+
+// Where a cell of largura × altura crops `imagem`: the usual upper-third centre,
+// moved only as far as the faces found in the photograph need to stay whole.
+std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, int altura);
 
 }  // namespace orvela

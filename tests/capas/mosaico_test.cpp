@@ -1,6 +1,7 @@
 // The cover mosaic: grid choice, cell geometry and the composed image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/capas/mosaico.hpp"
 #include "orvela/capas/mosaico_interno.hpp"
+#include "orvela/capas/enquadramento.hpp"
+#include "tests/apoio/apoio.hpp"
 
 namespace orvela {
 namespace {
@@ -85,6 +88,34 @@ TEST(MontarMosaico, OneThumbnailIsCroppedToFillAroundTheUpperThird) {
     const Imagem mosaico = montar_mosaico(miniaturas, 300, 200, paleta("#FFFFFF"));
     ASSERT_EQ(mosaico.tamanho_bytes(), esperado.tamanho_bytes());
     EXPECT_EQ(std::memcmp(mosaico.dados(), esperado.dados(), esperado.tamanho_bytes()), 0);
+}
+
+TEST(MontarMosaico, CellsKeepTheFacesWhole) {
+    // The portrait's face lies low for a wide band cell: the upper-third crop would
+    // cut it, so the window slides down just enough to hold it, hair and chin included.
+    const Imagem retrato = abrir(Foto{(teste::pasta_amostras() / "IMG_0001.JPG").string(), "IMG_0001"});
+    std::vector<FaceBox> rostos = detect_faces(retrato);
+    ASSERT_FALSE(rostos.empty());
+    // Small stray detections beside the portrait do not steer the crop.
+    std::sort(rostos.begin(), rostos.end(), [](const FaceBox& a, const FaceBox& b) {
+        return a.width() * a.height() > b.width() * b.height();
+    });
+    rostos.erase(rostos.begin() + 1, rostos.end());
+    for (const auto& [largura, altura] : {std::pair{600, 200}, std::pair{600, 300}}) {
+        const auto [cx, cy] = centro_da_celula(retrato, largura, altura);
+        EXPECT_DOUBLE_EQ(cx, 0.5);
+        const double fracao = (static_cast<double>(retrato.largura()) / retrato.altura()) /
+                              (static_cast<double>(largura) / altura);
+        const double topo = cy * (1 - fracao);
+        for (const FaceBox& r : rostos) {
+            EXPECT_LE(topo, r.y());
+            EXPECT_GE(topo + fracao, r.y() + r.height());
+        }
+    }
+    // A picture without faces keeps the usual centre.
+    Imagem cinza(300, 300, Canais::RGB);
+    std::memset(cinza.dados(), 128, cinza.tamanho_bytes());
+    EXPECT_EQ(centro_da_celula(cinza, 600, 200), (std::pair{0.5, 0.34}));
 }
 
 }  // namespace
