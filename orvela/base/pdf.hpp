@@ -216,6 +216,11 @@ public:
     // referenced by name, not embedded).
     Obj fonte_cid(const Fonte& fonte);
     Obj fonte_simples(const Fonte& fonte);
+    // Glyphs written with a CID font, each with the character it stands for. On
+    // saving, every CID font with recorded glyphs is reduced to them (glyph ids
+    // kept, so written text stays valid), named as a subset ("ABCDEF+Name"), and
+    // given widths and a ToUnicode map for exactly those glyphs.
+    void usar_glifos(const Fonte& fonte, const std::vector<std::pair<int, char32_t>>& glifos);
     // An image XObject from encoded bytes (JPEG, PNG, ...), kept as it is where
     // MuPDF can pass it through.
     Obj imagem(const std::uint8_t* dados, std::size_t tamanho);
@@ -224,7 +229,8 @@ public:
     void definir_info(const std::string& chave, const std::string& valor);
     std::string info(const std::string& chave) const;
 
-    // Writes every page's content and saves; the document stays open.
+    // Writes every page's content, reduces the CID fonts to their written glyphs
+    // and saves; the document stays open.
     void salvar(const std::filesystem::path& caminho, const OpcoesSalvar& opcoes = {});
     // Releases the document; safe to call twice.
     void fechar();
@@ -247,6 +253,12 @@ private:
     std::vector<std::unique_ptr<PaginaPdf>> paginas_;
     std::map<fz_font*, Obj> fontes_cid_;
     std::map<fz_font*, Obj> fontes_simples_;
+    std::map<fz_font*, std::map<int, char32_t>> glifos_usados_;
+
+    void reduzir_fontes();
 };
+
+// A PDF date ("D:20261215141302+00'00'") of a moment, in the machine's local time.
+std::string data_pdf(std::int64_t segundos_unix);
 
 }  // namespace orvela::pdf

@@ -16,6 +16,7 @@
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/compositor.hpp"
+#include "orvela/plano/templates.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/capa_interno.hpp"
@@ -30,6 +31,9 @@ namespace orvela {
 namespace fs = std::filesystem;
 
 namespace {
+
+// No embedded photograph is smaller than this on its long side.
+constexpr int LADO_MINIMO = 640;
 
 // Each id once, at its first occurrence.
 std::vector<std::string> sem_repetir(const std::vector<std::string>& ids) {
@@ -149,12 +153,44 @@ std::string chave_de_estilo(const Config& config, Modo mode, int lado) {
     return chave;
 }
 
-// One photograph prepared at the preview side, from the cache when it holds it;
+// Proportions (width / height, upright) of the photographs the process has
+// measured, by file identity: page cycling sizes a page's photographs by the
+// layout rule before it opens any of them.
+class ProporcoesConhecidas {
+public:
+    std::optional<double> buscar(const std::string& chave) {
+        std::lock_guard trava(guarda_);
+        const auto it = proporcoes_.find(chave);
+        if (it == proporcoes_.end()) return std::nullopt;
+        return it->second;
+    }
+    void guardar(const std::string& chave, double proporcao) {
+        std::lock_guard trava(guarda_);
+        if (proporcoes_.size() > 100000) proporcoes_.clear();
+        proporcoes_[chave] = proporcao;
+    }
+
+private:
+    std::mutex guarda_;
+    std::unordered_map<std::string, double> proporcoes_;
+};
+
+ProporcoesConhecidas& proporcoes_conhecidas() {
+    static ProporcoesConhecidas proporcoes;
+    return proporcoes;
+}
+
+// The preview side of a photograph: the plan's rule, bounded by LADO_PREVIA.
+int lado_de_previa(const Config& config, const BookPlan& plan, const std::string& id,
+                   double proporcao) {
+    return std::min(LADO_PREVIA, lado_no_plano(plan, id, proporcao, config.qualidade));
+}
+
+// One photograph prepared at a preview side, from the cache when it holds it;
 // `marca` draws the watermark only when the photograph has to be prepared.
 RenderAsset asset_de_previa(const Config& config, Modo mode, const std::string& id,
-                            const std::string& codigo,
+                            const std::string& codigo, int lado,
                             const std::function<const std::optional<Imagem>&()>& marca) {
-    const int lado = std::min(LADO_PREVIA, lado_para_qualidade(config.qualidade));
     const std::string chave = identidade_do_arquivo(id) + "|" + chave_de_estilo(config, mode, lado);
     if (auto guardado = cache_previa().buscar(chave)) return *guardado;
     // decoded straight at a reduced DCT scale: full-size pixels are never held
@@ -214,7 +250,30 @@ Bytes _codificar(const Imagem& imagem, int qualidade) { return codificar_jpeg_co
 
 int lado_para_qualidade(NivelQualidade qualidade) {
     const double lado = A4_PAISAGEM.largura / 72.0 * qualidade_de(qualidade).dpi;
-    return std::max(640, static_cast<int>(std::nearbyint(lado)));
+    return std::max(LADO_MINIMO, static_cast<int>(std::nearbyint(lado)));
+}
+
+int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double proporcao,
+                  NivelQualidade qualidade) {
+    const int teto = lado_para_qualidade(qualidade);
+    if (!std::isfinite(proporcao) || proporcao <= 0.0) return teto;
+    double maior = 0.0;  // points
+    for (const PagePlan& pagina : plan.pages) {
+        const Template* modelo = buscar_template(pagina.template_id);
+        for (std::size_t i = 0; i < pagina.photo_ids.size(); ++i) {
+            if (pagina.photo_ids[i] != photo_id) continue;
+            if (!modelo || i >= modelo->slots().size()) return teto;
+            const Rect& r = modelo->resolve(plan.mode).slots()[i].rect;
+            const Rect foto = fit_contain(Rect(r.x() * A4_PAISAGEM.largura, r.y() * A4_PAISAGEM.altura,
+                                               r.width() * A4_PAISAGEM.largura,
+                                               r.height() * A4_PAISAGEM.altura),
+                                          proporcao);
+            maior = std::max({maior, foto.width(), foto.height()});
+        }
+    }
+    if (maior <= 0.0) return teto;  // on no page: as for a full page
+    const double lado = maior / 72.0 * qualidade_de(qualidade).dpi;
+    return std::clamp(static_cast<int>(std::nearbyint(lado)), std::min(LADO_MINIMO, teto), teto);
 }
 
 std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode) {
@@ -269,7 +328,12 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
     if (const auto violacoes = validate_plan(plan, das_paginas); !violacoes.empty())
         throw ErroEntrada(juntar(violacoes, "; "));
 
-    const int lado = lado_para_qualidade(config.qualidade);
+    for (const auto& id : necessarias) {
+        const PhotoInfo& info = *medidas.at(id);
+        if (info.width > 0 && info.height > 0)
+            proporcoes_conhecidas().guardar(identidade_do_arquivo(id),
+                                            static_cast<double>(info.width) / info.height);
+    }
     std::optional<Imagem> marca;
     bool marca_pronta = false;
     std::mutex guarda_marca;
@@ -288,10 +352,14 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
     const auto codificar = [&](int indice) {
         const std::string& id = necessarias[indice];
         const PhotoInfo& info = *medidas.at(id);
-        if (previa) return asset_de_previa(config, plan.mode, id, info.label, marca_do_plano);
+        const double proporcao = info.height > 0 ? static_cast<double>(info.width) / info.height : 0.0;
+        if (previa)
+            return asset_de_previa(config, plan.mode, id, info.label,
+                                   lado_de_previa(config, plan, id, proporcao), marca_do_plano);
         // decoded straight at a reduced DCT scale (JPEG) or reduced row by row
-        // (PNG, TIFF) when the photograph is larger than the quality's side:
+        // (PNG, TIFF) when the photograph is larger than its side on the page:
         // full-size pixels are never held
+        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade);
         Imagem foto = abrir_reduzida(Foto{id, info.label}, lado);
         return codificar_foto(std::move(foto), id, info.label, config, marca_do_plano(), lado);
     };
@@ -338,9 +406,11 @@ std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Conf
     for (const auto& id : ids) {
         if (cancelado(cancelar)) throw Cancelado();
         Imagem foto = abrir_foto(id);
-        proporcoes[id] = static_cast<double>(foto.largura()) / foto.altura();
+        const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
+        proporcoes[id] = proporcao;
+        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade);
         assets.emplace(id, codificar_foto(std::move(foto), id, fs::path(id).stem().string(),
-                                          config, marca, lado_para_qualidade(config.qualidade)));
+                                          config, marca, lado));
         if (cancelado(cancelar)) throw Cancelado();
     }
     return {std::move(assets), std::move(proporcoes)};
@@ -466,8 +536,19 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
     ProporcoesFotos proporcoes;
     for (const auto& id : sem_repetir(pagina.photo_ids)) {
         if (cancelado(cancelar)) throw Cancelado();
-        RenderAsset asset = asset_de_previa(completa, plan.mode, id, fs::path(id).stem().string(),
-                                            marca_da_pagina);
+        const std::string codigo = fs::path(id).stem().string();
+        RenderAsset asset = [&] {
+            if (const auto proporcao = proporcoes_conhecidas().buscar(identidade_do_arquivo(id)))
+                return asset_de_previa(completa, plan.mode, id, codigo,
+                                       lado_de_previa(completa, plan, id, *proporcao),
+                                       marca_da_pagina);
+            // never measured by this process: opened once, whole, for its proportion
+            Imagem foto = abrir_foto(id);
+            const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
+            proporcoes_conhecidas().guardar(identidade_do_arquivo(id), proporcao);
+            return codificar_foto(std::move(foto), id, codigo, completa, marca_da_pagina(),
+                                  lado_de_previa(completa, plan, id, proporcao));
+        }();
         proporcoes[id] = asset.ratio();
         assets.emplace(id, std::move(asset));
     }

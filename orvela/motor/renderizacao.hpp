@@ -23,10 +23,18 @@ namespace orvela {
 // JPEG for everything the engine embeds: baseline, optimised tables, 4:2:2.
 Bytes _codificar(const Imagem& imagem, int qualidade);
 
-// Longest side of an embedded page photograph for a quality name: 1754, 2339, 3508.
+// Longest side of a full-page photograph for a quality name: 1754, 2339, 3508.
 int lado_para_qualidade(NivelQualidade qualidade);
 
-// Longest side of the photographs of a preview: its pages are shown at most
+// Longest side in pixels of a photograph of proportion `proporcao` (width / height)
+// on the pages of a plan: the quality's dpi over the largest rectangle it occupies
+// there (contained in its slot, in the plan's mode), at least 640 and at most the
+// quality's full-page side. Exports, previews and page cycling all size their
+// photographs by this rule.
+int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double proporcao,
+                  NivelQualidade qualidade);
+
+// Longest side of the photographs of a preview, at most: its pages are shown at most
 // 520 px wide, so this is ample and several times cheaper than an export's.
 inline constexpr int LADO_PREVIA = 1024;
 // Bytes of prepared preview photographs kept by the process.

@@ -2,6 +2,7 @@
 #include "orvela/paginas/documento_interno.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <span>
 #include <utility>
@@ -147,7 +148,6 @@ pdf::PaginaPdf& Documento::pagina_em_branco(TamanhoPagina tamanho, bool com_fund
     if (com_fundo)
         pagina.conteudo("q " + rgb(p_.fundo) + " rg 0 0 " + num(tamanho.largura) + " " +
                         num(tamanho.altura) + " re f Q");
-    tipo_.registrar(pagina);
     return pagina;
 }
 
@@ -243,7 +243,9 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
         const double base = faixa.largura() >= 150.0 ? 7.2 : 6.2;
         const LegendaEncaixada legenda = encaixar_legenda_na_foto(
             tipo_, label, std::max(1.0, foto.largura() - 8.0), base);
-        const double linha_base = std::min(faixa.y1 - 2.0, faixa.y0 + legenda.tamanho + 2.0);
+        // Just under the photograph it names (the gap a caption keeps below the top
+        // of its band), never lower than the band allows.
+        const double linha_base = std::min(faixa.y1 - 2.0, foto.y1 + legenda.tamanho + 2.0);
         tipo_.escrever(pagina, (foto.x0 + foto.x1) / 2.0, linha_base, legenda.texto,
                        PapelTipografico::sans_medio, legenda.tamanho, p_.apagado,
                        legenda.entreletra, Alinhamento::centro);
@@ -385,6 +387,10 @@ void Documento::salvar(const std::filesystem::path& caminho) {
         doc_.definir_info("Author", estudio_);
         doc_.definir_info("Subject", prova ? "Seleção de fotos do ensaio" : "Fotolivro editorial");
         doc_.definir_info("Creator", "Tessela");
+        doc_.definir_info("CreationDate",
+                          pdf::data_pdf(std::chrono::duration_cast<std::chrono::seconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count()));
         doc_.salvar(caminho, pdf::OpcoesSalvar{.deflate = true, .lixo = 3});
     } catch (...) {
         fechar();

@@ -84,8 +84,7 @@ public:
     Documento(const Documento&) = delete;
     Documento& operator=(const Documento&) = delete;
 
-    // An empty page of the document's size, filled with the page background, fonts
-    // embedded.
+    // An empty page of the document's size, filled with the page background.
     pdf::PaginaPdf& nova_pagina();
 
     // Draws one internal page: every photograph contained in its slot, with its
@@ -117,8 +116,9 @@ public:
                 double proporcao, const std::string& rotulo,
                 double altura_legenda = ALTURA_LEGENDA);
 
-    // Sets the document information, writes the file (deflate, garbage level 3) and
-    // closes the document, also when writing fails.
+    // Sets the document information (creation date included), writes the file
+    // (fonts reduced to the glyphs written, deflate, garbage level 3) and closes the
+    // document, also when writing fails.
     void salvar(const std::filesystem::path& caminho);
     // Closes an unsaved document; nothing when already closed.
     void fechar();

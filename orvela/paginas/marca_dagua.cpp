@@ -291,6 +291,35 @@ std::optional<std::filesystem::path> procurar_em(const std::filesystem::path& pa
     return std::nullopt;
 }
 
+// The dark edge's blur radius as a share of the stamped mark's width.
+constexpr double RAIO_SOMBRA_MARCA = 0.004;
+
+// One pass of a box blur of radius r along rows (passo 1) or columns (passo = width).
+void caixa_movel(const std::vector<float>& origem, std::vector<float>& destino, int linhas, int n,
+                 std::size_t passo_linha, std::size_t passo, int r) {
+    const float escala = 1.0f / static_cast<float>(2 * r + 1);
+    for (int l = 0; l < linhas; ++l) {
+        const std::size_t base = static_cast<std::size_t>(l) * passo_linha;
+        const auto em = [&](int i) { return (i < 0 || i >= n) ? 0.0f : origem[base + i * passo]; };
+        float soma = 0.0f;
+        for (int i = -r; i <= r; ++i) soma += em(i);
+        for (int i = 0; i < n; ++i) {
+            destino[base + i * passo] = soma * escala;
+            soma += em(i + r + 1) - em(i - r);
+        }
+    }
+}
+
+// Two box blurs each way: close to a Gaussian of about 1.15 r.
+std::vector<float> desfocar(const std::vector<float>& plano, int w, int h, int r) {
+    std::vector<float> a = plano, b(plano.size());
+    for (int vez = 0; vez < 2; ++vez) {
+        caixa_movel(a, b, h, w, static_cast<std::size_t>(w), 1, r);
+        caixa_movel(b, a, w, h, 1, static_cast<std::size_t>(w), r);
+    }
+    return a;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -445,18 +474,37 @@ Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largur
     marca = reamostrar(marca, w, h, Filtro::Lanczos3);
     des_pre_multiplicar(marca);
 
+    // A soft dark edge around the mark, under it: white alone vanishes on bright
+    // photographs, the edge alone on dark ones; together the mark reads on every tone.
+    const int raio = std::max(1, arredondar(w * RAIO_SOMBRA_MARCA));
+    const int folga = 2 * raio;
+    const int sw = w + 2 * folga, sh = h + 2 * folga;
+    std::vector<float> alfa(static_cast<std::size_t>(sw) * sh, 0.0f);
+    for (int my = 0; my < h; ++my)
+        for (int mx = 0; mx < w; ++mx)
+            alfa[static_cast<std::size_t>(my + folga) * sw + mx + folga] = marca.pixel(mx, my)[3] / 255.0f;
+    const std::vector<float> sombra = desfocar(alfa, sw, sh, raio);
+    const double forca_sombra = std::min(1.0, opacidade);
+
     const int x0 = dividir_piso(W - w, 2), y0 = dividir_piso(H - h, 2);
-    for (int my = 0; my < h; ++my) {
-        const int y = y0 + my;
+    for (int sy = 0; sy < sh; ++sy) {
+        const int y = y0 - folga + sy;
         if (y < 0 || y >= H) continue;
-        for (int mx = 0; mx < w; ++mx) {
-            const int x = x0 + mx;
+        for (int sx = 0; sx < sw; ++sx) {
+            const int x = x0 - folga + sx;
             if (x < 0 || x >= W) continue;
+            const std::size_t i = static_cast<std::size_t>(sy) * sw + sx;
+            std::uint8_t* p = foto.pixel(x, y);
+            // the edge: strongest just outside the strokes, nothing inside them
+            const double escuro = forca_sombra * std::min(1.0, 2.0 * sombra[i]) * (1.0 - alfa[i]);
+            if (escuro > 0.0)
+                for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(std::lround(p[k] * (1.0 - escuro)));
+            const int mx = sx - folga, my = sy - folga;
+            if (mx < 0 || mx >= w || my < 0 || my >= h) continue;
             const std::uint8_t* m = marca.pixel(mx, my);
             // bounded before rounding: an opacity above 1 saturates instead of overflowing
             const int a = arredondar(std::min(m[3] * opacidade, 255.0));
             if (a == 0) continue;
-            std::uint8_t* p = foto.pixel(x, y);
             for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((m[k] * a + p[k] * (255 - a) + 127) / 255);
         }
     }

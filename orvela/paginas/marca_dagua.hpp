@@ -47,7 +47,10 @@ Imagem marca_textual(std::string_view texto, const std::vector<std::filesystem::
 
 // Burns the watermark into the photograph: `largura_relativa` of the photo's width
 // (at most 60% of its height), Lanczos-resampled, its alpha scaled by `opacidade`,
-// centred. Returns RGB; with `opacidade` <= 0 the photograph comes back untouched.
+// centred, over a soft dark edge (a blur of its alpha, about 0.4% of its width,
+// shown outside the strokes at up to `opacidade`) so that it reads on bright
+// photographs too. Returns RGB; with `opacidade` <= 0 the photograph comes back
+// untouched.
 Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largura_relativa = 0.62,
                            double opacidade = 0.2);
 

@@ -23,6 +23,23 @@ std::string nome_base14(std::string_view curto) {
 }
 
 
+// A PDF text string in UTF-16BE with its byte-order mark, as hexadecimal digits.
+std::string texto_utf16(const std::u32string& texto) {
+    std::string hex = "FEFF";
+    char par[16];
+    for (char32_t c : texto) {
+        if (c > 0xFFFF) {
+            const char32_t v = c - 0x10000;
+            std::snprintf(par, sizeof par, "%04X%04X", static_cast<unsigned>(0xD800 + (v >> 10)),
+                          static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+        } else {
+            std::snprintf(par, sizeof par, "%04X", static_cast<unsigned>(c));
+        }
+        hex += par;
+    }
+    return hex;
+}
+
 }  // namespace
 
 std::u32string _utf32(std::string_view texto) { return decodificar_utf8(texto); }
@@ -108,11 +125,6 @@ void Tipografia::garantir_fonte(pdf::PaginaPdf& pagina, const Papel& p) const {
                          p.do_arquivo ? doc.fonte_cid(p.fonte) : doc.fonte_simples(p.fonte));
 }
 
-void Tipografia::registrar(pdf::PaginaPdf& pagina) const {
-    for (const auto& p : papeis_)
-        if (p.do_arquivo) garantir_fonte(pagina, p);
-}
-
 double Tipografia::largura(std::string_view texto_, PapelTipografico fonte, double tamanho,
                            double entreletra) const {
     Papel& p = papel(fonte);
@@ -139,7 +151,6 @@ void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::strin
     const std::u32string texto = _utf32(texto_);
     if (texto.empty()) return;
     Papel& p = papel(fonte);
-    garantir_fonte(pagina, p);
 
     const double w = largura(texto_, fonte, tamanho, entreletra);
     double inicio = x;
@@ -147,48 +158,88 @@ void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::strin
         inicio = x - w / 2.0;
     else if (alinhamento == Alinhamento::direita)
         inicio = x - w;
+    // Text the page would cut or hide is left out: nobody could read it, and a
+    // reader's search or copy would still find it.
+    constexpr double FOLGA = 0.01;
+    if (inicio < -FOLGA || inicio + w > pagina.largura() + FOLGA || y - tamanho < -FOLGA ||
+        y > pagina.altura() + FOLGA)
+        return;
+    garantir_fonte(pagina, p);
 
     // Glyph ids (two bytes each) for embedded fonts, WinAnsi bytes for base-14 ones.
     std::string hex;
+    std::vector<std::pair<int, char32_t>> glifos;
     char par[8];
     for (char32_t c : texto) {
         if (p.do_arquivo) {
-            std::snprintf(par, sizeof par, "%04X", static_cast<unsigned>(glifo(p, c).id) & 0xFFFF);
+            const int id = glifo(p, c).id;
+            glifos.emplace_back(id, c);
+            std::snprintf(par, sizeof par, "%04X", static_cast<unsigned>(id) & 0xFFFF);
         } else {
             std::snprintf(par, sizeof par, "%02X", codigo_winansi(desenhado(p, c)).value_or('?'));
         }
         hex += par;
     }
+    if (p.do_arquivo) pagina.documento().usar_glifos(p.fonte, glifos);
 
     using pdf::num;
-    std::string ops = "q BT /" + p.nome_escrita + " " + num(tamanho) + " Tf " + num(cor.r) + " " +
-                      num(cor.g) + " " + num(cor.b) + " rg ";
+    std::string ops = "q ";
+    // Readers split widely tracked letters into one-letter words; the span's
+    // actual text gives copy and search the words as written. (Inside the saved
+    // state: a reader that ends the span after a restore misplaces the words.)
+    if (entreletra != 0.0) ops += "/Span <</ActualText <" + texto_utf16(texto) + ">>> BDC ";
+    ops += "BT /" + p.nome_escrita + " " + num(tamanho) + " Tf " + num(cor.r) + " " +
+           num(cor.g) + " " + num(cor.b) + " rg ";
     // Tracking as character spacing: each glyph advances by its own width plus
     // `entreletra`, with no kerning, exactly as it is measured.
     if (entreletra != 0.0) ops += num(entreletra) + " Tc ";
-    ops += "1 0 0 1 " + num(inicio) + " " + num(pagina.y_pdf(y)) + " Tm <" + hex + "> Tj ET Q";
+    ops += "1 0 0 1 " + num(inicio) + " " + num(pagina.y_pdf(y)) + " Tm <" + hex + "> Tj ET";
+    if (entreletra != 0.0) ops += " EMC";
+    ops += " Q";
     pagina.conteudo(ops);
 }
 
 // ---------------------------------------------------------------------------
 
+std::string encurtar_no_meio(const Tipografia& tipo, std::string_view texto,
+                            PapelTipografico fonte, double tamanho, double limite) {
+    const std::u32string cps = _utf32(texto);
+    const std::size_t n = cps.size();
+    const std::size_t fim_minimo = std::min<std::size_t>(FINAL_IDENTIFICAVEL, n);
+    if (tipo.largura(texto, fonte, tamanho) <= limite || n <= fim_minimo) return std::string(texto);
+    // Without tracking a text's width is the sum of its characters' widths.
+    std::vector<double> acumulada(n + 1, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        acumulada[i + 1] =
+            acumulada[i] + tipo.largura(para_utf8(cps.substr(i, 1)), fonte, tamanho);
+    const double reticencias = tipo.largura(para_utf8(std::u32string(1, RETICENCIAS)), fonte, tamanho);
+    // k characters kept: the end takes half of them, never fewer than its minimum.
+    const auto partes = [&](std::size_t k) {
+        const std::size_t fim = std::max(fim_minimo, k - k / 2);
+        return std::pair<std::size_t, std::size_t>{k - fim, fim};
+    };
+    std::size_t k = n - 1;
+    for (; k > fim_minimo; --k) {
+        const auto [inicio, fim] = partes(k);
+        if (acumulada[inicio] + reticencias + (acumulada[n] - acumulada[n - fim]) <= limite) break;
+    }
+    const auto [inicio, fim] = partes(k);
+    return para_utf8(cps.substr(0, inicio)) + para_utf8(std::u32string(1, RETICENCIAS)) +
+           para_utf8(cps.substr(n - fim));
+}
+
 LegendaEncaixada encaixar_legenda_na_foto(const Tipografia& tipo, std::string_view texto,
                                            double largura, double tamanho_base) {
-    const auto caracteres = _utf32(texto).size();
-    const std::size_t minimo = std::min<std::size_t>(PREFIXO_IDENTIFICAVEL, caracteres);
+    // Smaller, tighter type first: a code is only shortened at the smallest size.
     const std::pair<double, double> tentativas[] = {
         {tamanho_base, 0.25}, {6.2, 0.2}, {5.4, 0.1}, {4.8, 0.0}};
-    LegendaEncaixada ultima{};
-    for (const auto& [tamanho, entreletra] : tentativas) {
-        std::string encaixado =
-            tipo.encaixar(texto, PapelTipografico::sans_medio, tamanho, largura, entreletra);
-        // A shortened result ends with the "…" it was given; a whole one is all visible.
-        const std::size_t visiveis =
-            encaixado == texto ? caracteres : _utf32(encaixado).size() - 1;
-        ultima = LegendaEncaixada{std::move(encaixado), tamanho, entreletra};
-        if (visiveis >= minimo) return ultima;
-    }
-    return ultima;
+    for (const auto& [tamanho, entreletra] : tentativas)
+        if (tipo.largura(texto, PapelTipografico::sans_medio, tamanho, entreletra) <= largura)
+            return LegendaEncaixada{std::string(texto), tamanho, entreletra};
+    const auto& [tamanho, entreletra] = tentativas[std::size(tentativas) - 1];
+    return LegendaEncaixada{
+        encurtar_no_meio(tipo, texto, PapelTipografico::sans_medio, tamanho, largura), tamanho,
+        entreletra};
 }
 
 }  // namespace orvela

@@ -5,8 +5,9 @@
 // it with tracking and left, centred or right alignment.
 //
 // Text stays extractable: file fonts are embedded as Type0/Identity-H CID fonts
-// with a ToUnicode map and written as glyph ids; base-14 fonts are WinAnsi-encoded
-// and written as WinAnsi bytes.
+// with a ToUnicode map and written as glyph ids (the document keeps only the
+// glyphs written when it saves); base-14 fonts are WinAnsi-encoded and written as
+// WinAnsi bytes.
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -65,9 +66,6 @@ public:
     // base-14 short name ("tiro", "tiit", "helv", "hebo") otherwise.
     const std::string& nome_escrita(PapelTipografico fonte) const;
 
-    // Embeds every file-served role's font in the page under its resource name.
-    void registrar(pdf::PaginaPdf& pagina) const;
-
     // Width in points: advances at the size plus `entreletra` between characters
     // (never after the last one).
     double largura(std::string_view texto_, PapelTipografico fonte, double tamanho,
@@ -75,7 +73,11 @@ public:
     // The text, or as much of it as fits followed by "…" ("…" alone at worst).
     std::string encaixar(std::string_view texto_, PapelTipografico fonte, double tamanho,
                          double limite, double entreletra = 0.0) const;
-    // Writes the text with its baseline at y (top-down points), aligned on x.
+    // Writes the text with its baseline at y (top-down points), aligned on x. A role's
+    // font joins a page's resources with the first text written in it; text whose
+    // box (width by size, up from the baseline) leaves the page is not written.
+    // Tracked text is one text object with character spacing, marked with its
+    // actual text so that readers extract words.
     void escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
                   PapelTipografico fonte, double tamanho, const Cor& cor, double entreletra = 0.0,
                   Alinhamento alinhamento = Alinhamento::esquerda) const;

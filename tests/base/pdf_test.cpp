@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
@@ -16,6 +18,23 @@ TEST(Pdf, NumerosDoConteudoSemExpoenteNemZerosSobrando) {
         {1e-7, "0"},      {-1e-7, "0"},       {1234567.0, "1234567"},   {0.33333333, "0.3333"},
     };
     for (const auto& [valor, esperado] : casos) EXPECT_EQ(num(valor), esperado) << valor;
+}
+
+TEST(Pdf, DataDoDocumentoNoFusoLocal) {
+    const char* antes = std::getenv("TZ");
+    const std::string guardado = antes ? antes : "";
+    const std::pair<const char*, const char*> casos[] = {
+        {"UTC0", "D:19700101000000+00'00'"},
+        {"<-03>3", "D:19691231210000-03'00'"},
+        {"<+0530>-5:30", "D:19700101053000+05'30'"},
+    };
+    for (const auto& [fuso, esperado] : casos) {
+        setenv("TZ", fuso, 1);
+        tzset();
+        EXPECT_EQ(data_pdf(0), esperado) << fuso;
+    }
+    if (antes) setenv("TZ", guardado.c_str(), 1); else unsetenv("TZ");
+    tzset();
 }
 
 TEST(Pdf, PaginaComConteudoSalvaReabreEMede) {

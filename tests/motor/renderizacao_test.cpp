@@ -74,18 +74,57 @@ TEST(LadoParaQualidade, LadoMaiorPorQualidadeSemAmpliar) {
     EXPECT_EQ(lado_para_qualidade(NivelQualidade::normal), 2339);
     EXPECT_EQ(lado_para_qualidade(NivelQualidade::alta), 3508);
 
-    // a large photograph is reduced to the quality's side, a small one kept as is
+    // a large photograph is reduced to its side on the page, a small one kept as is
     Sessao s;
     gravar_foto(s.pasta / "IMG_7.png", 7, 2000, 1000);
     const Config cfg = s.config({.qualidade = NivelQualidade::leve}).com_padroes();
     const BookPlan plano = analisar_plano(cfg).plan;
     const auto [assets, analise] = preparar_render_assets(cfg, plano, {}, {});
     const RenderAsset& grande = assets.at(s.foto(7).string());
-    EXPECT_EQ(std::make_pair(grande.width(), grande.height()), std::make_pair(1754, 877));
+    const int lado = lado_no_plano(plano, s.foto(7).string(), 2.0, NivelQualidade::leve);
+    EXPECT_LT(lado, 1754);
+    EXPECT_EQ(std::make_pair(grande.width(), grande.height()), std::make_pair(lado, lado / 2));
     const RenderAsset& pequena = assets.at(s.foto(1).string());
     EXPECT_EQ(std::make_pair(pequena.width(), pequena.height()), std::make_pair(160, 120));
     EXPECT_EQ(pequena.label(), "IMG_1");
     EXPECT_EQ(ler_tamanho(pequena.jpeg(), "IMG_1"), (TamanhoImagem{160, 120}));
+}
+
+TEST(LadoNoPlano, ResolucaoDaQualidadeSobreOMaiorLugarDaFoto) {
+    const auto plano = [](Modo modo, std::vector<PagePlan> paginas) {
+        return BookPlan{.seed = 1, .mode = modo, .cover_photo_ids = {}, .pages = std::move(paginas)};
+    };
+    const PagePlan cheia{1, "single-full", {"a"}, PapelPagina::abertura};
+    const PagePlan grade{2, "quad-grid", {"b", "a", "c", "d"}, PapelPagina::sequencia};
+    const PagePlan colunas{3, "quad-columns", {"e", "f", "g", "h"}, PapelPagina::sequencia};
+    struct Caso {
+        BookPlan plano;
+        std::string id;
+        double proporcao;
+        NivelQualidade qualidade;
+        int esperado;
+    };
+    const Caso casos[] = {
+        // 749.28 pt wide on a full page, 200 dpi
+        {plano(Modo::prova, {cheia}), "a", 1.5, NivelQualidade::normal, 2081},
+        {plano(Modo::fotolivro, {cheia}), "a", 1.5, NivelQualidade::normal, 2081},
+        {plano(Modo::prova, {cheia}), "a", 1.5, NivelQualidade::leve, 1561},
+        {plano(Modo::prova, {cheia}), "a", 1.5, NivelQualidade::alta, 3122},
+        // a portrait is bounded by the slot's height above its caption: 503.01 pt
+        {plano(Modo::prova, {cheia}), "a", 2.0 / 3.0, NivelQualidade::normal, 1397},
+        // a quarter of the page: 334.85 pt
+        {plano(Modo::prova, {grade}), "b", 1.5, NivelQualidade::normal, 930},
+        // on two pages, the larger place wins
+        {plano(Modo::prova, {cheia, grade}), "a", 1.5, NivelQualidade::normal, 2081},
+        // a narrow column needs 468 px, never fewer than 640
+        {plano(Modo::prova, {colunas}), "f", 1.5, NivelQualidade::normal, 640},
+        // on no page, or of no known shape: the quality's full-page side
+        {plano(Modo::prova, {grade}), "z", 1.5, NivelQualidade::normal, 2339},
+        {plano(Modo::prova, {grade}), "b", 0.0, NivelQualidade::normal, 2339},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(lado_no_plano(c.plano, c.id, c.proporcao, c.qualidade), c.esperado)
+            << c.id << " " << c.proporcao << " " << nome(c.qualidade);
 }
 
 TEST(PrepararAssets, PlanoInvalidoOuFotoApagadaFalhamAntesDeQualquerAsset) {
@@ -402,7 +441,7 @@ TEST(PrepararAssetsDoCiclo, ProporcoesAntesDaReducaoECodigoDoNome) {
     EXPECT_DOUBLE_EQ(proporcoes.at(grande.string()), 2.4);
     const RenderAsset& asset = assets.at(grande.string());
     EXPECT_EQ(asset.label(), "Grande");
-    EXPECT_EQ(asset.width(), 1754);
+    EXPECT_EQ(asset.width(), 1561);  // 749.28 pt wide on its page, at 150 dpi
 }
 
 }  // namespace
@@ -446,8 +485,11 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     const auto [exportacao, a2] = preparar_render_assets(completa, plano, {}, {});
     const RenderAsset& p = previa.begin()->second;
     const RenderAsset& e = exportacao.at(p.id());
+    // both sized by the page's rule, the preview bounded by its own side
+    const int lado = lado_no_plano(plano, p.id(), 1.5, NivelQualidade::leve);
+    ASSERT_GT(lado, LADO_PREVIA);
     EXPECT_EQ(std::max(p.width(), p.height()), LADO_PREVIA);
-    EXPECT_EQ(std::max(e.width(), e.height()), 1754);  // exports keep the quality's side
+    EXPECT_NEAR(std::max(e.width(), e.height()), lado, 1);  // proportion measured on a reduction
     EXPECT_EQ(estatisticas_cache_previa().preparados, previa.size());
 
     // The proof watermark covers the same share of the photograph: the export

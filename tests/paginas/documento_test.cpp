@@ -121,6 +121,10 @@ TEST(Documento, RetratoEmSingleFullNoArquivoSalvo) {
             EXPECT_NEAR(im.altura, 529.80, 0.01);
             EXPECT_TRUE(textos.empty());
             EXPECT_EQ(conteudo.find("BT"), std::string::npos);
+            // a page without text embeds no font at all
+            std::ifstream arquivo(pasta / "p.pdf", std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(arquivo), {}};
+            EXPECT_EQ(bytes.find("/Font"), std::string::npos);
         }
         // The photograph's hairline frame, 0.45 pt in the palette's frame colour.
         const std::string moldura = pdf::num(d.p().moldura.r) + " " +
@@ -128,6 +132,43 @@ TEST(Documento, RetratoEmSingleFullNoArquivoSalvo) {
                                     pdf::num(d.p().moldura.b) + " RG 0.45 w " +
                                     pdf::num(im.x) + " ";
         EXPECT_NE(conteudo.find(moldura), std::string::npos) << conteudo;
+    }
+}
+
+TEST(Documento, CodigoLogoAbaixoDaSuaFoto) {
+    // Landscape photographs in tall slots sit high above their caption band: the
+    // code follows the photograph, never lower than the band allows.
+    struct Caso {
+        std::string modelo;
+        int w, h;
+    };
+    for (const Caso& caso : {Caso{"quad-columns", 300, 200}, Caso{"pair-asymmetric-left", 300, 200},
+                             Caso{"single-full", 300, 200}, Caso{"single-full", 200, 300}}) {
+        SCOPED_TRACE(caso.modelo + " " + std::to_string(caso.w) + "×" + std::to_string(caso.h));
+        Documento d = documento();
+        const Template& modelo = template_por_id(caso.modelo);
+        std::vector<std::string> ids;
+        MapaAssets assets;
+        for (std::size_t i = 0; i < modelo.slots().size(); ++i) {
+            const std::string id = "/s/IMG_" + std::to_string(i) + ".jpg";
+            ids.push_back(id);
+            assets.emplace(id, RenderAsset(id, "IMG_" + std::to_string(i),
+                                           jpeg_teste(caso.w, caso.h, static_cast<int>(i)), caso.w, caso.h));
+        }
+        auto& pg = d.render_page(pagina(caso.modelo, ids), modelo, assets);
+        const std::string conteudo(pg.conteudo_atual().ver());
+        const auto imagens = imagens_desenhadas(conteudo, H);
+        const auto textos = textos_desenhados(conteudo, H);
+        const Template resolvido = modelo.resolve(Modo::prova);
+        ASSERT_EQ(textos.size(), imagens.size());
+        for (std::size_t i = 0; i < textos.size(); ++i) {
+            const double base_foto = imagens[i].y + imagens[i].altura;
+            const Retangulo faixa = em_pontos(resolvido.slots()[i].caption, A4_PAISAGEM);
+            const double antiga = std::min(faixa.y1 - 2.0, faixa.y0 + textos[i].tamanho + 2.0);
+            EXPECT_NEAR(textos[i].y, std::min(antiga, base_foto + textos[i].tamanho + 2.0), 0.01);
+            EXPECT_LT(textos[i].y - base_foto, 12.0);
+        }
+        d.fechar();
     }
 }
 
@@ -274,6 +315,9 @@ TEST(Documento, SalvarGravaInformacaoEFecha) {
         EXPECT_EQ(reaberto.info("Author"), "Estúdio Lume");
         EXPECT_EQ(reaberto.info("Subject"), caso.assunto);
         EXPECT_EQ(reaberto.info("Creator"), "Tessela");
+        EXPECT_TRUE(std::regex_match(reaberto.info("CreationDate"),
+                                     std::regex(R"(D:20\d{12}([+-]\d\d'\d\d'|Z))")))
+            << reaberto.info("CreationDate");
     }
     teste::PastaTemporaria pasta;
     Documento falha = documento();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <limits>
 
@@ -217,15 +218,44 @@ TEST(AplicarMarcaDagua, HugeOpacitySaturatesAndNonFiniteValuesAreRefused) {
             << largura << " " << opacidade;
 }
 
-TEST(AplicarMarcaDagua, TransparentPixelsNeverDarkenThePhoto) {
+TEST(AplicarMarcaDagua, TransparentPixelsNeverDarkenTheInk) {
     // Transparent black beside opaque white: resampling must not carry the black
-    // into the semi-transparent edge.
+    // into the strokes, and the dark edge stays outside them.
     Imagem marca(2, 1, Canais::RGBA, true);
     std::fill_n(marca.pixel(1, 0), 4, 255);
     const Imagem foto = aplicar_marca_dagua(preenchida(200, 100, Canais::RGB, 128), marca, 1.0, 1.0);
-    const auto [minimo, maximo] = std::minmax_element(foto.dados(), foto.dados() + foto.tamanho_bytes());
-    EXPECT_EQ(*minimo, 128);
-    EXPECT_EQ(*maximo, 255);
+    // the 120 × 60 mark starts at x = 40; its opaque half, past the resampled ramp
+    for (int x = 130; x < 160; ++x) EXPECT_EQ(foto.pixel(x, 50)[0], 255) << x;
+    EXPECT_EQ(*std::max_element(foto.dados(), foto.dados() + foto.tamanho_bytes()), 255);
+}
+
+TEST(AplicarMarcaDagua, MarkReadsOnDarkMidAndBrightPhotographs) {
+    const Imagem marca = marca_textual();
+    const int W = 1200, H = 800;
+    // The strokes' area: the mark fully opaque on black.
+    const Imagem tinta = aplicar_marca_dagua(preenchida(W, H, Canais::RGB, 0), marca, 0.62, 1.0);
+    const auto traco = std::count_if(tinta.dados(), tinta.dados() + tinta.tamanho_bytes(),
+                                     [](std::uint8_t v) { return v >= 128; }) / 3;
+    ASSERT_GT(traco, 1000);
+    const int largura = static_cast<int>(std::lround(W * 0.62));
+    for (const std::uint8_t tom : {10, 128, 245}) {
+        SCOPED_TRACE(static_cast<int>(tom));
+        const Imagem foto = aplicar_marca_dagua(preenchida(W, H, Canais::RGB, tom), marca);
+        // Pixels that stand at least 12 levels apart from the flat photograph around them.
+        long visiveis = 0;
+        Retangulo caixa{W, H, 0, 0};
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (std::abs(foto.pixel(x, y)[1] - tom) >= 12) {
+                    ++visiveis;
+                    caixa = {std::min(caixa.x0, x), std::min(caixa.y0, y), std::max(caixa.x1, x + 1),
+                             std::max(caixa.y1, y + 1)};
+                }
+        EXPECT_GT(visiveis, traco / 3);
+        // Same size and place: centred, within the mark's width plus its soft edge.
+        EXPECT_LE(caixa.x1 - caixa.x0, largura + 2 * 15);
+        EXPECT_NEAR((caixa.x0 + caixa.x1) / 2.0, W / 2.0, 2.0);
+    }
 }
 
 TEST(AplicarMarcaDagua, WatermarkWiderThanThePhotoIsClippedAndGreyPhotosBecomeRgb) {

@@ -51,12 +51,13 @@ TEST(Tipografia, SemArquivosTodosOsPapeisUsamBase14) {
     }
     // Helvetica's own metrics: "A" is 667/1000 em.
     EXPECT_NEAR(tipo.largura("A", PapelTipografico::sans, 10), 6.67, 0.01);
-    // No page gets anything embedded by registrar.
+    // A page gets a font only once text is written with it.
     auto doc = pdf::DocumentoPdf::criar(tipo.contexto());
     auto& pagina = doc.nova_pagina(100, 100);
-    tipo.registrar(pagina);
-    EXPECT_FALSE(pagina.tem_fonte("orvSans"));
     EXPECT_FALSE(pagina.tem_fonte("helv"));
+    tipo.escrever(pagina, 10, 50, "a", PapelTipografico::sans, 10, Cor{});
+    EXPECT_TRUE(pagina.tem_fonte("helv"));
+    EXPECT_FALSE(pagina.tem_fonte("orvSans"));
 }
 
 TEST(Tipografia, ArquivoIlegivelCaiNaFonteEmbutida) {
@@ -183,42 +184,103 @@ TEST(Tipografia, Utf32) {
     EXPECT_EQ(_utf32("\xED\xA0\x80x"), U"\uFFFDx");  // UTF-16 surrogate
 }
 
-TEST(Tipografia, LegendaDaFoto) {
+TEST(Tipografia, LegendaDaFotoEncolheAntesDeEncurtar) {
     Tipografia tipo(papeis_ausentes());
     const auto sans_m = [&](std::string_view t, double tam, double tr) {
         return tipo.largura(t, PapelTipografico::sans_medio, tam, tr);
     };
-    // A short code that fits is kept whole at the base size.
-    const std::string curto = "IMG_0001_ABC";  // 12 characters
+    // A code that fits is kept whole at the base size.
+    const std::string curto = "IMG_0001_ABC";
     EXPECT_EQ(encaixar_legenda_na_foto(tipo, curto, 200, 7.2),
               (LegendaEncaixada{curto, 7.2, 0.25}));
+    // One that only fits smaller is written whole at the first size where it does.
+    const std::string longo = "Casamento_Marina_e_Rafael_0142";
+    for (const auto& [tamanho, entreletra] : {std::pair{6.2, 0.2}, {5.4, 0.1}, {4.8, 0.0}})
+        EXPECT_EQ(encaixar_legenda_na_foto(tipo, longo, sans_m(longo, tamanho, entreletra) + 0.01, 7.2),
+                  (LegendaEncaixada{longo, tamanho, entreletra}))
+            << tamanho;
+    // A code of eight characters or fewer is never shortened.
+    EXPECT_EQ(encaixar_legenda_na_foto(tipo, "IMG_0142", 5, 7.2).texto, "IMG_0142");
+}
 
-    // A 30-character code in a width where 6.2 pt keeps 20 characters but the base size
-    // keeps fewer than 18: smaller type wins.
-    const std::string longo = "CASAMENTO_ANA_E_JOAO_2024_0042";
-    ASSERT_EQ(longo.size(), 30u);
-    const double largura = sans_m(longo.substr(0, 20) + "…", 6.2, 0.2) + 0.01;
-    const auto base = tipo.encaixar(longo, PapelTipografico::sans_medio, 7.2, largura, 0.25);
-    ASSERT_LT(_utf32(base).size() - 1, 18u);
-    const auto r = encaixar_legenda_na_foto(tipo, longo, largura, 7.2);
-    EXPECT_EQ(r, (LegendaEncaixada{longo.substr(0, 20) + "…", 6.2, 0.2}));
+TEST(Tipografia, LegendaEncurtadaGuardaOFinalQueDistingueAsFotos) {
+    Tipografia tipo(papeis_ausentes());
+    const std::string a = "Casamento_Marina_e_Rafael_0142";
+    const std::string b = "Casamento_Marina_e_Rafael_0143";
+    for (const double largura : {70.0, 45.0, 30.0, 5.0}) {
+        const auto ra = encaixar_legenda_na_foto(tipo, a, largura, 7.2);
+        const auto rb = encaixar_legenda_na_foto(tipo, b, largura, 7.2);
+        EXPECT_EQ(ra.tamanho, 4.8);
+        EXPECT_EQ(ra.entreletra, 0.0);
+        EXPECT_NE(ra.texto, rb.texto) << largura;
+        // "…" in the middle, the start of the code before it, at least its last 8 after it
+        const auto reticencias = ra.texto.find("…");
+        ASSERT_NE(reticencias, std::string::npos) << ra.texto;
+        EXPECT_EQ(a.substr(0, reticencias), ra.texto.substr(0, reticencias));
+        const std::string fim = ra.texto.substr(reticencias + std::string("…").size());
+        EXPECT_GE(fim.size(), 8u) << ra.texto;
+        EXPECT_EQ(a.substr(a.size() - fim.size()), fim);
+        // it fits whenever the last 8 alone would
+        if (tipo.largura("…" + a.substr(a.size() - 8), PapelTipografico::sans_medio, 4.8) <= largura) {
+            EXPECT_LE(tipo.largura(ra.texto, PapelTipografico::sans_medio, 4.8), largura) << ra.texto;
+        }
+    }
+    // As much of the code as the width allows: one more character would not fit.
+    const std::string r = encaixar_legenda_na_foto(tipo, a, 70, 7.2).texto;
+    EXPECT_GT(tipo.largura(r, PapelTipografico::sans_medio, 4.8) +
+                  tipo.largura("a", PapelTipografico::sans_medio, 4.8),
+              70.0 - tipo.largura("W", PapelTipografico::sans_medio, 4.8));
+}
 
-    // No attempt keeps 18 characters: the last one, shortened.
-    const auto apertado = encaixar_legenda_na_foto(tipo, longo, 30, 7.2);
-    EXPECT_EQ(apertado.tamanho, 4.8);
-    EXPECT_EQ(apertado.entreletra, 0.0);
-    EXPECT_EQ(apertado.texto, tipo.encaixar(longo, PapelTipografico::sans_medio, 4.8, 30));
+TEST(Tipografia, TextoForaDaPaginaNaoEEscrito) {
+    Tipografia tipo(papeis_ausentes());
+    auto doc = pdf::DocumentoPdf::criar(tipo.contexto());
+    auto& pagina = doc.nova_pagina(841.89, 595.28);
+    struct Caso {
+        double x, y;
+        Alinhamento alinhamento;
+    };
+    const Caso fora[] = {
+        {420, 614.7, Alinhamento::centro},  // baseline below the page
+        {420, 4, Alinhamento::centro},      // letters above the top edge
+        {-5, 300, Alinhamento::esquerda},   // starting left of the page
+        {840, 300, Alinhamento::esquerda},  // running off the right edge
+        {10, 300, Alinhamento::direita},    // ending right of x = 10, starting off the page
+    };
+    for (const Caso& c : fora)
+        tipo.escrever(pagina, c.x, c.y, "Escolha suas favoritas", PapelTipografico::serif_italico,
+                      10.5, Cor{}, 0.0, c.alinhamento);
+    EXPECT_EQ(pagina.conteudo_atual().tamanho(), 0u);
+    EXPECT_FALSE(pagina.tem_fonte("tiit"));  // and nothing embedded for it
+    tipo.escrever(pagina, 420, 595.28 - 4, "Escolha suas favoritas", PapelTipografico::serif_italico,
+                  10.5, Cor{}, 0.0, Alinhamento::centro);
+    EXPECT_EQ(teste::textos_desenhados(std::string(pagina.conteudo_atual().ver()), 595.28).size(), 1u);
+}
 
-    // A short code only needs all of its own characters.
-    const std::string seis = "A…B…C…";
-    EXPECT_EQ(encaixar_legenda_na_foto(tipo, seis, 200, 7.2).texto, seis);
+TEST(Tipografia, TextoComEntreletraLevaOTextoReal) {
+    Tipografia tipo(papeis_ausentes());
+    auto doc = pdf::DocumentoPdf::criar(tipo.contexto());
+    auto& pagina = doc.nova_pagina(841.89, 595.28);
+    tipo.escrever(pagina, 420, 200, "DO Ç", PapelTipografico::sans_medio, 8, Cor{}, 3.4,
+                  Alinhamento::centro);
+    tipo.escrever(pagina, 420, 300, "sem", PapelTipografico::sans, 8, Cor{});
+    const std::string conteudo(pagina.conteudo_atual().ver());
+    // one text object with character spacing, inside a span that carries the words
+    EXPECT_NE(conteudo.find("q /Span <</ActualText <FEFF0044004F002000C7>>> BDC BT /hebo 8 Tf"),
+              std::string::npos)
+        << conteudo;
+    EXPECT_NE(conteudo.find(" 3.4 Tc "), std::string::npos);
+    EXPECT_NE(conteudo.find(" Tj ET EMC Q"), std::string::npos);
+    EXPECT_EQ(teste::textos_desenhados(conteudo, 595.28).size(), 2u);
+    // untracked text needs no span
+    EXPECT_EQ(std::count(conteudo.begin(), conteudo.end(), '\n'), 2);
+    EXPECT_EQ(conteudo.find("BDC"), conteudo.rfind("BDC"));
 }
 
 // One page written with every role, saved, then read back by independent tools.
 void escrever_pdf(const Tipografia& tipo, const std::filesystem::path& caminho) {
     auto doc = pdf::DocumentoPdf::criar(tipo.contexto());
     auto& pagina = doc.nova_pagina(841.89, 595.28);
-    tipo.registrar(pagina);
     double y = 100;
     for (auto role : ROLES) {
         tipo.escrever(pagina, 60, y, "Seleção " + std::string(nome_recurso(role)) + " ação…", role,
@@ -236,17 +298,17 @@ void conferir_pdf(const std::filesystem::path& caminho, bool embutidas) {
             EXPECT_NE(texto->find("Seleção " + std::string(nome_recurso(role)) + " ação…"),
                       std::string::npos)
                 << *texto;
-        // Wide tracking makes readers put spaces between the letters; the letters stay.
-        std::string junto = *texto;
-        std::erase_if(junto, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
-        EXPECT_NE(junto.find("PROVASDOENSAIO"), std::string::npos) << *texto;
+        // Widely tracked capitals still read as words.
+        EXPECT_NE(texto->find("PROVAS DO ENSAIO"), std::string::npos) << *texto;
     }
     if (auto fontes = rodar("pdffonts", "'" + caminho.string() + "'")) {
         if (embutidas) {
-            for (const char* nome : {"DejaVu Serif Book", "DejaVu Serif Italic", "DejaVu Sans Book",
-                                     "DejaVu Sans Bold"})
-                EXPECT_TRUE(std::regex_search(*fontes, std::regex(std::string(nome) +
-                                                                  ".*CID TrueType.*Identity-H +yes")))
+            // every font a subset: a six-capital tag before its name
+            for (const char* nome : {"DejaVuSerif ", "DejaVuSerif-Italic", "DejaVuSans ",
+                                     "DejaVuSans-Bold"})
+                EXPECT_TRUE(std::regex_search(
+                    *fontes, std::regex("\\n[A-Z]{6}\\+" + std::string(nome) +
+                                        ".*CID TrueType +Identity-H +yes +yes +yes")))
                     << nome << "\n" << *fontes;
         } else {
             for (const char* nome : {"Times-Roman", "Times-Italic", "Helvetica ", "Helvetica-Bold"})
@@ -266,6 +328,42 @@ TEST(TipografiaPdf, FontesEmbutidasSaoExtraiveis) {
     teste::PastaTemporaria pasta;
     escrever_pdf(Tipografia(papeis_dejavu()), pasta / "embutidas.pdf");
     conferir_pdf(pasta / "embutidas.pdf", true);
+}
+
+TEST(TipografiaPdf, SubconjuntoDesenhaOMesmoTextoESoComAsFontesUsadas) {
+    if (!tem_dejavu()) GTEST_SKIP() << "sem DejaVu";
+    teste::PastaTemporaria pasta;
+    const auto caminho = pasta / "subconjunto.pdf";
+    Tipografia tipo(papeis_dejavu());
+    Imagem antes;
+    {
+        auto doc = pdf::DocumentoPdf::criar(tipo.contexto());
+        auto& pagina = doc.nova_pagina(300, 100);
+        tipo.escrever(pagina, 10, 40, "Seleção fi ŋ …", PapelTipografico::sans, 20, Cor{});
+        tipo.escrever(pagina, 10, 80, "AÇÃO", PapelTipografico::sans, 20, Cor{}, 4.0);
+        antes = doc.rasterizar(0, 2.0);  // drawn with the whole font
+        doc.salvar(caminho);
+    }
+    // Glyph ids kept: the reduced font draws the same page
+    auto reaberto = pdf::DocumentoPdf::abrir(tipo.contexto(), caminho);
+    const Imagem depois = reaberto.rasterizar(0, 2.0);
+    ASSERT_EQ(depois.tamanho_bytes(), antes.tamanho_bytes());
+    // (widths are stored in thousandths of an em, so glyphs may move by a fraction
+    // of a pixel; a missing glyph would take away a whole letter's ink)
+    const auto tinta = [](const Imagem& im) {
+        return std::count_if(im.dados(), im.dados() + im.tamanho_bytes(), [](std::uint8_t v) { return v < 128; });
+    };
+    EXPECT_NEAR(static_cast<double>(tinta(depois)), static_cast<double>(tinta(antes)), 0.02 * tinta(antes));
+    // Only the font written is there, a few kilobytes of a 700 KB file.
+    EXPECT_LT(std::filesystem::file_size(caminho), 30'000u);
+    if (auto fontes = rodar("pdffonts", "'" + caminho.string() + "'")) {
+        EXPECT_TRUE(std::regex_search(*fontes, std::regex("[A-Z]{6}\\+DejaVuSans ")));
+        EXPECT_EQ(std::count(fontes->begin(), fontes->end(), '\n'), 3) << *fontes;
+    }
+    if (auto texto = rodar("pdftotext", "-enc UTF-8 '" + caminho.string() + "' -")) {
+        EXPECT_NE(texto->find("Seleção fi ŋ …"), std::string::npos) << *texto;
+        EXPECT_NE(texto->find("AÇÃO"), std::string::npos) << *texto;
+    }
 }
 
 TEST(TipografiaPdf, FontesBase14SaoExtraiveis) {
