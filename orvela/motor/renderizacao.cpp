@@ -263,7 +263,9 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
         for (std::size_t i = 0; i < pagina.photo_ids.size(); ++i) {
             if (pagina.photo_ids[i] != photo_id) continue;
             if (!modelo || i >= modelo->slots().size()) return teto;
-            const Rect& r = modelo->resolve(plan.mode).slots()[i].rect;
+            // the resolved template is a new value: it must outlive the slot read from it
+            const Template resolvido = modelo->resolve(plan.mode);
+            const Rect r = resolvido.slots()[i].rect;
             const Rect foto = fit_contain(Rect(r.x() * A4_PAISAGEM.largura, r.y() * A4_PAISAGEM.altura,
                                                r.width() * A4_PAISAGEM.largura,
                                                r.height() * A4_PAISAGEM.altura),
