@@ -3,8 +3,8 @@
 # over the same files in the same run (best of N for each side, interleaved so
 # both see the same machine load and the same warm file cache).
 #   decode+reduce to 512 px     vs  djpeg -scale 1/8            goal ≤ 1.2
-#   analysis of the session     vs  djpeg -scale 1/8            goal ≤ 1.3
-#   command line, whole export  vs  vipsthumbnail -s 512 + 2339 goal ≤ 0.8, peak < 300 MB
+#   analysis of the session     vs  djpeg -scale 1/8            goal ≤ 0.55 (on every core)
+#   command line, whole export  vs  vipsthumbnail -s 512 + 2339 goal ≤ 0.45, peak < 300 MB
 #   contact sheet, 12 per page  vs  the same vipsthumbnail pair  goal ≤ 0.5
 #   desk: first preview (analysis included) vs the command-line export  goal ≤ 0.6;
 #   second preview after an appearance edit < 1 s; one page cycle < 250 ms; longest
@@ -81,9 +81,9 @@ pico=$(tail -1 "$build/bench-saida/pico.txt")
 printf 'sessão: %d arquivos em %s\n' "$(ls "$ensaio" | wc -l)" "$ensaio"
 printf 'decodificar+reduzir a 512: %.3f s   djpeg -scale 1/8: %.3f s   razão %s (meta ≤ 1.2)\n' \
   "${melhor[reduzir]}" "${melhor[djpeg]}" "$(razao "${melhor[reduzir]}" "${melhor[djpeg]}")"
-printf 'análise das fotos:         %.3f s   djpeg -scale 1/8: %.3f s   razão %s (meta ≤ 1.3)\n' \
+printf 'análise das fotos:         %.3f s   djpeg -scale 1/8: %.3f s   razão %s (meta ≤ 0.55)\n' \
   "${melhor[analisar]}" "${melhor[djpeg]}" "$(razao "${melhor[analisar]}" "${melhor[djpeg]}")"
-printf 'linha de comando (PDF):    %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.8)\n' \
+printf 'linha de comando (PDF):    %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.45)\n' \
   "${melhor[cli]}" "${melhor[vips]}" "$(razao "${melhor[cli]}" "${melhor[vips]}")"
 printf 'folha de contato (-n 12): %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.5)\n' \
   "${melhor[folha]}" "${melhor[vips]}" "$(razao "${melhor[folha]}" "${melhor[vips]}")"
@@ -92,6 +92,7 @@ printf 'capa clássica:             %.3f s   capa mosaico:     %.3f s   razão %
 printf 'capa curvas editoriais:    %.3f s   capa mosaico:     %.3f s   razão %s (meta ≤ 1.1)\n' \
   "${melhor[curvas]}" "${melhor[cli]}" "$(razao "${melhor[curvas]}" "${melhor[cli]}")"
 printf 'memória de pico da linha de comando: %d MB (meta < 300 MB)\n' "$(( pico / 1024 ))"
+printf 'processadores: %s; carga da máquina: %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The desk's whole flow, each run a fresh process, interleaved with the export.
 if cmake --build "$build" --target orvela_bench_fluxo -j"$(nproc)" >/dev/null 2>&1; then

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvela/base/imagem.hpp"
+#include "orvela/base/memoria.hpp"
 
 namespace orvela {
 
@@ -21,9 +22,11 @@ struct TamanhoImagem {
 
 // Pixels as stored in the file (not yet made upright) and the EXIF orientation
 // found with them (1..8; 1 when there is none, other values mean nothing).
+// A whole-size raster keeps its share of the memory budget until the record goes.
 struct ImagemDecodificada {
     Imagem imagem;  // grey, RGB or RGBA
     int orientacao = 1;
+    ReservaMemoria reserva;
 };
 
 // No decoder allocates pixels for an image whose header declares more than this.
@@ -38,13 +41,15 @@ ImagemDecodificada decodificar_jpeg(std::span<const std::uint8_t> bytes, const s
                                     int maior_lado_alvo = 0);
 
 // Decodes JPEG, PNG, TIFF (first page) or WebP bytes, recognised by their content;
-// `nome` names the source in error messages.
+// `nome` names the source in error messages. With `maior_lado_alvo` > 0 a JPEG is
+// DCT-reduced as above, and a PNG (not interlaced) or TIFF is reduced to that
+// longest side while its rows are decoded (Lanczos, the very pixels of a whole
+// decode then reamostrar, stored orientation), never holding the whole raster.
 ImagemDecodificada decodificar_bytes(std::span<const std::uint8_t> bytes, const std::string& nome,
                                      int maior_lado_alvo = 0);
 
 // Decodes a JPEG, PNG, TIFF (first page) or WebP file, recognised by its content.
-// With `maior_lado_alvo` > 0 a JPEG is decoded DCT-reduced as above; other formats
-// are decoded whole. Errors: ErroArquivo when the file cannot be read, ErroEntrada
+// With `maior_lado_alvo` > 0 it is reduced while decoded as decodificar_bytes says. Errors: ErroArquivo when the file cannot be read, ErroEntrada
 // "{name}: {message}" when it is not a decodable image (name = file name).
 ImagemDecodificada decodificar_arquivo(const std::string& caminho, int maior_lado_alvo = 0);
 

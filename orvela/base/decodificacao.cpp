@@ -70,6 +70,33 @@ void verificar_limite(const std::string& nome, std::uint64_t largura, std::uint6
     }
 }
 
+DestinoLinhas::DestinoLinhas(int largura, int altura, Canais canais, int maior_lado_alvo) {
+    if (maior_lado_alvo > 0 && std::max(largura, altura) > maior_lado_alvo) {
+        const auto [w, h] = tamanho_reduzido(largura, altura, maior_lado_alvo);
+        reducao_.emplace(largura, altura, canais, w, h, Filtro::Lanczos3);
+        uma_linha_ = Imagem(largura, 1, canais);
+        return;
+    }
+    reserva_ = reservar_memoria(static_cast<std::size_t>(largura) * static_cast<std::size_t>(altura) *
+                                static_cast<std::size_t>(canais));
+    inteira_ = Imagem(largura, altura, canais);
+}
+
+std::uint8_t* DestinoLinhas::linha() { return reducao_ ? uma_linha_.dados() : inteira_.linha(y_); }
+
+void DestinoLinhas::pronta() {
+    if (reducao_) reducao_->receber(uma_linha_.dados());
+    ++y_;
+}
+
+ImagemDecodificada DestinoLinhas::concluir(int orientacao) {
+    ImagemDecodificada resultado;
+    resultado.imagem = reducao_ ? reducao_->concluir() : std::move(inteira_);
+    resultado.orientacao = orientacao;
+    resultado.reserva = std::move(reserva_);
+    return resultado;
+}
+
 }  // namespace detalhe
 
 ImagemDecodificada decodificar_arquivo(const std::string& caminho, int maior_lado_alvo) {
@@ -82,8 +109,8 @@ ImagemDecodificada decodificar_bytes(std::span<const std::uint8_t> bytes, const 
                                      int maior_lado_alvo) {
     switch (reconhecer(bytes)) {
         case Formato::Jpeg: return decodificar_jpeg(bytes, nome, maior_lado_alvo);
-        case Formato::Png: return detalhe::decodificar_png(bytes, nome);
-        case Formato::Tiff: return detalhe::decodificar_tiff(nullptr, bytes, nome);
+        case Formato::Png: return detalhe::decodificar_png(bytes, nome, maior_lado_alvo);
+        case Formato::Tiff: return detalhe::decodificar_tiff(nullptr, bytes, nome, maior_lado_alvo);
         case Formato::Webp: return detalhe::decodificar_webp(bytes, nome);
         case Formato::Desconhecido: break;
     }

@@ -87,8 +87,10 @@ bool descomprimir(std::span<const std::uint8_t> bytes, const std::string& nome, 
 
     jpeg_start_decompress(&d.cinfo);
     const unsigned largura = d.cinfo.output_width;
-    resultado.imagem = Imagem(static_cast<int>(largura), static_cast<int>(d.cinfo.output_height),
-                              cinza ? Canais::Cinza : Canais::RGB);
+    const Canais canais = cinza ? Canais::Cinza : Canais::RGB;
+    resultado.reserva = reservar_memoria(static_cast<std::size_t>(largura) * d.cinfo.output_height *
+                                         static_cast<std::size_t>(canais));
+    resultado.imagem = Imagem(static_cast<int>(largura), static_cast<int>(d.cinfo.output_height), canais);
     if (cmyk) {
         linha_cmyk.resize(static_cast<std::size_t>(largura) * 4);
         while (d.cinfo.output_scanline < d.cinfo.output_height) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -481,6 +482,44 @@ Obj DocumentoPdf::fonte_simples(const Fonte& fonte) {
     return obj;
 }
 
+namespace {
+
+// The frame of a plain JPEG (8-bit, grey or YCbCr, no Adobe marker that could
+// say RGB or CMYK), read from its markers alone; absent for anything else.
+struct QuadroJpeg {
+    int largura = 0, altura = 0, componentes = 0;
+};
+
+std::optional<QuadroJpeg> quadro_jpeg(const std::uint8_t* b, std::size_t n) {
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+    std::size_t p = 2;
+    while (p + 4 <= n) {
+        if (b[p] != 0xFF) return std::nullopt;
+        const std::uint8_t marcador = b[p + 1];
+        if (marcador == 0xFF) { ++p; continue; }  // fill byte
+        const std::size_t comprimento = (std::size_t{b[p + 2]} << 8) | b[p + 3];
+        if (comprimento < 2 || p + 2 + comprimento > n) return std::nullopt;
+        if (marcador == 0xEE) return std::nullopt;  // Adobe: colour transform of its own
+        const bool quadro = marcador >= 0xC0 && marcador <= 0xCF && marcador != 0xC4 &&
+                            marcador != 0xC8 && marcador != 0xCC;
+        if (quadro) {
+            if (comprimento < 8 || b[p + 4] != 8) return std::nullopt;
+            QuadroJpeg q;
+            q.altura = (b[p + 5] << 8) | b[p + 6];
+            q.largura = (b[p + 7] << 8) | b[p + 8];
+            q.componentes = b[p + 9];
+            if (q.largura <= 0 || q.altura <= 0 || (q.componentes != 1 && q.componentes != 3))
+                return std::nullopt;
+            return q;
+        }
+        if (marcador == 0xDA || marcador == 0xD9) return std::nullopt;  // no frame before the data
+        p += 2 + comprimento;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Obj DocumentoPdf::imagem(const std::uint8_t* dados, std::size_t tamanho) {
     exigir_aberto(doc_);
     Buffer bytes(ctx_, dados, tamanho);
@@ -488,6 +527,28 @@ Obj DocumentoPdf::imagem(const std::uint8_t* dados, std::size_t tamanho) {
     pdf_document* d = doc_;
     fz_buffer* b = nativo(bytes.get());
     pdf_obj* ref = nullptr;
+    // A plain JPEG goes in as its own bytes with a dictionary made here: MuPDF's
+    // general path would decode every photograph whole just to look for a
+    // duplicate, on the thread that writes the pages.
+    if (const auto q = quadro_jpeg(dados, tamanho)) {
+        protegido(c, [&] {
+            pdf_obj* dicionario = pdf_new_dict(c, d, 7);
+            fz_try(c) {
+                pdf_dict_put(c, dicionario, PDF_NAME(Type), PDF_NAME(XObject));
+                pdf_dict_put(c, dicionario, PDF_NAME(Subtype), PDF_NAME(Image));
+                pdf_dict_put_int(c, dicionario, PDF_NAME(Width), q->largura);
+                pdf_dict_put_int(c, dicionario, PDF_NAME(Height), q->altura);
+                pdf_dict_put(c, dicionario, PDF_NAME(ColorSpace),
+                             q->componentes == 1 ? PDF_NAME(DeviceGray) : PDF_NAME(DeviceRGB));
+                pdf_dict_put_int(c, dicionario, PDF_NAME(BitsPerComponent), 8);
+                pdf_dict_put(c, dicionario, PDF_NAME(Filter), PDF_NAME(DCTDecode));
+                ref = pdf_add_stream(c, d, b, dicionario, 1);
+            }
+            fz_always(c) { pdf_drop_obj(c, dicionario); }
+            fz_catch(c) { fz_rethrow(c); }
+        });
+        return Obj(ctx_, ref);
+    }
     protegido(c, [&] {
         fz_image* im = fz_new_image_from_buffer(c, b);
         fz_try(c) { ref = pdf_add_image(c, d, im); }

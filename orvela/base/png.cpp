@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "orvela/base/decodificadores.hpp"
@@ -49,15 +50,17 @@ int orientacao_png(png_structp png, png_infop info) {
     return orientacao_exif({exif, n});
 }
 
-// Everything libpng may longjmp out of lives here. Returns false on a libpng error.
-bool ler_png_c(Leitor& l, LeituraPng& leitura, const std::string& nome, std::vector<png_bytep>& linhas,
+// Everything libpng may longjmp out of lives here; objects with destructors
+// belong to the caller. Returns false on a libpng error.
+bool ler_png_c(Leitor& l, LeituraPng& leitura, const std::string& nome, int maior_lado_alvo,
+               std::vector<png_bytep>& linhas, std::optional<DestinoLinhas>& destino,
                ImagemDecodificada& resultado) {
     if (setjmp(png_jmpbuf(l.png))) return false;
     png_set_read_fn(l.png, &leitura, ler_png);
     png_read_info(l.png, l.info);
     png_uint_32 largura = 0, altura = 0;
-    int profundidade = 0, tipo = 0;
-    png_get_IHDR(l.png, l.info, &largura, &altura, &profundidade, &tipo, nullptr, nullptr, nullptr);
+    int profundidade = 0, tipo = 0, entrelacamento = 0;
+    png_get_IHDR(l.png, l.info, &largura, &altura, &profundidade, &tipo, &entrelacamento, nullptr, nullptr);
     verificar_limite(nome, largura, altura);
 
     const bool alfa = (tipo & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(l.png, l.info, PNG_INFO_tRNS);
@@ -65,18 +68,32 @@ bool ler_png_c(Leitor& l, LeituraPng& leitura, const std::string& nome, std::vec
     png_set_expand(l.png);
     if (profundidade == 16) png_set_scale_16(l.png);
     if (cinza && alfa) png_set_gray_to_rgb(l.png);  // grey + alpha becomes RGBA
-    png_set_interlace_handling(l.png);
+    const int passagens = png_set_interlace_handling(l.png);
     png_read_update_info(l.png, l.info);
 
     const int canais = png_get_channels(l.png, l.info);
     const Canais tipo_saida = canais == 1 ? Canais::Cinza : (canais == 3 ? Canais::RGB : Canais::RGBA);
     if (canais == 2 || canais > 4) png_error(l.png, "unexpected channel layout");
-    resultado.imagem = Imagem(static_cast<int>(largura), static_cast<int>(altura), tipo_saida);
-    linhas.resize(altura);
-    for (png_uint_32 y = 0; y < altura; ++y) linhas[y] = resultado.imagem.linha(static_cast<int>(y));
-    png_read_image(l.png, linhas.data());
+    const int w = static_cast<int>(largura), h = static_cast<int>(altura);
+    if (passagens == 1 && entrelacamento == PNG_INTERLACE_NONE) {
+        // one row at a time, reduced on the way when a smaller image is asked for
+        destino.emplace(w, h, tipo_saida, maior_lado_alvo);
+        for (int y = 0; y < h; ++y) {
+            png_read_row(l.png, destino->linha(), nullptr);
+            destino->pronta();
+        }
+    } else {
+        // the interlaced passes fill the whole image in turn
+        destino.emplace(w, h, tipo_saida, 0);
+        linhas.resize(altura);
+        for (int y = 0; y < h; ++y) {
+            linhas[static_cast<std::size_t>(y)] = destino->linha();
+            destino->pronta();
+        }
+        png_read_image(l.png, linhas.data());
+    }
+    resultado = destino->concluir(orientacao_png(l.png, l.info));
     leitura.imagem_completa = true;
-    resultado.orientacao = orientacao_png(l.png, l.info);
     png_read_end(l.png, l.info);  // an eXIf chunk may follow the image data
     resultado.orientacao = orientacao_png(l.png, l.info);
     return true;
@@ -84,9 +101,11 @@ bool ler_png_c(Leitor& l, LeituraPng& leitura, const std::string& nome, std::vec
 
 }  // namespace
 
-ImagemDecodificada decodificar_png(std::span<const std::uint8_t> bytes, const std::string& nome) {
+ImagemDecodificada decodificar_png(std::span<const std::uint8_t> bytes, const std::string& nome,
+                                   int maior_lado_alvo) {
     ImagemDecodificada resultado;
     std::vector<png_bytep> linhas;
+    std::optional<DestinoLinhas> destino;
     LeituraPng leitura;
     leitura.bytes = bytes;
     Leitor l;
@@ -94,7 +113,7 @@ ImagemDecodificada decodificar_png(std::span<const std::uint8_t> bytes, const st
     if (!l.png) throw std::bad_alloc();
     l.info = png_create_info_struct(l.png);
     if (!l.info) throw std::bad_alloc();
-    if (!ler_png_c(l, leitura, nome, linhas, resultado)) {
+    if (!ler_png_c(l, leitura, nome, maior_lado_alvo, linhas, destino, resultado)) {
         // A damaged tail after complete image data (a missing IEND…) loses nothing.
         if (leitura.imagem_completa) return resultado;
         throw ErroEntrada(nome + ": " + leitura.mensagem);

@@ -174,6 +174,106 @@ void horizontal(const Imagem& origem, int linha0, Imagem& saida, const Pesos& pe
 
 }  // namespace
 
+std::pair<int, int> tamanho_reduzido(int largura, int altura, int maior_lado) {
+    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
+    const int atual = std::max(largura, altura);
+    if (atual <= maior_lado) return {largura, altura};
+    const double escala = static_cast<double>(maior_lado) / atual;
+    // Rounded to nearest, halves to even (the default floating-point rounding mode).
+    return {std::max(1, static_cast<int>(std::nearbyint(largura * escala))),
+            std::max(1, static_cast<int>(std::nearbyint(altura * escala)))};
+}
+
+// Rows pass the horizontal filter as they arrive and wait in a ring of the
+// vertical kernel's height; each output row is made as soon as its last source
+// row came in. The arithmetic is reamostrar's, step for step.
+struct ReducaoEmLinhas::Estado {
+    int largura_origem, altura_origem;
+    Canais canais;
+    bool horizontal, vertical;
+    Pesos pesos_h, pesos_v;
+    Imagem saida;
+    Imagem anel;            // horizontally filtered rows, row r at r % altura
+    Imagem linha_origem;    // one source row seen as an image, for the horizontal pass
+    Imagem filtrada;        // that row filtered
+    std::vector<std::int32_t> acumulado;
+    int recebidas = 0;      // source rows received
+    int feitas = 0;         // output rows made
+
+    void fazer_linhas_prontas() {
+        while (feitas < saida.altura()) {
+            const int fim = vertical ? pesos_v.inicio[feitas] + pesos_v.quantos[feitas] : feitas + 1;
+            if (fim > recebidas) return;
+            std::uint8_t* destino = saida.linha(feitas);
+            const std::size_t passo = saida.passo();
+            if (!vertical) {
+                std::memcpy(destino, anel.linha(feitas % anel.altura()), passo);
+            } else {
+                const std::int32_t* k = &pesos_v.k[static_cast<std::size_t>(feitas) * pesos_v.largura_max];
+                std::fill(acumulado.begin(), acumulado.end(), 1 << (BITS_PRECISAO - 1));
+                for (int i = 0; i < pesos_v.quantos[feitas]; ++i) {
+                    const std::uint8_t* entrada = anel.linha((pesos_v.inicio[feitas] + i) % anel.altura());
+                    const std::int32_t peso = k[i];
+                    for (std::size_t j = 0; j < passo; ++j) acumulado[j] += entrada[j] * peso;
+                }
+                for (std::size_t j = 0; j < passo; ++j) destino[j] = saturar(acumulado[j]);
+            }
+            ++feitas;
+        }
+    }
+};
+
+ReducaoEmLinhas::ReducaoEmLinhas(int largura_origem, int altura_origem, Canais canais, int largura,
+                                 int altura, Filtro filtro) {
+    if (largura <= 0 || altura <= 0) throw std::invalid_argument("resample to an empty size");
+    if (largura_origem <= 0 || altura_origem <= 0) throw std::invalid_argument("resample of an empty image");
+    const DescricaoFiltro descricao = descrever(filtro);
+    auto e = std::make_unique<Estado>();
+    e->largura_origem = largura_origem;
+    e->altura_origem = altura_origem;
+    e->canais = canais;
+    e->horizontal = largura != largura_origem;
+    e->vertical = altura != altura_origem;
+    if (e->horizontal) e->pesos_h = calcular_pesos(largura_origem, 0.0, largura_origem, largura, descricao);
+    int linhas_anel = 1;
+    if (e->vertical) {
+        e->pesos_v = calcular_pesos(altura_origem, 0.0, altura_origem, altura, descricao);
+        linhas_anel = e->pesos_v.largura_max + 1;
+    }
+    e->saida = Imagem(largura, altura, canais);
+    e->anel = Imagem(largura, linhas_anel, canais);
+    e->linha_origem = Imagem(largura_origem, 1, canais);
+    e->filtrada = Imagem(largura, 1, canais);
+    e->acumulado.resize(e->saida.passo());
+    estado_ = std::move(e);
+}
+
+ReducaoEmLinhas::~ReducaoEmLinhas() = default;
+ReducaoEmLinhas::ReducaoEmLinhas(ReducaoEmLinhas&&) noexcept = default;
+ReducaoEmLinhas& ReducaoEmLinhas::operator=(ReducaoEmLinhas&&) noexcept = default;
+
+void ReducaoEmLinhas::receber(const std::uint8_t* linha) {
+    Estado& e = *estado_;
+    if (e.recebidas >= e.altura_origem) throw std::logic_error("more rows than the source has");
+    std::uint8_t* destino = e.anel.linha(e.recebidas % e.anel.altura());
+    if (e.horizontal) {
+        std::memcpy(e.linha_origem.dados(), linha, e.linha_origem.passo());
+        horizontal(e.linha_origem, 0, e.filtrada, e.pesos_h);
+        std::memcpy(destino, e.filtrada.dados(), e.filtrada.passo());
+    } else {
+        std::memcpy(destino, linha, e.anel.passo());
+    }
+    ++e.recebidas;
+    e.fazer_linhas_prontas();
+}
+
+Imagem ReducaoEmLinhas::concluir() {
+    Estado& e = *estado_;
+    if (e.recebidas != e.altura_origem || e.feitas != e.saida.altura())
+        throw std::logic_error("reduction concluded before its last row");
+    return std::move(e.saida);
+}
+
 Imagem reamostrar(const Imagem& origem, int largura, int altura, Filtro filtro,
                   std::optional<Retangulo> caixa) {
     if (largura <= 0 || altura <= 0) throw std::invalid_argument("resample to an empty size");

@@ -1,5 +1,5 @@
-// TIFF decoding through libtiff's RGBA reader (strips or tiles, any compression
-// libtiff knows, grey, RGB, palette, CMYK, YCbCr); first page only.
+// TIFF decoding through libtiff (strips or tiles, any compression libtiff knows,
+// grey, RGB, palette, CMYK, YCbCr); first page only.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -102,7 +102,7 @@ struct FimRgba {
 }  // namespace
 
 ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const std::uint8_t> bytes,
-                                    const std::string& nome) {
+                                    const std::string& nome, int maior_lado_alvo) {
     MemoriaTiff memoria{bytes};
     MensagensTiff mensagens;
     Tiff t = abrir_tiff(caminho, memoria, mensagens, nome);
@@ -113,12 +113,51 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
         falhar(nome, mensagens, "TIFF sem tamanho");
     }
     verificar_limite(nome, largura, altura);
+    const int w = static_cast<int>(largura), h = static_cast<int>(altura);
     std::uint16_t orientacao = 1;
     TIFFGetFieldDefaulted(t.get(), TIFFTAG_ORIENTATION, &orientacao);
-    std::uint16_t fotometria = PHOTOMETRIC_RGB, amostras = 1;
+    std::uint16_t fotometria = PHOTOMETRIC_RGB, amostras = 1, bits = 1, planos = PLANARCONFIG_CONTIG,
+                  compressao = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(t.get(), TIFFTAG_SAMPLESPERPIXEL, &amostras);
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_PLANARCONFIG, &planos);
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_COMPRESSION, &compressao);
     TIFFGetField(t.get(), TIFFTAG_PHOTOMETRIC, &fotometria);
+    const bool cinza = (fotometria == PHOTOMETRIC_MINISBLACK || fotometria == PHOTOMETRIC_MINISWHITE) &&
+                       amostras == 1;
 
+    // The common layouts (8-bit grey or RGB in strips) are read one scanline at a
+    // time, whatever the strip size: a single strip of a whole huge picture is
+    // inflated as it is read, never held. These are the pixels the RGBA reader
+    // gives for them (white-is-zero grey inverted).
+    const bool por_linhas = !TIFFIsTiled(t.get()) && planos == PLANARCONFIG_CONTIG && bits == 8 &&
+                            (cinza || (fotometria == PHOTOMETRIC_RGB && amostras == 3)) &&
+                            compressao != COMPRESSION_JPEG && compressao != COMPRESSION_OJPEG;
+    if (por_linhas) {
+        const Canais canais = cinza ? Canais::Cinza : Canais::RGB;
+        const std::size_t passo = static_cast<std::size_t>(w) * static_cast<std::size_t>(canais);
+        const tmsize_t tamanho_linha = TIFFScanlineSize(t.get());
+        if (tamanho_linha <= 0 || static_cast<std::size_t>(tamanho_linha) < passo)
+            falhar(nome, mensagens, "TIFF com linhas inválidas");
+        std::vector<std::uint8_t> linha(static_cast<std::size_t>(tamanho_linha));
+        const bool inverter = fotometria == PHOTOMETRIC_MINISWHITE;
+        DestinoLinhas destino(w, h, canais, maior_lado_alvo);
+        for (std::uint32_t y = 0; y < altura; ++y) {
+            if (TIFFReadScanline(t.get(), linha.data(), y, 0) < 0)
+                falhar(nome, mensagens, "falha ao ler os pixels do TIFF");
+            std::uint8_t* s = destino.linha();
+            if (inverter) {
+                for (std::size_t i = 0; i < passo; ++i) s[i] = static_cast<std::uint8_t>(255 - linha[i]);
+            } else {
+                std::memcpy(s, linha.data(), passo);
+            }
+            destino.pronta();
+        }
+        return destino.concluir(orientacao);
+    }
+
+    // Every other layout through libtiff's RGBA reader, one band of strips or
+    // tiles at a time.
     char mensagem[1024] = {};
     TIFFRGBAImage img{};
     if (!TIFFRGBAImageOK(t.get(), mensagem) || !TIFFRGBAImageBegin(&img, t.get(), 1, mensagem)) {
@@ -128,29 +167,39 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
     // Rows in stored order: the orientation tag is applied by the caller, once.
     img.req_orientation = ORIENTATION_TOPLEFT;
     img.orientation = ORIENTATION_TOPLEFT;
-    std::vector<std::uint32_t> raster(static_cast<std::size_t>(largura) * altura);
-    if (!TIFFRGBAImageGet(&img, raster.data(), largura, altura)) {
-        falhar(nome, mensagens, "falha ao ler os pixels do TIFF");
-    }
+    std::uint32_t faixa = 0;
+    if (TIFFIsTiled(t.get())) TIFFGetField(t.get(), TIFFTAG_TILELENGTH, &faixa);
+    else TIFFGetFieldDefaulted(t.get(), TIFFTAG_ROWSPERSTRIP, &faixa);
+    faixa = std::clamp<std::uint32_t>(faixa, 1, altura);
 
-    const bool cinza = (fotometria == PHOTOMETRIC_MINISBLACK || fotometria == PHOTOMETRIC_MINISWHITE) &&
-                       amostras == 1;
     const bool alfa = img.alpha != 0;
     const Canais canais = alfa ? Canais::RGBA : (cinza ? Canais::Cinza : Canais::RGB);
-    ImagemDecodificada resultado;
-    resultado.orientacao = orientacao;
-    resultado.imagem = Imagem(static_cast<int>(largura), static_cast<int>(altura), canais);
-    const int c = resultado.imagem.n_canais();
-    const std::uint32_t* p = raster.data();
-    std::uint8_t* s = resultado.imagem.dados();
-    for (std::size_t i = 0; i < raster.size(); ++i, ++p, s += c) {
-        s[0] = static_cast<std::uint8_t>(TIFFGetR(*p));
-        if (c == 1) continue;
-        s[1] = static_cast<std::uint8_t>(TIFFGetG(*p));
-        s[2] = static_cast<std::uint8_t>(TIFFGetB(*p));
-        if (c == 4) s[3] = static_cast<std::uint8_t>(TIFFGetA(*p));
+    const int c = static_cast<int>(canais);
+    DestinoLinhas destino(w, h, canais, maior_lado_alvo);
+    const std::size_t pixels_faixa = static_cast<std::size_t>(largura) * faixa;
+    const ReservaMemoria reserva = reservar_memoria(pixels_faixa * 4);
+    std::vector<std::uint32_t> raster(pixels_faixa);
+    for (std::uint32_t y0 = 0; y0 < altura; y0 += faixa) {
+        const std::uint32_t n = std::min(faixa, altura - y0);
+        img.row_offset = static_cast<int>(y0);
+        img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&img, raster.data(), largura, n)) {
+            falhar(nome, mensagens, "falha ao ler os pixels do TIFF");
+        }
+        for (std::uint32_t r = 0; r < n; ++r) {
+            const std::uint32_t* p = raster.data() + static_cast<std::size_t>(r) * largura;
+            std::uint8_t* s = destino.linha();
+            for (std::uint32_t x = 0; x < largura; ++x, ++p, s += c) {
+                s[0] = static_cast<std::uint8_t>(TIFFGetR(*p));
+                if (c == 1) continue;
+                s[1] = static_cast<std::uint8_t>(TIFFGetG(*p));
+                s[2] = static_cast<std::uint8_t>(TIFFGetB(*p));
+                if (c == 4) s[3] = static_cast<std::uint8_t>(TIFFGetA(*p));
+            }
+            destino.pronta();
+        }
     }
-    return resultado;
+    return destino.concluir(orientacao);
 }
 
 TamanhoImagem tamanho_tiff(const std::string* caminho, std::span<const std::uint8_t> bytes,

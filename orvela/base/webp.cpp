@@ -50,7 +50,10 @@ ImagemDecodificada decodificar_webp(std::span<const std::uint8_t> bytes, const s
     if (f.has_animation) throw ErroEntrada(nome + ": WebP animado não é suportado");
     verificar_limite(nome, static_cast<std::uint64_t>(f.width), static_cast<std::uint64_t>(f.height));
     ImagemDecodificada resultado;
-    resultado.imagem = Imagem(f.width, f.height, f.has_alpha ? Canais::RGBA : Canais::RGB);
+    const Canais canais = f.has_alpha ? Canais::RGBA : Canais::RGB;
+    resultado.reserva = reservar_memoria(static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) *
+                                         static_cast<std::size_t>(canais));
+    resultado.imagem = Imagem(f.width, f.height, canais);
     Imagem& img = resultado.imagem;
     const auto passo = static_cast<int>(img.passo());
     const std::uint8_t* ok =

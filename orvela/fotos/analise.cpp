@@ -13,6 +13,7 @@
 
 #include "orvela/base/arquivos.hpp"
 #include "orvela/base/codecs.hpp"
+#include "orvela/base/paralelo.hpp"
 #include "orvela/base/reamostragem.hpp"
 #include "orvela/fotos/imagens_interno.hpp"
 
@@ -250,16 +251,26 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
 
     AnalysisResult resultado;
     std::vector<Medida> medidas;
-    for (std::size_t i = 0; i < ordenadas.size(); ++i) {
-        if (cancelado(cancelar)) break;
-        const Foto& foto = *ordenadas[i];
-        Resultado r = medir_com_cache(foto);
-        if (auto* m = std::get_if<Medidas>(&r))
-            medidas.push_back({&foto, static_cast<int>(i), std::move(*m)});
-        else
-            resultado.failures.emplace_back(nome_arquivo(foto.caminho), std::get<std::string>(r));
-        if (progresso) progresso(percentual(i + 1, ordenadas.size()), foto.rotulo);
-    }
+    // Photographs are measured on the pool and taken back here in order: the
+    // failures, the progress reports and the token's reading come out as in a
+    // single-threaded run. A token set while some photographs are in flight ends
+    // the analysis at the next one handed back; those measured ahead are dropped.
+    em_ordem(
+        static_cast<int>(ordenadas.size()),
+        [&](int i) -> std::optional<Resultado> {
+            if (cancelado(cancelar)) return std::nullopt;
+            return medir_com_cache(*ordenadas[static_cast<std::size_t>(i)]);
+        },
+        [&](int i, std::optional<Resultado> r) {
+            if (cancelado(cancelar) || !r) return false;
+            const Foto& foto = *ordenadas[static_cast<std::size_t>(i)];
+            if (auto* m = std::get_if<Medidas>(&*r))
+                medidas.push_back({&foto, i, std::move(*m)});
+            else
+                resultado.failures.emplace_back(nome_arquivo(foto.caminho), std::get<std::string>(*r));
+            if (progresso) progresso(percentual(static_cast<std::size_t>(i) + 1, ordenadas.size()), foto.rotulo);
+            return true;
+        });
 
     std::vector<double> nitidez, densidade;
     for (const Medida& m : medidas) {

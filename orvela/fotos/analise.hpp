@@ -46,6 +46,9 @@ struct Medidas {
 // Measures one reduced, upright RGB image.
 Medidas medir(const Imagem& rgb);
 
+// Photographs are decoded and measured on the pool (base/paralelo.hpp); results,
+// failures and progress reports come back on the calling thread in index order,
+// exactly as a single-threaded run gives them.
 AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& cancelar = {},
                               const ProgressoAnalise& progresso = {});
 

@@ -196,6 +196,7 @@ Imagem orientar(Imagem imagem, int orientacao) {
 namespace {
 
 // Upright RGB from decoded pixels; the cheaper side of the conversion goes first.
+// The decoded record (and its share of the memory budget) lasts until the end.
 Imagem endireitar_rgb(ImagemDecodificada decodificada) {
     Imagem img = std::move(decodificada.imagem);
     if (img.canais() == Canais::RGBA) img = converter(img, Canais::RGB);
@@ -244,12 +245,8 @@ Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporca
 
 Imagem redimensionar(Imagem imagem, int maior_lado) {
     if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
-    const int atual = std::max(imagem.largura(), imagem.altura());
-    if (atual <= maior_lado) return imagem;
-    const double escala = static_cast<double>(maior_lado) / atual;
-    // Rounded to nearest, halves to even (the default floating-point rounding mode).
-    const int largura = std::max(1, static_cast<int>(std::nearbyint(imagem.largura() * escala)));
-    const int altura = std::max(1, static_cast<int>(std::nearbyint(imagem.altura() * escala)));
+    if (std::max(imagem.largura(), imagem.altura()) <= maior_lado) return imagem;
+    const auto [largura, altura] = tamanho_reduzido(imagem.largura(), imagem.altura(), maior_lado);
     return reamostrar(imagem, largura, altura, Filtro::Lanczos3);
 }
 

@@ -38,7 +38,8 @@ Imagem abrir(const Foto& foto);
 
 // Same picture as redimensionar(abrir(foto), maior_lado) within rounding, but a
 // JPEG (or a RAW preview) is decoded at the largest DCT scale that still exceeds
-// the target, so full-size pixels are never held.
+// the target, and a PNG or TIFF is reduced row by row while it is decoded, so
+// full-size pixels are never held.
 Imagem abrir_reduzida(const Foto& foto, int maior_lado);
 
 // The photograph upright, just large enough to cover largura × altura: decoded at

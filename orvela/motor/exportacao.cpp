@@ -17,17 +17,21 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     if (cancelado(cancelar)) throw Cancelado();
     const Config completa = config.com_padroes();
     const std::filesystem::path destino = completa.saida;
-    auto [assets, analise] = preparar_render_assets(completa, plan, progresso, cancelar);
-
-    // From here on the temporary file and the document are released on every path
-    // by their owners.
-    const auto temporario = novo_temporario_irmao(destino);
+    // Each photograph goes into the PDF as soon as it is encoded and its bytes are
+    // dropped: the document's own image streams are the only copy, so memory
+    // grows with the PDF and nothing else. The document is released on every path
+    // by its owner.
     Documento documento = novo_documento_editorial(completa, plan.mode);
+    auto [assets, analise] = preparar_render_assets(
+        completa, plan, progresso, cancelar, false,
+        [&documento](RenderAsset asset) { documento.incorporar(asset); });
+
+    // From here on the temporary file is released on every path by its owner.
+    const auto temporario = novo_temporario_irmao(destino);
     const auto capa = desenhar_capa(documento, completa, plan, analise.photos);
     std::vector<CoverWarning> avisos = capa ? capa->warnings : documento.cover_warnings();
 
-    MapaAssets fontes;
-    for (const auto& [id, asset] : assets) fontes.emplace(id, asset);
+    const MapaAssets fontes;
     const int n = static_cast<int>(plan.pages.size());
     for (int i = 1; i <= n; ++i) {
         const PagePlan& pagina = plan.pages[i - 1];

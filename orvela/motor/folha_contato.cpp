@@ -13,6 +13,7 @@
 
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/paralelo.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/fotos/raw.hpp"
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int MAX_TRABALHADORES = 6;
 constexpr int QUALIDADE_CAPA = 88;
 
 // One photograph ready for its card, and for the cover when one is made.
@@ -73,9 +73,7 @@ Preparada preparar(const Foto& foto, const Receita& receita) {
 }
 
 int numero_de_trabalhadores(std::size_t fotos) {
-    const unsigned processadores = std::thread::hardware_concurrency();
-    const int disponiveis = processadores == 0 ? 4 : static_cast<int>(processadores);
-    return std::max(1, std::min({MAX_TRABALHADORES, disponiveis, static_cast<int>(fotos)}));
+    return std::max(1, std::min(trabalhadores(), static_cast<int>(fotos)));
 }
 
 // Prepares every photograph on a pool of threads taking them in list order. Each

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <list>
 #include <mutex>
 #include <set>
 #include <unordered_map>
 
 #include "orvela/base/arquivos.hpp"
+#include "orvela/base/paralelo.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/compositor.hpp"
@@ -263,7 +263,9 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
         for (std::size_t i = 0; i < pagina.photo_ids.size(); ++i) {
             if (pagina.photo_ids[i] != photo_id) continue;
             if (!modelo || i >= modelo->slots().size()) return teto;
-            const Rect& r = modelo->resolve(plan.mode).slots()[i].rect;
+            // the resolved template is a new value: it must outlive the slot read from it
+            const Template resolvido = modelo->resolve(plan.mode);
+            const Rect r = resolvido.slots()[i].rect;
             const Rect foto = fit_contain(Rect(r.x() * A4_PAISAGEM.largura, r.y() * A4_PAISAGEM.altura,
                                                r.width() * A4_PAISAGEM.largura,
                                                r.height() * A4_PAISAGEM.altura),
@@ -304,7 +306,8 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
                                                                    const BookPlan& plan,
                                                                    const Progresso& progresso,
                                                                    const Cancelar& cancelar,
-                                                                   bool previa) {
+                                                                   bool previa,
+                                                                   const EntregaAsset& entregar) {
     AnalysisResult analise = analisar_config(config, progresso, cancelar, false);
     std::unordered_map<std::string, const PhotoInfo*> medidas;
     for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
@@ -345,9 +348,9 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
         }
         return marca;
     };
-    // Photographs are encoded on two threads, at most two in flight: while the
-    // caller waits for photograph k (and reports it, in order), photograph k + 1 is
-    // already being decoded. Only encoded bytes outlive each step.
+    // Photographs are encoded on the pool and taken back here in order, so the
+    // reports and their cancellation points are those of a single-threaded run.
+    // Only encoded bytes outlive each photograph.
     const auto codificar = [&](int indice) {
         const std::string& id = necessarias[indice];
         const PhotoInfo& info = *medidas.at(id);
@@ -355,25 +358,31 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
         if (previa)
             return asset_de_previa(config, plan.mode, id, info.label,
                                    lado_de_previa(config, plan, id, proporcao), marca_do_plano);
-        // decoded straight at a reduced DCT scale when the photograph is larger
-        // than its side on the page: full-size pixels are never held
+        // decoded straight at a reduced DCT scale (JPEG) or reduced row by row
+        // (PNG, TIFF) when the photograph is larger than its side on the page:
+        // full-size pixels are never held
         const int lado = lado_no_plano(plan, id, proporcao, config.qualidade);
         Imagem foto = abrir_reduzida(Foto{id, info.label}, lado);
         return codificar_foto(std::move(foto), id, info.label, config, marca_do_plano(), lado);
     };
     MapaRenderAssets assets;
     const int n = static_cast<int>(necessarias.size());
-    std::future<RenderAsset> atual;
-    std::future<RenderAsset> seguinte;
-    for (int k = 1; k <= n; ++k) {
-        avisar(progresso, k - 1, std::max(1, n), "Preparando fotos…", cancelar);
-        if (!atual.valid()) atual = std::async(std::launch::async, codificar, k - 1);
-        if (k < n) seguinte = std::async(std::launch::async, codificar, k);
-        assets.emplace(necessarias[k - 1], atual.get());
-        atual = std::move(seguinte);
-        avisar(progresso, k, std::max(1, n),
-                "Preparando fotos… " + std::to_string(k) + "/" + std::to_string(n), cancelar);
-    }
+    if (n > 0) avisar(progresso, 0, n, "Preparando fotos…", cancelar);
+    em_ordem(
+        n,
+        [&](int k) -> std::optional<RenderAsset> {
+            if (cancelado(cancelar)) return std::nullopt;  // the next report raises it
+            return codificar(k);
+        },
+        [&](int k, std::optional<RenderAsset> asset) {
+            if (!asset) throw Cancelado();
+            if (entregar) entregar(std::move(*asset));
+            else assets.emplace(necessarias[k], std::move(*asset));
+            avisar(progresso, k + 1, n,
+                   "Preparando fotos… " + std::to_string(k + 1) + "/" + std::to_string(n), cancelar);
+            if (k + 1 < n) avisar(progresso, k + 1, n, "Preparando fotos…", cancelar);
+            return true;
+        });
     return {std::move(assets), std::move(analise)};
 }
 

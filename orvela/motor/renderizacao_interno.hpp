@@ -1,5 +1,7 @@
 #pragma once
 // What the engine's stages share about rendering, seen by the export, the cover and the tests.
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "orvela/motor/renderizacao.hpp"
@@ -13,16 +15,21 @@ using MapaRenderAssets = std::map<std::string, RenderAsset>;
 // when the logo can be read; otherwise the typographic watermark.
 std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode);
 
+// Receives each prepared asset, in the order of the required ids.
+using EntregaAsset = std::function<void(RenderAsset asset)>;
+
 // Analyses the folder again (not requiring photographs), checks the plan against
-// it and encodes every page and cover photograph of the plan: at the quality's
-// side for an export, or at the preview side through the process's cache of
-// preview photographs (keyed by file, size, modification time and everything
-// that changes the pixels).
+// it and encodes every page and cover photograph of the plan (on the pool, handed
+// back in order): at the quality's side for an export, or at the preview side
+// through the process's cache of preview photographs (keyed by file, size,
+// modification time and everything that changes the pixels). With `entregar` the
+// assets go to it as they are made and the returned map stays empty.
 std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config& config,
                                                                    const BookPlan& plan,
                                                                    const Progresso& progresso,
                                                                    const Cancelar& cancelar,
-                                                                   bool previa = false);
+                                                                   bool previa = false,
+                                                                   const EntregaAsset& entregar = {});
 
 // The page to cycle, or "Página {n} não encontrada no plano.".
 const PagePlan& pagina_selecionada(const BookPlan& plan, int page_number);

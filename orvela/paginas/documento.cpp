@@ -143,7 +143,10 @@ Documento& Documento::operator=(Documento&&) noexcept = default;
 
 bool Documento::aberto() const { return doc_.aberto(); }
 
-void Documento::fechar() { doc_.fechar(); }
+void Documento::fechar() {
+    incorporadas_.clear();
+    doc_.fechar();
+}
 
 pdf::PaginaPdf& Documento::pagina_em_branco(TamanhoPagina tamanho, bool com_fundo) {
     pdf::PaginaPdf& pagina = doc_.nova_pagina(tamanho.largura, tamanho.altura);
@@ -171,7 +174,11 @@ void Documento::desenhar_sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& fo
 
 void Documento::inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes,
                                 const Retangulo& destino, bool manter_proporcao) {
-    const pdf::Obj imagem = doc_.imagem(bytes.data(), bytes.size());
+    inserir_imagem(pagina, doc_.imagem(bytes.data(), bytes.size()), destino, manter_proporcao);
+}
+
+void Documento::inserir_imagem(pdf::PaginaPdf& pagina, const pdf::Obj& imagem,
+                                const Retangulo& destino, bool manter_proporcao) {
     Retangulo alvo = destino;
     if (manter_proporcao) {
         const auto [w, h] = doc_.tamanho_da_imagem(imagem);
@@ -205,7 +212,7 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
                           " photos, got " + std::to_string(fotos));
     std::string ausentes;
     for (const std::string& id : page_plan.photo_ids) {
-        if (assets.count(id)) continue;
+        if (assets.count(id) || incorporadas_.count(id)) continue;
         if (!ausentes.empty()) ausentes += ", ";
         ausentes += id;
     }
@@ -221,11 +228,18 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
     pdf::PaginaPdf& pagina = nova_pagina();
     for (std::size_t i = 0; i < fotos; ++i) {
         const Slot& slot = layout.slots()[i];
-        const RenderAsset asset = criar_render_asset(page_plan.photo_ids[i], assets.at(page_plan.photo_ids[i]));
+        const std::string& id = page_plan.photo_ids[i];
+        const auto dada = assets.find(id);
+        std::optional<RenderAsset> asset;
+        if (dada != assets.end()) asset.emplace(criar_render_asset(id, dada->second));
+        const Incorporada* incorporada = asset ? nullptr : &incorporadas_.at(id);
+        const double ratio = asset ? asset->ratio() : incorporada->ratio;
+        const std::string& label = asset ? asset->label() : incorporada->label;
         const Retangulo limite = em_pontos(slot.rect, tamanho_);
-        const Retangulo foto = de_rect(fit_contain(para_rect(limite), asset.ratio()));
+        const Retangulo foto = de_rect(fit_contain(para_rect(limite), ratio));
         if (sombra_fotos_) desenhar_sombra_foto(pagina, foto, limite);
-        inserir_imagem(pagina, asset.jpeg(), foto, true);
+        if (asset) inserir_imagem(pagina, asset->jpeg(), foto, true);
+        else inserir_imagem(pagina, incorporada->imagem, foto, true);
         desenhar_contorno(pagina, foto, p_.moldura, LINHA_MOLDURA);
 
         const bool com_legenda = slot.caption.width() != 0.0 && slot.caption.height() != 0.0;
@@ -233,7 +247,7 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
         const Retangulo faixa = em_pontos(slot.caption, tamanho_);
         const double base = faixa.largura() >= 150.0 ? 7.2 : 6.2;
         const LegendaEncaixada legenda = encaixar_legenda_na_foto(
-            tipo_, asset.label(), std::max(1.0, foto.largura() - 8.0), base);
+            tipo_, label, std::max(1.0, foto.largura() - 8.0), base);
         // Just under the photograph it names (the gap a caption keeps below the top
         // of its band), never lower than the band allows.
         const double linha_base = std::min(faixa.y1 - 2.0, foto.y1 + legenda.tamanho + 2.0);
@@ -288,6 +302,12 @@ BlocoCapa Documento::bloco_capa(double ancora) const {
         bloco.logo->y1 -= subida;
     }
     return bloco;
+}
+
+void Documento::incorporar(const RenderAsset& asset) {
+    if (incorporadas_.count(asset.id())) return;
+    pdf::Obj imagem = doc_.imagem(asset.jpeg().data(), asset.jpeg().size());
+    incorporadas_.emplace(asset.id(), Incorporada{std::move(imagem), asset.label(), asset.ratio()});
 }
 
 void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
@@ -427,10 +447,10 @@ void Documento::salvar(int descritor) {
                                             .count()));
         doc_.salvar(descritor, pdf::OpcoesSalvar{.deflate = true, .lixo = 3});
     } catch (...) {
-        doc_.fechar();
+        fechar();
         throw;
     }
-    doc_.fechar();
+    fechar();
 }
 
 // ---------------------------------------------------------------------------

@@ -110,6 +110,12 @@ public:
     pdf::PaginaPdf& render_page(const PagePlan& page_plan, const Template& template_,
                                 const MapaAssets& assets);
 
+    // Puts the asset's photograph into the PDF now, as an image that pages drawn
+    // later find by its photo id when their assets map lacks it, so the caller
+    // can drop the encoded bytes at once: an export keeps each photograph only
+    // as the PDF's own image stream. The same id again keeps the first.
+    void incorporar(const RenderAsset& asset);
+
     // Adds the cover page: the finished cover picture over the whole page and, unless
     // the picture already carries its identity, the centred text block from
     // `ancora` × page height down.
@@ -172,6 +178,8 @@ private:
     // image's own proportion inside it.
     void inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes, const Retangulo& destino,
                         bool manter_proporcao);
+    void inserir_imagem(pdf::PaginaPdf& pagina, const pdf::Obj& imagem, const Retangulo& destino,
+                        bool manter_proporcao);
     void desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor, double espessura);
     void desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1, const Cor& cor,
                         double espessura);
@@ -188,6 +196,12 @@ private:
     Modo modo_;
     std::vector<CoverWarning> cover_warnings_;
     pdf::DocumentoPdf doc_;
+    struct Incorporada {
+        pdf::Obj imagem;
+        std::string label;
+        double ratio;
+    };
+    std::map<std::string, Incorporada> incorporadas_;  // by photo id
 };
 
 

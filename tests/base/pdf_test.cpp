@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "orvela/base/codecs.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace orvela::pdf {
@@ -96,6 +97,27 @@ TEST(Pdf, ArquivoAusenteOuInvalidoEErroDeArquivo) {
     auto doc = DocumentoPdf::criar(ctx);
     doc.nova_pagina(10, 10);
     EXPECT_THROW(doc.salvar(pasta / "sem-pasta" / "x.pdf"), ErroArquivo);
+}
+
+TEST(Pdf, JpegEntraComoEstaEmCorOuCinza) {
+    struct Caso {
+        Canais canais;
+        std::uint8_t cor[3];
+    };
+    for (const Caso caso : {Caso{Canais::RGB, {200, 40, 90}}, Caso{Canais::Cinza, {70, 70, 70}}}) {
+        Imagem foto(32, 16, caso.canais);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+                std::copy(caso.cor, caso.cor + foto.n_canais(), foto.pixel(x, y));
+        const Bytes jpeg = codificar_jpeg(foto, 95);
+        auto doc = DocumentoPdf::criar(Contexto::criar());
+        const Obj imagem = doc.imagem(jpeg.data(), jpeg.size());
+        EXPECT_EQ(doc.tamanho_da_imagem(imagem), (std::pair{32, 16}));
+        auto& pagina = doc.nova_pagina(64, 32);
+        pagina.conteudo("q 64 0 0 32 0 0 cm /" + pagina.usar_imagem(imagem) + " Do Q");
+        const Imagem pixels = doc.rasterizar(0, 1.0);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixels.pixel(32, 16)[c], caso.cor[c], 3);
+    }
 }
 
 TEST(Pdf, ImagemInvalidaViraErroMupdf) {

@@ -98,6 +98,51 @@ TEST(Reamostragem, ArgumentosInvalidosSaoRecusados) {
     EXPECT_THROW(reamostrar(Imagem(), 5, 5), std::invalid_argument);
 }
 
+// Pixels that exercise every lobe: a hash of position and channel.
+Imagem ruidosa(int w, int h, Canais canais) {
+    Imagem img(w, h, canais);
+    for (std::size_t i = 0; i < img.tamanho_bytes(); ++i)
+        img.dados()[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    return img;
+}
+
+TEST(ReducaoEmLinhas, MesmosPixelsQueReamostrarAImagemInteira) {
+    struct Caso {
+        int w, h, largura, altura;
+        Canais canais;
+        Filtro filtro;
+    };
+    const Caso casos[] = {
+        {97, 61, 13, 8, Canais::RGB, Filtro::Lanczos3},   // both sides, strong reduction
+        {97, 61, 50, 31, Canais::RGBA, Filtro::Lanczos3},  // mild reduction, alpha
+        {40, 300, 40, 17, Canais::Cinza, Filtro::Bicubico},  // rows only
+        {300, 40, 21, 40, Canais::RGB, Filtro::Bilinear},  // columns only
+        {16, 9, 16, 9, Canais::RGB, Filtro::Caixa},        // nothing to do
+        {5, 7, 1, 1, Canais::Cinza, Filtro::Lanczos3},
+    };
+    for (const Caso& c : casos) {
+        const Imagem fonte = ruidosa(c.w, c.h, c.canais);
+        ReducaoEmLinhas reducao(c.w, c.h, c.canais, c.largura, c.altura, c.filtro);
+        for (int y = 0; y < c.h; ++y) reducao.receber(fonte.linha(y));
+        const Imagem linha_a_linha = reducao.concluir();
+        const Imagem inteira = reamostrar(fonte, c.largura, c.altura, c.filtro);
+        ASSERT_EQ(linha_a_linha.largura(), c.largura);
+        ASSERT_EQ(linha_a_linha.altura(), c.altura);
+        EXPECT_EQ(std::vector<std::uint8_t>(linha_a_linha.dados(), linha_a_linha.dados() + linha_a_linha.tamanho_bytes()),
+                  std::vector<std::uint8_t>(inteira.dados(), inteira.dados() + inteira.tamanho_bytes()))
+            << c.w << "x" << c.h << " -> " << c.largura << "x" << c.altura;
+    }
+    // one row short, or one too many, is a caller's mistake
+    ReducaoEmLinhas curta(4, 4, Canais::Cinza, 2, 2);
+    const std::uint8_t linha[4] = {};
+    for (int y = 0; y < 3; ++y) curta.receber(linha);
+    EXPECT_THROW(curta.concluir(), std::logic_error);
+    curta.receber(linha);
+    EXPECT_THROW(curta.receber(linha), std::logic_error);
+    EXPECT_EQ(tamanho_reduzido(6000, 4000, 512), (std::pair{512, 341}));
+    EXPECT_EQ(tamanho_reduzido(300, 200, 512), (std::pair{300, 200}));
+}
+
 TEST(Conversao, RegrasPadrao) {
     Imagem rgba(2, 1, Canais::RGBA);
     const std::uint8_t px[] = {255, 0, 0, 10, 10, 200, 30, 0};

@@ -92,6 +92,55 @@ TEST(FormatoTiff, CinzaRgbCmykEmFaixasELadrilhos) {
     EXPECT_EQ(decodificar_arquivo((pasta / "cinza-lzw.tif").string()).imagem.canais(), Canais::Cinza);
 }
 
+TEST(DecodificacaoReduzida, PngETiffReduzidosLinhaALinhaComoInteirosDepoisReduzidos) {
+    teste::PastaTemporaria pasta;
+    const int w = 150, h = 96, lado = 40;
+    auto ruido = [&](int canais) {
+        Bytes b(static_cast<std::size_t>(w) * h * canais);
+        for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 11);
+        return b;
+    };
+    auto png = [&](const char* nome, int tipo, int canais) {
+        teste::gravar(pasta / nome, teste::png_cru({.largura = w, .altura = h, .tipo = tipo}, ruido(canais)));
+    };
+    auto tiff = [&](const char* nome, teste::OpcoesTiff o) {
+        o.largura = w;
+        o.altura = h;
+        teste::tiff_cru(pasta / nome, o, ruido(o.amostras));
+    };
+    png("rgb.png", PNG_COLOR_TYPE_RGB, 3);
+    png("cinza.png", PNG_COLOR_TYPE_GRAY, 1);
+    png("rgba.png", PNG_COLOR_TYPE_RGBA, 4);
+    tiff("faixas.tif", {.compressao = COMPRESSION_ADOBE_DEFLATE});
+    tiff("branco-e-zero.tif", {.amostras = 1, .fotometria = PHOTOMETRIC_MINISWHITE});
+    tiff("ladrilhos.tif", {.compressao = COMPRESSION_LZW, .ladrilho = 32});
+    tiff("cmyk.tif", {.amostras = 4, .fotometria = PHOTOMETRIC_SEPARATED});
+    tiff("girado.tif", {.compressao = COMPRESSION_ADOBE_DEFLATE, .orientacao = 6});
+    struct Caso {
+        const char* nome;
+        int tolerancia;  // reduced before turning rather than after: rounding only
+    };
+    for (const Caso caso : {Caso{"rgb.png", 0}, Caso{"cinza.png", 0}, Caso{"rgba.png", 0},
+                            Caso{"faixas.tif", 0}, Caso{"branco-e-zero.tif", 0},
+                            Caso{"ladrilhos.tif", 0}, Caso{"cmyk.tif", 0}, Caso{"girado.tif", 2}}) {
+        const Foto foto{(pasta / caso.nome).string(), "f"};
+        const Imagem reduzida = abrir_reduzida(foto, lado);
+        const Imagem esperada = redimensionar(abrir(foto), lado);
+        ASSERT_EQ(reduzida.largura(), esperada.largura()) << caso.nome;
+        ASSERT_EQ(reduzida.altura(), esperada.altura()) << caso.nome;
+        int maior = 0;
+        for (std::size_t i = 0; i < reduzida.tamanho_bytes(); ++i)
+            maior = std::max(maior, std::abs(reduzida.dados()[i] - esperada.dados()[i]));
+        EXPECT_LE(maior, caso.tolerancia) << caso.nome;
+    }
+    // reduced on the way: no whole raster is taken from the memory budget
+    const Bytes faixas = teste::ler(pasta / "faixas.tif");
+    const ImagemDecodificada pequena = decodificar_bytes(faixas, "faixas.tif", lado);
+    EXPECT_EQ(pequena.imagem.largura(), lado);
+    EXPECT_EQ(pequena.reserva.bytes(), 0u);
+    EXPECT_EQ(decodificar_bytes(faixas, "faixas.tif").reserva.bytes(), static_cast<std::size_t>(w) * h * 3);
+}
+
 TEST(FormatoWebp, AlfaEOrientacaoExif) {
     teste::PastaTemporaria pasta;
     Imagem rgba(3, 2, Canais::RGBA);
