@@ -1,11 +1,65 @@
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/planejamento_interno.hpp"
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "orvela/base/arquivos.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/compositor.hpp"
 #include "orvela/fotos/imagens.hpp"
 
 namespace orvela {
+
+namespace {
+
+// A folder is measured twice in a row on every export (the plan, then the render
+// assets) and on the desk's first preview. The last complete measurement is kept
+// with the size and modification time of each of its files: while none of them
+// changes, the next one replays the same reports and returns the same result
+// instead of decoding every photograph again.
+struct AnaliseGuardada {
+    std::vector<std::pair<Foto, std::optional<ImpressaoArquivo>>> arquivos;
+    std::vector<std::pair<int, std::string>> relatos;
+    AnalysisResult resultado;
+};
+
+std::mutex trava_guardada;
+std::optional<AnaliseGuardada> guardada;
+
+AnalysisResult medir(const std::vector<Foto>& fotos, const Progresso& progresso,
+                     const Cancelar& cancelar) {
+    std::vector<std::pair<Foto, std::optional<ImpressaoArquivo>>> arquivos;
+    arquivos.reserve(fotos.size());
+    for (const Foto& foto : fotos) arquivos.emplace_back(foto, impressao_arquivo(foto.caminho));
+
+    std::optional<AnaliseGuardada> anterior;
+    {
+        std::lock_guard trava(trava_guardada);
+        if (guardada && guardada->arquivos == arquivos) anterior = guardada;
+    }
+    if (anterior) {
+        for (const auto& [percentual, rotulo] : anterior->relatos)
+            avisar(progresso, percentual, 100, "Analisando " + rotulo, cancelar);
+        if (cancelado(cancelar)) throw Cancelado();
+        return std::move(anterior->resultado);
+    }
+
+    std::vector<std::pair<int, std::string>> relatos;
+    AnalysisResult analise = analisar_fotos(
+        fotos, cancelar, [&](int percentual, const std::string& rotulo) {
+            relatos.emplace_back(percentual, rotulo);
+            avisar(progresso, percentual, 100, "Analisando " + rotulo, cancelar);
+        });
+    // The analysis stops quietly when the token is set between two files.
+    if (cancelado(cancelar)) throw Cancelado();
+    std::lock_guard trava(trava_guardada);
+    guardada = AnaliseGuardada{std::move(arquivos), std::move(relatos), analise};
+    return analise;
+}
+
+}  // namespace
 
 AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
                                 const Cancelar& cancelar, bool require_photos) {
@@ -14,12 +68,7 @@ AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
         fotos.resize(static_cast<std::size_t>(config.limite));
     if (fotos.empty()) throw ErroEntrada("Nenhuma foto encontrada nessa pasta.");
 
-    AnalysisResult analise = analisar_fotos(
-        fotos, cancelar, [&](int percentual, const std::string& rotulo) {
-            avisar(progresso, percentual, 100, "Analisando " + rotulo, cancelar);
-        });
-    // The analysis stops quietly when the token is set between two files.
-    if (cancelado(cancelar)) throw Cancelado();
+    AnalysisResult analise = medir(fotos, progresso, cancelar);
     if (require_photos && analise.photos.empty())
         throw ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros.");
     return analise;

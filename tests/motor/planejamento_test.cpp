@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -43,6 +44,30 @@ std::string mensagem_de_erro(const std::function<void()>& acao) {
         return e.what();
     }
     return "";
+}
+
+TEST(AnalisarConfig, ASegundaMedicaoRepeteAPrimeiraAteUmArquivoMudar) {
+    teste::PastaTemporaria pasta;
+    for (int i = 1; i <= 3; ++i) gravar_foto(pasta / ("IMG_" + std::to_string(i) + ".png"), i);
+    const Config config = config_da_pasta(pasta.caminho()).com_padroes();
+    auto medir = [&](std::vector<std::string>& mensagens) {
+        return analisar_config(config, [&](int, int, const std::string& m) { mensagens.push_back(m); });
+    };
+    std::vector<std::string> primeira, segunda, terceira;
+    const AnalysisResult a = medir(primeira);
+    const AnalysisResult b = medir(segunda);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(segunda, primeira);
+    ASSERT_EQ(primeira.size(), 3u);
+
+    // A photograph replaced by another (here turned to portrait) is measured again.
+    const fs::path mudada = pasta / "IMG_2.png";
+    gravar_foto(mudada, 9, true);
+    fs::last_write_time(mudada, fs::last_write_time(mudada) + std::chrono::seconds(2));
+    const AnalysisResult c = medir(terceira);
+    ASSERT_EQ(c.photos.size(), 3u);
+    EXPECT_EQ(c.photos[1].width, 40);
+    EXPECT_EQ(c.photos[1].height, 60);
 }
 
 TEST(AnalisarPlano, CincoFotosEUmArquivoCorrompido) {
