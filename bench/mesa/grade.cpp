@@ -78,9 +78,12 @@ struct Mesa {
     }
 };
 
+// Owned here and released in main(): a window must not outlive the application.
+std::unique_ptr<Mesa> mesa_unica;
+
 Mesa& mesa() {
-    static Mesa m;
-    return m;
+    if (!mesa_unica) mesa_unica = std::make_unique<Mesa>();
+    return *mesa_unica;
 }
 
 void BM_SetPreviews(benchmark::State& state) {
@@ -162,5 +165,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    mesa_unica.reset();
     return 0;
 }
