@@ -14,6 +14,7 @@
 #include "orvela/capas/enquadramento_interno.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/paralelo.hpp"
 #include "orvela/base/resumos.hpp"
 
 namespace orvela {
@@ -203,6 +204,13 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
     std::set<int> grupos_vistos;
     std::vector<std::string> colocados;
     std::vector<CoverWarning> avisos;
+    struct Colocacao {
+        const CoverPhoto* foto;
+        FrameResult quadro;
+        Imagem mascara;
+        PixelRect bounds;
+    };
+    std::vector<Colocacao> colocacoes;
 
     // Every photograph is framed for every slot, but its faces are searched once.
     std::map<const Imagem*, std::vector<FaceBox>> rostos_vistos;
@@ -212,7 +220,7 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
     };
 
     for (const CurveSlot& slot : layout.slots) {
-        const Imagem mascara = render_mask(slot, largura, altura, com_site);
+        Imagem mascara = render_mask(slot, largura, altura, com_site);
         const std::size_t elegiveis = manual ? 1 : restantes.size();
 
         std::vector<Candidato> candidatos;
@@ -231,11 +239,11 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         std::sort(candidatos.begin(), candidatos.end(),
                   [](const Candidato& a, const Candidato& b) { return a.pontuacao > b.pontuacao; });
 
-        const Candidato* escolhido = &candidatos.front();
+        Candidato* escolhido = &candidatos.front();
         bool seguro = candidato_seguro(escolhido->quadro, slot.bounds, mascara, layout.logo_rect,
                                         logo_utilizavel);
         if (!manual && !seguro) {
-            for (const Candidato& c : candidatos) {
+            for (Candidato& c : candidatos) {
                 if (candidato_seguro(c.quadro, slot.bounds, mascara, layout.logo_rect,
                                       logo_utilizavel)) {
                     escolhido = &c;
@@ -247,16 +255,29 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         if (!seguro) avisos.push_back(aviso_rosto_em_area_de_risco());
 
         const CoverPhoto& foto = *restantes[escolhido->indice];
-        Imagem quadro = quadro_nitido(foto, escolhido->quadro, slot.bounds);
-        if (quadro.vazia())
-            quadro = renderizar_recorte(imagem_de(foto), escolhido->quadro.crop,
-                                        {slot.bounds.width, slot.bounds.height});
-        colar_com_mascara(tela, quadro, mascara, slot.bounds);
+        colocacoes.push_back(Colocacao{&foto, std::move(escolhido->quadro), std::move(mascara), slot.bounds});
 
         colocados.push_back(foto.id);
         if (const std::optional<int> grupo = grupo_de(foto)) grupos_vistos.insert(*grupo);
         restantes.erase(restantes.begin() + static_cast<std::ptrdiff_t>(escolhido->indice));
     }
+
+    // The choices are all made on thumbnails; the sharp decodes of the chosen crops
+    // are independent of each other and run on the photograph pool, pasted in order.
+    em_ordem(
+        static_cast<int>(colocacoes.size()),
+        [&](int i) {
+            const Colocacao& c = colocacoes[static_cast<std::size_t>(i)];
+            Imagem quadro = quadro_nitido(*c.foto, c.quadro, c.bounds);
+            if (quadro.vazia())
+                quadro = renderizar_recorte(imagem_de(*c.foto), c.quadro.crop, {c.bounds.width, c.bounds.height});
+            return quadro;
+        },
+        [&](int i, Imagem quadro) {
+            const Colocacao& c = colocacoes[static_cast<std::size_t>(i)];
+            colar_com_mascara(tela, quadro, c.mascara, c.bounds);
+            return true;
+        });
 
     std::vector<CoverWarning> da_identidade = render_identity(tela, layout, identidade, paleta);
     avisos.insert(avisos.end(), da_identidade.begin(), da_identidade.end());
