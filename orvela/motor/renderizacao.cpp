@@ -2,7 +2,6 @@
 #include "orvela/motor/renderizacao_interno.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -127,17 +126,15 @@ CacheAssetsPrevia& cache_previa() {
     return cache;
 }
 
-// Size and modification time of a file, "" when it cannot be read.
+// The file's absolute path with its size and modification time; "|?" in their
+// place when it cannot be examined.
 std::string identidade_do_arquivo(const std::string& caminho) {
     std::error_code erro;
     const fs::path absoluto = fs::absolute(caminho, erro);
-    const auto tamanho = fs::file_size(absoluto, erro);
-    if (erro) return absoluto.string() + "|?";
-    const auto quando = fs::last_write_time(absoluto, erro);
-    if (erro) return absoluto.string() + "|?";
-    return absoluto.string() + "|" + std::to_string(tamanho) + "|" +
-           std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              quando.time_since_epoch()).count());
+    const auto impressao = impressao_arquivo(absoluto);
+    if (!impressao) return absoluto.string() + "|?";
+    return absoluto.string() + "|" + std::to_string(impressao->tamanho) + "|" +
+           std::to_string(impressao->modificado_ns);
 }
 
 // Everything besides the photograph that changes a prepared asset's pixels: the
