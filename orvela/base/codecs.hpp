@@ -27,7 +27,17 @@ struct ImagemDecodificada {
     Imagem imagem;  // grey, RGB or RGBA
     int orientacao = 1;
     ReservaMemoria reserva;
+    // A JPEG's stored size and the DCT divisor (1, 2, 4 or 8) it was decoded at;
+    // zero for the other formats. Another decode of the same file for another
+    // target gives these very pixels when divisor_jpeg picks the same divisor.
+    TamanhoImagem tamanho_jpeg;
+    int divisor_jpeg = 0;
 };
+
+// The DCT divisor a reduced decode of a JPEG of this stored size uses for
+// `maior_lado_alvo` > 0: the largest reduction (8, 4, 2) whose longest side still
+// exceeds the target, else 1.
+int divisor_jpeg(TamanhoImagem armazenado, int maior_lado_alvo);
 
 // No decoder allocates pixels for an image whose header declares more than this.
 constexpr std::uint64_t LIMITE_PIXELS = 250'000'000;

@@ -27,16 +27,10 @@ int orientacao_dos_marcadores(const jpeg_decompress_struct& cinfo) {
     return 1;
 }
 
-// The largest DCT reduction (1/8, 1/4, 1/2) whose longest side still exceeds `alvo`.
 void escolher_escala(jpeg_decompress_struct& cinfo, int alvo) {
-    for (unsigned divisor : {8u, 4u, 2u}) {
-        cinfo.scale_num = 1;
-        cinfo.scale_denom = divisor;
-        jpeg_calc_output_dimensions(&cinfo);
-        if (static_cast<int>(std::max(cinfo.output_width, cinfo.output_height)) > alvo) return;
-    }
     cinfo.scale_num = 1;
-    cinfo.scale_denom = 1;
+    cinfo.scale_denom = static_cast<unsigned>(divisor_jpeg(
+        {static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)}, alvo));
 }
 
 inline std::uint8_t produto_255(unsigned a, unsigned b) {
@@ -62,6 +56,16 @@ void cmyk_para_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, unsigned largura
 
 }  // namespace
 
+int divisor_jpeg(TamanhoImagem armazenado, int maior_lado_alvo) {
+    // libjpeg rounds a reduced side up: ceil(side / divisor)
+    const auto reduzido = [&](int divisor) {
+        return (std::max(armazenado.largura, armazenado.altura) + divisor - 1) / divisor;
+    };
+    for (int divisor : {8, 4, 2})
+        if (reduzido(divisor) > maior_lado_alvo) return divisor;
+    return 1;
+}
+
 namespace {
 
 // Everything libjpeg may longjmp out of lives here; objects with destructors
@@ -84,6 +88,8 @@ bool descomprimir(std::span<const std::uint8_t> bytes, const std::string& nome, 
     const bool cinza = d.cinfo.jpeg_color_space == JCS_GRAYSCALE;
     d.cinfo.out_color_space = cmyk ? JCS_CMYK : (cinza ? JCS_GRAYSCALE : JCS_RGB);
     if (maior_lado_alvo > 0) escolher_escala(d.cinfo, maior_lado_alvo);
+    resultado.tamanho_jpeg = {static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height)};
+    resultado.divisor_jpeg = maior_lado_alvo > 0 ? static_cast<int>(d.cinfo.scale_denom) : 1;
 
     jpeg_start_decompress(&d.cinfo);
     const unsigned largura = d.cinfo.output_width;

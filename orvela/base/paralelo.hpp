@@ -32,9 +32,11 @@ void definir_trabalhadores(int quantos);
 // after i is delivered). An exception of fazer(i) is raised at i's turn, after
 // everything before it was delivered; one of entregar stops the rest. Either
 // way the threads still running finish their photograph and are joined before
-// the exception leaves. At most 2 × threads results wait to be delivered.
+// the exception leaves. At most `janela` results (2 × threads when 0) wait to be
+// delivered: small results may take a wider window, so that one slow item does
+// not hold the other threads back.
 template <class Fazer, class Entregar>
-void em_ordem(int n, Fazer&& fazer, Entregar&& entregar) {
+void em_ordem(int n, Fazer&& fazer, Entregar&& entregar, int janela = 0) {
     using T = std::invoke_result_t<Fazer&, int>;
     if (n <= 0) return;
     const int quantos = std::clamp(trabalhadores(), 1, n);
@@ -44,7 +46,7 @@ void em_ordem(int n, Fazer&& fazer, Entregar&& entregar) {
         return;
     }
     using Saida = std::variant<T, std::exception_ptr>;
-    const int janela = 2 * quantos;
+    if (janela <= 0) janela = 2 * quantos;
     std::mutex guarda;
     std::condition_variable pronto, livre;
     std::vector<std::optional<Saida>> saidas(static_cast<std::size_t>(n));

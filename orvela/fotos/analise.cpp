@@ -151,7 +151,7 @@ CacheMedidas& cache_medidas() {
 Resultado medir_arquivo(const Foto& foto, bool& duradouro) {
     duradouro = true;
     try {
-        const Imagem reduzida = abrir_reduzida(foto, LADO_ANALISE);
+        const Imagem reduzida = abrir_reduzida_retendo(foto, LADO_ANALISE);
         return medir(reduzida);
     } catch (const Cancelado&) {
         throw;

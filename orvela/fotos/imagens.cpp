@@ -12,7 +12,9 @@
 #include "orvela/base/arquivos.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/reamostragem.hpp"
+#include "orvela/fotos/analise.hpp"
 #include "orvela/fotos/raw.hpp"
+#include "orvela/fotos/retencao_interno.hpp"
 
 namespace fs = std::filesystem;
 
@@ -206,7 +208,7 @@ Imagem endireitar_rgb(ImagemDecodificada decodificada) {
 }
 
 // Decodes a photograph, DCT-reduced toward `maior_lado_alvo` when that is > 0.
-ImagemDecodificada decodificar_foto(const Foto& foto, int maior_lado_alvo) {
+ImagemDecodificada decodificar_direto(const Foto& foto, int maior_lado_alvo) {
     if (!foto.e_raw()) return decodificar_arquivo(foto.caminho, maior_lado_alvo);
     const std::string nome = nome_arquivo(foto.caminho);
     auto [previa, orientacao] = raw::extrair_previa(foto.caminho);
@@ -217,6 +219,26 @@ ImagemDecodificada decodificar_foto(const Foto& foto, int maior_lado_alvo) {
     return decodificada;
 }
 
+// The same, from the decodes the process keeps when one fits; `reter_esta` keeps
+// this one.
+ImagemDecodificada decodificar_foto(const Foto& foto, int maior_lado_alvo, bool reter_esta = false) {
+    if (maior_lado_alvo <= 0) return decodificar_direto(foto, 0);
+    // the file is examined before it is read: a change made meanwhile misses next time
+    const auto arquivo = arquivo_para_retencao(foto.caminho);
+    if (arquivo)
+        if (auto retida = buscar_retida(*arquivo, maior_lado_alvo)) return std::move(*retida);
+    ImagemDecodificada decodificada = decodificar_direto(foto, maior_lado_alvo);
+    if (arquivo && reter_esta) reter(*arquivo, decodificada);
+    return decodificada;
+}
+
+// Files decoded through the DCT reduction, by their extension (RAW previews too).
+bool reduzida_por_dct(const Foto& foto) {
+    if (foto.e_raw()) return true;
+    const std::string extensao = minusculas(fs::path(foto.caminho).extension().string());
+    return extensao == ".jpg" || extensao == ".jpeg";
+}
+
 }  // namespace
 
 Imagem abrir(const Foto& foto) { return endireitar_rgb(decodificar_foto(foto, 0)); }
@@ -224,6 +246,21 @@ Imagem abrir(const Foto& foto) { return endireitar_rgb(decodificar_foto(foto, 0)
 Imagem abrir_reduzida(const Foto& foto, int maior_lado) {
     if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
     return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado)), maior_lado);
+}
+
+Imagem abrir_reduzida_retendo(const Foto& foto, int maior_lado) {
+    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
+    return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado, true)), maior_lado);
+}
+
+Imagem abrir_para_previa(const Foto& foto, int maior_lado) {
+    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
+    if (reduzida_por_dct(foto)) {
+        Imagem medida = endireitar_rgb(decodificar_foto(foto, LADO_ANALISE));
+        if (std::max(medida.largura(), medida.altura()) >= LADO_MINIMO_PREVIA)
+            return redimensionar(std::move(medida), maior_lado);
+    }
+    return abrir_reduzida(foto, maior_lado);
 }
 
 Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao) {

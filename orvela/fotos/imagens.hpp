@@ -42,6 +42,28 @@ Imagem abrir(const Foto& foto);
 // full-size pixels are never held.
 Imagem abrir_reduzida(const Foto& foto, int maior_lado);
 
+// abrir_reduzida that also keeps the reduced JPEG decode (before its last
+// reduction) while the process keeps decodes: the analysis measures through it.
+Imagem abrir_reduzida_retendo(const Foto& foto, int maior_lado);
+
+// The photograph for a preview, at most `maior_lado`: the decode the analysis
+// works from (taken again from those kept when it is there) when that is at least
+// LADO_MINIMO_PREVIA, else decoded at `maior_lado`. The same pixels whether or not
+// the decode was kept.
+inline constexpr int LADO_MINIMO_PREVIA = 640;
+Imagem abrir_para_previa(const Foto& foto, int maior_lado);
+
+// How many bytes of reduced decodes the process keeps for a second use (the desk
+// previews the folder it has just measured); 0, the default, keeps none and
+// forgets those kept. Every reduced decode looks there first.
+void reter_decodificacoes(std::size_t bytes);
+struct EstatisticasRetencao {
+    std::size_t decodificacoes = 0;
+    std::size_t bytes = 0;
+    std::size_t acertos = 0;
+};
+EstatisticasRetencao estatisticas_retencao();
+
 // The photograph upright, just large enough to cover largura × altura: decoded at
 // the DCT scale that the measured proportion (width / height, upright) calls for,
 // then reduced so that one side meets the size. Never enlarged: a photograph

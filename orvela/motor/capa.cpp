@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "orvela/base/paralelo.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/capas/capa_classica.hpp"
@@ -67,11 +68,22 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
     const auto celulas = celulas_mosaico(static_cast<int>(selecionadas.size()), largura,
                                          altura_faixa_mosaico(altura, faixa));
     std::vector<Imagem> imagens(selecionadas.size());
-    for (const CelulaMosaico& celula : celulas) {
-        const PhotoInfo& info = *selecionadas[celula.indice];
-        imagens[celula.indice] = abrir_cobrindo(Foto{info.id, info.label}, celula.largura,
-                                                celula.altura, proporcao_de(info));
-    }
+    // The cells' decodes are independent of each other: on the photograph pool. A
+    // portrait in a landscape cell needs a larger decode than the rest; the window
+    // spans every cell so that one slow decode does not hold the others back.
+    em_ordem(
+        static_cast<int>(celulas.size()),
+        [&](int k) {
+            const CelulaMosaico& celula = celulas[static_cast<std::size_t>(k)];
+            const PhotoInfo& info = *selecionadas[celula.indice];
+            return abrir_cobrindo(Foto{info.id, info.label}, celula.largura, celula.altura,
+                                  proporcao_de(info));
+        },
+        [&](int k, Imagem imagem) {
+            imagens[celulas[static_cast<std::size_t>(k)].indice] = std::move(imagem);
+            return true;
+        },
+        static_cast<int>(celulas.size()));
     for (std::size_t i = 0; i < imagens.size(); ++i)  // a photograph left without a cell
         if (imagens[i].vazia())
             imagens[i] = abrir_reduzida(Foto{selecionadas[i]->id, selecionadas[i]->label}, 16);

@@ -190,8 +190,8 @@ RenderAsset asset_de_previa(const Config& config, Modo mode, const std::string& 
                             const std::function<const std::optional<Imagem>&()>& marca) {
     const std::string chave = identidade_do_arquivo(id) + "|" + chave_de_estilo(config, mode, lado);
     if (auto guardado = cache_previa().buscar(chave)) return *guardado;
-    // decoded straight at a reduced DCT scale: full-size pixels are never held
-    Imagem foto = abrir_reduzida(Foto{id, codigo}, lado);
+    // the analysis's own decode when the process kept it; full-size pixels are never held
+    Imagem foto = abrir_para_previa(Foto{id, codigo}, lado);
     RenderAsset asset = codificar_foto(std::move(foto), id, codigo, config, marca(), lado);
     cache_previa().guardar(chave, asset);
     return asset;

@@ -35,6 +35,7 @@
 #include "orvela/base/recursos.hpp"
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/capas.hpp"
+#include "orvela/fotos/imagens.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/projeto/regeneracao.hpp"
 #include "orvela/ui/cover_dialog.hpp"
@@ -46,6 +47,9 @@
 namespace orvela::ui {
 
 namespace {
+
+// About 230 photographs of 24 megapixels, each as the analysis decoded it.
+constexpr std::size_t RETENCAO_DA_MESA = std::size_t{256} << 20;
 
 QString nome_do_produto() {
     return QString::fromUtf8(PRODUCT_NAME.data(), static_cast<qsizetype>(PRODUCT_NAME.size()));
@@ -65,6 +69,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     if (QFileInfo::exists(icone)) setWindowIcon(QIcon(icone));
     setMinimumSize(840, 540);
     resize(1366, 768);
+    // Every analysis here is followed by a preview of the same photographs: the
+    // preview takes the measuring decodes again instead of decoding each file twice.
+    reter_decodificacoes(RETENCAO_DA_MESA);
 
     build_layout();
     wire_panels();

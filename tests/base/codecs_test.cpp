@@ -90,6 +90,20 @@ TEST(CodecJpeg, ReducaoNoDominioDctEscolheAMaiorQueAindaExcedeOAlvo) {
         const Imagem img = decodificar_jpeg(j, "x.jpg", alvo).imagem;
         EXPECT_EQ((TamanhoImagem{img.largura(), img.altura()}), tamanho) << "alvo " << alvo;
     }
+    // Odd sides are rounded up by libjpeg; the divisor the decode reports is the one
+    // divisor_jpeg predicts from the header alone (kept decodes rely on it).
+    const Bytes impar = codificar_jpeg(degrade(401, 299), 90);
+    const std::pair<int, int> divisores[] = {{0, 1}, {50, 8}, {51, 4}, {100, 4}, {101, 2}, {200, 2}, {201, 1}};
+    for (const auto& [alvo, divisor] : divisores) {
+        const ImagemDecodificada d = decodificar_jpeg(impar, "x.jpg", alvo);
+        EXPECT_EQ(d.divisor_jpeg, divisor) << "alvo " << alvo;
+        EXPECT_EQ(d.tamanho_jpeg, (TamanhoImagem{401, 299}));
+        if (alvo > 0) {
+            EXPECT_EQ(divisor_jpeg({401, 299}, alvo), divisor) << "alvo " << alvo;
+        }
+        EXPECT_EQ(d.imagem.largura(), (401 + divisor - 1) / divisor) << "alvo " << alvo;
+        EXPECT_EQ(d.imagem.altura(), (299 + divisor - 1) / divisor) << "alvo " << alvo;
+    }
 }
 
 TEST(CodecJpeg, OrientacaoExifNasDuasOrdensDeBytes) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -74,6 +77,34 @@ TEST(EmOrdem, ErroDoTrabalhoSaiNaSuaVezEParadaPelaEntrega) {
                          return true;
                      }),
                  std::logic_error);
+}
+
+TEST(EmOrdem, JanelaLargaNaoPrendeOsOutrosAtrasDeUmLento) {
+    // Item 0 waits for the last one: only a window spanning every item lets the
+    // other thread get there (the default window would leave 0 to its deadline).
+    Trabalhadores t(2);
+    std::mutex m;
+    std::condition_variable cv;
+    bool ultimo = false;
+    std::vector<int> entregues;
+    em_ordem(
+        8,
+        [&](int i) {
+            std::unique_lock trava(m);
+            if (i == 7) {
+                ultimo = true;
+                cv.notify_all();
+            }
+            if (i == 0) cv.wait_for(trava, std::chrono::seconds(30), [&] { return ultimo; });
+            return ultimo || i != 0;
+        },
+        [&](int i, bool chegou) {
+            EXPECT_TRUE(chegou) << i;
+            entregues.push_back(i);
+            return true;
+        },
+        8);
+    EXPECT_EQ(entregues.size(), 8u);
 }
 
 }  // namespace

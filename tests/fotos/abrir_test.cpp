@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/fotos/analise.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/fotos/gerador.hpp"
@@ -149,6 +150,74 @@ TEST(Abrir, CobrindoUmTamanhoSemAmpliar) {
     const Imagem errada = abrir_cobrindo(foto, 300, 300, 3.0);
     EXPECT_GE(errada.largura(), 300);
     EXPECT_GE(errada.altura(), 300);
+}
+
+// Keeps decodes for one test, then none.
+struct Retendo {
+    explicit Retendo(std::size_t bytes) { reter_decodificacoes(bytes); }
+    ~Retendo() { reter_decodificacoes(0); }
+};
+
+bool mesmos_pixels(const Imagem& a, const Imagem& b) {
+    return a.largura() == b.largura() && a.altura() == b.altura() && a.canais() == b.canais() &&
+           std::equal(a.dados(), a.dados() + a.tamanho_bytes(), b.dados());
+}
+
+TEST(Abrir, PreviaUsaADecodificacaoDaAnaliseComOsMesmosPixelsGuardadaOuNao) {
+    teste::PastaTemporaria pasta;
+    auto jpeg = [&](const std::string& nome, int w, int h) {
+        teste::gravar(pasta / nome, codificar_jpeg(cartao(w, h), 90));
+        return Foto{(pasta / nome).string(), nome};
+    };
+    const Foto longa = jpeg("longa.jpg", 5200, 700);  // measured at 1/8: 650 px
+    const Foto media = jpeg("media.jpg", 4000, 600);  // 1/8 would be 500: measured at 1/4, 1000 px
+    const Foto curta = jpeg("curta.jpg", 1200, 800);  // measured at 1/2, 600 px: too small
+    teste::OpcoesPng op{.largura = 1200, .altura = 800, .tipo = PNG_COLOR_TYPE_RGB};
+    const Imagem c = cartao(1200, 800);
+    teste::gravar(pasta / "p.png", teste::png_cru(op, Bytes(c.dados(), c.dados() + c.tamanho_bytes())));
+    const Foto png{(pasta / "p.png").string(), "p"};
+    struct Caso {
+        const Foto* foto;
+        int lado, esperado;
+    };
+    const Caso casos[] = {{&longa, 1024, 650}, {&longa, 600, 600}, {&media, 1024, 1000},
+                          {&media, 700, 700},  {&curta, 1024, 1024}, {&png, 1024, 1024}};
+    std::vector<Imagem> frescas;
+    for (const Caso& caso : casos) {
+        frescas.push_back(abrir_para_previa(*caso.foto, caso.lado));
+        EXPECT_EQ(std::max(frescas.back().largura(), frescas.back().altura()), caso.esperado)
+            << caso.foto->rotulo << " " << caso.lado;
+    }
+    const Imagem cobrindo_fresca = abrir_cobrindo(longa, 300, 40, 5200.0 / 700);
+
+    Retendo retendo(64u << 20);
+    for (const Foto* f : {&longa, &media, &curta, &png}) abrir_reduzida_retendo(*f, LADO_ANALISE);
+    EXPECT_EQ(estatisticas_retencao().decodificacoes, 3u);  // JPEGs only
+    for (std::size_t i = 0; i < std::size(casos); ++i)
+        EXPECT_TRUE(mesmos_pixels(abrir_para_previa(*casos[i].foto, casos[i].lado), frescas[i])) << i;
+    // the mosaic's cell decode at the same DCT scale is the kept one too
+    EXPECT_TRUE(mesmos_pixels(abrir_cobrindo(longa, 300, 40, 5200.0 / 700), cobrindo_fresca));
+    EXPECT_EQ(estatisticas_retencao().acertos, 6u);
+
+    // A file written again is decoded again, never taken from before.
+    teste::gravar(pasta / "longa.jpg", codificar_jpeg(Imagem(5200, 700, Canais::RGB, true), 90));
+    fs::last_write_time(pasta / "longa.jpg", fs::last_write_time(pasta / "longa.jpg") + std::chrono::seconds(2));
+    Retendo nenhuma(0);
+    const Imagem nova = abrir_para_previa(longa, 1024);
+    reter_decodificacoes(64u << 20);
+    EXPECT_TRUE(mesmos_pixels(abrir_para_previa(longa, 1024), nova));
+
+    // The budget keeps the latest decodes; no budget keeps none.
+    const std::size_t uma = 650 * 88 * 3;
+    reter_decodificacoes(uma + 1000);
+    abrir_reduzida_retendo(media, LADO_ANALISE);
+    abrir_reduzida_retendo(longa, LADO_ANALISE);
+    EXPECT_EQ(estatisticas_retencao().decodificacoes, 1u);
+    EXPECT_EQ(estatisticas_retencao().bytes, uma);
+    reter_decodificacoes(0);
+    EXPECT_EQ(estatisticas_retencao().bytes, 0u);
+    abrir_reduzida_retendo(longa, LADO_ANALISE);
+    EXPECT_EQ(estatisticas_retencao().decodificacoes, 0u);
 }
 
 TEST(Abrir, RawSemPreviaEArquivoRuimSaoErrosDeEntrada) {

@@ -108,7 +108,7 @@ TEST(IdentidadeOficial, DerivationIsReproducibleAndWritesSymbolAndIcon) {
     ASSERT_EQ(s.canais(), Canais::RGBA);
     EXPECT_EQ(s.largura(), 1024);
     EXPECT_EQ(s.altura(), 1024);
-    for (const auto [x, y] : {std::pair{0, 0}, {1023, 0}, {0, 1023}, {1023, 1023}, {512, 20}, {20, 512}})
+    for (const auto& [x, y] : {std::pair{0, 0}, {1023, 0}, {0, 1023}, {1023, 1023}, {512, 20}, {20, 512}})
         EXPECT_EQ(s.pixel(x, y)[3], 0) << x << "," << y;
     const std::uint8_t* meio = s.pixel(512, 520);  // inside the "O"
     EXPECT_EQ(meio[3], 255);
