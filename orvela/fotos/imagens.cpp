@@ -263,14 +263,21 @@ Imagem abrir_para_previa(const Foto& foto, int maior_lado) {
     return abrir_reduzida(foto, maior_lado);
 }
 
-Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao) {
+namespace {
+
+// The decode target at which a picture of this proportion covers largura × altura:
+// its long side there, one pixel more to absorb the rounding of the measured
+// proportion.
+int alvo_cobrindo(int largura, int altura, double proporcao) {
     if (largura <= 0 || altura <= 0) throw std::invalid_argument("cover of an empty size");
     if (!std::isfinite(proporcao) || proporcao <= 0.0) proporcao = 1.0;
-    // The long side at which a picture of this proportion covers the size; one
-    // pixel more absorbs the rounding of the measured proportion.
     const double longo = proporcao >= 1.0 ? std::max<double>(largura, altura * proporcao)
                                           : std::max<double>(altura, largura / proporcao);
-    Imagem imagem = endireitar_rgb(decodificar_foto(foto, static_cast<int>(std::ceil(longo)) + 1));
+    return static_cast<int>(std::ceil(longo)) + 1;
+}
+
+// The decoded picture reduced until one side meets the size; never enlarged.
+Imagem cobrir(Imagem imagem, int largura, int altura) {
     const double escala = std::max(static_cast<double>(largura) / imagem.largura(),
                                    static_cast<double>(altura) / imagem.altura());
     if (escala >= 1.0) return imagem;
@@ -278,6 +285,38 @@ Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporca
     const int h = std::max(altura, static_cast<int>(std::ceil(imagem.altura() * escala - 1e-9)));
     if (w >= imagem.largura() && h >= imagem.altura()) return imagem;
     return reamostrar(imagem, w, h, Filtro::Lanczos3);
+}
+
+}  // namespace
+
+Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao) {
+    const int alvo = alvo_cobrindo(largura, altura, proporcao);
+    return cobrir(endireitar_rgb(decodificar_foto(foto, alvo)), largura, altura);
+}
+
+DecodificacaoReduzida::DecodificacaoReduzida(const Foto& foto, int maior_lado)
+    : foto_(foto), lado_(maior_lado) {
+    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
+    ImagemDecodificada decodificada = decodificar_foto(foto, maior_lado);
+    tamanho_jpeg_ = decodificada.tamanho_jpeg;
+    divisor_ = decodificada.divisor_jpeg;
+    em_pe_ = endireitar_rgb(std::move(decodificada));
+}
+
+bool DecodificacaoReduzida::serve(int maior_lado_alvo) const {
+    return maior_lado_alvo == lado_ ||
+           (divisor_ > 0 && divisor_jpeg(tamanho_jpeg_, maior_lado_alvo) == divisor_);
+}
+
+Imagem DecodificacaoReduzida::reduzida(int maior_lado) const {
+    if (!serve(maior_lado)) return abrir_reduzida(foto_, maior_lado);
+    return redimensionar(em_pe_.clonar(), maior_lado);
+}
+
+Imagem DecodificacaoReduzida::cobrindo(int largura, int altura, double proporcao) const {
+    const int alvo = alvo_cobrindo(largura, altura, proporcao);
+    if (!serve(alvo)) return abrir_cobrindo(foto_, largura, altura, proporcao);
+    return cobrir(em_pe_.clonar(), largura, altura);
 }
 
 Imagem redimensionar(Imagem imagem, int maior_lado) {

@@ -70,6 +70,25 @@ EstatisticasRetencao estatisticas_retencao();
 // smaller than the size comes back whole.
 Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao);
 
+// One reduced decode of a photograph (upright, at the DCT scale abrir_reduzida
+// uses for `maior_lado`), kept to cut several pictures from: each is what
+// abrir_reduzida or abrir_cobrindo would give, from these pixels whenever those
+// would decode at this very scale, else from the file decoded again.
+class DecodificacaoReduzida {
+public:
+    DecodificacaoReduzida(const Foto& foto, int maior_lado);
+    Imagem reduzida(int maior_lado) const;
+    Imagem cobrindo(int largura, int altura, double proporcao) const;
+
+private:
+    bool serve(int maior_lado_alvo) const;
+    Foto foto_;
+    int lado_ = 0;
+    Imagem em_pe_;
+    TamanhoImagem tamanho_jpeg_;
+    int divisor_ = 0;  // 0: not a JPEG, only `lado_` itself is served
+};
+
 // Longest side at most `maior_lado` (Lanczos); the very same image (same pixels,
 // moved, not copied) when it is already small enough.
 Imagem redimensionar(Imagem imagem, int maior_lado);

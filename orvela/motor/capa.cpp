@@ -91,15 +91,17 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
 }
 
 // The curves cover: judged and framed on thumbnails, each placed photograph
-// decoded again at the size of its slot.
+// cut at the size of its slot from the thumbnail's own decode when that is large
+// enough, else decoded again.
 Capa capa_curvas(const Config& config, const BookPlan& plan,
                  const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
                  const Paleta& paleta_capa) {
     MiniaturasCapa miniaturas = miniaturas_da_capa(config, selecionadas);
     for (std::size_t i = 0; i < selecionadas.size(); ++i) {
-        const PhotoInfo& info = *selecionadas[i];
-        miniaturas.fotos[i].abrir_nitida = [&info](int w, int h) {
-            return abrir_cobrindo(Foto{info.id, info.label}, w, h, proporcao_de(info));
+        const double proporcao = proporcao_de(*selecionadas[i]);
+        miniaturas.fotos[i].abrir_nitida = [&decodificacao = miniaturas.decodificacoes[i],
+                                            proporcao](int w, int h) {
+            return decodificacao.cobrindo(w, h, proporcao);
         };
     }
     const IdentityData identidade{config.titulo, config.estudio, config.site, config.logo};
@@ -120,10 +122,21 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
                                  const std::vector<const PhotoInfo*>& selecionadas) {
     MiniaturasCapa miniaturas;
     miniaturas.imagens.reserve(selecionadas.size());
-    for (const PhotoInfo* info : selecionadas) {
-        // decoded at a reduced scale; never shares an image with anyone else
-        miniaturas.imagens.push_back(abrir_reduzida(Foto{info->id, info->label}, LADO_MINIATURA));
-    }
+    miniaturas.decodificacoes.reserve(selecionadas.size());
+    // decoded at a reduced scale on the photograph pool; never shares an image with anyone else
+    em_ordem(
+        static_cast<int>(selecionadas.size()),
+        [&](int i) {
+            const PhotoInfo& info = *selecionadas[static_cast<std::size_t>(i)];
+            DecodificacaoReduzida decodificacao(Foto{info.id, info.label}, LADO_MINIATURA);
+            Imagem miniatura = decodificacao.reduzida(LADO_MINIATURA);
+            return std::pair{std::move(decodificacao), std::move(miniatura)};
+        },
+        [&](int, std::pair<DecodificacaoReduzida, Imagem> feita) {
+            miniaturas.decodificacoes.push_back(std::move(feita.first));
+            miniaturas.imagens.push_back(std::move(feita.second));
+            return true;
+        });
     for (std::size_t i = 0; i < selecionadas.size(); ++i) {
         const PhotoInfo& info = *selecionadas[i];
         miniaturas.fotos.push_back(CoverPhoto{.id = info.id,

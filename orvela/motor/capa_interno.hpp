@@ -9,6 +9,7 @@
 #include "orvela/base/codecs.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/capas/identidade_capa.hpp"
+#include "orvela/fotos/imagens.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/motor/config.hpp"
 #include "orvela/paginas/tema.hpp"
@@ -35,9 +36,11 @@ int fotos_distintas(const BookPlan& plan);
 
 // The photographs of a mosaic or curves cover: each reduced to LADO_MINIATURA on
 // its longest side, with its measures and whether the cover order was chosen by
-// hand. `fotos` point into `imagens`, which the vector's moves keep in place.
+// hand, and the decode each came from (sharper crops are cut from it). `fotos`
+// point into `imagens`, which the vector's moves keep in place.
 struct MiniaturasCapa {
     std::vector<Imagem> imagens;
+    std::vector<DecodificacaoReduzida> decodificacoes;
     std::vector<CoverPhoto> fotos;
 };
 

@@ -220,6 +220,40 @@ TEST(Abrir, PreviaUsaADecodificacaoDaAnaliseComOsMesmosPixelsGuardadaOuNao) {
     EXPECT_EQ(estatisticas_retencao().decodificacoes, 0u);
 }
 
+TEST(Abrir, DecodificacaoReduzidaCortaOsMesmosPixelsQueAbrirSemLerDeNovo) {
+    teste::PastaTemporaria pasta;
+    const fs::path jpg = pasta / "cartao.jpg";  // upright 1600 × 2400
+    teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(cartao(2400, 1600), 92), 8));
+    const Foto foto{jpg.string(), "cartao"};
+    const double retrato = 1600.0 / 2400.0;
+    const DecodificacaoReduzida decodificacao(foto, 320);  // at 1/4: 400 × 600
+    struct Corte {
+        int largura, altura;  // 0 × lado: a reduction to `largura`
+        bool mesma_escala;
+    };
+    const Corte cortes[] = {{320, 0, true}, {500, 0, true}, {700, 0, false},
+                            {300, 300, true}, {380, 560, true}, {1000, 500, false}};
+    for (const Corte& c : cortes) {
+        SCOPED_TRACE(std::to_string(c.largura) + "x" + std::to_string(c.altura));
+        const Imagem direto = c.altura == 0 ? abrir_reduzida(foto, c.largura)
+                                            : abrir_cobrindo(foto, c.largura, c.altura, retrato);
+        const Imagem cortada = c.altura == 0 ? decodificacao.reduzida(c.largura)
+                                             : decodificacao.cobrindo(c.largura, c.altura, retrato);
+        EXPECT_TRUE(mesmos_pixels(cortada, direto));
+    }
+    // Cuts at the same scale come from the decode alone; others read the file again.
+    fs::remove(jpg);
+    for (const Corte& c : cortes) {
+        SCOPED_TRACE(std::to_string(c.largura) + "x" + std::to_string(c.altura));
+        const auto cortar = [&] {
+            return c.altura == 0 ? decodificacao.reduzida(c.largura)
+                                 : decodificacao.cobrindo(c.largura, c.altura, retrato);
+        };
+        if (c.mesma_escala) EXPECT_FALSE(cortar().vazia());
+        else EXPECT_THROW(cortar(), ErroArquivo);
+    }
+}
+
 TEST(Abrir, RawSemPreviaEArquivoRuimSaoErrosDeEntrada) {
     teste::PastaTemporaria pasta;
     teste::gravar(pasta / "IMG_1.CR2", Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0});
