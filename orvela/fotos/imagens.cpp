@@ -232,11 +232,20 @@ ImagemDecodificada decodificar_foto(const Foto& foto, int maior_lado_alvo, bool 
     return decodificada;
 }
 
-// Files decoded through the DCT reduction, by their extension (RAW previews too).
-bool reduzida_por_dct(const Foto& foto) {
+// Whether the analysis's decode of the file may be large enough for a preview,
+// judged before decoding anything: a JPEG from its header (PNG and TIFF are
+// reduced to exactly LADO_ANALISE); a RAW's preview is only known once extracted.
+bool medida_pode_servir(const Foto& foto) {
     if (foto.e_raw()) return true;
     const std::string extensao = minusculas(fs::path(foto.caminho).extension().string());
-    return extensao == ".jpg" || extensao == ".jpeg";
+    if (extensao != ".jpg" && extensao != ".jpeg") return false;
+    try {
+        const TamanhoImagem tamanho = ler_tamanho(foto.caminho);
+        const int divisor = divisor_jpeg(tamanho, LADO_ANALISE);
+        return (std::max(tamanho.largura, tamanho.altura) + divisor - 1) / divisor >= LADO_MINIMO_PREVIA;
+    } catch (const std::exception&) {
+        return true;  // the decode reports what is wrong with the file
+    }
 }
 
 }  // namespace
@@ -255,7 +264,7 @@ Imagem abrir_reduzida_retendo(const Foto& foto, int maior_lado) {
 
 Imagem abrir_para_previa(const Foto& foto, int maior_lado) {
     if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
-    if (reduzida_por_dct(foto)) {
+    if (medida_pode_servir(foto)) {
         Imagem medida = endireitar_rgb(decodificar_foto(foto, LADO_ANALISE));
         if (std::max(medida.largura(), medida.altura()) >= LADO_MINIMO_PREVIA)
             return redimensionar(std::move(medida), maior_lado);

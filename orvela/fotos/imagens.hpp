@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "orvela/base/cache_lru.hpp"
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/imagem.hpp"
 
@@ -57,12 +58,7 @@ Imagem abrir_para_previa(const Foto& foto, int maior_lado);
 // previews the folder it has just measured); 0, the default, keeps none and
 // forgets those kept. Every reduced decode looks there first.
 void reter_decodificacoes(std::size_t bytes);
-struct EstatisticasRetencao {
-    std::size_t decodificacoes = 0;
-    std::size_t bytes = 0;
-    std::size_t acertos = 0;
-};
-EstatisticasRetencao estatisticas_retencao();
+EstatisticasCache estatisticas_retencao();
 
 // The photograph upright, just large enough to cover largura × altura: decoded at
 // the DCT scale that the measured proportion (width / height, upright) calls for,

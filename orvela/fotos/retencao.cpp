@@ -3,12 +3,10 @@
 // instead of decoding every photograph a second time.
 #include "orvela/fotos/retencao_interno.hpp"
 
-#include <atomic>
 #include <filesystem>
-#include <list>
-#include <mutex>
-#include <unordered_map>
+#include <memory>
 
+#include "orvela/base/cache_lru.hpp"
 #include "orvela/fotos/imagens.hpp"
 
 namespace orvela {
@@ -16,96 +14,32 @@ namespace orvela {
 namespace {
 
 struct Retida {
-    ImpressaoArquivo impressao;
     TamanhoImagem tamanho_jpeg;
     int divisor = 0;
     int orientacao = 1;
     Imagem imagem;
-    std::list<std::string>::iterator uso;
 };
 
-std::size_t bytes_de(const Imagem& imagem) {
-    return static_cast<std::size_t>(imagem.largura()) * imagem.altura() *
-           static_cast<std::size_t>(imagem.n_canais());
+// Under the file's absolute path, size and modification time: a changed file
+// finds nothing and its old decode ages out.
+std::string chave_de(const ArquivoRetido& arquivo) {
+    return arquivo.caminho + "|" + std::to_string(arquivo.impressao.tamanho) + "|" +
+           std::to_string(arquivo.impressao.modificado_ns);
 }
 
-class Retencao {
-public:
-    void orcar(std::size_t bytes) {
-        std::lock_guard trava(guarda_);
-        orcamento_.store(bytes);
-        abrir_espaco(0);
-    }
-    bool ativa() const { return orcamento_.load() > 0; }
-
-    std::optional<ImagemDecodificada> buscar(const ArquivoRetido& arquivo, int alvo) {
-        std::lock_guard trava(guarda_);
-        const auto it = retidas_.find(arquivo.caminho);
-        if (it == retidas_.end()) return std::nullopt;
-        Retida& r = it->second;
-        if (r.impressao != arquivo.impressao || divisor_jpeg(r.tamanho_jpeg, alvo) != r.divisor)
-            return std::nullopt;
-        uso_.splice(uso_.end(), uso_, r.uso);
-        ++estatisticas_.acertos;
-        ImagemDecodificada copia;
-        copia.imagem = r.imagem.clonar();
-        copia.orientacao = r.orientacao;
-        copia.tamanho_jpeg = r.tamanho_jpeg;
-        copia.divisor_jpeg = r.divisor;
-        return copia;
-    }
-
-    void guardar(const ArquivoRetido& arquivo, const ImagemDecodificada& d) {
-        const std::size_t bytes = bytes_de(d.imagem);
-        std::lock_guard trava(guarda_);
-        if (bytes > orcamento_.load()) return;
-        if (const auto it = retidas_.find(arquivo.caminho); it != retidas_.end()) esquecer(it);
-        abrir_espaco(bytes);
-        uso_.push_back(arquivo.caminho);
-        retidas_.emplace(arquivo.caminho, Retida{arquivo.impressao, d.tamanho_jpeg, d.divisor_jpeg,
-                                                 d.orientacao, d.imagem.clonar(), std::prev(uso_.end())});
-        bytes_ += bytes;
-    }
-
-    EstatisticasRetencao estatisticas() {
-        std::lock_guard trava(guarda_);
-        EstatisticasRetencao e = estatisticas_;
-        e.decodificacoes = retidas_.size();
-        e.bytes = bytes_;
-        return e;
-    }
-
-private:
-    void esquecer(std::unordered_map<std::string, Retida>::iterator it) {
-        bytes_ -= bytes_de(it->second.imagem);
-        uso_.erase(it->second.uso);
-        retidas_.erase(it);
-    }
-    void abrir_espaco(std::size_t bytes) {
-        while (!uso_.empty() && bytes_ + bytes > orcamento_.load()) esquecer(retidas_.find(uso_.front()));
-    }
-
-    std::mutex guarda_;
-    std::atomic<std::size_t> orcamento_{0};
-    std::unordered_map<std::string, Retida> retidas_;
-    std::list<std::string> uso_;
-    std::size_t bytes_ = 0;
-    EstatisticasRetencao estatisticas_;
-};
-
-Retencao& retencao() {
-    static Retencao r;
-    return r;
+CacheLru<std::shared_ptr<const Retida>>& retencao() {
+    static CacheLru<std::shared_ptr<const Retida>> cache(0);
+    return cache;
 }
 
 }  // namespace
 
-void reter_decodificacoes(std::size_t bytes) { retencao().orcar(bytes); }
+void reter_decodificacoes(std::size_t bytes) { retencao().limitar(bytes); }
 
-EstatisticasRetencao estatisticas_retencao() { return retencao().estatisticas(); }
+EstatisticasCache estatisticas_retencao() { return retencao().estatisticas(); }
 
 std::optional<ArquivoRetido> arquivo_para_retencao(const std::string& caminho) {
-    if (!retencao().ativa()) return std::nullopt;
+    if (retencao().limite() == 0) return std::nullopt;
     std::error_code erro;
     const std::filesystem::path absoluto = std::filesystem::absolute(caminho, erro);
     if (erro) return std::nullopt;
@@ -115,12 +49,28 @@ std::optional<ArquivoRetido> arquivo_para_retencao(const std::string& caminho) {
 }
 
 std::optional<ImagemDecodificada> buscar_retida(const ArquivoRetido& arquivo, int maior_lado_alvo) {
-    return retencao().buscar(arquivo, maior_lado_alvo);
+    // only a decode at the divisor this target would use gives the same pixels
+    const auto retida = retencao().buscar(chave_de(arquivo), [&](const auto& r) {
+        return divisor_jpeg(r->tamanho_jpeg, maior_lado_alvo) == r->divisor;
+    });
+    if (!retida) return std::nullopt;
+    ImagemDecodificada copia;
+    copia.imagem = (*retida)->imagem.clonar();
+    copia.orientacao = (*retida)->orientacao;
+    copia.tamanho_jpeg = (*retida)->tamanho_jpeg;
+    copia.divisor_jpeg = (*retida)->divisor;
+    return copia;
 }
 
 void reter(const ArquivoRetido& arquivo, const ImagemDecodificada& decodificada) {
     if (decodificada.divisor_jpeg <= 1 || decodificada.imagem.vazia()) return;  // whole decodes are not kept
-    retencao().guardar(arquivo, decodificada);
+    const std::size_t bytes = decodificada.imagem.tamanho_bytes();
+    if (bytes > retencao().limite()) return;  // not even copied
+    retencao().guardar(chave_de(arquivo),
+                       std::make_shared<const Retida>(Retida{decodificada.tamanho_jpeg, decodificada.divisor_jpeg,
+                                                             decodificada.orientacao,
+                                                             decodificada.imagem.clonar()}),
+                       bytes);
 }
 
 }  // namespace orvela

@@ -21,6 +21,7 @@
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/planejamento_interno.hpp"
+#include "orvela/base/cache_lru.hpp"
 #include "orvela/paginas/preview.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/paginas/tipografia.hpp"
@@ -69,60 +70,9 @@ OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
 
 // Prepared preview photographs, shared by every preview of the process: an edit
 // that changes no photograph's pixels finds them all here. Bounded by the bytes
-// of the encoded photographs, least recently used out.
-class CacheAssetsPrevia {
-public:
-    std::optional<RenderAsset> buscar(const std::string& chave) {
-        std::lock_guard trava(guarda_);
-        const auto it = entradas_.find(chave);
-        if (it == entradas_.end()) return std::nullopt;
-        uso_.splice(uso_.end(), uso_, it->second.uso);
-        ++estatisticas_.acertos;
-        return it->second.asset;
-    }
-    void guardar(const std::string& chave, const RenderAsset& asset) {
-        std::lock_guard trava(guarda_);
-        ++estatisticas_.preparados;
-        if (entradas_.count(chave)) return;
-        uso_.push_back(chave);
-        entradas_.emplace(chave, Entrada{asset, std::prev(uso_.end())});
-        bytes_ += asset.jpeg().size();
-        while (bytes_ > CACHE_PREVIA_BYTES && !uso_.empty()) {
-            const auto velha = entradas_.find(uso_.front());
-            bytes_ -= velha->second.asset.jpeg().size();
-            entradas_.erase(velha);
-            uso_.pop_front();
-        }
-    }
-    EstatisticasCachePrevia estatisticas() {
-        std::lock_guard trava(guarda_);
-        EstatisticasCachePrevia e = estatisticas_;
-        e.entradas = entradas_.size();
-        e.bytes = bytes_;
-        return e;
-    }
-    void limpar() {
-        std::lock_guard trava(guarda_);
-        entradas_.clear();
-        uso_.clear();
-        bytes_ = 0;
-        estatisticas_ = {};
-    }
-
-private:
-    struct Entrada {
-        RenderAsset asset;
-        std::list<std::string>::iterator uso;
-    };
-    std::mutex guarda_;
-    std::unordered_map<std::string, Entrada> entradas_;
-    std::list<std::string> uso_;
-    std::size_t bytes_ = 0;
-    EstatisticasCachePrevia estatisticas_;
-};
-
-CacheAssetsPrevia& cache_previa() {
-    static CacheAssetsPrevia cache;
+// of the encoded photographs.
+CacheLru<RenderAsset>& cache_previa() {
+    static CacheLru<RenderAsset> cache(CACHE_PREVIA_BYTES);
     return cache;
 }
 
@@ -193,7 +143,7 @@ RenderAsset asset_de_previa(const Config& config, Modo mode, const std::string& 
     // the analysis's own decode when the process kept it; full-size pixels are never held
     Imagem foto = abrir_para_previa(Foto{id, codigo}, lado);
     RenderAsset asset = codificar_foto(std::move(foto), id, codigo, config, marca(), lado);
-    cache_previa().guardar(chave, asset);
+    cache_previa().guardar(chave, asset, asset.jpeg().size());
     return asset;
 }
 
@@ -293,7 +243,7 @@ std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode) {
     return marca_textual(estudio.empty() ? std::string(TEXTO_MARCA_DAGUA_PADRAO) : estudio + " · PROVA");
 }
 
-EstatisticasCachePrevia estatisticas_cache_previa() { return cache_previa().estatisticas(); }
+EstatisticasCache estatisticas_cache_previa() { return cache_previa().estatisticas(); }
 void limpar_cache_previa() {
     cache_previa().limpar();
     cache_capas().limpar();

@@ -11,6 +11,7 @@
 
 
 #include "orvela/fotos/analise.hpp"
+#include "orvela/base/cache_lru.hpp"
 #include "orvela/base/codecs.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/paginas/documento.hpp"
@@ -41,14 +42,8 @@ inline constexpr int LADO_PREVIA = 1024;
 inline constexpr std::size_t CACHE_PREVIA_BYTES = 256u << 20;
 
 // The process-wide cache of prepared preview photographs: hits, photographs
-// prepared (decoded and encoded), entries and bytes held.
-struct EstatisticasCachePrevia {
-    std::uint64_t acertos = 0;
-    std::uint64_t preparados = 0;
-    std::size_t entradas = 0;
-    std::size_t bytes = 0;
-};
-EstatisticasCachePrevia estatisticas_cache_previa();
+// prepared (`guardados`: decoded and encoded), entries and bytes held.
+EstatisticasCache estatisticas_cache_previa();
 void limpar_cache_previa();
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width = 420,

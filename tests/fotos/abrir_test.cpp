@@ -192,12 +192,14 @@ TEST(Abrir, PreviaUsaADecodificacaoDaAnaliseComOsMesmosPixelsGuardadaOuNao) {
 
     Retendo retendo(64u << 20);
     for (const Foto* f : {&longa, &media, &curta, &png}) abrir_reduzida_retendo(*f, LADO_ANALISE);
-    EXPECT_EQ(estatisticas_retencao().decodificacoes, 3u);  // JPEGs only
+    EXPECT_EQ(estatisticas_retencao().entradas, 3u);  // JPEGs only
     for (std::size_t i = 0; i < std::size(casos); ++i)
         EXPECT_TRUE(mesmos_pixels(abrir_para_previa(*casos[i].foto, casos[i].lado), frescas[i])) << i;
     // the mosaic's cell decode at the same DCT scale is the kept one too
     EXPECT_TRUE(mesmos_pixels(abrir_cobrindo(longa, 300, 40, 5200.0 / 700), cobrindo_fresca));
-    EXPECT_EQ(estatisticas_retencao().acertos, 6u);
+    // longa and media twice each, the cell once; curta's header already says its
+    // measuring decode is too small, so it is not even looked up
+    EXPECT_EQ(estatisticas_retencao().acertos, 5u);
 
     // A file written again is decoded again, never taken from before.
     teste::gravar(pasta / "longa.jpg", codificar_jpeg(Imagem(5200, 700, Canais::RGB, true), 90));
@@ -212,12 +214,12 @@ TEST(Abrir, PreviaUsaADecodificacaoDaAnaliseComOsMesmosPixelsGuardadaOuNao) {
     reter_decodificacoes(uma + 1000);
     abrir_reduzida_retendo(media, LADO_ANALISE);
     abrir_reduzida_retendo(longa, LADO_ANALISE);
-    EXPECT_EQ(estatisticas_retencao().decodificacoes, 1u);
+    EXPECT_EQ(estatisticas_retencao().entradas, 1u);
     EXPECT_EQ(estatisticas_retencao().bytes, uma);
     reter_decodificacoes(0);
     EXPECT_EQ(estatisticas_retencao().bytes, 0u);
     abrir_reduzida_retendo(longa, LADO_ANALISE);
-    EXPECT_EQ(estatisticas_retencao().decodificacoes, 0u);
+    EXPECT_EQ(estatisticas_retencao().entradas, 0u);
 }
 
 TEST(Abrir, DecodificacaoReduzidaCortaOsMesmosPixelsQueAbrirSemLerDeNovo) {

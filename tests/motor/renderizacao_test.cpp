@@ -490,7 +490,7 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     ASSERT_GT(lado, LADO_PREVIA);
     EXPECT_EQ(std::max(p.width(), p.height()), LADO_PREVIA);
     EXPECT_NEAR(std::max(e.width(), e.height()), lado, 1);  // proportion measured on a reduction
-    EXPECT_EQ(estatisticas_cache_previa().preparados, previa.size());
+    EXPECT_EQ(estatisticas_cache_previa().guardados, previa.size());
 
     // The proof watermark covers the same share of the photograph: the export
     // reduced to the preview's size looks like the preview.
@@ -510,18 +510,18 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     aparencia.titulo = "Outro título";
     const PreviewResult r = gerar_preview(aparencia, plano, 320);
     EXPECT_EQ(r.size(), plano.pages.size() + 1);
-    EXPECT_EQ(estatisticas_cache_previa().preparados, antes.preparados);
+    EXPECT_EQ(estatisticas_cache_previa().guardados, antes.guardados);
     EXPECT_GT(estatisticas_cache_previa().acertos, antes.acertos);
     Config opacidade = completa;
     opacidade.marca_opacidade = 0.5;
     preparar_render_assets(opacidade, plano, {}, {}, true);
-    EXPECT_EQ(estatisticas_cache_previa().preparados, antes.preparados + previa.size());
+    EXPECT_EQ(estatisticas_cache_previa().guardados, antes.guardados + previa.size());
 
     // A photograph that changes on disk is prepared again.
     gravar_lisa(fs::path(p.id()), 2400, 1600, 60);
     fs::last_write_time(p.id(), fs::last_write_time(p.id()) + std::chrono::seconds(2));
     preparar_render_assets(completa, plano, {}, {}, true);
-    EXPECT_EQ(estatisticas_cache_previa().preparados, antes.preparados + previa.size() + 1);
+    EXPECT_EQ(estatisticas_cache_previa().guardados, antes.guardados + previa.size() + 1);
 }
 
 }  // namespace
