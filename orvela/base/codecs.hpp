@@ -38,6 +38,8 @@ struct ImagemDecodificada {
 // `maior_lado_alvo` > 0: the largest reduction (8, 4, 2) whose longest side still
 // exceeds the target, else 1.
 int divisor_jpeg(TamanhoImagem armazenado, int maior_lado_alvo);
+// The longest side of that decode at `divisor` (libjpeg rounds a reduced side up).
+int maior_lado_jpeg(TamanhoImagem armazenado, int divisor);
 
 // No decoder allocates pixels for an image whose header declares more than this.
 constexpr std::uint64_t LIMITE_PIXELS = 250'000'000;

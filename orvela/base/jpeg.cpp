@@ -56,13 +56,13 @@ void cmyk_para_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, unsigned largura
 
 }  // namespace
 
+int maior_lado_jpeg(TamanhoImagem armazenado, int divisor) {
+    return (std::max(armazenado.largura, armazenado.altura) + divisor - 1) / divisor;
+}
+
 int divisor_jpeg(TamanhoImagem armazenado, int maior_lado_alvo) {
-    // libjpeg rounds a reduced side up: ceil(side / divisor)
-    const auto reduzido = [&](int divisor) {
-        return (std::max(armazenado.largura, armazenado.altura) + divisor - 1) / divisor;
-    };
     for (int divisor : {8, 4, 2})
-        if (reduzido(divisor) > maior_lado_alvo) return divisor;
+        if (maior_lado_jpeg(armazenado, divisor) > maior_lado_alvo) return divisor;
     return 1;
 }
 

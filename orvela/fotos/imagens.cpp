@@ -241,8 +241,7 @@ bool medida_pode_servir(const Foto& foto) {
     if (extensao != ".jpg" && extensao != ".jpeg") return false;
     try {
         const TamanhoImagem tamanho = ler_tamanho(foto.caminho);
-        const int divisor = divisor_jpeg(tamanho, LADO_ANALISE);
-        return (std::max(tamanho.largura, tamanho.altura) + divisor - 1) / divisor >= LADO_MINIMO_PREVIA;
+        return maior_lado_jpeg(tamanho, divisor_jpeg(tamanho, LADO_ANALISE)) >= LADO_MINIMO_PREVIA;
     } catch (const std::exception&) {
         return true;  // the decode reports what is wrong with the file
     }
@@ -252,15 +251,18 @@ bool medida_pode_servir(const Foto& foto) {
 
 Imagem abrir(const Foto& foto) { return endireitar_rgb(decodificar_foto(foto, 0)); }
 
-Imagem abrir_reduzida(const Foto& foto, int maior_lado) {
+namespace {
+
+Imagem reduzir(const Foto& foto, int maior_lado, bool reter_esta) {
     if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
-    return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado)), maior_lado);
+    return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado, reter_esta)), maior_lado);
 }
 
-Imagem abrir_reduzida_retendo(const Foto& foto, int maior_lado) {
-    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
-    return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado, true)), maior_lado);
-}
+}  // namespace
+
+Imagem abrir_reduzida(const Foto& foto, int maior_lado) { return reduzir(foto, maior_lado, false); }
+
+Imagem abrir_reduzida_retendo(const Foto& foto, int maior_lado) { return reduzir(foto, maior_lado, true); }
 
 Imagem abrir_para_previa(const Foto& foto, int maior_lado) {
     if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
