@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/base/contagem.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/projeto/projeto.hpp"
@@ -254,7 +255,10 @@ Config config_dos_argumentos(const Argumentos& args) {
         .marca_dagua = !limpo,
         .mostrar_codigos = !limpo,
         .marca_opacidade = args.opacidade,
-        .logo = args.logo,
+        // the program's own placeholder never stands in for a studio: with a studio
+        // name and no logo of its own, the covers show the name as a wordmark
+        .logo = args.logo == logo_padrao() && !aparado(args.estudio).empty() ? std::string()
+                                                                             : args.logo,
         .estudio = args.estudio,
         .site = args.site,
         .cor_fundo = args.fundo,
@@ -347,12 +351,19 @@ Motor motor_padrao(Cancelar cancelar) {
 
 namespace {
 
-// What the summary prints: the result, its mode and its seed.
+// What the summary prints: the result, its mode and its seed, and whether a proof
+// went out without its watermark.
 struct Execucao {
     Resultado resultado;
     std::string modo;
     std::int64_t semente = 0;
+    bool sem_marca = false;
 };
+
+// A proof asks for its watermark; at opacity 0 nothing is burnt into the photographs.
+bool prova_sem_marca(const Config& config, Modo modo) {
+    return modo == Modo::prova && config.marca_dagua && !(config.marca_opacidade > 0.0);
+}
 
 Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& args,
                           const Motor& motor, const Progresso& progresso, std::ostream& saida) {
@@ -362,7 +373,8 @@ Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& arg
     validar_destino_pdf(projeto.config.saida, args.sobrescrever);
     Resultado resultado = motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);
     saida << "\nProjeto aberto: " << exibivel(args.abrir_projeto) << "\n";
-    return {std::move(resultado), std::string(nome(projeto.plan.mode)), projeto.plan.seed};
+    return {std::move(resultado), std::string(nome(projeto.plan.mode)), projeto.plan.seed,
+            prova_sem_marca(projeto.config, projeto.plan.mode)};
 }
 
 Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
@@ -376,7 +388,8 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
         saida << "\nProjeto salvo: " << exibivel(args.salvar_projeto) << "\n";
     }
     Resultado resultado = motor.exportar(config, analise.plan, progresso, args.sobrescrever);
-    return {std::move(resultado), std::string(nome(analise.plan.mode)), analise.plan.seed};
+    return {std::move(resultado), std::string(nome(analise.plan.mode)), analise.plan.seed,
+            prova_sem_marca(config, analise.plan.mode)};
 }
 
 // The contact sheet: every photograph of the folder in a grid, no editorial plan,
@@ -392,7 +405,9 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
     if (aparado(args.saida).empty()) config.saida = saida_da_folha(config);
     validar_destino_pdf(config.saida, args.sobrescrever);
     Resultado resultado = motor.folha_de_contato(config, progresso, args.sobrescrever);
-    return {std::move(resultado), "folha de contato", config.semente};
+    // the sheet burns its watermark whatever the mode, whenever one is asked for
+    return {std::move(resultado), "folha de contato", config.semente,
+            prova_sem_marca(config, Modo::prova)};
 }
 
 }  // namespace
@@ -411,13 +426,16 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         saida << "\nModo: " << execucao.modo << "\n"
               << "Semente: " << execucao.semente << "\n"
               << exibivel(r.saida) << "\n"
-              << r.fotos << " fotos · " << r.paginas << " páginas\n";
+              << contagem(r.fotos, "foto", "fotos") << " · " << contagem(r.paginas, "página", "páginas")
+              << "\n";
         saida.flush();
         for (const auto& [nome, mensagem] : r.falhas)
             erros << "  ignorado: " << exibivel(nome) << " (" << exibivel(mensagem) << ")\n";
         // What the cover could not do as asked (a missing logo, an unprotected face).
         for (const CoverWarning& aviso : r.warnings)
             erros << "  aviso: " << exibivel(aviso.message) << "\n";
+        if (execucao.sem_marca)
+            erros << "  aviso: a prova saiu sem marca d'água (opacidade 0).\n";
         erros.flush();
         return 0;
     } catch (const SaidaDoParser& fim) {

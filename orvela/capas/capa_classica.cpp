@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "orvela/base/codecs.hpp"
@@ -26,8 +27,12 @@ double limitar_ou(double valor, double minimo, double maximo, double se_invalido
     return std::clamp(valor, minimo, maximo);
 }
 
+std::filesystem::path arquivo_fonte_titulo() {
+    return caminho(std::filesystem::path(std::string(ARQUIVO_FONTE_TITULO)));
+}
+
 FonteRaster abrir_fonte_titulo(int tamanho_px) {
-    const auto arquivo = caminho(std::filesystem::path(std::string(ARQUIVO_FONTE_TITULO)));
+    const auto arquivo = arquivo_fonte_titulo();
     std::error_code erro;
     if (!std::filesystem::is_regular_file(arquivo, erro))
         throw ErroArquivo("Arquivo não encontrado: " + arquivo.string());
@@ -36,18 +41,46 @@ FonteRaster abrir_fonte_titulo(int tamanho_px) {
     return std::move(*fonte);
 }
 
-// The title at the largest size whose ink box is no wider than the field.
-std::pair<FonteRaster, CaixaTexto> ajustar_titulo(std::string_view titulo, const PixelRect& campo,
-                                                  double escala) {
-    for (int tamanho : tamanhos_titulo_classico(escala)) {
-        FonteRaster fonte = abrir_fonte_titulo(tamanho);
-        const CaixaTexto caixa = fonte.medir(titulo);
-        if (caixa.largura() <= campo.width) return {std::move(fonte), caixa};
+// The title font at each size it is asked for, opened once.
+class FontesTitulo {
+public:
+    const FonteRaster& em(int tamanho) {
+        auto it = fontes_.find(tamanho);
+        if (it == fontes_.end()) it = fontes_.emplace(tamanho, abrir_fonte_titulo(tamanho)).first;
+        return it->second;
     }
-    throw CoverTextOverflow("O título da capa não cabe. Abrevie o título antes de exportar.");
+
+private:
+    std::map<int, FonteRaster> fontes_;
+};
+
+// Room for a title of two lines: from the title field's top down to a little above
+// the studio's field.
+int altura_para_titulo(const ClassicLayout& layout, double escala) {
+    return layout.studio.y - layout.title.y - std::max(1, arredondar(6 * escala));
+}
+
+RegraTitulo regra_titulo(const ClassicLayout& layout, double escala,
+                         const std::shared_ptr<FontesTitulo>& fontes) {
+    RegraTitulo regra;
+    for (int t : tamanhos_titulo_classico(escala)) regra.tamanhos.push_back(t);
+    regra.largura = layout.title.width;
+    regra.medir = [fontes](std::string_view linha, double tamanho) {
+        return static_cast<double>(fontes->em(static_cast<int>(tamanho)).medir(linha).largura());
+    };
+    const int disponivel = altura_para_titulo(layout, escala);
+    regra.cabe_altura = [disponivel](int linhas, double tamanho) {
+        return linhas == 1 || (linhas - 1) * PASSO_LINHAS_TITULO * tamanho + tamanho <= disponivel;
+    };
+    return regra;
 }
 
 }  // namespace
+
+RegraTitulo regra_titulo_classica(int width, int height) {
+    return regra_titulo(layout_classico(width, height), escala_capa(width, height),
+                        std::make_shared<FontesTitulo>());
+}
 
 ClassicLayout layout_classico(int width, int height) {
     if (width <= 0 || height <= 0) throw ErroEntrada("A capa clássica exige dimensões positivas.");
@@ -119,12 +152,18 @@ LocaisFonteEstudio locais_fonte_estudio() {
     return locais;
 }
 
+std::optional<std::filesystem::path> arquivo_fonte_estudio(const LocaisFonteEstudio& locais) {
+    std::vector<std::filesystem::path> candidatos;
+    for (const auto& pasta : locais.pastas) candidatos.push_back(pasta / std::string(ARQUIVO_FONTE_ESTUDIO));
+    if (locais.reserva) candidatos.push_back(*locais.reserva);
+    for (const auto& arquivo : candidatos)
+        if (FonteRaster::abrir(arquivo, 10)) return arquivo;
+    return std::nullopt;
+}
+
 FonteRaster abrir_fonte_estudio(int tamanho_px, const LocaisFonteEstudio& locais) {
-    for (const auto& pasta : locais.pastas)
-        if (auto fonte = FonteRaster::abrir(pasta / std::string(ARQUIVO_FONTE_ESTUDIO), tamanho_px))
-            return std::move(*fonte);
-    if (locais.reserva)
-        if (auto fonte = FonteRaster::abrir(*locais.reserva, tamanho_px)) return std::move(*fonte);
+    if (const auto arquivo = arquivo_fonte_estudio(locais))
+        if (auto fonte = FonteRaster::abrir(*arquivo, tamanho_px)) return std::move(*fonte);
     throw ErroExecucao("A fonte Segoe UI Light não está disponível. Instale-a antes de exportar.");
 }
 
@@ -151,9 +190,11 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
     const double escala = escala_capa(width, height);
 
     // Fit both texts before anything is drawn.
-    auto [fonte_titulo, caixa_titulo] = ajustar_titulo(title, layout.title, escala);
-    const FonteRaster fonte_estudio =
-        abrir_fonte_estudio(std::max(1, arredondar(10 * escala)), locais ? *locais : locais_fonte_estudio());
+    const auto fontes_titulo = std::make_shared<FontesTitulo>();
+    const TituloComposto titulo = exigir_titulo(title, regra_titulo(layout, escala, fontes_titulo));
+    const LocaisFonteEstudio onde = locais ? *locais : locais_fonte_estudio();
+    const int tamanho_estudio = std::max(1, arredondar(10 * escala));
+    const FonteRaster fonte_estudio = abrir_fonte_estudio(tamanho_estudio, onde);
     const double tracking = TRACKING_ESTUDIO * fonte_estudio.tamanho();
     const double largura_estudio = largura_com_tracking(fonte_estudio, studio, tracking);
     if (largura_estudio > layout.studio.width)
@@ -187,31 +228,48 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
                         static_cast<std::size_t>(x1 - x0) * 3);
     }
 
-    // Title centred by its ink box (positions rounded to whole pixels).
-    {
+    // The texts go over the picture as PDF text, placed as the raster measures put
+    // them: each line centred by its ink box, the pen on the baseline (the font's
+    // ascender under the top of the line).
+    std::vector<TextoCapa> textos;
+    if (!titulo.linhas.empty()) {
         const PixelRect& r = layout.title;
-        const double x = r.x + (r.width - caixa_titulo.largura()) / 2.0 - caixa_titulo.esquerda;
-        const double y = r.y + (r.height - caixa_titulo.altura()) / 2.0 - caixa_titulo.topo;
-        fonte_titulo.desenhar(canvas, arredondar(x), arredondar(y), title, COR_TITULO_CLASSICO);
-    }
-
-    // Studio, one character at a time with tracking.
-    {
-        const PixelRect& r = layout.studio;
-        const CaixaTexto vertical = fonte_estudio.medir(studio.empty() ? std::string_view(" ") : studio);
-        double x = r.x + (r.width - largura_estudio) / 2.0;
-        const double y = r.y + (r.height - vertical.altura()) / 2.0 - vertical.topo;
-        for (auto c : caracteres_utf8(studio)) {
-            fonte_estudio.desenhar(canvas, arredondar(x), arredondar(y), c, COR_ESTUDIO_CLASSICO);
-            x += fonte_estudio.medir(c).avanco + tracking;
+        const int tamanho = static_cast<int>(titulo.tamanho);
+        const FonteRaster& fonte = fontes_titulo->em(tamanho);
+        const auto linha = [&](const std::string& texto, const CaixaTexto& c, double topo) {
+            const double x = r.x + (r.width - c.largura()) / 2.0 - c.esquerda;
+            textos.push_back(TextoCapa{texto, arquivo_fonte_titulo(), static_cast<double>(tamanho),
+                                       x, topo + fonte.ascendente(), COR_TITULO_CLASSICO});
+        };
+        const CaixaTexto c1 = fonte.medir(titulo.linhas[0]);
+        if (titulo.linhas.size() == 1) {
+            linha(titulo.linhas[0], c1, r.y + (r.height - c1.altura()) / 2.0 - c1.topo);
+        } else {
+            // two lines one baseline step apart, the block centred in the room above the studio
+            const CaixaTexto c2 = fonte.medir(titulo.linhas[1]);
+            const double passo = arredondar(PASSO_LINHAS_TITULO * tamanho);
+            const double topo =
+                r.y + (altura_para_titulo(layout, escala) - (passo + c2.base - c1.topo)) / 2.0 - c1.topo;
+            linha(titulo.linhas[0], c1, topo);
+            linha(titulo.linhas[1], c2, topo + passo);
         }
+    }
+    if (!studio.empty()) {
+        const PixelRect& r = layout.studio;
+        const CaixaTexto vertical = fonte_estudio.medir(studio);
+        const double x = r.x + (r.width - largura_estudio) / 2.0;
+        const double y = r.y + (r.height - vertical.altura()) / 2.0 - vertical.topo;
+        textos.push_back(TextoCapa{studio, arquivo_fonte_estudio(onde).value_or(std::filesystem::path()),
+                                   static_cast<double>(tamanho_estudio), x,
+                                   y + fonte_estudio.ascendente(), COR_ESTUDIO_CLASSICO, tracking});
     }
 
     return Capa{.imagem = std::move(canvas),
                 .ancora = 0.0,
                 .identity_embedded = true,
                 .warnings = {},
-                .used_photo_ids = {photo.id}};
+                .used_photo_ids = {photo.id},
+                .textos = std::move(textos)};
 }
 
 std::string selecionar_foto_classica(const std::vector<PhotoInfo>& photos,

@@ -17,6 +17,7 @@
 #include "orvela/capas/identidade_capa.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/capas/orbita.hpp"
+#include "orvela/paginas/regra_titulo.hpp"
 
 namespace orvela {
 
@@ -81,6 +82,13 @@ LocaisFonteEstudio locais_fonte_estudio();
 // The studio font at a pixel size; ErroExecucao "A fonte Segoe UI Light não está
 // disponível. Instale-a antes de exportar." when none of the places has one that opens.
 FonteRaster abrir_fonte_estudio(int tamanho_px, const LocaisFonteEstudio& locais);
+// The first studio font file of those places that opens.
+std::optional<std::filesystem::path> arquivo_fonte_estudio(const LocaisFonteEstudio& locais);
+
+// How the classic cover sets its title on a canvas: Bodoni from 34 × scale down to
+// 22 × scale, lines no wider than the title field, two lines only where they stay
+// above the studio's field.
+RegraTitulo regra_titulo_classica(int width, int height);
 
 // Title sizes in pixels for a scale, largest first (34 × scale down to 22 × scale).
 std::vector<int> tamanhos_titulo_classico(double escala);

@@ -193,6 +193,8 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
                              std::int64_t semente, const FaceDetector& detector) {
     exigir_ids_unicos(itens);
     const CurveLayout layout = layout_orbita(largura, altura, static_cast<int>(itens.size()));
+    // Text that cannot be set stops the cover before any photograph is framed.
+    verificar_identidade(layout, identidade, escala_capa(largura, altura));
     Imagem tela = tela_de_fundo(largura, altura, paleta);
     const bool manual = ordem_manual(itens);
     const bool logo_utilizavel = logo_is_renderable(identidade.logo_path);
@@ -212,8 +214,11 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
     };
     std::vector<Colocacao> colocacoes;
 
-    // Every photograph is framed for every slot, but its faces are searched once.
+    // Every photograph is framed for every slot, but its faces are searched once,
+    // and not at all when the caller found them on a larger decode.
     std::map<const Imagem*, std::vector<FaceBox>> rostos_vistos;
+    for (const CoverPhoto& foto : itens)
+        if (foto.rostos && foto.image) rostos_vistos.emplace(foto.image, *foto.rostos);
     const FaceDetector rostos_de = [&](const Imagem& imagem) {
         if (auto it = rostos_vistos.find(&imagem); it != rostos_vistos.end()) return it->second;
         return rostos_vistos.emplace(&imagem, detector(imagem)).first->second;
@@ -279,7 +284,9 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
             return true;
         });
 
-    std::vector<CoverWarning> da_identidade = render_identity(tela, layout, identidade, paleta);
+    std::vector<TextoCapa> textos;
+    std::vector<CoverWarning> da_identidade =
+        render_identity(tela, layout, identidade, paleta, fontes_identidade_do_tema(), &textos);
     avisos.insert(avisos.end(), da_identidade.begin(), da_identidade.end());
 
     return Capa{
@@ -288,6 +295,7 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         .identity_embedded = true,
         .warnings = std::move(avisos),
         .used_photo_ids = std::move(colocados),
+        .textos = std::move(textos),
     };
 }
 

@@ -69,7 +69,8 @@ int altura_faixa_mosaico(int altura, double faixa) {
 }
 
 Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
-                             const Paleta& paleta, double faixa_pedida) {
+                             const Paleta& paleta, double faixa_pedida,
+                             std::span<const std::vector<FaceBox>> rostos) {
     if (largura <= 0 || altura <= 0) throw ErroEntrada("Cover dimensions must be positive");
     for (const Imagem& item : itens)
         if (item.vazia()) throw ErroEntrada("A imagem deve ser válida e não vazia.");
@@ -77,7 +78,7 @@ Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int alt
 
     Imagem tela = tela_de_fundo(largura, altura, paleta);
     if (!itens.empty()) {
-        const Imagem mosaico = montar_mosaico(itens, largura, faixa, paleta);
+        const Imagem mosaico = montar_mosaico(itens, largura, faixa, paleta, 3, rostos);
         for (int y = 0; y < std::min(faixa, mosaico.altura()); ++y)
             std::memcpy(tela.linha(y), mosaico.linha(y),
                         static_cast<std::size_t>(std::min(largura, mosaico.largura())) * 3);

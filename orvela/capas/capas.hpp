@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvela/base/imagem.hpp"
+#include "orvela/capas/enquadramento.hpp"
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/capas/identidade_capa.hpp"
 #include "orvela/paginas/tema.hpp"
@@ -47,8 +48,10 @@ Capa gerar(EstiloCapa estilo, const std::vector<CoverPhoto>& itens, int largura,
 // background below for the document's own cover text.
 // ErroEntrada "Cover dimensions must be positive" for a non-positive size, and
 // "A imagem deve ser válida e não vazia." for an empty image.
+// `rostos`, when given, are the faces of each image (see montar_mosaico).
 Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
-                             const Paleta& paleta, double faixa = FAIXA_MOSAICO);
+                             const Paleta& paleta, double faixa = FAIXA_MOSAICO,
+                             std::span<const std::vector<FaceBox>> rostos = {});
 // The mosaic band's height in pixels for a canvas height and a band share.
 int altura_faixa_mosaico(int altura, double faixa = FAIXA_MOSAICO);
 

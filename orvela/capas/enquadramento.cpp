@@ -188,6 +188,14 @@ CascadeCarregado& cascade(const std::string& caminho) {
 
 }  // namespace
 
+std::vector<FaceBox> rostos_para_capa(const Imagem& imagem) {
+    try {
+        return detectar_rostos(imagem, cascade_path(), LADO_ROSTOS_CAPA);
+    } catch (const ErroExecucao&) {
+        return {};
+    }
+}
+
 std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho) {
     return detectar_rostos(imagem, caminho, LADO_DETECCAO_ROSTOS);
 }

@@ -23,6 +23,11 @@ inline constexpr const char* CASCADE_FILE_NAME = "haarcascade_frontalface_defaul
 // Longest side of the picture the face search runs on: a face under 40 pixels
 // there (2.5 % of the picture) is too small to steer a cover crop.
 inline constexpr int LADO_DETECCAO_ROSTOS = 1600;
+// Longest side of the decode on which a cover's faces are searched: a face keeps
+// the detector's 40 pixels there down to 6 % of the photograph, where a cover
+// thumbnail (320) would lose every face under an eighth of it. A 24-megapixel
+// JPEG reaches it at its cheapest DCT scale.
+inline constexpr int LADO_ROSTOS_CAPA = 640;
 // Slack of every containment and bounds comparison of the framing.
 inline constexpr double FRAME_TOLERANCE = 1e-9;
 
@@ -83,6 +88,10 @@ std::string cascade_path();
 // cannot be found or loaded. The cascade is loaded once per process and shared by
 // every thread; a picture larger than LADO_DETECCAO_ROSTOS is searched reduced.
 std::vector<FaceBox> detect_faces(const Imagem& imagem);
+// The faces of a photograph for a cover, searched on `imagem` reduced to
+// LADO_ROSTOS_CAPA when it is larger; none when the cascade is missing (the cover
+// then crops as it would without faces).
+std::vector<FaceBox> rostos_para_capa(const Imagem& imagem);
 
 // The crop of ratio tamanho_alvo that fills the target, centred on
 // `preferred_focus` (or the visual centre) and moved, when possible, so that every

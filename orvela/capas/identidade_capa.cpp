@@ -36,10 +36,26 @@ std::vector<LinhaTexto> opcoes(std::string_view texto, std::span<const int> esca
 
 [[noreturn]] void transbordar() { throw CoverTextOverflow(std::string(TEXTO_DA_CAPA_NAO_CABE)); }
 
+// The file a role's text is really set in: its own when it opens, else the
+// built-in font's.
+std::filesystem::path arquivo_efetivo(const std::optional<std::filesystem::path>& fonte) {
+    if (fonte && FonteRaster::abrir(*fonte, 12)) return *fonte;
+    return FonteRaster::arquivo_padrao().value_or(std::filesystem::path());
+}
+
+// One line with its anchor at (x, y): drawn into the canvas, or, when `textos` is
+// given, added there as PDF text with its pen on the baseline.
 void desenhar_linha(Imagem& canvas, const LinhaTexto& linha, int x, int y,
-                    const std::optional<std::filesystem::path>& fonte, const Cor& cor) {
-    FonteRaster::abrir_ou_padrao(fonte, linha.tamanho_px)
-        .desenhar(canvas, x, y, linha.texto, cor_bytes(cor));
+                    const std::optional<std::filesystem::path>& fonte, const Cor& cor,
+                    std::vector<TextoCapa>* textos) {
+    const FonteRaster f = FonteRaster::abrir_ou_padrao(fonte, linha.tamanho_px);
+    if (!textos) {
+        f.desenhar(canvas, x, y, linha.texto, cor_bytes(cor));
+        return;
+    }
+    textos->push_back(TextoCapa{linha.texto, arquivo_efetivo(fonte), static_cast<double>(linha.tamanho_px),
+                                static_cast<double>(x), static_cast<double>(y + f.ascendente()),
+                                cor_bytes(cor)});
 }
 
 void tornar_alfa_binario(Imagem& rgba) {
@@ -49,9 +65,19 @@ void tornar_alfa_binario(Imagem& rgba) {
         if (p[i * 4 + 3] > 0) p[i * 4 + 3] = 255;
 }
 
-void colar_logo(Imagem& canvas, const Imagem& logo, const PixelRect& area) {
+// The logo centred in its field, on a quiet panel of the cover's background
+// (`margem` pixels around it) so that the photograph under the field does not
+// break it up.
+void colar_logo(Imagem& canvas, const Imagem& logo, const PixelRect& area,
+                const std::array<int, 3>& fundo, int margem) {
     const int x0 = area.x + dividir_piso(area.width - logo.largura(), 2);
     const int y0 = area.y + dividir_piso(area.height - logo.altura(), 2);
+    for (int y = std::max(0, y0 - margem); y < std::min(canvas.altura(), y0 + logo.altura() + margem); ++y)
+        for (int x = std::max(0, x0 - margem); x < std::min(canvas.largura(), x0 + logo.largura() + margem);
+             ++x) {
+            std::uint8_t* p = canvas.pixel(x, y);
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(fundo[c]);
+        }
     for (int y = 0; y < logo.altura(); ++y) {
         const int cy = y0 + y;
         if (cy < 0 || cy >= canvas.altura()) continue;
@@ -102,34 +128,82 @@ int BlocoIdentidade::altura_titulo() const {
 
 namespace {
 
-// The title split between words into the two lines of least width for the
-// longer one, at one pixel size; nothing for a single word.
+// The title on two balanced lines at one pixel size, when they fit the area.
 std::optional<BlocoIdentidade> titulo_em_duas_linhas(std::string_view titulo, int tamanho,
                                                      const std::optional<std::filesystem::path>& fonte,
                                                      const PixelRect& area) {
-    std::vector<std::size_t> espacos;
-    for (std::size_t i = 0; i < titulo.size(); ++i)
-        if (titulo[i] == ' ') espacos.push_back(i);
     const FonteRaster f = FonteRaster::abrir_ou_padrao(fonte, tamanho);
-    std::optional<BlocoIdentidade> melhor;
-    int melhor_largura = 0;
-    for (std::size_t corte : espacos) {
-        const std::string_view a = aparar(titulo.substr(0, corte));
-        const std::string_view b = aparar(titulo.substr(corte + 1));
-        if (a.empty() || b.empty()) continue;
-        const CaixaTexto ca = f.medir(a), cb = f.medir(b);
-        const int largura = std::max(ca.largura(), cb.largura());
-        if (melhor && largura >= melhor_largura) continue;
-        BlocoIdentidade bloco;
-        bloco.titulo = LinhaTexto{std::string(a), tamanho, ca};
-        bloco.titulo_segunda = LinhaTexto{std::string(b), tamanho, cb};
-        bloco.passo_titulo = arredondar(PASSO_TITULO_DUAS_LINHAS * tamanho);
-        melhor = std::move(bloco);
-        melhor_largura = largura;
-    }
-    if (!melhor || melhor_largura > area.width || melhor->altura_titulo() > area.height)
+    const auto duas = duas_linhas_equilibradas(
+        titulo, [&](std::string_view linha) { return static_cast<double>(f.medir(linha).largura()); });
+    if (!duas) return std::nullopt;
+    BlocoIdentidade bloco;
+    bloco.titulo = LinhaTexto{duas->first, tamanho, f.medir(duas->first)};
+    bloco.titulo_segunda = LinhaTexto{duas->second, tamanho, f.medir(duas->second)};
+    bloco.passo_titulo = arredondar(PASSO_LINHAS_TITULO * tamanho);
+    if (std::max(bloco.titulo->caixa.largura(), bloco.titulo_segunda->caixa.largura()) > area.width ||
+        bloco.altura_titulo() > area.height)
         return std::nullopt;
-    return melhor;
+    return bloco;
+}
+
+// The title options, largest size first: at each size one line when it fits,
+// else two balanced lines when they do.
+std::vector<BlocoIdentidade> opcoes_titulo(std::string_view titulo, double escala,
+                                           const std::optional<std::filesystem::path>& fonte,
+                                           const PixelRect& area) {
+    std::vector<BlocoIdentidade> titulos;
+    for (int tamanho : escada_escalada(TITLE_LADDER, escala)) {
+        const FonteRaster f = FonteRaster::abrir_ou_padrao(fonte, tamanho);
+        const CaixaTexto caixa = f.medir(titulo);
+        if (cabe(caixa, area)) {
+            BlocoIdentidade t;
+            t.titulo = LinhaTexto{std::string(titulo), tamanho, caixa};
+            titulos.push_back(std::move(t));
+        } else if (auto duas = titulo_em_duas_linhas(titulo, tamanho, fonte, area)) {
+            titulos.push_back(std::move(*duas));
+        }
+    }
+    return titulos;
+}
+
+}  // namespace
+
+namespace {
+
+// The studio options, largest first; one empty option for an absent studio.
+// CoverTextOverflow when a studio fits at no size.
+std::vector<std::optional<LinhaTexto>> opcoes_estudio(std::string_view estudio, double escala,
+                                                      const FontesIdentidade& fontes, const PixelRect& area) {
+    std::vector<std::optional<LinhaTexto>> estudios;
+    if (estudio.empty()) {
+        estudios.emplace_back();
+        return estudios;
+    }
+    for (auto& l : opcoes(estudio, STUDIO_LADDER, escala, fontes.texto, area)) estudios.emplace_back(l);
+    if (estudios.empty()) transbordar();
+    return estudios;
+}
+
+// The largest title that leaves room for some studio size beneath it, with the
+// largest such studio; nothing when no pair fits.
+std::optional<BlocoIdentidade> montar_bloco(const PixelRect& area, std::string_view titulo,
+                                            const std::vector<std::optional<LinhaTexto>>& estudios,
+                                            bool com_estudio, double escala, const FontesIdentidade& fontes) {
+    std::vector<BlocoIdentidade> titulos;
+    if (titulo.empty())
+        titulos.emplace_back();
+    else
+        titulos = opcoes_titulo(titulo, escala, fontes.titulo, area);
+    const int vao = (!titulo.empty() && com_estudio) ? tamanho_escalado(TITLE_STUDIO_GAP, escala) : 0;
+    for (const auto& t : titulos)
+        for (const auto& e : estudios)
+            if (vao + t.altura_titulo() + (e ? e->caixa.altura() : 0) <= area.height) {
+                BlocoIdentidade bloco = t;
+                bloco.estudio = e;
+                bloco.vao = vao;
+                return bloco;
+            }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -139,41 +213,15 @@ BlocoIdentidade escolher_bloco_identidade(const PixelRect& area, std::string_vie
                                           const FontesIdentidade& fontes) {
     titulo = aparar(titulo);
     estudio = aparar(estudio);
-
-    // Title options, largest first; one empty option stands for an absent title.
-    std::vector<BlocoIdentidade> titulos;
-    if (titulo.empty()) {
-        titulos.emplace_back();
-    } else {
-        for (auto& l : opcoes(titulo, TITLE_LADDER, escala, fontes.titulo, area)) {
-            BlocoIdentidade t;
-            t.titulo = std::move(l);
-            titulos.push_back(std::move(t));
-        }
-        if (titulos.empty())
-            for (int tamanho : escada_escalada(TITLE_LADDER, escala))
-                if (auto duas = titulo_em_duas_linhas(titulo, tamanho, fontes.titulo, area))
-                    titulos.push_back(std::move(*duas));
-        if (titulos.empty()) transbordar();
-    }
-    std::vector<std::optional<LinhaTexto>> estudios;
-    if (estudio.empty()) {
-        estudios.emplace_back();
-    } else {
-        for (auto& l : opcoes(estudio, STUDIO_LADDER, escala, fontes.texto, area)) estudios.emplace_back(l);
-        if (estudios.empty()) transbordar();
-    }
-
-    const int vao = (!titulo.empty() && !estudio.empty()) ? tamanho_escalado(TITLE_STUDIO_GAP, escala) : 0;
-    for (const auto& t : titulos)
-        for (const auto& e : estudios)
-            if (vao + t.altura_titulo() + (e ? e->caixa.altura() : 0) <= area.height) {
-                BlocoIdentidade bloco = t;
-                bloco.estudio = e;
-                bloco.vao = vao;
-                return bloco;
-            }
-    transbordar();
+    const auto estudios = opcoes_estudio(estudio, escala, fontes, area);
+    if (auto bloco = montar_bloco(area, titulo, estudios, !estudio.empty(), escala, fontes)) return *bloco;
+    // A title the field cannot hold (with the studio, when there is one) is named
+    // with how much of it fits, unless not even its first letter does.
+    const auto cabe_com_estudio = [&](std::string_view t) {
+        return montar_bloco(area, t, estudios, !estudio.empty(), escala, fontes).has_value();
+    };
+    if (titulo.empty() || caracteres_que_cabem(titulo, cabe_com_estudio) == 0) transbordar();
+    recusar_titulo(titulo, cabe_com_estudio);
 }
 
 std::optional<LinhaTexto> escolher_linha_site(const PixelRect& area, std::string_view site,
@@ -183,6 +231,12 @@ std::optional<LinhaTexto> escolher_linha_site(const PixelRect& area, std::string
     auto linhas = opcoes(site, SITE_LADDER, escala, fontes.texto, area);
     if (linhas.empty()) transbordar();
     return linhas.front();
+}
+
+void verificar_identidade(const CurveLayout& layout, const IdentityData& data, double escala) {
+    const FontesIdentidade fontes = fontes_identidade_do_tema();
+    escolher_bloco_identidade(layout.identity_safe_rect, data.title, data.studio, escala, fontes);
+    escolher_linha_site(layout.site_rect, data.site, escala, fontes);
 }
 
 std::variant<Imagem, CoverWarning> abrir_logo(std::string_view caminho) {
@@ -249,7 +303,7 @@ std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& lay
 
 std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& layout,
                                           const IdentityData& data, const Paleta& palette,
-                                          const FontesIdentidade& fontes) {
+                                          const FontesIdentidade& fontes, std::vector<TextoCapa>* textos) {
     if (canvas.canais() != Canais::RGB) throw ErroEntrada("Identity canvas must be RGB");
     const double escala = escala_capa(canvas.largura(), canvas.altura());
 
@@ -260,15 +314,17 @@ std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& lay
 
     std::vector<CoverWarning> avisos;
     std::optional<Imagem> logo;
+    // A studio that gave its name and no logo misses nothing: the name is its mark.
+    const bool sem_logo_por_escolha = aparar(data.logo_path).empty() && !aparar(data.studio).empty();
     auto aberto = abrir_logo(data.logo_path);
     if (auto* aviso = std::get_if<CoverWarning>(&aberto)) {
-        avisos.push_back(std::move(*aviso));
+        if (!sem_logo_por_escolha) avisos.push_back(std::move(*aviso));
     } else {
         try {
             // the light version on a dark cover, as the document's cover does
             const Imagem& aberta = std::get<Imagem>(aberto);
             logo = palette.claro() ? ajustar_logo(aberta, layout.logo_rect)
-                                   : ajustar_logo(logo_bicolor(aberta), layout.logo_rect);
+                                   : ajustar_logo(logo_bicolor(aberta, palette.fundo_rgb()), layout.logo_rect);
         } catch (const ErroEntrada&) {
             avisos.push_back(aviso_logo_ilegivel());
         }
@@ -284,18 +340,18 @@ std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& lay
     int topo = campo.y + dividir_piso(campo.height - bloco.altura_titulo() - altura_estudio - vao, 2);
     if (bloco.titulo) {
         const CaixaTexto& c = bloco.titulo->caixa;
-        desenhar_linha(canvas, *bloco.titulo, centrada(c), topo - c.topo, fontes.titulo, palette.texto);
+        desenhar_linha(canvas, *bloco.titulo, centrada(c), topo - c.topo, fontes.titulo, palette.texto, textos);
         if (bloco.titulo_segunda) {
             const CaixaTexto& c2 = bloco.titulo_segunda->caixa;
             desenhar_linha(canvas, *bloco.titulo_segunda, centrada(c2),
-                           topo - c.topo + bloco.passo_titulo, fontes.titulo, palette.texto);
+                           topo - c.topo + bloco.passo_titulo, fontes.titulo, palette.texto, textos);
         }
         topo += bloco.altura_titulo() + vao;
     }
     if (bloco.estudio) {
         const CaixaTexto& c = bloco.estudio->caixa;
         desenhar_linha(canvas, *bloco.estudio, centrada(c), topo - c.topo, fontes.texto,
-                       palette.apagado);
+                       palette.apagado, textos);
     }
 
     if (site) {
@@ -303,10 +359,12 @@ std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& lay
         const CaixaTexto& c = site->caixa;
         const int x = r.x + dividir_piso(r.width - c.largura(), 2) - c.esquerda;
         const int y = r.y + dividir_piso(r.height - c.altura(), 2) - c.topo;
-        desenhar_linha(canvas, *site, x, y, fontes.texto, palette.acento);
+        desenhar_linha(canvas, *site, x, y, fontes.texto, palette.acento, textos);
     }
 
-    if (logo) colar_logo(canvas, *logo, layout.logo_rect);
+    if (logo)
+        colar_logo(canvas, *logo, layout.logo_rect, palette.fundo_rgb(),
+                   tamanho_escalado(MARGEM_PAINEL_LOGO, escala));
     return avisos;
 }
 

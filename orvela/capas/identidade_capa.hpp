@@ -20,6 +20,7 @@
 #include "orvela/base/texto_raster.hpp"
 #include "orvela/capas/registros.hpp"
 #include "orvela/capas/orbita.hpp"
+#include "orvela/paginas/regra_titulo.hpp"
 #include "orvela/paginas/tema.hpp"
 
 namespace orvela {
@@ -32,6 +33,8 @@ inline constexpr std::array<int, 12> TITLE_LADDER{54, 52, 50, 48, 46, 44, 42, 40
 inline constexpr std::array<int, 9> STUDIO_LADDER{26, 25, 24, 23, 22, 21, 20, 19, 18};
 inline constexpr std::array<int, 5> SITE_LADDER{18, 17, 16, 15, 14};
 inline constexpr int TITLE_STUDIO_GAP = 18;
+// Margin of the quiet panel of cover background under the logo.
+inline constexpr int MARGEM_PAINEL_LOGO = 14;
 
 // min(largura / 1600, altura / 1131).
 double escala_capa(int largura, int altura);
@@ -66,8 +69,6 @@ struct BlocoIdentidade {
     int altura_titulo() const;
     bool operator==(const BlocoIdentidade&) const = default;
 };
-// Baseline to baseline of a two-line title, as a share of its pixel size.
-inline constexpr double PASSO_TITULO_DUAS_LINHAS = 1.2;
 
 // Font files of the identity; a missing or unopenable file falls back silently to
 // the built-in font.
@@ -90,6 +91,10 @@ BlocoIdentidade escolher_bloco_identidade(const PixelRect& area, std::string_vie
 std::optional<LinhaTexto> escolher_linha_site(const PixelRect& area, std::string_view site,
                                               double escala, const FontesIdentidade& fontes);
 
+// Title, studio and site fitted to a layout's fields as render_identity fits them,
+// without drawing anything: CoverTextOverflow when they cannot be set.
+void verificar_identidade(const CurveLayout& layout, const IdentityData& data, double escala);
+
 // ---- logo ----
 
 // The logo file opened upright in RGBA, its alpha made all-or-nothing and cropped
@@ -111,9 +116,12 @@ bool logo_is_renderable(std::string_view caminho);
 // cannot fit; ErroEntrada for a canvas that is not RGB.
 std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& layout,
                                           const IdentityData& data, const Paleta& palette);
-// The same with the identity's font files given.
+// The same with the identity's font files given. With `textos`, the title, studio
+// and site are not drawn into the canvas but added there, to be written as PDF
+// text over the cover at the same places; the logo is drawn either way.
 std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& layout,
                                           const IdentityData& data, const Paleta& palette,
-                                          const FontesIdentidade& fontes);
+                                          const FontesIdentidade& fontes,
+                                          std::vector<TextoCapa>* textos = nullptr);
 
 }  // namespace orvela

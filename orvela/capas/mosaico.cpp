@@ -1,6 +1,7 @@
 #include "orvela/capas/mosaico.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -47,25 +48,32 @@ void colar(Imagem& destino, const Imagem& fonte, int x, int y) {
 
 }  // namespace
 
-std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, int altura) {
+std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, int altura,
+                                           const std::vector<FaceBox>* rostos_dados) {
     std::pair<double, double> centro{0.5, 0.34};
     const double w = imagem.largura(), h = imagem.altura();
     const double alvo = static_cast<double>(largura) / altura;
     const double fonte = w / h;
     if (std::abs(fonte - alvo) < 1e-9) return centro;  // nothing is cropped
     std::vector<FaceBox> rostos;
-    try {
-        rostos = detect_faces(imagem);
-    } catch (const ErroExecucao&) {
-        return centro;  // without the cascade the mosaic still crops as it always did
+    if (rostos_dados) {
+        rostos = *rostos_dados;
+    } else {
+        try {
+            rostos = detect_faces(imagem);
+        } catch (const ErroExecucao&) {
+            return centro;  // without the cascade the mosaic still crops as it always did
+        }
     }
+    std::erase_if(rostos, [](const FaceBox& r) { return r.confidence() < MIN_FACE_CONFIDENCE; });
     if (rostos.empty()) return centro;
     // Small stray detections beside a portrait would pull the window off the face:
     // only faces of at least a quarter of the largest one's area count.
     double maior = 0;
     for (const FaceBox& r : rostos) maior = std::max(maior, r.width() * r.height());
-    // The detector's box runs from the brows to the mouth: keep some forehead and
-    // chin with it when the window has room, else the bare box.
+    // The detector's box runs from the brows to the mouth: the whole head needs
+    // forehead above it and the chin below it. The widest margins the window can
+    // hold win; the bare box is the last resort.
     auto juntar_rostos = [&](double acima, double abaixo, double lados) {
         Retangulo u{1, 1, 0, 0};
         for (const FaceBox& r : rostos) {
@@ -77,17 +85,20 @@ std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, in
         }
         return Retangulo{std::max(u.x0, 0.0), std::max(u.y0, 0.0), std::min(u.x1, 1.0), std::min(u.y1, 1.0)};
     };
-    const Retangulo folgado = juntar_rostos(0.3, 0.15, 0.1), justo = juntar_rostos(0, 0, 0);
-    auto cabe = [](double fracao, double a, double b) { return b - a <= fracao; };
-    if (fonte > alvo) {
-        const double fracao = alvo / fonte;
-        const Retangulo& u = cabe(fracao, folgado.x0, folgado.x1) ? folgado : justo;
-        centro.first = janela_sobre(centro.first, fracao, u.x0, u.x1);
-    } else {
-        const double fracao = fonte / alvo;
-        const Retangulo& u = cabe(fracao, folgado.y0, folgado.y1) ? folgado : justo;
-        centro.second = janela_sobre(centro.second, fracao, u.y0, u.y1);
-    }
+    const std::array<Retangulo, 3> margens{juntar_rostos(0.45, 0.35, 0.15), juntar_rostos(0.25, 0.2, 0.08),
+                                           juntar_rostos(0, 0, 0)};
+    const bool horizontal = fonte > alvo;
+    const double fracao = horizontal ? alvo / fonte : fonte / alvo;
+    const Retangulo* u = &margens.back();
+    for (const Retangulo& m : margens)
+        if ((horizontal ? m.x1 - m.x0 : m.y1 - m.y0) <= fracao) {
+            u = &m;
+            break;
+        }
+    if (horizontal)
+        centro.first = janela_sobre(centro.first, fracao, u->x0, u->x1);
+    else
+        centro.second = janela_sobre(centro.second, fracao, u->y0, u->y1);
     return centro;
 }
 
@@ -130,7 +141,9 @@ std::vector<CelulaMosaico> celulas_mosaico(int total, int largura, int altura, i
 }
 
 Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura, const Paleta& paleta,
-                      int vao) {
+                      int vao, std::span<const std::vector<FaceBox>> rostos) {
+    if (!rostos.empty() && rostos.size() != miniaturas.size())
+        throw std::invalid_argument("mosaic faces do not match its thumbnails");
     for (const auto& miniatura : miniaturas)
         if (miniatura.vazia()) throw std::invalid_argument("mosaic thumbnail is empty");
     const auto celulas = celulas_mosaico(static_cast<int>(miniaturas.size()), largura, altura, vao);
@@ -144,7 +157,8 @@ Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altur
     for (const auto& celula : celulas) {
         const Imagem& foto = miniaturas[celula.indice];
         Imagem recorte = recortar_para_preencher(foto, celula.largura, celula.altura,
-                                                 centro_da_celula(foto, celula.largura, celula.altura));
+                                                 centro_da_celula(foto, celula.largura, celula.altura,
+                                                                  rostos.empty() ? nullptr : &rostos[celula.indice]));
         if (recorte.canais() != Canais::RGB) recorte = converter(recorte, Canais::RGB);
         colar(mosaico, recorte, celula.x, celula.y);
     }

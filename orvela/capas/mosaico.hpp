@@ -5,15 +5,18 @@
 #include <vector>
 
 #include "orvela/base/imagem.hpp"
+#include "orvela/capas/enquadramento.hpp"
 #include "orvela/paginas/tema.hpp"
 
 namespace orvela {
 
 // Exactly largura × altura RGB on the palette's background, the thumbnails in a
 // near-square grid whose rows each spread over the full width, separated by `vao`
-// pixels. At least one thumbnail is required, and none may be empty.
+// pixels. At least one thumbnail is required, and none may be empty. Each cell
+// crops its thumbnail around the faces in it: `rostos[i]` when given (found on a
+// larger decode than the thumbnail), else searched in the thumbnail.
 Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura, const Paleta& paleta,
-                      int vao = 3);
+                      int vao = 3, std::span<const std::vector<FaceBox>> rostos = {});
 
 // One mosaic cell: where thumbnail `indice` goes.
 struct CelulaMosaico {

@@ -3,6 +3,9 @@
 // identity inputs, the photograph handed to a style, the rendered cover, its
 // non-blocking warnings and what rendering a cover page reports back. They depend
 // on the platform alone, so the page and engine stages can hold them.
+#include <array>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "orvela/base/imagem.hpp"
+#include "orvela/capas/enquadramento.hpp"
 
 namespace orvela {
 
@@ -49,18 +53,37 @@ struct CoverPhoto {
     // pixels a cover finally shows; absent when `image` is all there is. `image`
     // stays what the cover style judges and frames.
     std::function<Imagem(int largura, int altura)> abrir_nitida;
+    // The faces of the photograph (normalized) when they were already searched on a
+    // decode larger than `image`: a thumbnail is too small to find a face that
+    // still shows in a cover cell. Absent: the style searches `image` itself.
+    std::optional<std::vector<FaceBox>> rostos;
 
     // At least one of the four measures or the similarity group entry is present.
     bool has_metadata() const;
 };
 
-// A rendered cover. `imagem` (RGB) belongs to the receiver.
+// One line of a cover's own text, written by the document as PDF text over the
+// cover picture (searchable, sharp at any size), in the very font file the style
+// measured it with. Positions and sizes are in cover pixels.
+struct TextoCapa {
+    std::string texto;
+    std::filesystem::path fonte;
+    double tamanho = 0.0;     // em size
+    double x = 0.0, y = 0.0;  // where the pen starts, on the baseline
+    std::array<std::uint8_t, 3> cor{};
+    double entreletra = 0.0;  // added between characters
+    bool operator==(const TextoCapa&) const = default;
+};
+
+// A rendered cover. `imagem` (RGB) belongs to the receiver. With `identity_embedded`
+// the cover carries all its text: in the picture, or in `textos` over it.
 struct Capa {
     Imagem imagem;
     double ancora = 0.0;  // where the document's own cover text starts (page fraction)
     bool identity_embedded = false;
     std::vector<CoverWarning> warnings;
     std::vector<std::string> used_photo_ids;
+    std::vector<TextoCapa> textos;
 };
 
 inline constexpr std::string_view LOGO_AUSENTE = "logo_ausente";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "orvela/base/paralelo.hpp"
@@ -14,6 +15,7 @@
 #include "orvela/capas/mosaico.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
+#include "orvela/motor/qualidade.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
 
@@ -61,13 +63,33 @@ Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, i
     return render_classic_cover(capa_foto, largura, altura, config.titulo, config.estudio, recorte);
 }
 
-// The mosaic cover: each photograph decoded at the size of its own cell, in a band
-// that leaves the document's text block its room.
+}  // namespace
+
+FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura) {
+    // A cell that crops almost nothing (2 %) cannot cut a face: no search.
+    const double celula = static_cast<double>(largura) / altura;
+    const bool recorta = std::abs(std::log(proporcao / celula)) > 0.02;
+    // Covering the cell, but never smaller than the face search needs.
+    const double longo = proporcao >= 1.0 ? std::max<double>(largura, altura * proporcao)
+                                          : std::max<double>(altura, largura / proporcao);
+    const double ampliar = recorta ? std::max(1.0, LADO_ROSTOS_CAPA / longo) : 1.0;
+    FotoDeCelula saida;
+    saida.imagem = abrir_cobrindo(foto, static_cast<int>(std::ceil(largura * ampliar)),
+                                  static_cast<int>(std::ceil(altura * ampliar)), proporcao);
+    if (recorta) saida.rostos = rostos_para_capa(saida.imagem);
+    return saida;
+}
+
+namespace {
+
+// The mosaic cover: each photograph decoded at the size of its own cell (large
+// enough to find its faces), in a band that leaves the document's text block its room.
 Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
                   double faixa, const Paleta& paleta_capa) {
     const auto celulas = celulas_mosaico(static_cast<int>(selecionadas.size()), largura,
                                          altura_faixa_mosaico(altura, faixa));
     std::vector<Imagem> imagens(selecionadas.size());
+    std::vector<std::vector<FaceBox>> rostos(selecionadas.size());
     // The cells' decodes are independent of each other: on the photograph pool. A
     // portrait in a landscape cell needs a larger decode than the rest; the window
     // spans every cell so that one slow decode does not hold the others back.
@@ -76,18 +98,20 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
         [&](int k) {
             const CelulaMosaico& celula = celulas[static_cast<std::size_t>(k)];
             const PhotoInfo& info = *selecionadas[celula.indice];
-            return abrir_cobrindo(Foto{info.id, info.label}, celula.largura, celula.altura,
-                                  proporcao_de(info));
+            return foto_de_celula(Foto{info.id, info.label}, proporcao_de(info), celula.largura,
+                                  celula.altura);
         },
-        [&](int k, Imagem imagem) {
-            imagens[celulas[static_cast<std::size_t>(k)].indice] = std::move(imagem);
+        [&](int k, FotoDeCelula feita) {
+            const std::size_t i = celulas[static_cast<std::size_t>(k)].indice;
+            imagens[i] = std::move(feita.imagem);
+            rostos[i] = std::move(feita.rostos);
             return true;
         },
         static_cast<int>(celulas.size()));
     for (std::size_t i = 0; i < imagens.size(); ++i)  // a photograph left without a cell
         if (imagens[i].vazia())
             imagens[i] = abrir_reduzida(Foto{selecionadas[i]->id, selecionadas[i]->label}, 16);
-    return gerar_mosaico_editorial(imagens, largura, altura, paleta_capa, faixa);
+    return gerar_mosaico_editorial(imagens, largura, altura, paleta_capa, faixa, rostos);
 }
 
 // The curves cover: judged and framed on thumbnails, each placed photograph
@@ -130,11 +154,15 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
             const PhotoInfo& info = *selecionadas[static_cast<std::size_t>(i)];
             DecodificacaoReduzida decodificacao(Foto{info.id, info.label}, LADO_MINIATURA);
             Imagem miniatura = decodificacao.reduzida(LADO_MINIATURA);
-            return std::pair{std::move(decodificacao), std::move(miniatura)};
+            // faces are searched larger than the thumbnail, from the same decode
+            // whenever its scale serves
+            std::vector<FaceBox> rostos = rostos_para_capa(decodificacao.reduzida(LADO_ROSTOS_CAPA));
+            return std::tuple{std::move(decodificacao), std::move(miniatura), std::move(rostos)};
         },
-        [&](int, std::pair<DecodificacaoReduzida, Imagem> feita) {
-            miniaturas.decodificacoes.push_back(std::move(feita.first));
-            miniaturas.imagens.push_back(std::move(feita.second));
+        [&](int, std::tuple<DecodificacaoReduzida, Imagem, std::vector<FaceBox>> feita) {
+            miniaturas.decodificacoes.push_back(std::move(std::get<0>(feita)));
+            miniaturas.imagens.push_back(std::move(std::get<1>(feita)));
+            miniaturas.rostos.push_back(std::move(std::get<2>(feita)));
             return true;
         });
     for (std::size_t i = 0; i < selecionadas.size(); ++i) {
@@ -146,9 +174,42 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
                                               .exposure = info.exposure,
                                               .density = info.density,
                                               .similarity_group = info.similarity_group,
-                                              .manual_order = !config.cover_ids.empty()});
+                                              .manual_order = !config.cover_ids.empty(),
+                                              .rostos = miniaturas.rostos[i]});
     }
     return miniaturas;
+}
+
+CoverWarning aviso_sem_desenho(const std::u32string& caracteres) {
+    return CoverWarning{std::string(CARACTERES_SEM_FONTE),
+                        "Nenhuma fonte instalada desenha " + nomear_caracteres(caracteres) +
+                            "; ficou fora do texto da capa."};
+}
+
+int dpi_da_capa(const Config& config) { return qualidade_de(config.qualidade).dpi; }
+
+void verificar_texto_da_capa(const Config& config) {
+    if (!config.capa_mosaico) return;
+    // every style is judged on the canvas it would really have
+    const int dpi = dpi_da_capa(config);
+    const auto em_pixels = [dpi](double pontos) { return static_cast<int>(std::nearbyint(pontos / 72.0 * dpi)); };
+    const int largura = em_pixels(A4_PAISAGEM.largura), altura = em_pixels(A4_PAISAGEM.altura);
+    switch (config.estilo_capa) {
+        case EstiloCapa::classica:
+            exigir_titulo(config.titulo, regra_titulo_classica(largura, altura));
+            return;
+        case EstiloCapa::curvas_editoriais:
+            verificar_identidade(layout_orbita(largura, altura, 1),
+                                 IdentityData{config.titulo, config.estudio, config.site, config.logo},
+                                 escala_capa(largura, altura));
+            return;
+        case EstiloCapa::mosaico: {
+            const Tipografia tipo;
+            exigir_titulo(config.titulo, regra_titulo_bloco_capa(tipo, config.paisagem ? A4_PAISAGEM : A4,
+                                                                 ANCORA_MOSAICO));
+            return;
+        }
+    }
 }
 
 int fotos_distintas(const BookPlan& plan) {
@@ -164,12 +225,14 @@ LogoDocumento logo_do_documento(const Config& config) {
     // a path that is no file, or that cannot even be examined, is a missing logo
     std::error_code erro;
     if (caminho.empty() || !fs::is_regular_file(caminho, erro)) {
-        logo.warnings.push_back(aviso_logo_ausente());
+        // a studio that gave its name and no logo misses nothing: the cover shows the name
+        if (!caminho.empty() || aparado(config.estudio).empty())
+            logo.warnings.push_back(aviso_logo_ausente());
         return logo;
     }
     try {
         const Imagem carregado = carregar_logo(caminho);
-        const Imagem versao = logo.paleta_capa.claro() ? carregado.clonar() : logo_bicolor(carregado);
+        const Imagem versao = logo.paleta_capa.claro() ? carregado.clonar() : logo_bicolor(carregado, logo.paleta_capa.fundo_rgb());
         logo.png = codificar_png(versao);
         logo.proporcao = static_cast<double>(versao.largura()) / versao.altura();
     } catch (const Cancelado&) {
@@ -184,7 +247,8 @@ LogoDocumento logo_do_documento(const Config& config) {
 
 std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
                                                 const BookPlan& plan,
-                                                const std::vector<PhotoInfo>& photos) {
+                                                const std::vector<PhotoInfo>& photos,
+                                                std::optional<int> dpi_pedido) {
     if (!config.capa_mosaico) return std::nullopt;
     std::unordered_map<std::string, const PhotoInfo*> por_id;
     for (const PhotoInfo& p : photos) por_id.emplace(p.id, &p);
@@ -194,8 +258,10 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
     const bool classica = config.estilo_capa == EstiloCapa::classica;
     if (!classica && selecionadas.empty()) return std::nullopt;
 
-    const int largura = static_cast<int>(std::nearbyint(doc.tamanho().largura / 72.0 * DPI_MOSAICO));
-    const int altura = static_cast<int>(std::nearbyint(doc.tamanho().altura / 72.0 * DPI_MOSAICO));
+    // The cover's photographs at the resolution of the pages' own.
+    const int dpi = dpi_pedido.value_or(dpi_da_capa(config));
+    const int largura = static_cast<int>(std::nearbyint(doc.tamanho().largura / 72.0 * dpi));
+    const int altura = static_cast<int>(std::nearbyint(doc.tamanho().altura / 72.0 * dpi));
 
     CoverRenderResult resultado;
     const Capa capa =
@@ -203,10 +269,13 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
         : config.estilo_capa == EstiloCapa::mosaico
             ? capa_mosaico(selecionadas, largura, altura, faixa_do_mosaico(doc), doc.p_capa())
             : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa());
-    doc.capa(_codificar(capa.imagem, 88), fotos_distintas(plan), config.chamada, capa.ancora,
-             capa.identity_embedded);
+    const double largura_pagina = capa.identity_embedded ? A4_PAISAGEM.largura : doc.tamanho().largura;
+    const std::u32string sem_desenho =
+        doc.capa(_codificar(capa.imagem, 88), fotos_distintas(plan), config.chamada, capa.ancora,
+                 capa.identity_embedded, capa.textos, largura_pagina / capa.imagem.largura());
 
     resultado.warnings = capa.warnings;
+    if (!sem_desenho.empty()) resultado.warnings.push_back(aviso_sem_desenho(sem_desenho));
     if (!classica) {
         for (const CoverWarning& aviso : doc.cover_warnings()) {
             const bool repetido = std::any_of(

@@ -27,9 +27,30 @@ struct LogoDocumento {
 
 LogoDocumento logo_do_documento(const Config& config);
 
+// The warning for cover text characters that no font could draw (left out).
+inline constexpr std::string_view CARACTERES_SEM_FONTE = "caracteres_sem_fonte";
+CoverWarning aviso_sem_desenho(const std::u32string& caracteres);
+
+// Pixels per inch of the cover picture: the pages' own, from the quality.
+int dpi_da_capa(const Config& config);
+
+// The cover's title (and, on the curves cover, studio and site) set as the
+// configured style would set them, with nothing read: CoverTextOverflow, naming
+// what the cover holds, before any photograph is touched.
+void verificar_texto_da_capa(const Config& config);
+
 // The share of the mosaic cover's height left to its photographs: 66 %, less what
 // the document's cover text was lifted by to stay on the page.
 double faixa_do_mosaico(const Documento& doc);
+
+// One photograph for a mosaic cell of largura × altura: decoded to cover it and,
+// when the cell crops it, with its faces searched on that decode, which is then
+// at least LADO_ROSTOS_CAPA on its longest side.
+struct FotoDeCelula {
+    Imagem imagem;
+    std::vector<FaceBox> rostos;
+};
+FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura);
 
 // The number of distinct photo ids on the plan's pages.
 int fotos_distintas(const BookPlan& plan);
@@ -41,6 +62,7 @@ int fotos_distintas(const BookPlan& plan);
 struct MiniaturasCapa {
     std::vector<Imagem> imagens;
     std::vector<DecodificacaoReduzida> decodificacoes;
+    std::vector<std::vector<FaceBox>> rostos;  // searched on a larger decode than the thumbnail
     std::vector<CoverPhoto> fotos;
 };
 
@@ -49,9 +71,11 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
 
 // Renders the configured cover into `doc` (fresh, nothing added yet) as its first
 // page; absent when no cover page is made. `photos` maps photo id to every
-// photograph measured by the folder analysis.
+// photograph measured by the folder analysis. The cover picture is at `dpi`
+// (a thumbnail needs less), the quality's own by default.
 std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
                                                 const BookPlan& plan,
-                                                const std::vector<PhotoInfo>& photos);
+                                                const std::vector<PhotoInfo>& photos,
+                                                std::optional<int> dpi = std::nullopt);
 
 }  // namespace orvela

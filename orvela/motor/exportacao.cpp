@@ -16,6 +16,7 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
                    const Cancelar& cancelar, bool sobrescrever) {
     if (cancelado(cancelar)) throw Cancelado();
     const Config completa = config.com_padroes();
+    verificar_texto_da_capa(completa);
     const std::filesystem::path destino = completa.saida;
     // Each photograph goes into the PDF as soon as it is encoded and its bytes are
     // dropped: the document's own image streams are the only copy, so memory

@@ -42,6 +42,7 @@ struct Preparada {
     double proporcao = 1.0;
     std::string rotulo;
     std::optional<Imagem> miniatura;
+    std::vector<FaceBox> rostos;  // for the cover, searched on the card's larger decode
 };
 
 // What every worker reads and nothing writes while the pool runs.
@@ -64,7 +65,11 @@ Preparada preparar(const Foto& foto, const Receita& receita) {
     pronta.photo_id = foto.caminho;
     pronta.rotulo = foto.rotulo;
     pronta.proporcao = static_cast<double>(imagem.largura()) / imagem.altura();
-    if (receita.com_miniatura) pronta.miniatura = redimensionar(imagem.clonar(), LADO_MINIATURA);
+    if (receita.com_miniatura) {
+        pronta.miniatura = redimensionar(imagem.clonar(), LADO_MINIATURA);
+        // the thumbnail is too small to find a face that still shows in a cover cell
+        pronta.rostos = rostos_para_capa(imagem);
+    }
     if (receita.marca)
         imagem = aplicar_marca_dagua(std::move(imagem), *receita.marca, receita.marca_largura,
                                      receita.marca_opacidade);
@@ -158,13 +163,17 @@ std::optional<Imagem> marca_da_folha(const Config& config) {
 Capa compor_capa(const Config& config, const std::vector<Preparada>& prontas, int largura,
                  int altura, const Paleta& paleta_capa, double faixa_mosaico) {
     const auto foto_de_capa = [](const Preparada& p) {
-        return CoverPhoto{.id = p.photo_id, .image = &*p.miniatura};
+        return CoverPhoto{.id = p.photo_id, .image = &*p.miniatura, .rostos = p.rostos};
     };
     std::vector<CoverPhoto> fotos;
     if (config.estilo_capa == EstiloCapa::mosaico) {
         std::vector<Imagem> imagens;
-        for (const Preparada& p : prontas) imagens.push_back(p.miniatura->clonar());
-        return gerar_mosaico_editorial(imagens, largura, altura, paleta_capa, faixa_mosaico);
+        std::vector<std::vector<FaceBox>> rostos;
+        for (const Preparada& p : prontas) {
+            imagens.push_back(p.miniatura->clonar());
+            rostos.push_back(p.rostos);
+        }
+        return gerar_mosaico_editorial(imagens, largura, altura, paleta_capa, faixa_mosaico, rostos);
     }
     std::vector<bool> usada(prontas.size(), false);
     for (const std::string& id : config.cover_ids)
@@ -181,7 +190,7 @@ Capa compor_capa(const Config& config, const std::vector<Preparada>& prontas, in
                  config.semente);
 }
 
-int em_pixels(double pontos) { return static_cast<int>(std::nearbyint(pontos / 72.0 * DPI_MOSAICO)); }
+int em_pixels(double pontos, int dpi) { return static_cast<int>(std::nearbyint(pontos / 72.0 * dpi)); }
 
 }  // namespace
 
@@ -224,6 +233,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         throw ErroEntrada("Fotos por página inválidas: " + std::to_string(completa.por_pagina) +
                           ". Use pelo menos 1.");
     const fs::path destino = completa.saida;
+    verificar_texto_da_capa(completa);
 
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     std::vector<Foto> fotos = listar_fotos(completa.pasta, completa.recursivo);
@@ -286,13 +296,17 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         avisar(progresso, n, n, "Montando a capa…", cancelar);
         const bool curvas = completa.estilo_capa != EstiloCapa::mosaico;
         const TamanhoPagina tela = curvas ? A4_PAISAGEM : documento.tamanho();
-        const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura),
-                                      em_pixels(tela.altura), documento.p_capa(),
+        const int dpi = dpi_da_capa(completa);
+        const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura, dpi),
+                                      em_pixels(tela.altura, dpi), documento.p_capa(),
                                       faixa_do_mosaico(documento));
-        documento.capa(_codificar(capa.imagem, QUALIDADE_CAPA), prontas_n, completa.chamada,
-                       capa.ancora, capa.identity_embedded);
+        const std::u32string sem_desenho =
+            documento.capa(_codificar(capa.imagem, QUALIDADE_CAPA), prontas_n, completa.chamada,
+                           capa.ancora, capa.identity_embedded, capa.textos,
+                           tela.largura / capa.imagem.largura());
         tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());
         avisos = capa.warnings;
+        if (!sem_desenho.empty()) avisos.push_back(aviso_sem_desenho(sem_desenho));
         for (const CoverWarning& aviso : logo.warnings) {
             const bool repetido = std::any_of(avisos.begin(), avisos.end(), [&](const CoverWarning& w) {
                 return w.code == aviso.code;

@@ -7,6 +7,7 @@
 
 #include "orvela/base/arquivos.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/motor/capa_interno.hpp"
 #include "orvela/plano/compositor.hpp"
 #include "orvela/fotos/imagens.hpp"
 
@@ -77,6 +78,7 @@ AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
 PlanAnalysisResult analisar_plano(const Config& config, const Progresso& progresso,
                                   const Cancelar& cancelar) {
     const Config completa = config.com_padroes();
+    verificar_texto_da_capa(completa);
     avisar(progresso, 0, 100, "Procurando fotos…", cancelar);
     AnalysisResult analise = analisar_config(completa, progresso, cancelar, true);
     avisar(progresso, 100, 100, "Compondo o fotolivro…", cancelar);

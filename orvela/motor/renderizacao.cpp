@@ -442,7 +442,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
             miniaturas.push_back(std::make_shared<const Imagem>(guardada->imagem->clonar()));
         } else {
             Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
-            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos)) {
+            // a thumbnail is drawn from the cover at the usual 150 ppi
+            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos, DPI_MOSAICO)) {
                 avisos = capa->warnings;
                 foto_classica = capa->classic_photo_id;
                 alvo_classico = capa->classic_photo_target;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "orvela/base/arquivos.hpp"
+#include "orvela/base/contagem.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/resumos.hpp"
@@ -278,30 +279,57 @@ BlocoCapa Documento::bloco_capa(double ancora) const {
         bloco.logo = Retangulo{centro - largura / 2.0, base + 18.0, centro + largura / 2.0,
                                base + 18.0 + altura};
         base += 18.0 + altura;
+    } else if (!aparar(estudio_).empty()) {
+        bloco.marca = base + 18.0 + TAMANHO_MARCA_ESTUDIO;
+        base += 18.0 + TAMANHO_MARCA_ESTUDIO + 4.0;
     }
     base += compacto ? 44.0 : 52.0;
     bloco.titulo = base;
+    // A title on two lines moves everything under it down by one line.
+    const std::optional<TituloComposto> titulo = compor_titulo(titulo_, regra_titulo_capa(ancora));
+    if (titulo && titulo->linhas.size() == 2) {
+        bloco.titulo_segunda = base + PASSO_LINHAS_TITULO * titulo->tamanho;
+        base = *bloco.titulo_segunda;
+    }
     bloco.filete = base + 18.0;
     bloco.meta = base + 38.0;
     bloco.chamada = compacto ? base + 64.0 : H - 74.0;
     bloco.nota = bloco.chamada + 18.0;
 
-    // With a logo the block is measured and lifted to end well above the site line
-    // (the compact block ends with the note; the open one with the meta line, above
-    // the call kept low on the page). Without a logo it stays where it always was.
-    if (bloco.logo) {
-        const double fim = compacto ? bloco.nota : bloco.meta;
+    // With a logo or a wordmark the block is measured and lifted to end well above
+    // the site line (the compact block ends with the note, or the meta line on a
+    // photobook, which has no call; the open one with the meta line, above the call
+    // kept low on the page). Without either it stays where it always was.
+    if (bloco.logo || bloco.marca || bloco.titulo_segunda) {
+        const double fim = compacto && modo_ == Modo::prova ? bloco.nota : bloco.meta;
         const double limite = (compacto ? bloco.site : bloco.chamada) - FOLGA_SOBRE_SITE;
         const double subida = std::max(0.0, fim - limite);
         for (double* y : {&bloco.rotulo, &bloco.titulo, &bloco.filete, &bloco.meta}) *y -= subida;
+        if (bloco.titulo_segunda) *bloco.titulo_segunda -= subida;
         if (compacto) {
             bloco.chamada -= subida;
             bloco.nota -= subida;
         }
-        bloco.logo->y0 -= subida;
-        bloco.logo->y1 -= subida;
+        if (bloco.logo) {
+            bloco.logo->y0 -= subida;
+            bloco.logo->y1 -= subida;
+        }
+        if (bloco.marca) *bloco.marca -= subida;
     }
     return bloco;
+}
+
+RegraTitulo regra_titulo_bloco_capa(const Tipografia& tipo, TamanhoPagina pagina, double ancora) {
+    RegraTitulo regra;
+    for (double t = ancora > 0.5 ? 22.0 : 25.0; t >= TITULO_CAPA_MINIMO; t -= 1.0) regra.tamanhos.push_back(t);
+    regra.largura = pagina.largura - 90.0;
+    // measured as it is written: shaped in the serif's file when there is one
+    const auto arquivo = tipo.arquivo(PapelTipografico::serif);
+    regra.medir = [&tipo, arquivo](std::string_view linha, double tamanho) {
+        return arquivo ? tipo.largura_modelada(linha, *arquivo, tamanho, 0.4)
+                       : tipo.largura(linha, PapelTipografico::serif, tamanho, 0.4);
+    };
+    return regra;
 }
 
 void Documento::incorporar(const RenderAsset& asset) {
@@ -310,12 +338,24 @@ void Documento::incorporar(const RenderAsset& asset) {
     incorporadas_.emplace(asset.id(), Incorporada{std::move(imagem), asset.label(), asset.ratio()});
 }
 
-void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
-                     double ancora, bool identity_embedded) {
+std::u32string Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
+                               double ancora, bool identity_embedded, const std::vector<TextoCapa>& textos,
+                               double pontos_por_pixel) {
     const TamanhoPagina tamanho = identity_embedded ? A4_PAISAGEM : tamanho_;
     pdf::PaginaPdf& pagina = pagina_em_branco(tamanho, false);
     inserir_imagem(pagina, capa_jpeg, {0.0, 0.0, tamanho.largura, tamanho.altura}, false);
-    if (identity_embedded) return;
+    std::u32string sem_desenho;
+    const auto anotar = [&sem_desenho](const std::u32string& faltam) {
+        for (char32_t c : faltam)
+            if (sem_desenho.find(c) == std::u32string::npos) sem_desenho += c;
+    };
+    const double s = pontos_por_pixel;
+    for (const TextoCapa& t : textos) {
+        const Cor cor{t.cor[0] / 255.0, t.cor[1] / 255.0, t.cor[2] / 255.0};
+        anotar(tipo_.escrever_modelado(pagina, t.x * s, t.y * s, t.texto, t.fonte, t.tamanho * s, cor,
+                                       t.entreletra * s));
+    }
+    if (identity_embedded) return sem_desenho;
 
     const double W = tamanho.largura;
     const double centro = W / 2.0;
@@ -327,15 +367,31 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
                    modo_ == Modo::prova ? "PROVAS DO ENSAIO" : "FOTOLIVRO",
                    PapelTipografico::sans_medio, 8.0, pc.acento, 3.4, Alinhamento::centro);
     if (bloco.logo) inserir_imagem(pagina, *logo_, *bloco.logo, true);
+    if (bloco.marca) {
+        const std::string marca = maiusculas(aparado(estudio_));
+        tipo_.escrever(pagina, centro, *bloco.marca,
+                       tipo_.encaixar(marca, PapelTipografico::sans_medio, TAMANHO_MARCA_ESTUDIO,
+                                      W - 90.0, 3.0),
+                       PapelTipografico::sans_medio, TAMANHO_MARCA_ESTUDIO, pc.texto, 3.0,
+                       Alinhamento::centro);
+    }
 
-    const double tamanho_titulo = compacto ? 22.0 : 25.0;
-    tipo_.escrever(pagina, centro, bloco.titulo,
-                   tipo_.encaixar(titulo_, PapelTipografico::serif, tamanho_titulo, W - 90.0),
-                   PapelTipografico::serif, tamanho_titulo, pc.texto, 0.4, Alinhamento::centro);
+    // The engine refuses a title that cannot be set before any photograph is read.
+    const TituloComposto titulo = exigir_titulo(titulo_, regra_titulo_capa(ancora));
+    const auto arquivo_serif = tipo_.arquivo(PapelTipografico::serif);
+    for (std::size_t i = 0; i < titulo.linhas.size(); ++i) {
+        const double y = i == 0 ? bloco.titulo : *bloco.titulo_segunda;
+        if (arquivo_serif)
+            anotar(tipo_.escrever_modelado(pagina, centro, y, titulo.linhas[i], *arquivo_serif, titulo.tamanho,
+                                           pc.texto, 0.4, Alinhamento::centro));
+        else
+            tipo_.escrever(pagina, centro, y, titulo.linhas[i], PapelTipografico::serif, titulo.tamanho,
+                           pc.texto, 0.4, Alinhamento::centro);
+    }
     desenhar_linha(pagina, centro - 18.0, bloco.filete, centro + 18.0, bloco.filete, pc.acento, 1.1);
 
     std::string meta;
-    for (const std::string& parte : {subtitulo_, std::to_string(quantidade) + " FOTOS"}) {
+    for (const std::string& parte : {subtitulo_, contagem(quantidade, "FOTO", "FOTOS")}) {
         if (parte.empty()) continue;
         if (!meta.empty()) meta += " · ";
         meta += parte;
@@ -343,12 +399,17 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
     tipo_.escrever(pagina, centro, bloco.meta, maiusculas(meta), PapelTipografico::sans, 7.5,
                    pc.apagado, 2.2, Alinhamento::centro);
 
-    tipo_.escrever(pagina, centro, bloco.chamada, chamada, PapelTipografico::serif_italico, 10.5,
-                   pc.texto, 0.0, Alinhamento::centro);
-    tipo_.escrever(pagina, centro, bloco.nota, nota_capa_, PapelTipografico::sans, 6.6,
-                   pc.apagado, 2.0, Alinhamento::centro);
+    // The call and the note speak to a client choosing photographs: a photobook is
+    // the finished book and carries neither.
+    if (modo_ == Modo::prova) {
+        tipo_.escrever(pagina, centro, bloco.chamada, chamada, PapelTipografico::serif_italico,
+                       10.5, pc.texto, 0.0, Alinhamento::centro);
+        tipo_.escrever(pagina, centro, bloco.nota, nota_capa_, PapelTipografico::sans, 6.6,
+                       pc.apagado, 2.0, Alinhamento::centro);
+    }
     tipo_.escrever(pagina, centro, bloco.site, site_, PapelTipografico::sans_medio, 6.6, pc.acento,
                    1.6, Alinhamento::centro);
+    return sem_desenho;
 }
 
 // ---------------------------------------------------------------------------

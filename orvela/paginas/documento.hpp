@@ -22,6 +22,7 @@
 #include "orvela/base/pdf.hpp"
 #include "orvela/capas/registros.hpp"
 #include "orvela/plano/modelos.hpp"
+#include "orvela/paginas/regra_titulo.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/paginas/tipografia.hpp"
 
@@ -81,7 +82,10 @@ struct OpcoesDocumento {
 struct BlocoCapa {
     double rotulo = 0.0;
     std::optional<Retangulo> logo;
+    // Without a logo, the studio's name stands in its place as a wordmark (baseline).
+    std::optional<double> marca;
     double titulo = 0.0;
+    std::optional<double> titulo_segunda;  // a title set on two lines
     double filete = 0.0;  // the short rule under the title
     double meta = 0.0;
     double chamada = 0.0;
@@ -89,7 +93,15 @@ struct BlocoCapa {
     double site = 0.0;
 };
 inline constexpr double LOGO_CAPA_ALTURA_MAXIMA = 48.0;
+inline constexpr double TAMANHO_MARCA_ESTUDIO = 12.0;
+// The smallest title of the cover text block.
+inline constexpr double TITULO_CAPA_MINIMO = 14.0;
 inline constexpr double FOLGA_SOBRE_SITE = 24.0;
+
+// How the cover text block sets the title for an anchor (compact above 0.5) on a
+// page: serif with tracking 0.4, 22 pt (compact) or 25 pt down to 14 pt, lines no
+// wider than the page less 90 pt.
+RegraTitulo regra_titulo_bloco_capa(const Tipografia& tipo, TamanhoPagina pagina, double ancora);
 
 class Documento {
 public:
@@ -119,10 +131,17 @@ public:
     // Adds the cover page: the finished cover picture over the whole page and, unless
     // the picture already carries its identity, the centred text block from
     // `ancora` × page height down.
-    void capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
-              double ancora = 0.34, bool identity_embedded = false);
+    // The cover's own lines (`textos`, in pixels of the picture) are written over it
+    // as PDF text, `pontos_por_pixel` points to a pixel. Titles and cover lines are
+    // shaped (HarfBuzz); gives the characters that no font could draw, left out.
+    std::u32string capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
+                        double ancora = 0.34, bool identity_embedded = false,
+                        const std::vector<TextoCapa>& textos = {}, double pontos_por_pixel = 72.0 / 150.0);
     // The cover text's positions for an anchor on this document's page.
     BlocoCapa bloco_capa(double ancora) const;
+    RegraTitulo regra_titulo_capa(double ancora) const {
+        return regra_titulo_bloco_capa(tipo_, tamanho_, ancora);
+    }
 
     // Contact-sheet pages (their grid is in folha_contato.hpp): the header (logo
     // or studio name, running title, rules) and the footer (rule, footer text,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <cstdint>
 #include <stdexcept>
 #include <system_error>
@@ -395,13 +396,38 @@ Imagem carregar_logo(const std::filesystem::path& caminho) {
     return recortar(logo, caixa);
 }
 
-Imagem logo_bicolor(const Imagem& logo) {
+namespace {
+
+// Relative luminance of an sRGB colour (0..1), as contrast ratios measure it.
+double luminancia(int r, int g, int b) {
+    const auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+}  // namespace
+
+Imagem logo_bicolor(const Imagem& logo, std::array<int, 3> fundo) {
     Imagem saida = como_rgba(logo);
+    const double l_fundo = luminancia(fundo[0], fundo[1], fundo[2]);
+    // Many logos have a handful of colours: each is judged once.
+    std::unordered_map<std::uint32_t, bool> erguer;
     const std::size_t n = static_cast<std::size_t>(saida.largura()) * saida.altura();
     std::uint8_t* p = saida.dados();
     for (std::size_t i = 0; i < n; ++i, p += 4) {
-        const bool avermelhado = static_cast<int>(p[0]) - static_cast<int>(p[2]) > 40;
-        if (!avermelhado) p[0] = p[1] = p[2] = 255;
+        const std::uint32_t cor = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        auto [it, nova] = erguer.try_emplace(cor, false);
+        if (nova) {
+            const double l = luminancia(p[0], p[1], p[2]);
+            const double contraste = (std::max(l, l_fundo) + 0.05) / (std::min(l, l_fundo) + 0.05);
+            const int croma = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+            // a colour is the brand's and holds on until it truly disappears; black,
+            // greys and dull tones need a clear contrast to be read
+            it->second = contraste < (croma >= 40 ? 1.5 : 3.0);
+        }
+        if (it->second) p[0] = p[1] = p[2] = 255;
     }
     return saida;
 }

@@ -30,9 +30,12 @@ inline constexpr int TAMANHO_FONTE_MARCA_DAGUA = 72;
 // that cannot be read, ErroEntrada for one that is not a decodable image.
 Imagem carregar_logo(const std::filesystem::path& caminho);
 
-// The variant for dark backgrounds: reddish pixels (red minus blue above 40) keep
-// their colour, every other pixel becomes white; the alpha stays the logo's own.
-Imagem logo_bicolor(const Imagem& logo);
+// The variant for a dark background `fundo` (the cover's): the logo keeps its own
+// colours, and only what would vanish against the background is lifted to white:
+// a neutral pixel (black, grey) of contrast under 3:1 with it, a coloured one of
+// contrast under 1.5:1. Coloured parts and light lettering stay as they are; the
+// alpha stays the logo's own.
+Imagem logo_bicolor(const Imagem& logo, std::array<int, 3> fundo = paleta().fundo_rgb());
 
 // The white silhouette: all white, with the logo's alpha.
 Imagem logo_branco(const Imagem& logo);

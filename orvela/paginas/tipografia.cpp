@@ -45,6 +45,28 @@ std::string texto_utf16(const std::u32string& texto) {
 
 std::u32string _utf32(std::string_view texto) { return decodificar_utf8(texto); }
 
+const std::vector<std::filesystem::path>& fontes_de_reserva() {
+    static const std::vector<std::filesystem::path> reservas = [] {
+        static constexpr std::string_view NOMES[] = {
+            "DejaVuSans.ttf", "NotoSans-Regular.ttf", "NotoSansArabic-Regular.ttf",
+            "NotoSansHebrew-Regular.ttf", "arial.ttf", "tahoma.ttf", "Arial Unicode.ttf",
+            "seguisym.ttf", "seguiemj.ttf", "Symbola.ttf"};
+        std::vector<std::filesystem::path> achadas;
+        for (const std::string_view nome : NOMES)
+            for (const auto& pasta : pastas_de_fontes()) {
+                const auto caminho = pasta / std::string(nome);
+                std::error_code erro;
+                if (std::filesystem::is_regular_file(caminho, erro)) {
+                    achadas.push_back(caminho);
+                    break;
+                }
+            }
+        return achadas;
+    }();
+    return reservas;
+}
+
+
 std::optional<unsigned char> codigo_winansi(char32_t c) {
     if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
     static constexpr std::pair<char32_t, unsigned char> EXTRAS[] = {
@@ -128,8 +150,11 @@ void Tipografia::garantir_fonte(pdf::PaginaPdf& pagina, const Papel& p) const {
 
 double Tipografia::largura(std::string_view texto_, PapelTipografico fonte, double tamanho,
                            double entreletra) const {
-    Papel& p = papel(fonte);
-    const std::u32string texto = _utf32(texto_);
+    return largura(papel(fonte), _utf32(texto_), tamanho, entreletra);
+}
+
+double Tipografia::largura(Papel& p, const std::u32string& texto, double tamanho,
+                           double entreletra) const {
     double avanco = 0.0;
     for (char32_t c : texto) avanco += glifo(p, c).avanco;
     const double espacos = texto.empty() ? 0.0 : static_cast<double>(texto.size() - 1);
@@ -159,19 +184,122 @@ std::string Tipografia::encaixar(std::string_view texto_, PapelTipografico fonte
     return saida;
 }
 
-void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
-                          PapelTipografico fonte, double tamanho, const Cor& cor, double entreletra,
-                          Alinhamento alinhamento) const {
-    const std::u32string texto = _utf32(texto_);
-    if (texto.empty()) return;
-    Papel& p = papel(fonte);
+Tipografia::Papel* Tipografia::papel_do_arquivo(const std::filesystem::path& arquivo) const {
+    // A file that already serves a role is that role: MuPDF embeds one font
+    // program per file, and the glyphs kept when the document is saved must be
+    // those of every text written in it.
+    std::error_code erro;
+    for (Papel& p : papeis_)
+        if (p.do_arquivo && p.arquivo && std::filesystem::equivalent(*p.arquivo, arquivo, erro)) return &p;
+    auto it = extras_.find(arquivo);
+    if (it == extras_.end()) {
+        std::optional<Papel> novo;
+        try {
+            Papel p;
+            p.fonte = pdf::Fonte::de_arquivo(ctx_, arquivo);
+            p.do_arquivo = true;
+            p.arquivo = arquivo;
+            p.nome_recurso = p.nome_escrita = "orvX" + std::to_string(extras_.size() + 1);
+            novo = std::move(p);
+        } catch (const pdf::ErroMupdf&) {
+            // remembered as absent: the caller writes nothing
+        }
+        it = extras_.emplace(arquivo, std::move(novo)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
 
-    const double w = largura(texto_, fonte, tamanho, entreletra);
+const Modelador& Tipografia::modelador(const std::filesystem::path& arquivo) const {
+    auto it = modeladores_.find(arquivo);
+    if (it == modeladores_.end()) {
+        std::vector<std::filesystem::path> cadeia{arquivo};
+        for (const auto& reserva : fontes_de_reserva()) cadeia.push_back(reserva);
+        it = modeladores_.emplace(arquivo, Modelador(cadeia)).first;
+    }
+    return it->second;
+}
+
+double Tipografia::largura_modelada(std::string_view texto_, const std::filesystem::path& arquivo,
+                                    double tamanho, double entreletra) const {
+    return modelador(arquivo).modelar(texto_, entreletra / tamanho).avanco * tamanho;
+}
+
+std::u32string Tipografia::sem_desenho(std::string_view texto_, const std::filesystem::path& arquivo) const {
+    return modelador(arquivo).modelar(texto_).sem_desenho;
+}
+
+std::u32string Tipografia::escrever_modelado(pdf::PaginaPdf& pagina, double x, double y,
+                                             std::string_view texto_, const std::filesystem::path& arquivo,
+                                             double tamanho, const Cor& cor, double entreletra,
+                                             Alinhamento alinhamento) const {
+    const Modelador& m = modelador(arquivo);
+    const TextoModelado modelado = m.modelar(texto_, entreletra / tamanho);
+    if (modelado.glifos.empty()) return modelado.sem_desenho;
+    const double w = modelado.avanco * tamanho;
     double inicio = x;
     if (alinhamento == Alinhamento::centro)
         inicio = x - w / 2.0;
     else if (alinhamento == Alinhamento::direita)
         inicio = x - w;
+
+    // Each font of the chain that drew a glyph joins the page's resources.
+    std::vector<Papel*> papeis(m.fontes().size(), nullptr);
+    std::vector<std::vector<std::pair<int, char32_t>>> usados(m.fontes().size());
+    for (const GlifoModelado& g : modelado.glifos) {
+        const auto k = static_cast<std::size_t>(g.fonte);
+        if (!papeis[k]) {
+            papeis[k] = papel_do_arquivo(m.fontes()[k]);
+            if (!papeis[k]) return modelado.sem_desenho;  // MuPDF cannot load what HarfBuzz read
+            garantir_fonte(pagina, *papeis[k]);
+        }
+        usados[k].emplace_back(g.id, g.texto.empty() ? char32_t{0} : g.texto.front());
+    }
+    for (std::size_t k = 0; k < papeis.size(); ++k)
+        if (papeis[k]) pagina.documento().usar_glifos(papeis[k]->fonte, usados[k]);
+
+    // Every glyph at its own place: shaping decides advances, offsets and order.
+    // The span's actual text gives copy and search the line as written.
+    using pdf::num;
+    std::u32string escrito;
+    for (const GlifoModelado& g : modelado.glifos) escrito += g.texto;
+    std::string ops = "q /Span <</ActualText <" + texto_utf16(_utf32(para_utf8(escrito))) + ">>> BDC BT " +
+                      num(cor.r) + " " + num(cor.g) + " " + num(cor.b) + " rg ";
+    int fonte_atual = -1;
+    char gid[8];
+    const double base = pagina.y_pdf(y);
+    for (const GlifoModelado& g : modelado.glifos) {
+        if (g.fonte != fonte_atual) {
+            ops += "/" + papeis[static_cast<std::size_t>(g.fonte)]->nome_escrita + " " + num(tamanho) + " Tf ";
+            fonte_atual = g.fonte;
+        }
+        std::snprintf(gid, sizeof gid, "%04X", static_cast<unsigned>(g.id) & 0xFFFF);
+        ops += "1 0 0 1 " + num(inicio + g.x * tamanho) + " " + num(base + g.y * tamanho) + " Tm <" + gid +
+               "> Tj ";
+    }
+    ops += "ET EMC Q";
+    pagina.conteudo(ops);
+    return modelado.sem_desenho;
+}
+
+void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
+                          PapelTipografico fonte, double tamanho, const Cor& cor, double entreletra,
+                          Alinhamento alinhamento) const {
+    const std::u32string texto = _utf32(texto_);
+    Papel& p = papel(fonte);
+    const double w = largura(p, texto, tamanho, entreletra);
+    double inicio = x;
+    if (alinhamento == Alinhamento::centro)
+        inicio = x - w / 2.0;
+    else if (alinhamento == Alinhamento::direita)
+        inicio = x - w;
+    escrever_em(pagina, p, inicio, y, texto, tamanho, cor, entreletra);
+}
+
+void Tipografia::escrever_em(pdf::PaginaPdf& pagina, Papel& p, double inicio, double y,
+                             const std::u32string& texto, double tamanho, const Cor& cor,
+                             double entreletra) const {
+    if (texto.empty()) return;
+    const double w = largura(p, texto, tamanho, entreletra);
     // Text the page would cut or hide is left out: nobody could read it, and a
     // reader's search or copy would still find it.
     constexpr double FOLGA = 0.01;

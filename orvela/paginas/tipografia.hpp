@@ -9,6 +9,7 @@
 // glyphs written when it saves); base-14 fonts are WinAnsi-encoded and written as
 // WinAnsi bytes.
 #include <array>
+#include <map>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "orvela/base/modelagem.hpp"
 #include "orvela/base/pdf.hpp"
 #include "orvela/paginas/tema.hpp"
 
@@ -81,6 +83,21 @@ public:
     void escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
                   PapelTipografico fonte, double tamanho, const Cor& cor, double entreletra = 0.0,
                   Alinhamento alinhamento = Alinhamento::esquerda) const;
+    // Cover text, set in a font file of its own (a cover style's, or a role's) and
+    // shaped with HarfBuzz: right-to-left runs in reading order, joined scripts
+    // joined; what the file lacks comes from the reserve fonts (fontes_de_reserva).
+    // Each font is embedded under a resource name of its own, and the line carries
+    // its actual text for copy and search. Returns the characters no font could
+    // draw (left out). `entreletra` goes between characters.
+    std::u32string escrever_modelado(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
+                                     const std::filesystem::path& arquivo, double tamanho, const Cor& cor,
+                                     double entreletra = 0.0,
+                                     Alinhamento alinhamento = Alinhamento::esquerda) const;
+    // Width of that text, shaped, in points.
+    double largura_modelada(std::string_view texto_, const std::filesystem::path& arquivo, double tamanho,
+                            double entreletra = 0.0) const;
+    // The characters of that text that no font could draw.
+    std::u32string sem_desenho(std::string_view texto_, const std::filesystem::path& arquivo) const;
 
 private:
     struct Glifo {
@@ -97,6 +114,11 @@ private:
     };
 
     Papel& papel(PapelTipografico fonte) const;
+    Papel* papel_do_arquivo(const std::filesystem::path& arquivo) const;
+    const Modelador& modelador(const std::filesystem::path& arquivo) const;
+    double largura(Papel& p, const std::u32string& texto, double tamanho, double entreletra) const;
+    void escrever_em(pdf::PaginaPdf& pagina, Papel& p, double inicio, double y, const std::u32string& texto,
+                     double tamanho, const Cor& cor, double entreletra) const;
     const Glifo& glifo(Papel& p, char32_t codigo) const;
     // The character a role actually draws for a code point (base-14 roles draw "?"
     // for what WinAnsi lacks).
@@ -105,7 +127,16 @@ private:
 
     pdf::ContextoPtr ctx_;
     mutable std::array<Papel, 4> papeis_;
+    // Font files beyond the roles, by path; an unloadable one is remembered as absent.
+    mutable std::map<std::filesystem::path, std::optional<Papel>> extras_;
+    // Shapers by font file, each with the reserve fonts behind it.
+    mutable std::map<std::filesystem::path, Modelador> modeladores_;
 };
+
+// Fonts of wide coverage that cover text falls back to, character by character,
+// for what its own font lacks (Arabic, Hebrew, Greek, symbols): those found in the
+// font folders, in order, looked up once per process.
+const std::vector<std::filesystem::path>& fontes_de_reserva();
 
 // UTF-8 → code points; malformed sequences become U+FFFD.
 std::u32string _utf32(std::string_view texto);

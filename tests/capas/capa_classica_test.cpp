@@ -13,6 +13,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/base/recursos.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/capas/apoio_capas.hpp"
 
 namespace orvela {
 namespace {
@@ -244,7 +245,9 @@ TEST_F(CapaClassica, WhitePageWithBandTitleAndStudio) {
     EXPECT_EQ(capa.used_photo_ids, std::vector<std::string>{"/ensaio/a.jpg"});
     EXPECT_EQ(std::memcmp(azul.dados(), antes.dados(), azul.tamanho_bytes()), 0);
 
-    const Imagem& img = capa.imagem;
+    // The lines are PDF text over the picture, none in its pixels.
+    EXPECT_EQ(tinta(capa.imagem, {0, 0, 1600, layout_classico(1600, 1131).photo.y - 2}).width, 0);
+    const Imagem img = teste::capa_com_textos(capa);
     ASSERT_EQ(img.largura(), 1600);
     ASSERT_EQ(img.altura(), 1131);
     ASSERT_EQ(img.canais(), Canais::RGB);
@@ -293,9 +296,15 @@ TEST_F(CapaClassica, TextIsFittedBeforeThePhotoIsLooked) {
     struct Caso {
         std::string titulo, estudio, mensagem;
     };
+    // A single word cannot take two lines: the message names what the cover holds.
+    const std::string cabem = std::to_string(titulo.size());
     const std::vector<Caso> casos{
-        {titulo + "M", "", "O título da capa não cabe. Abrevie o título antes de exportar."},
-        {titulo_longo, "ESTÚDIO", "O título da capa não cabe. Abrevie o título antes de exportar."},
+        {titulo + "M", "",
+         "O título da capa não cabe: tem " + std::to_string(titulo.size() + 1) +
+             " caracteres, e esta capa comporta até " + cabem + ". Abrevie o título antes de exportar."},
+        {titulo_longo, "ESTÚDIO",
+         "O título da capa não cabe: tem 80 caracteres, e esta capa comporta até " + cabem +
+             ". Abrevie o título antes de exportar."},
         {"Ensaio", std::string(200, 'W'), "O nome do estúdio não cabe. Abrevie o estúdio antes de exportar."},
     };
     for (const auto& c : casos) {

@@ -162,6 +162,9 @@ TEST(BlocoIdentidade, TextThatCannotFitOverflows) {
         PixelRect area;
         std::string titulo, estudio;
     };
+    // A title the field cannot hold is named with its length; text that fails
+    // for other reasons gets the general message.
+    const std::string titulo_longo = "O título da capa não cabe: tem 200 caracteres, e esta capa comporta até ";
     const std::vector<Caso> casos{
         {"each fits alone, never together", {0, 0, 2000, std::max(th, sh) + 1}, titulo, estudio},
         {"title too wide alone", {0, 0, 2000, 1000}, std::string(200, 'M'), ""},
@@ -169,10 +172,13 @@ TEST(BlocoIdentidade, TextThatCannotFitOverflows) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        EXPECT_EQ(mensagem_transbordo([&] {
-                      escolher_bloco_identidade(c.area, c.titulo, c.estudio, 1.0, fontes());
-                  }),
-                  TRANSBORDO);
+        const std::string m = mensagem_transbordo([&] {
+            escolher_bloco_identidade(c.area, c.titulo, c.estudio, 1.0, fontes());
+        });
+        if (c.titulo.size() == 200)
+            EXPECT_TRUE(m.starts_with(titulo_longo)) << m;
+        else
+            EXPECT_EQ(m, TRANSBORDO);
     }
     EXPECT_EQ(mensagem_transbordo([&] {
                   escolher_linha_site({0, 0, 288, 57}, std::string(80, 'w') + ".com.br", 1.0, fontes());
@@ -204,12 +210,11 @@ TEST(BlocoIdentidade, LongTitleWrapsOntoTwoBalancedLines) {
     // A title that fits on one line keeps one line; one too long for two overflows.
     const auto curto = escolher_bloco_identidade(campo, "Marina e Rafael", "", escala, fontes());
     EXPECT_FALSE(curto.titulo_segunda);
-    EXPECT_EQ(mensagem_transbordo([&] {
-                  escolher_bloco_identidade(campo, "Casamento de Marina Albuquerque e Rafael Nogueira "
-                                                   "na Fazenda Santa Cecília em Itu São Paulo",
-                                            "", escala, fontes());
-              }),
-              TRANSBORDO);
+    EXPECT_TRUE(mensagem_transbordo([&] {
+                    escolher_bloco_identidade(campo, "Casamento de Marina Albuquerque e Rafael Nogueira "
+                                                     "na Fazenda Santa Cecília em Itu São Paulo",
+                                              "", escala, fontes());
+                }).starts_with("O título da capa não cabe: tem 91 caracteres, e esta capa comporta até "));
 }
 
 // ---- drawing ----

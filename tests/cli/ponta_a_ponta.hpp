@@ -180,7 +180,7 @@ inline Resumo ler_resumo(const std::string& saida) {
     r.modo = linhas[n - 4].substr(std::min(linhas[n - 4].size(), prefixo_modo.size()));
     r.semente = linhas[n - 3].substr(std::min(linhas[n - 3].size(), prefixo_semente.size()));
     r.pdf = linhas[n - 2];
-    const std::regex contagem("([0-9]+) fotos · ([0-9]+) páginas");
+    const std::regex contagem("([0-9]+) fotos? · ([0-9]+) páginas?");
     std::smatch m;
     if (std::regex_match(linhas[n - 1], m, contagem)) {
         r.fotos = std::stoi(m[1].str());

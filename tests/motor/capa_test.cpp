@@ -94,7 +94,7 @@ TEST(LogoDocumento, AusenteIlegivelEVersaoPelaPaleta) {
     ASSERT_TRUE(escuro.png);
     EXPECT_TRUE(escuro.warnings.empty());
     EXPECT_FALSE(escuro.paleta_capa.claro());
-    EXPECT_TRUE(mesmos_pixels(decodificar_bytes(*escuro.png, "logo").imagem, logo_bicolor(carregado)));
+    EXPECT_TRUE(mesmos_pixels(decodificar_bytes(*escuro.png, "logo").imagem, logo_bicolor(carregado, escuro.paleta_capa.fundo_rgb())));
     EXPECT_DOUBLE_EQ(escuro.proporcao, static_cast<double>(carregado.largura()) / carregado.altura());
 
     const LogoDocumento claro =

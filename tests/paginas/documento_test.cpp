@@ -1,3 +1,4 @@
+#include "orvela/base/erros.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/documento_interno.hpp"
 
@@ -415,7 +416,7 @@ TEST(Documento, CapaCompactaComLogo) {
     // the title down; the block (its note line included, even empty) is then lifted
     // to end 24 pt above the site line.
     const Bytes logo = jpeg_teste(400, 210);
-    Documento d = documento("fotolivro", true, {.logo = logo}, true);
+    Documento d = documento("prova", true, {.logo = logo}, true);
     d.capa(jpeg_teste(64, 45), 12, "Chamada", 0.6);
     const Capa c = ler_capa(d);
     ASSERT_EQ(c.imagens.size(), 2u);
@@ -426,7 +427,7 @@ TEST(Documento, CapaCompactaComLogo) {
     EXPECT_NEAR(c.imagens[1].largura, largura, 0.01);
     EXPECT_NEAR(c.imagens[1].altura, 48, 0.01);
     ASSERT_EQ(c.textos.size(), 4u);  // label, title, meta, call; no note, no site
-    EXPECT_EQ(c.textos[0].bytes, "FOTOLIVRO");
+    EXPECT_EQ(c.textos[0].bytes, "PROVAS DO ENSAIO");
     const double titulo = 357.168 + 18 + 48 + 44 - subida;
     EXPECT_NEAR(c.textos[0].y, 357.168 - subida, 0.01);
     EXPECT_NEAR(c.textos[1].y, titulo, 0.01);
@@ -501,20 +502,28 @@ TEST(Documento, CapaSemLogoFicaOndeSempreEsteve) {
 }
 
 TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
-    Documento d("Um título tão longo que jamais caberia inteiro na largura da capa de um ensaio "
-                "fotográfico editorial",
-                "", true, Tipografia(teste::papeis_base14()));
-    d.capa(jpeg_teste(64, 45), 48, "");
+    const std::string longo =
+        "Um título tão longo que jamais caberia inteiro na largura da capa de um ensaio fotográfico editorial";
+    Documento d(longo, "", true, Tipografia(teste::papeis_base14()));
+    d.capa(jpeg_teste(64, 45), 1, "");
     const Capa c = ler_capa(d);
-    ASSERT_EQ(c.textos.size(), 3u);
-    EXPECT_EQ(c.textos[2].bytes, "48 FOTOS");
-    // The title is fitted to W − 90 measured without its 0.4 pt tracking.
-    const std::string titulo = c.textos[1].bytes;
-    EXPECT_EQ(titulo.back(), '\x85');  // "…" in WinAnsi
-    EXPECT_EQ(titulo, teste::winansi(d.tipo().encaixar(d.titulo(), PapelTipografico::serif, 25.0,
-                                                       841.89 - 90)));
-    EXPECT_NE(titulo, teste::winansi(d.tipo().encaixar(d.titulo(), PapelTipografico::serif, 25.0,
-                                                       841.89 - 90, 0.4)));
+    ASSERT_EQ(c.textos.size(), 4u);
+    EXPECT_EQ(c.textos[3].bytes, "1 FOTO");
+    // Too wide for one line at 25 pt: the whole title on two lines one step apart,
+    // the meta line moved down with it.
+    EXPECT_EQ(c.textos[1].bytes + " " + c.textos[2].bytes, teste::winansi(longo));
+    EXPECT_DOUBLE_EQ(c.textos[1].tamanho, 25.0);
+    EXPECT_NEAR(c.textos[2].y - c.textos[1].y, 1.2 * 25.0, 0.01);
+    EXPECT_NEAR(c.textos[3].y - c.textos[2].y, 38.0, 0.01);
+
+    // One that fits at no size is refused, naming what the cover holds.
+    Documento enorme(std::string(300, 'W'), "", true, Tipografia(teste::papeis_base14()));
+    try {
+        enorme.capa(jpeg_teste(64, 45), 1, "");
+        ADD_FAILURE() << "no refusal";
+    } catch (const CoverTextOverflow& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("O título da capa não cabe: tem 300 caracteres")) << e.what();
+    }
 }
 
 TEST(Documento, CapaComIdentidadeEmbutida) {

@@ -101,17 +101,20 @@ TEST(CarregarLogo, UnreadableFilesRaiseTheDecoderErrors) {
     EXPECT_THROW(carregar_logo(pasta / "logo.png"), ErroEntrada);
 }
 
-TEST(VariantesDoLogo, BicolorWhitensAllButReddishPixelsAndSilhouetteIsWhite) {
+TEST(VariantesDoLogo, DarkCoverVariantLiftsOnlyWhatWouldVanishAndSilhouetteIsWhite) {
     struct Caso {
         std::array<std::uint8_t, 4> entrada;
         Px bicolor;
     };
+    // On the default dark cover (#16161A).
     const Caso casos[] = {
         {{0, 0, 0, 255}, {255, 255, 255, 255}},        // black drawing → white
-        {{216, 64, 96, 200}, {216, 64, 96, 200}},      // brand rose kept, alpha kept
-        {{100, 50, 60, 255}, {255, 255, 255, 255}},    // red − blue = 40 is not enough
-        {{101, 0, 60, 30}, {101, 0, 60, 30}},          // 41 is
-        {{10, 0, 200, 0}, {255, 255, 255, 0}},         // blue: negative difference clamps at 0
+        {{60, 60, 60, 255}, {255, 255, 255, 255}},     // dark grey, under 3:1 → white
+        {{150, 150, 150, 255}, {150, 150, 150, 255}},  // light grey reads as it is
+        {{255, 255, 255, 90}, {255, 255, 255, 90}},    // white lettering stays, alpha kept
+        {{216, 64, 96, 200}, {216, 64, 96, 200}},      // brand rose kept
+        {{30, 90, 200, 255}, {30, 90, 200, 255}},      // studio blue kept
+        {{0, 0, 90, 255}, {255, 255, 255, 255}},       // navy all but vanishes → white
     };
     Imagem logo(static_cast<int>(std::size(casos)), 1, Canais::RGBA);
     for (int i = 0; i < logo.largura(); ++i) pintar(logo, i, 0, casos[i].entrada);

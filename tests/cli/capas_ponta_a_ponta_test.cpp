@@ -1,0 +1,211 @@
+// Covers as the client sees them, through the built program: faces whole, the
+// studio's own logo and name, photobook words, and one title rule on every style.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "orvela/base/codecs.hpp"
+#include "orvela/base/pdf.hpp"
+#include "orvela/capas/enquadramento.hpp"
+#include "tests/cli/ponta_a_ponta.hpp"
+
+#ifdef ORVELA_EXE
+
+namespace fs = std::filesystem;
+using namespace orvela;
+using namespace orvela::teste::ponta;
+using orvela::teste::citado;
+using orvela::teste::PastaTemporaria;
+using orvela::teste::Processo;
+
+namespace {
+
+// A session folder of sample photographs, by name.
+fs::path sessao_com(const PastaTemporaria& tmp, const std::string& nome, const std::vector<std::string>& fotos) {
+    const fs::path pasta = tmp / nome;
+    fs::create_directories(pasta);
+    for (const std::string& foto : fotos) fs::copy_file(teste::pasta_amostras() / foto, pasta / foto);
+    return pasta;
+}
+
+Processo rodar(const fs::path& pasta, const fs::path& pdf, const std::string& opcoes, const fs::path& cwd) {
+    return teste::rodar_orvela(citado(pasta) + " -q leve --sobrescrever -o " + citado(pdf) + " " + opcoes, cwd);
+}
+
+// The cover page as the reader shows it, at 72 pixels per inch of the page.
+Imagem capa_desenhada(const fs::path& pdf) {
+    auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pdf);
+    return documento.rasterizar(0, 1.0);
+}
+
+std::string texto_sem_espacos(std::string texto) {
+    texto.erase(std::remove_if(texto.begin(), texto.end(), [](char c) { return c == ' ' || c == '\n'; }),
+                texto.end());
+    return texto;
+}
+
+TEST(CapasPontaAPonta, RostosInteirosEmCelulasLargasEAltas) {
+    PastaTemporaria tmp;
+    struct Caso {
+        std::string nome, foto, estilo;
+    };
+    // Portraits of the astronaut and the camera operator in the mosaic's one wide
+    // cell, the square astronaut in the curves cover's tall leaf, the camera
+    // operator in the classic cover's wide band.
+    const std::vector<Caso> casos{
+        {"astronauta, célula larga", "IMG_0001.JPG", "mosaico"},
+        {"cinegrafista, célula larga", "IMG_0007.JPG", "mosaico"},
+        {"astronauta, folha alta", "IMG_0014.JPG", "curvas_editoriais"},
+        {"cinegrafista, faixa larga", "IMG_0007.JPG", "classica"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const fs::path pasta = sessao_com(tmp, caso.nome, {caso.foto});
+        const fs::path pdf = tmp / (caso.nome + ".pdf");
+        const Processo p = rodar(pasta, pdf, "--capa " + caso.estilo, tmp.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        const Imagem capa = capa_desenhada(pdf);
+        // A face the cover cut would not be found again; one found keeps room for
+        // forehead and chin inside the page.
+        const std::vector<FaceBox> rostos = detect_faces(capa);
+        ASSERT_FALSE(rostos.empty());
+        for (const FaceBox& r : rostos) {
+            EXPECT_GT(r.y() - 0.2 * r.height(), 0.0);
+            EXPECT_LT(r.y() + 1.2 * r.height(), 1.0);
+        }
+    }
+}
+
+TEST(CapasPontaAPonta, LogoMarcaEPalavrasDaCapa) {
+    if (!tem_pdftotext()) GTEST_SKIP() << "pdftotext ausente";
+    PastaTemporaria tmp;
+    const fs::path pasta = sessao_com(tmp, "sessao", {"IMG_0002.JPG", "IMG_0003.JPG"});
+    // A blue logo with white lettering across it.
+    Imagem logo(300, 100, Canais::RGBA, true);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 300; ++x) {
+            std::uint8_t* px = logo.pixel(x, y);
+            const bool letra = y > 40 && y < 60 && x > 30 && x < 270 && (x / 12) % 2 == 0;
+            px[0] = letra ? 255 : 30, px[1] = letra ? 255 : 90, px[2] = letra ? 255 : 200, px[3] = 255;
+        }
+    gravar(tmp / "azul.png", codificar_png(logo));
+
+    struct Caso {
+        std::string nome, opcoes;
+        std::vector<std::string> presentes, ausentes;
+        bool azul_e_branco = false;
+    };
+    const std::vector<Caso> casos{
+        {"logo azul em capa escura", "--fundo '#16161A' --logo " + citado(tmp / "azul.png"), {"PROVASDOENSAIO"},
+         {}, true},
+        {"nome do estúdio sem logo", "--estudio 'Estúdio Lua'", {"ESTÚDIOLUA", "Escolhasuasfavoritas"}, {}},
+        {"fotolivro", "--modo fotolivro --estudio 'Estúdio Lua'", {"ESTÚDIOLUA", "2FOTOS"},
+         {"Escolha", "CADAFOTO", "PROVAS"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const fs::path pdf = tmp / "capa.pdf";
+        const Processo p = rodar(pasta, pdf, caso.opcoes, tmp.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        EXPECT_EQ(p.erro.find("aviso:"), std::string::npos) << p.erro;
+        const std::string texto = texto_sem_espacos(texto_do_pdf(pdf, tmp.caminho()).value_or(""));
+        const std::string capa = texto.substr(0, texto.find('\f'));
+        for (const std::string& s : caso.presentes) EXPECT_NE(capa.find(s), std::string::npos) << s << "\n" << capa;
+        for (const std::string& s : caso.ausentes) EXPECT_EQ(capa.find(s), std::string::npos) << s << "\n" << capa;
+        if (!caso.azul_e_branco) continue;
+        // The logo keeps its blue and its white lettering on the dark cover.
+        const Imagem desenhada = capa_desenhada(pdf);
+        int azuis = 0, brancos = 0;
+        for (int y = desenhada.altura() * 2 / 3; y < desenhada.altura(); ++y)
+            for (int x = 0; x < desenhada.largura(); ++x) {
+                const std::uint8_t* px = desenhada.pixel(x, y);
+                azuis += px[2] > 150 && px[0] < 80;
+                brancos += px[0] > 235 && px[1] > 235 && px[2] > 235;
+            }
+        EXPECT_GT(azuis, 200);
+        EXPECT_GT(brancos, 40);
+    }
+}
+
+TEST(CapasPontaAPonta, UmaRegraDeTituloEmTodoEstilo) {
+    if (!tem_pdftotext()) GTEST_SKIP() << "pdftotext ausente";
+    PastaTemporaria tmp;
+    const fs::path pasta = sessao_com(tmp, "sessao", {"IMG_0002.JPG", "IMG_0003.JPG"});
+    const std::string curto = "Ensaio de Ana";
+    const std::string medio = "Casamento de Marina Albuquerque e Rafael Nogueira em Itu";
+    const std::string longo =
+        "Casamento de Marina Albuquerque Figueiredo e Rafael Nogueira Bittencourt na Fazenda Santa "
+        "Helena em Itu, São Paulo";
+    std::string enorme;
+    while (enorme.size() < 400) enorme += "Palavra comprida ";
+    for (const std::string estilo : {"mosaico", "classica", "curvas_editoriais"}) {
+        for (const std::string& titulo : {curto, medio, longo}) {
+            SCOPED_TRACE(estilo + ": " + titulo);
+            const fs::path pdf = tmp / "titulo.pdf";
+            const Processo p = rodar(pasta, pdf, "--capa " + estilo + " -t " + citado(titulo), tmp.caminho());
+            ASSERT_EQ(p.status, 0) << p.erro;
+            // Whole, as searchable text of the cover.
+            const std::string texto = texto_sem_espacos(texto_do_pdf(pdf, tmp.caminho()).value_or(""));
+            EXPECT_NE(texto.substr(0, texto.find('\f')).find(texto_sem_espacos(titulo)), std::string::npos)
+                << texto;
+        }
+        SCOPED_TRACE(estilo + ": longo demais");
+        const fs::path pdf = tmp / "recusado.pdf";
+        const Processo p = rodar(pasta, pdf, "--capa " + estilo + " -t " + citado(enorme), tmp.caminho());
+        EXPECT_EQ(p.status, 1);
+        // Refused before any photograph is read, with what the cover holds.
+        EXPECT_EQ(p.saida.find("Analisando"), std::string::npos) << p.saida;
+        EXPECT_NE(p.erro.find("O título da capa não cabe: tem " + std::to_string(enorme.size() - 1) +
+                              " caracteres, e esta capa comporta até "),
+                  std::string::npos)
+            << p.erro;
+        EXPECT_FALSE(fs::exists(pdf));
+    }
+}
+
+TEST(CapasPontaAPonta, TitulosDaDireitaParaAEsquerdaEEmoji) {
+    if (!tem_pdftotext()) GTEST_SKIP() << "pdftotext ausente";
+    PastaTemporaria tmp;
+    const fs::path pasta = sessao_com(tmp, "sessao", {"IMG_0002.JPG", "IMG_0003.JPG"});
+    for (const std::string estilo : {"mosaico", "classica", "curvas_editoriais"}) {
+        SCOPED_TRACE(estilo);
+        const fs::path pdf = tmp / "titulo.pdf";
+        // Arabic, joined and right to left, from a reserve font: no warning, and the
+        // words are on the cover as text.
+        Processo p = rodar(pasta, pdf, "--capa " + estilo + " -t " + citado("حفل زفاف سارة"), tmp.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        EXPECT_EQ(p.erro.find("aviso:"), std::string::npos) << p.erro;
+        std::string texto = texto_do_pdf(pdf, tmp.caminho()).value_or("");
+        texto = texto.substr(0, texto.find('\f'));
+        EXPECT_NE(texto.find("سارة"), std::string::npos) << texto;
+        // A camera emoji no installed font draws is named, the rest of the title stays.
+        p = rodar(pasta, pdf, "--capa " + estilo + " -t " + citado("Ensaio 📷 de Ana"), tmp.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        EXPECT_NE(p.erro.find("  aviso: Nenhuma fonte instalada desenha “📷” (U+1F4F7)"), std::string::npos)
+            << p.erro;
+        texto = texto_sem_espacos(texto_do_pdf(pdf, tmp.caminho()).value_or(""));
+        EXPECT_NE(texto.substr(0, texto.find('\f')).find("EnsaiodeAna"), std::string::npos) << texto;
+    }
+}
+
+TEST(CapasPontaAPonta, ProvaSemMarcaDaguaAvisaEUmaFotoNoSingular) {
+    PastaTemporaria tmp;
+    const fs::path pasta = sessao_com(tmp, "sessao", {"IMG_0002.JPG"});
+    const fs::path pdf = tmp / "prova.pdf";
+    const Processo p = rodar(pasta, pdf, "--opacidade 0", tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    EXPECT_NE(p.saida.find("\n1 foto · "), std::string::npos) << p.saida;
+    EXPECT_NE(p.erro.find("  aviso: a prova saiu sem marca d'água (opacidade 0).\n"), std::string::npos) << p.erro;
+    if (const auto texto = texto_do_pdf(pdf, tmp.caminho())) {
+        const std::string junto = texto_sem_espacos(*texto);
+        EXPECT_NE(junto.find("·1FOTO"), std::string::npos) << junto;
+        EXPECT_EQ(junto.find("·1FOTOS"), std::string::npos) << junto;
+    }
+}
+
+}  // namespace
+
+#endif
