@@ -367,7 +367,7 @@ TEST(CapaCurvas, AstronautaComDetectorReal) {
                                   .logo_path = ""};
     const Capa capa = gerar(EstiloCapa::curvas_editoriais, acervo.itens, 800, 566, paleta(), identidade, 11);
     EXPECT_EQ(capa.used_photo_ids.size(), 2u);
-    EXPECT_EQ(codigos(capa.warnings), std::vector<std::string>{"logo_ausente"});
+    EXPECT_TRUE(capa.warnings.empty());  // the studio's name stands in for the logo
     EXPECT_EQ(capa.imagem.largura(), 800);
     EXPECT_EQ(capa.imagem.canais(), Canais::RGB);
 }

@@ -207,8 +207,9 @@ TEST(BlocoIdentidade, LongTitleWrapsOntoTwoBalancedLines) {
              {"Casamento", "Marina e Rafael"}, {"Casamento Marina e", "Rafael"}})
         EXPECT_GE(std::max(caixa(fontes().titulo, px, a).largura(), caixa(fontes().titulo, px, b).largura()),
                   mais_larga);
-    // A title that fits on one line keeps one line; one too long for two overflows.
-    const auto curto = escolher_bloco_identidade(campo, "Marina e Rafael", "", escala, fontes());
+    // A title that fits on one line at the largest size keeps one line; one too
+    // long for two lines at the smallest overflows.
+    const auto curto = escolher_bloco_identidade(campo, "Marina", "", escala, fontes());
     EXPECT_FALSE(curto.titulo_segunda);
     EXPECT_TRUE(mensagem_transbordo([&] {
                     escolher_bloco_identidade(campo, "Casamento de Marina Albuquerque e Rafael Nogueira "
@@ -242,7 +243,12 @@ TEST_F(RenderIdentidade, OverflowLeavesTheCanvasUntouched) {
     for (const auto& dados : casos) {
         Imagem canvas = tela(1600, 1131);
         const Imagem antes = canvas.clonar();
-        EXPECT_EQ(mensagem_transbordo([&] { render_identity(canvas, layout, dados, cores); }), TRANSBORDO);
+        const std::string m = mensagem_transbordo([&] { render_identity(canvas, layout, dados, cores); });
+        // a title is refused with its limit; any other text with the general message
+        if (dados.title.size() == 60)
+            EXPECT_TRUE(m.starts_with("O título da capa não cabe: tem 60 caracteres")) << m;
+        else
+            EXPECT_EQ(m, TRANSBORDO);
         EXPECT_TRUE(iguais(canvas, antes));
     }
 }
@@ -250,8 +256,9 @@ TEST_F(RenderIdentidade, OverflowLeavesTheCanvasUntouched) {
 TEST_F(RenderIdentidade, LinesAreCentredInsideTheirFields) {
     Imagem canvas = tela(1600, 1131);
     const IdentityData dados{.title = "Ensaio", .studio = "Estúdio Luz", .site = "luz.com.br", .logo_path = ""};
+    // the studio's name stands in for the missing logo: nothing to warn about
     const auto avisos = render_identity(canvas, layout, dados, cores);
-    EXPECT_EQ(avisos, std::vector<CoverWarning>{aviso_logo_ausente()});
+    EXPECT_TRUE(avisos.empty());
 
     // Nothing outside the identity and site fields.
     const PixelRect campo = layout.identity_safe_rect, site = layout.site_rect;

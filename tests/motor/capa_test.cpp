@@ -122,7 +122,8 @@ TEST(RenderCover, SemCapaOuSemFotosDeCapa) {
     ASSERT_TRUE(classica);
     EXPECT_EQ(paginas, 1);
     EXPECT_FALSE(classica->classic_photo_id.empty());
-    EXPECT_EQ(classica->classic_photo_target, classic_photo_target(1754, 1240));
+    // the cover at the quality's resolution (200 ppi for "normal")
+    EXPECT_EQ(classica->classic_photo_target, classic_photo_target(2339, 1654));
 }
 
 TEST(RenderCover, SemLogoUmUnicoAvisoNaCapaDeMiniaturas) {

@@ -139,14 +139,13 @@ TEST(GerarFolha, SemCodigosGiroECapaClassicaComoCurvas) {
         for (const auto& imagem : pagina) deitadas += imagem.largura > imagem.altura;
     EXPECT_EQ(deitadas, 7);
 
-    // "classica" is composed as editorial curves: the identity is in the picture, so
-    // the cover page writes no text of its own, and it is A4 landscape in a portrait
-    // document.
+    // "classica" is composed as editorial curves: the identity is written as PDF text
+    // over the picture, and the page is A4 landscape in a portrait document.
     const Resultado r =
         gerar(s.config({.titulo = "Ensaio", .paisagem = false, .estilo_capa = EstiloCapa::classica}));
     auto doc = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), s.destino());
     ASSERT_EQ(doc.contar_paginas(), 1 + r.paginas);
-    EXPECT_EQ(teste::conteudo_pagina(doc, 0).find("BT"), std::string::npos);
+    EXPECT_NE(teste::conteudo_pagina(doc, 0).find("/ActualText <FEFF0045006E007300610069006F>"), std::string::npos);
     EXPECT_GT(doc.tamanho_pagina(0).first, doc.tamanho_pagina(0).second);
     EXPECT_LT(doc.tamanho_pagina(1).first, doc.tamanho_pagina(1).second);
 }

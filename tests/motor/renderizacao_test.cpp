@@ -213,7 +213,7 @@ TEST(DocumentoEditorial, NotaDaCapaPorModoEAvisosDoLogo) {
     const Config cfg = s.config({.estudio = "Lume", .sombra_fotos = true}).com_padroes();
     Documento prova = novo_documento_editorial(cfg, Modo::prova);
     EXPECT_EQ(prova.nota_capa(), "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO");
-    EXPECT_EQ(prova.cover_warnings(), std::vector<CoverWarning>{aviso_logo_ausente()});
+    EXPECT_TRUE(prova.cover_warnings().empty());  // the studio's name stands in for the logo
     EXPECT_FALSE(prova.logo());
     EXPECT_DOUBLE_EQ(prova.logo_proporcao(), 40.0 / 21.0);
     EXPECT_TRUE(prova.sombra_fotos());
