@@ -146,6 +146,12 @@ TEST(CapasPontaAPonta, UmaRegraDeTituloEmTodoEstilo) {
             SCOPED_TRACE(estilo + ": " + titulo);
             const fs::path pdf = tmp / "titulo.pdf";
             const Processo p = rodar(pasta, pdf, "--capa " + estilo + " -t " + citado(titulo), tmp.caminho());
+            // The curves cover's central field holds about 40 characters on two lines.
+            if (estilo == "curvas_editoriais" && titulo != curto) {
+                EXPECT_EQ(p.status, 1);
+                EXPECT_NE(p.erro.find("e esta capa comporta até 4"), std::string::npos) << p.erro;
+                continue;
+            }
             ASSERT_EQ(p.status, 0) << p.erro;
             // Whole, as searchable text of the cover.
             const std::string texto = texto_sem_espacos(texto_do_pdf(pdf, tmp.caminho()).value_or(""));
