@@ -35,10 +35,10 @@ Processo rodar(const fs::path& pasta, const fs::path& pdf, const std::string& op
     return teste::rodar_orvela(citado(pasta) + " -q leve --sobrescrever -o " + citado(pdf) + " " + opcoes, cwd);
 }
 
-// The cover page as the reader shows it, at 72 pixels per inch of the page.
+// The cover page as the reader shows it, at 144 pixels per inch of the page.
 Imagem capa_desenhada(const fs::path& pdf) {
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pdf);
-    return documento.rasterizar(0, 1.0);
+    return documento.rasterizar(0, 2.0);
 }
 
 std::string texto_sem_espacos(std::string texto) {
@@ -88,7 +88,7 @@ TEST(CapasPontaAPonta, LogoMarcaEPalavrasDaCapa) {
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 300; ++x) {
             std::uint8_t* px = logo.pixel(x, y);
-            const bool letra = y > 40 && y < 60 && x > 30 && x < 270 && (x / 12) % 2 == 0;
+            const bool letra = y > 30 && y < 70 && x > 30 && x < 270 && (x / 20) % 2 == 0;
             px[0] = letra ? 255 : 30, px[1] = letra ? 255 : 90, px[2] = letra ? 255 : 200, px[3] = 255;
         }
     gravar(tmp / "azul.png", codificar_png(logo));
@@ -125,8 +125,8 @@ TEST(CapasPontaAPonta, LogoMarcaEPalavrasDaCapa) {
                 azuis += px[2] > 150 && px[0] < 80;
                 brancos += px[0] > 235 && px[1] > 235 && px[2] > 235;
             }
-        EXPECT_GT(azuis, 200);
-        EXPECT_GT(brancos, 40);
+        EXPECT_GT(azuis, 800);
+        EXPECT_GT(brancos, 160);
     }
 }
 
