@@ -89,7 +89,9 @@ TEST(CapasPontaAPonta, LogoMarcaEPalavrasDaCapa) {
         for (int x = 0; x < 300; ++x) {
             std::uint8_t* px = logo.pixel(x, y);
             const bool letra = y > 30 && y < 70 && x > 30 && x < 270 && (x / 20) % 2 == 0;
-            px[0] = letra ? 255 : 30, px[1] = letra ? 255 : 90, px[2] = letra ? 255 : 200, px[3] = 255;
+            // a transparent margin: a logo with no transparency at all is read as drawn on white
+            const bool margem = x < 4 || y < 4 || x >= 296 || y >= 96;
+            px[0] = letra ? 255 : 30, px[1] = letra ? 255 : 90, px[2] = letra ? 255 : 200, px[3] = margem ? 0 : 255;
         }
     gravar(tmp / "azul.png", codificar_png(logo));
 
