@@ -186,33 +186,16 @@ CascadeCarregado& cascade(const std::string& caminho) {
     return *carregados.emplace(caminho, std::move(novo)).first->second;
 }
 
-}  // namespace
-
-std::vector<FaceBox> rostos_para_capa(const Imagem& imagem) {
-    try {
-        return detectar_rostos(imagem, cascade_path(), LADO_ROSTOS_CAPA);
-    } catch (const ErroExecucao&) {
-        return {};
-    }
-}
-
-std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho) {
-    return detectar_rostos(imagem, caminho, LADO_DETECCAO_ROSTOS);
-}
-
-std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho,
-                                     int lado_maximo) {
-    validar_imagem(imagem);
-    CascadeCarregado& carregado = cascade(caminho);
-
+// The picture in grey, reduced to `lado_maximo` on its longest side when larger (0:
+// as it is). Boxes are normalized, and a face too small to find there is too small
+// to steer a crop.
+cv::Mat cinza_para_busca(const Imagem& imagem, int lado_maximo) {
     cv::Mat cinza;
     {
         Imagem rgb = converter(imagem, Canais::RGB);
         const cv::Mat vista(rgb.altura(), rgb.largura(), CV_8UC3, rgb.dados(), rgb.passo());
         cv::cvtColor(vista, cinza, cv::COLOR_RGB2GRAY);
     }
-    // Faces are searched on a reduced picture: boxes are normalized, and a face
-    // too small to find there is too small to steer a cover crop.
     const int maior = std::max(cinza.cols, cinza.rows);
     if (lado_maximo > 0 && maior > lado_maximo) {
         const double escala = static_cast<double>(lado_maximo) / maior;
@@ -223,27 +206,106 @@ std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& ca
                    0, 0, cv::INTER_AREA);
         cinza = reduzida;
     }
+    return cinza;
+}
 
-    std::vector<cv::Rect> deteccoes;
+// One detection, in pixels of the searched picture, with the number of raw hits
+// the cascade grouped into it: a face gathers dozens, a stray pattern a handful.
+struct Deteccao {
+    cv::Rect caixa;
+    int vizinhos = 0;
+};
+
+std::vector<Deteccao> buscar(CascadeCarregado& carregado, const cv::Mat& cinza, bool espelhada = false) {
+    cv::Mat virada;
+    if (espelhada) cv::flip(cinza, virada, 1);
+    std::vector<cv::Rect> caixas;
+    std::vector<int> vizinhos;
     {
         std::lock_guard trava(carregado.uso);
-        carregado.classificador.detectMultiScale(cinza, deteccoes, 1.1, 5, 0, cv::Size(40, 40));
+        carregado.classificador.detectMultiScale(espelhada ? virada : cinza, caixas, vizinhos, 1.1, 5, 0,
+                                                 cv::Size(40, 40));
     }
-    std::sort(deteccoes.begin(), deteccoes.end(), [](const cv::Rect& a, const cv::Rect& b) {
-        return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
-    });
+    std::vector<Deteccao> deteccoes;
+    for (std::size_t i = 0; i < caixas.size(); ++i) {
+        cv::Rect caixa = caixas[i];
+        if (espelhada) caixa.x = cinza.cols - caixa.x - caixa.width;
+        deteccoes.push_back({caixa, i < vizinhos.size() ? vizinhos[i] : 0});
+    }
+    return deteccoes;
+}
 
+// Normalized boxes, sorted by pixel box (x, then y, width, height).
+std::vector<FaceBox> normalizar(std::vector<Deteccao> deteccoes, const cv::Mat& cinza) {
+    std::sort(deteccoes.begin(), deteccoes.end(), [](const Deteccao& a, const Deteccao& b) {
+        return std::tie(a.caixa.x, a.caixa.y, a.caixa.width, a.caixa.height) <
+               std::tie(b.caixa.x, b.caixa.y, b.caixa.width, b.caixa.height);
+    });
     std::vector<FaceBox> rostos;
     rostos.reserve(deteccoes.size());
-    for (const cv::Rect& d : deteccoes) {
+    const double L = cinza.cols, A = cinza.rows;
+    for (const Deteccao& d : deteccoes) {
         // held inside the picture against the last pixel of rounding
-        const double L = cinza.cols, A = cinza.rows;
-        const double x = std::min<double>(d.x, L), y = std::min<double>(d.y, A);
+        const double x = std::clamp<double>(d.caixa.x, 0, L), y = std::clamp<double>(d.caixa.y, 0, A);
         rostos.push_back(FaceBox::from_pixels(
-            {x, y, std::min<double>(d.width, L - x), std::min<double>(d.height, A - y)},
+            {x, y, std::min<double>(d.caixa.width, L - x), std::min<double>(d.caixa.height, A - y)},
             {cinza.cols, cinza.rows}, 1.0));
     }
     return rostos;
+}
+
+// Detections of the same picture that gathered under a quarter of the strongest
+// one's hits are stray patterns (a shuttle model beside a portrait), not faces.
+void sem_deteccoes_fracas(std::vector<Deteccao>& deteccoes) {
+    int forte = 0;
+    for (const Deteccao& d : deteccoes) forte = std::max(forte, d.vizinhos);
+    std::erase_if(deteccoes, [forte](const Deteccao& d) { return d.vizinhos * 4 < forte; });
+}
+
+}  // namespace
+
+std::vector<FaceBox> rostos_para_capa(const Imagem& imagem, int lado_maximo) {
+    validar_imagem(imagem);
+    const std::string frontal = cascade_path();
+    CascadeCarregado* carregado = nullptr;
+    try {
+        carregado = &cascade(frontal);
+    } catch (const ErroExecucao&) {
+        return {};  // the cover then crops as it would without faces
+    }
+    const cv::Mat cinza = cinza_para_busca(imagem, lado_maximo);
+    std::vector<Deteccao> deteccoes = buscar(*carregado, cinza);
+    sem_deteccoes_fracas(deteccoes);
+    if (deteccoes.empty()) {
+        // A face turned aside (a camera operator at the viewfinder) escapes the
+        // frontal cascade. The profile one sees faces turned one way, so it also
+        // searches the mirrored picture; three searches cost too much to run where
+        // a frontal face was already found.
+        const std::filesystem::path perfil =
+            std::filesystem::path(frontal).parent_path() / CASCADE_PERFIL_FILE_NAME;
+        try {
+            CascadeCarregado& carregado_perfil = cascade(perfil.string());
+            deteccoes = buscar(carregado_perfil, cinza);
+            std::vector<Deteccao> espelhadas = buscar(carregado_perfil, cinza, true);
+            deteccoes.insert(deteccoes.end(), espelhadas.begin(), espelhadas.end());
+            sem_deteccoes_fracas(deteccoes);
+        } catch (const ErroExecucao&) {
+            // without the profile cascade, frontal faces are all a cover knows
+        }
+    }
+    return normalizar(std::move(deteccoes), cinza);
+}
+
+std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho) {
+    return detectar_rostos(imagem, caminho, LADO_DETECCAO_ROSTOS);
+}
+
+std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho,
+                                     int lado_maximo) {
+    validar_imagem(imagem);
+    CascadeCarregado& carregado = cascade(caminho);
+    const cv::Mat cinza = cinza_para_busca(imagem, lado_maximo);
+    return normalizar(buscar(carregado, cinza), cinza);
 }
 
 Imagem renderizar_recorte(const Imagem& imagem, const CropRect& recorte, std::pair<int, int> alvo) {

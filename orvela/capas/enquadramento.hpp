@@ -2,7 +2,7 @@
 // Face-protected framing: crops a photograph to fill a target size without cutting
 // a confidently detected face (each keeps an 8 % margin inside the crop whenever
 // some crop position allows it), and local face detection with OpenCV's frontal-face
-// Haar cascade. Coordinates are normalized to the photograph (0..1, origin top left).
+// Haar cascade (and, for covers, its profile-face one). Coordinates are normalized to the photograph (0..1, origin top left).
 #include <array>
 #include <functional>
 #include <optional>
@@ -20,6 +20,8 @@ inline constexpr double SAFE_INSET = 0.08;
 // Only faces at least this confident steer or judge a crop.
 inline constexpr double MIN_FACE_CONFIDENCE = 0.7;
 inline constexpr const char* CASCADE_FILE_NAME = "haarcascade_frontalface_default.xml";
+// Beside it, OpenCV's profile-face cascade: covers also look for faces turned aside.
+inline constexpr const char* CASCADE_PERFIL_FILE_NAME = "haarcascade_profileface.xml";
 // Longest side of the picture the face search runs on: a face under 40 pixels
 // there (2.5 % of the picture) is too small to steer a cover crop.
 inline constexpr int LADO_DETECCAO_ROSTOS = 1600;
@@ -89,9 +91,12 @@ std::string cascade_path();
 // every thread; a picture larger than LADO_DETECCAO_ROSTOS is searched reduced.
 std::vector<FaceBox> detect_faces(const Imagem& imagem);
 // The faces of a photograph for a cover, searched on `imagem` reduced to
-// LADO_ROSTOS_CAPA when it is larger; none when the cascade is missing (the cover
-// then crops as it would without faces).
-std::vector<FaceBox> rostos_para_capa(const Imagem& imagem);
+// `lado_maximo` when it is larger: frontal faces, else faces in profile turned
+// either way; detections far weaker than the strongest are left out. Each has
+// confidence 1.0, sorted as detect_faces sorts. None when the frontal cascade is
+// missing (the cover then crops as it would without faces). ErroEntrada for an
+// empty image.
+std::vector<FaceBox> rostos_para_capa(const Imagem& imagem, int lado_maximo = LADO_ROSTOS_CAPA);
 
 // The crop of ratio tamanho_alvo that fills the target, centred on
 // `preferred_focus` (or the visual centre) and moved, when possible, so that every

@@ -1,7 +1,6 @@
 #include "orvela/capas/mosaico.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -72,33 +71,38 @@ std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, in
     double maior = 0;
     for (const FaceBox& r : rostos) maior = std::max(maior, r.width() * r.height());
     // The detector's box runs from the brows to the mouth: the whole head needs
-    // forehead above it and the chin below it. The widest margins the window can
-    // hold win; the bare box is the last resort.
-    auto juntar_rostos = [&](double acima, double abaixo, double lados) {
+    // forehead above it (45 % of the box), the chin below it (35 %) and some room
+    // at the sides (15 %). A cell too short for all of it keeps as large a share
+    // of each margin as fits, down to the bare box.
+    auto juntar_rostos = [&](double parte) {
         Retangulo u{1, 1, 0, 0};
         for (const FaceBox& r : rostos) {
             if (r.width() * r.height() < maior / 4) continue;
-            u.x0 = std::min(u.x0, r.x() - lados * r.width());
-            u.x1 = std::max(u.x1, r.x() + (1 + lados) * r.width());
-            u.y0 = std::min(u.y0, r.y() - acima * r.height());
-            u.y1 = std::max(u.y1, r.y() + (1 + abaixo) * r.height());
+            u.x0 = std::min(u.x0, r.x() - parte * 0.15 * r.width());
+            u.x1 = std::max(u.x1, r.x() + (1 + parte * 0.15) * r.width());
+            u.y0 = std::min(u.y0, r.y() - parte * 0.45 * r.height());
+            u.y1 = std::max(u.y1, r.y() + (1 + parte * 0.35) * r.height());
         }
         return Retangulo{std::max(u.x0, 0.0), std::max(u.y0, 0.0), std::min(u.x1, 1.0), std::min(u.y1, 1.0)};
     };
-    const std::array<Retangulo, 3> margens{juntar_rostos(0.45, 0.35, 0.15), juntar_rostos(0.25, 0.2, 0.08),
-                                           juntar_rostos(0, 0, 0)};
     const bool horizontal = fonte > alvo;
     const double fracao = horizontal ? alvo / fonte : fonte / alvo;
-    const Retangulo* u = &margens.back();
-    for (const Retangulo& m : margens)
-        if ((horizontal ? m.x1 - m.x0 : m.y1 - m.y0) <= fracao) {
-            u = &m;
-            break;
+    const auto vao = [&](const Retangulo& m) { return horizontal ? m.x1 - m.x0 : m.y1 - m.y0; };
+    // the span grows with the share of the margins: the largest share that fits, by halving
+    double cabe = 0.0, passa = 1.0;
+    if (vao(juntar_rostos(1.0)) <= fracao) {
+        cabe = 1.0;
+    } else {
+        for (int i = 0; i < 20; ++i) {
+            const double meio = (cabe + passa) / 2;
+            (vao(juntar_rostos(meio)) <= fracao ? cabe : passa) = meio;
         }
+    }
+    const Retangulo u = juntar_rostos(cabe);
     if (horizontal)
-        centro.first = janela_sobre(centro.first, fracao, u->x0, u->x1);
+        centro.first = janela_sobre(centro.first, fracao, u.x0, u.x1);
     else
-        centro.second = janela_sobre(centro.second, fracao, u->y0, u->y1);
+        centro.second = janela_sobre(centro.second, fracao, u.y0, u.y1);
     return centro;
 }
 

@@ -39,7 +39,9 @@ Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, i
     const auto alvo = classic_photo_target(largura, altura);
     const std::optional<std::string> manual =
         config.foto_capa_id.empty() ? std::nullopt : std::optional(config.foto_capa_id);
-    const EscolhaClassica escolha = escolher_foto_classica(photos, manual, recorte, alvo);
+    // the faces a cover looks for, turned aside included
+    const FaceDetector rostos_da_capa = [](const Imagem& imagem) { return rostos_para_capa(imagem); };
+    const EscolhaClassica escolha = escolher_foto_classica(photos, manual, recorte, alvo, rostos_da_capa);
     resultado.classic_photo_id = escolha.id;
     resultado.classic_photo_target = alvo;
     const PhotoInfo* info = nullptr;
@@ -60,7 +62,8 @@ Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, i
         return render_classic_cover(capa_foto, largura, altura, config.titulo, config.estudio,
                                     recorte, [rostos](const Imagem&) { return rostos; });
     }
-    return render_classic_cover(capa_foto, largura, altura, config.titulo, config.estudio, recorte);
+    return render_classic_cover(capa_foto, largura, altura, config.titulo, config.estudio, recorte,
+                                rostos_da_capa);
 }
 
 }  // namespace

@@ -118,5 +118,28 @@ TEST(MontarMosaico, CellsKeepTheFacesWhole) {
     EXPECT_EQ(centro_da_celula(cinza, 600, 200), (std::pair{0.5, 0.34}));
 }
 
+TEST(MontarMosaico, LowCellsKeepWhatForeheadAndChinTheyCan) {
+    // A portrait (1:2) with one face box 0.2 high: the whole head asks 0.09 above it
+    // and 0.07 below. Lower cells keep a share of both, never the chin alone.
+    Imagem retrato(100, 200, Canais::RGB);
+    std::memset(retrato.dados(), 128, retrato.tamanho_bytes());
+    const std::vector<FaceBox> rostos{FaceBox(0.3, 0.3, 0.4, 0.2, 1.0)};
+    struct Caso {
+        int largura;
+        double acima, abaixo;  // least room kept, in face heights
+    };
+    for (const Caso& caso : {Caso{200, 0.45, 0.35}, Caso{300, 0.3, 0.25}, Caso{450, 0.05, 0.04}}) {
+        SCOPED_TRACE(caso.largura);
+        const auto [cx, cy] = centro_da_celula(retrato, caso.largura, 200, &rostos);
+        const double fracao = 0.5 / (caso.largura / 200.0);
+        const double topo = cy * (1 - fracao);
+        EXPECT_GE((0.3 - topo) / 0.2, caso.acima);
+        EXPECT_GE((topo + fracao - 0.5) / 0.2, caso.abaixo);
+    }
+    // A cell lower than the face box itself centres on it.
+    const auto [cx, cy] = centro_da_celula(retrato, 600, 200, &rostos);
+    EXPECT_NEAR(cy * (1 - 0.5 / 3) + 0.5 / 3 / 2, 0.4, 1e-9);
+}
+
 }  // namespace
 }  // namespace orvela

@@ -50,32 +50,38 @@ std::string texto_sem_espacos(std::string texto) {
 TEST(CapasPontaAPonta, RostosInteirosEmCelulasLargasEAltas) {
     PastaTemporaria tmp;
     struct Caso {
-        std::string nome, foto, estilo;
+        std::string nome;
+        std::vector<std::string> fotos;
+        std::string estilo;
+        double folga;  // forehead and chin room the cell can hold, in face heights
     };
-    // Portraits of the astronaut and the camera operator in the mosaic's one wide
-    // cell, the square astronaut in the curves cover's tall leaf, the camera
-    // operator in the classic cover's wide band.
+    // Portraits of the astronaut (frontal) and the camera operator (in profile) in
+    // the mosaic's wide cells, the square astronaut in the curves cover's tall
+    // leaf, the camera operator in the classic cover's wide band. A single
+    // photograph's mosaic cell is lower than the astronaut's head: the face keeps
+    // what room it can.
     const std::vector<Caso> casos{
-        {"astronauta, célula larga", "IMG_0001.JPG", "mosaico"},
-        {"cinegrafista, célula larga", "IMG_0007.JPG", "mosaico"},
-        {"astronauta, folha alta", "IMG_0014.JPG", "curvas_editoriais"},
-        {"cinegrafista, faixa larga", "IMG_0007.JPG", "classica"},
+        {"astronauta, célula larga", {"IMG_0001.JPG", "IMG_0002.JPG"}, "mosaico", 0.2},
+        {"cinegrafista, célula larga", {"IMG_0007.JPG", "IMG_0002.JPG"}, "mosaico", 0.2},
+        {"astronauta, célula única", {"IMG_0001.JPG"}, "mosaico", 0.08},
+        {"astronauta, folha alta", {"IMG_0014.JPG"}, "curvas_editoriais", 0.2},
+        {"cinegrafista, faixa larga", {"IMG_0007.JPG"}, "classica", 0.2},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        const fs::path pasta = sessao_com(tmp, caso.nome, {caso.foto});
+        const fs::path pasta = sessao_com(tmp, caso.nome, caso.fotos);
         const fs::path pdf = tmp / (caso.nome + ".pdf");
         const Processo p = rodar(pasta, pdf, "--capa " + caso.estilo, tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
-        const Imagem capa = capa_desenhada(pdf);
-        // A face the cover cut would not be found again; one found keeps room for
-        // forehead and chin inside the page.
-        const std::vector<FaceBox> rostos = detect_faces(capa);
+        // A face the cover cut would not be found again; the one found keeps room
+        // for forehead and chin inside the page.
+        const std::vector<FaceBox> rostos = rostos_para_capa(capa_desenhada(pdf), 1000);
         ASSERT_FALSE(rostos.empty());
-        for (const FaceBox& r : rostos) {
-            EXPECT_GT(r.y() - 0.2 * r.height(), 0.0);
-            EXPECT_LT(r.y() + 1.2 * r.height(), 1.0);
-        }
+        const FaceBox& r = *std::max_element(rostos.begin(), rostos.end(), [](const FaceBox& a, const FaceBox& b) {
+            return a.width() * a.height() < b.width() * b.height();
+        });
+        EXPECT_GT(r.y() - caso.folga * r.height(), 0.0);
+        EXPECT_LT(r.y() + (1 + caso.folga) * r.height(), 1.0);
     }
 }
 
