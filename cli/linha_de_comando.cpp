@@ -296,11 +296,13 @@ void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
     std::error_code erro;
     // Not even --sobrescrever replaces a folder: say so before any photograph is read.
     if (fs::is_directory(caminho, erro))
-        throw ErroArquivo("O destino é uma pasta: " + caminho + ". Informe o caminho de um arquivo .pdf.");
+        throw Erro(CodigoErro::destino_existe,
+                   "O destino é uma pasta: " + caminho + ". Informe o caminho de um arquivo .pdf.");
     if (sobrescrever) return;
     if (fs::exists(caminho, erro))
-        throw ErroArquivo("O PDF de destino já existe: " + caminho +
-                          ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
+        throw Erro(CodigoErro::destino_existe,
+                   "O PDF de destino já existe: " + caminho +
+                       ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
 }
 
 // ---- projects ----
@@ -428,6 +430,10 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         // Input and file errors, and a facility this build lacks.
         saida.flush();
         erros << "\nErro: " << exibivel(e.what()) << "\n" << std::flush;
+        return 1;
+    } catch (const ErroContrato& e) {
+        saida.flush();
+        erros << "\n" << exibivel(mensagem_para_usuario(e)) << "\n" << std::flush;
         return 1;
     } catch (const Cancelado&) {
         saida.flush();

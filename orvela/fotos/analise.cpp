@@ -13,6 +13,7 @@
 
 #include "orvela/base/arquivos.hpp"
 #include "orvela/base/codecs.hpp"
+#include "orvela/base/erros.hpp"
 #include "orvela/base/paralelo.hpp"
 #include "orvela/base/reamostragem.hpp"
 #include "orvela/fotos/imagens_interno.hpp"
@@ -157,9 +158,9 @@ Resultado medir_arquivo(const Foto& foto, bool& duradouro) {
         throw;
     } catch (const std::bad_alloc& e) {
         duradouro = false;
-        return std::string(e.what());
+        return mensagem_para_usuario(e);
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return mensagem_para_usuario(e);
     }
 }
 

@@ -31,7 +31,7 @@ fs::path pasta_absoluta(const std::string& pasta) {
 
 void aplicar_regras_de_construcao(const ConfigCampos& campos) {
     if (!fundo_de_pagina(campos.fundo_paginas))
-        throw ErroEntrada("Fundo das páginas inválido.");
+        throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
 }
 
 }  // namespace

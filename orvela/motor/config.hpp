@@ -69,7 +69,7 @@ struct ConfigCampos {
 };
 
 // A rendering configuration. Mutable and owned by whoever builds it; building one
-// checks the page background (ErroEntrada "Fundo das páginas inválido.").
+// checks the page background (Erro valor_invalido "Fundo das páginas inválido.").
 class Config : public ConfigCampos {
 public:
     explicit Config(ConfigCampos campos);

@@ -112,7 +112,8 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
                 return;
             } catch (const std::exception& e) {
                 std::lock_guard trava(estado);
-                falhas.emplace_back(fs::path(foto.caminho).filename().string(), e.what());
+                falhas.emplace_back(fs::path(foto.caminho).filename().string(),
+                                    mensagem_para_usuario(e));
             } catch (...) {
                 interromper(std::current_exception());
                 return;
@@ -221,15 +222,16 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                 bool sobrescrever) {
     const Config completa = config.com_padroes();
     if (completa.por_pagina < 1)
-        throw ErroEntrada("Fotos por página inválidas: " + std::to_string(completa.por_pagina) +
-                          ". Use pelo menos 1.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "Fotos por página inválidas: " + std::to_string(completa.por_pagina) +
+                       ". Use pelo menos 1.");
     const fs::path destino = completa.saida;
 
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     std::vector<Foto> fotos = listar_fotos(completa.pasta, completa.recursivo);
     if (completa.limite > 0 && static_cast<int>(fotos.size()) > completa.limite)
         fotos.resize(completa.limite);
-    if (fotos.empty()) throw ErroEntrada("Nenhuma foto encontrada nessa pasta.");
+    if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
     const int n = static_cast<int>(fotos.size());
 
     const Qualidade& qualidade = qualidade_de(completa.qualidade);
@@ -258,7 +260,9 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     std::vector<Preparada> prontas;
     for (auto& slot : preparar_todas(fotos, receita, progresso, cancelar, falhas))
         if (slot) prontas.push_back(std::move(*slot));
-    if (prontas.empty()) throw ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros.");
+    if (prontas.empty())
+        throw Erro(CodigoErro::nenhuma_foto_legivel,
+                   "Nenhuma foto pôde ser lida. Veja a lista de erros.");
     const int prontas_n = static_cast<int>(prontas.size());
 
     avisar(progresso, n, n, "Diagramando o PDF…", cancelar);

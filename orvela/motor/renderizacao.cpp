@@ -270,12 +270,13 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
     for (const auto& id : necessarias)
         if (!medidas.count(id)) ausentes.push_back(fs::path(id).filename().string());
     if (!ausentes.empty())
-        throw ErroEntrada("Fotos do plano não puderam ser lidas: " + juntar(ausentes, ", "));
+        throw Erro(CodigoErro::arquivo_ilegivel,
+                   "Fotos do plano não puderam ser lidas: " + juntar(ausentes, ", "));
 
     std::vector<PhotoInfo> das_paginas;
     for (const auto& id : planejadas) das_paginas.push_back(*medidas.at(id));
     if (const auto violacoes = validate_plan(plan, das_paginas); !violacoes.empty())
-        throw ErroEntrada("Plano inválido: " + juntar(violacoes, "; ") + ".");
+        throw Erro(CodigoErro::plano_invalido, "Plano inválido: " + juntar(violacoes, "; ") + ".");
 
     for (const auto& id : necessarias) {
         const PhotoInfo& info = *medidas.at(id);
@@ -336,7 +337,8 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
 const PagePlan& pagina_selecionada(const BookPlan& plan, int page_number) {
     for (const PagePlan& pagina : plan.pages)
         if (pagina.number == page_number) return pagina;
-    throw ErroEntrada("Página " + std::to_string(page_number) + " não encontrada no plano.");
+    throw Erro(CodigoErro::pagina_inexistente,
+               "Página " + std::to_string(page_number) + " não encontrada no plano.");
 }
 
 Imagem abrir_foto(const std::string& photo_id) {

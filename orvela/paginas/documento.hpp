@@ -137,7 +137,7 @@ public:
 
     // Sets the document information (creation date included), writes the file
     // (fonts reduced to the glyphs written, deflate, garbage level 3) and closes the
-    // document, also when writing fails. By path a failure is ErroArquivo naming the
+    // document, also when writing fails. By path a failure is Erro gravacao_falhou naming the
     // file; through a descriptor a failed write is std::system_error.
     void salvar(const std::filesystem::path& caminho);
     void salvar(int descritor);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "orvela/base/erros.hpp"
 #include "orvela/base/texto.hpp"
 
 namespace orvela {
@@ -77,7 +78,7 @@ Tipografia::Tipografia(const std::array<Fonte, 4>& papeis, pdf::ContextoPtr ctx)
                 p.do_arquivo = true;
                 p.arquivo = papeis[i].arquivo;
                 p.nome_escrita = p.nome_recurso;
-            } catch (const pdf::ErroMupdf&) {
+            } catch (const Erro&) {
                 // An unreadable file serves nothing; the base-14 font stands in.
             }
         }
@@ -120,7 +121,7 @@ const Tipografia::Glifo& Tipografia::glifo(Papel& p, char32_t codigo) const {
 void Tipografia::garantir_fonte(pdf::PaginaPdf& pagina, const Papel& p) const {
     pdf::DocumentoPdf& doc = pagina.documento();
     if (doc.contexto() != ctx_)
-        throw std::logic_error("Tipografia and PDF document use different MuPDF contexts");
+        throw ErroContrato("a tipografia e o documento PDF usam contextos MuPDF diferentes");
     if (pagina.tem_fonte(p.nome_escrita)) return;
     pagina.definir_fonte(p.nome_escrita,
                          p.do_arquivo ? doc.fonte_cid(p.fonte) : doc.fonte_simples(p.fonte));

@@ -30,7 +30,7 @@ bool ids_unicos(const std::vector<PhotoInfo>& fotos) {
 // Sorted into session order; shared ids are an input error.
 std::vector<PhotoInfo> ordenar_unicas(const std::vector<PhotoInfo>& photos) {
     std::vector<PhotoInfo> fotos = ordenar_por_sessao(photos);
-    if (!ids_unicos(fotos)) throw ErroEntrada("Photo ids must be unique");
+    if (!ids_unicos(fotos)) throw Erro(CodigoErro::valor_invalido, "Há fotos repetidas na sessão.");
     return fotos;
 }
 
@@ -68,7 +68,8 @@ const Template& sortear_template(const PhotoGroup& grupo, const MapaFotos& mapa,
                                                   anterior))
         if (t.slots().size() == n) candidatos.push_back(&template_por_id(t.id()));
     if (candidatos.empty())
-        throw ErroEntrada("No compatible template for " + std::to_string(n) + " photos");
+        throw Erro(CodigoErro::plano_invalido, "Nenhuma diagramação comporta " + std::to_string(n) +
+                                                   " fotos nessas orientações.");
     std::vector<double> pesos;
     for (const Template* t : candidatos) pesos.push_back(peso_do_modelo(*t, grupo, recentes));
     return *candidatos[sorteio_ponderado(gerador, pesos)];
@@ -118,7 +119,8 @@ BookPlan compose(const std::vector<PhotoInfo>& photos, Modo mode, std::int64_t s
                    .cover_photo_ids = selecionar_capa(fotos, 9, cover_ids),
                    .pages = std::move(paginas)};
     const std::vector<std::string> violacoes = validate_plan(plano, fotos);
-    if (!violacoes.empty()) throw ErroEntrada(juntar(violacoes, "; "));
+    if (!violacoes.empty())
+        throw Erro(CodigoErro::plano_invalido, "Plano inválido: " + juntar(violacoes, "; ") + ".");
     return plano;
 }
 
@@ -131,7 +133,8 @@ std::vector<std::string> selecionar_capa(const std::vector<PhotoInfo>& photos, i
     std::set<std::string> ja_escolhidas;
     for (const std::string& id : manual_ids)
         if (mapa.contains(id) && ja_escolhidas.insert(id).second) escolhidas.push_back(id);
-    if (escolhidas.size() > 12) throw ErroEntrada("A cover supports at most 12 manual ids");
+    if (escolhidas.size() > 12)
+        throw Erro(CodigoErro::valor_invalido, "A capa aceita no máximo 12 fotos escolhidas.");
 
     const long long n = static_cast<long long>(fotos.size());
     if (n <= 5) {

@@ -52,9 +52,9 @@ CropCanvas::CropCanvas(const QImage& image, const ClassicCrop& crop, std::pair<i
                        std::vector<FaceBox> faces, QWidget* parent)
     : QWidget(parent), target_size_(target_size), faces_(std::move(faces)), crop_(normalizar_recorte(crop)) {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-        throw ErroEntrada("A fotografia da capa não pôde ser lida.");
+        throw Erro(CodigoErro::imagem_invalida, "A fotografia da capa não pôde ser lida.");
     if (target_size.first <= 0 || target_size.second <= 0)
-        throw ErroEntrada("O tamanho do recorte da capa é inválido.");
+        throw Erro(CodigoErro::valor_invalido, "O tamanho do recorte da capa é inválido.");
     source_size_ = {image.width(), image.height()};
     display_ = std::max(image.width(), image.height()) > LADO_DE_PINTURA
                    ? image.scaled(LADO_DE_PINTURA, LADO_DE_PINTURA, Qt::KeepAspectRatio,
@@ -240,7 +240,8 @@ std::vector<FaceBox> procurar_rostos(const QString& caminho, const Imagem& foto)
         return achado->second;
     try {
         return rostos_procurados().emplace(chave, detect_faces(foto)).first->second;
-    } catch (const ErroExecucao&) {
+    } catch (const Erro& e) {
+        if (e.tipo() != TipoErro::execucao) throw;
         return {};
     }
 }
@@ -262,10 +263,12 @@ std::pair<QImage, std::optional<std::vector<FaceBox>>> ler_foto(const QString& c
             rostos = procurar_rostos(caminho, foto);
         QImage imagem = to_qimage(foto);
         foto = Imagem();
-        if (imagem.isNull()) throw ErroEntrada("empty image");
+        if (imagem.isNull())
+            throw Erro(CodigoErro::imagem_invalida, "A fotografia da capa está vazia.");
         return {std::move(imagem), std::move(rostos)};
     } catch (const std::exception&) {
-        throw ErroEntrada(
+        throw Erro(
+            CodigoErro::imagem_invalida,
             "A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente novamente.");
     }
 }

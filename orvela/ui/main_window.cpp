@@ -298,7 +298,7 @@ QString de_nome(T valor) {
 
 Modo modo_do_texto(const QString& texto) {
     const auto modo = modo_de_nome(texto.toStdString());
-    if (!modo) throw ErroEntrada("Modo deve ser 'prova' ou 'fotolivro'.");
+    if (!modo) throw Erro(CodigoErro::valor_invalido, "Modo deve ser 'prova' ou 'fotolivro'.");
     return *modo;
 }
 
@@ -562,7 +562,7 @@ void MainWindow::analysis_completed(const QVariant& result) {
     else if (const auto plano = resultado_como<BookPlan>(result))
         apply_analysis_result(*plano);
     else
-        throw ErroEntrada("O motor não retornou um plano editorial.");
+        throw Erro(CodigoErro::valor_invalido, "O motor não retornou um plano editorial.");
     request_preview();
 }
 
@@ -627,13 +627,15 @@ void MainWindow::request_preview() {
                                    operacoes.previa),
                  [this](const QVariant& r) {
                      const auto previa = resultado_como<PreviewResult>(r);
-                     if (!previa) throw ErroEntrada("O motor não retornou a prévia.");
+                     if (!previa)
+                         throw Erro(CodigoErro::valor_invalido, "O motor não retornou a prévia.");
                      apply_preview_ready(*previa);
                  });
 }
 
 void MainWindow::apply_preview_ready(const PreviewResult& previews) {
-    if (!project_state_) throw ErroEntrada("Não há projeto para receber a prévia.");
+    if (!project_state_)
+        throw Erro(CodigoErro::valor_invalido, "Não há projeto para receber a prévia.");
     const std::vector<CoverWarning> avisos = previews.warnings();
     classic_preview_photo_id_.clear();
     classic_preview_target_.reset();
@@ -680,14 +682,15 @@ void MainWindow::regeneration_completed(const QVariant& result) {
     } else if (const auto so_plano = resultado_como<BookPlan>(result)) {
         plano = *so_plano;
     } else {
-        throw ErroEntrada("O motor não retornou uma nova diagramação.");
+        throw Erro(CodigoErro::valor_invalido, "O motor não retornou uma nova diagramação.");
     }
     apply_regenerated_plan(plano);
     request_preview();
 }
 
 void MainWindow::apply_regenerated_plan(const BookPlan& plan) {
-    if (!project_state_) throw ErroEntrada("Não há diagramação anterior para substituir.");
+    if (!project_state_)
+        throw Erro(CodigoErro::valor_invalido, "Não há diagramação anterior para substituir.");
     BookPlan novo = plan;
     ConfigCampos campos = project_state_->config;
     if (!campos.cover_ids.empty()) novo.cover_photo_ids = campos.cover_ids;
@@ -739,7 +742,9 @@ void MainWindow::request_export(const QString& path) {
     start_worker(new ExportWorker(engine_config(), project_state_->plan, token, operacoes.exportacao),
                  [this](const QVariant& r) {
                      const auto resultado = resultado_como<Resultado>(r);
-                     if (!resultado) throw ErroEntrada("O motor não retornou o PDF exportado.");
+                     if (!resultado)
+                         throw Erro(CodigoErro::valor_invalido,
+                                    "O motor não retornou o PDF exportado.");
                      apply_export_success(*resultado);
                  });
 }
@@ -895,7 +900,7 @@ void MainWindow::page_cycle_completed(const QVariant& result) {
         const auto nova = std::find_if(ciclo->plan.pages.begin(), ciclo->plan.pages.end(), numero);
         const auto atual = std::find_if(plano.pages.begin(), plano.pages.end(), numero);
         if (nova == ciclo->plan.pages.end() || atual == plano.pages.end())
-            throw ErroEntrada("a página atualizada não está no plano");
+            throw Erro(CodigoErro::valor_invalido, "a página atualizada não está no plano");
         *atual = *nova;
         project_state_->plan = plano;
         preview_grid->replace_page_plan(plano, ciclo->page_number);
@@ -993,7 +998,8 @@ void MainWindow::update_page_cycle_availability(const std::vector<int>& page_num
         bool tem = false;
         try {
             tem = tem_alternativa(plano, numero, page_cycle_ratios_for(plano, {numero}));
-        } catch (const ErroEntrada&) {
+        } catch (const Erro& e) {
+            if (e.tipo() != TipoErro::entrada) throw;
             tem = false;
         }
         if (tem) disponiveis.insert(numero);
@@ -1050,7 +1056,8 @@ void MainWindow::set_cover_style(const QString& style) {
 void MainWindow::set_page_appearance(const QString& background, bool shadow) {
     static const QStringList fundos{QStringLiteral("cinza"), QStringLiteral("preto"),
                                     QStringLiteral("branco")};
-    if (!fundos.contains(background)) throw ErroEntrada("Fundo das páginas inválido.");
+    if (!fundos.contains(background))
+        throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
     if (!project_state_) return;
     const bool igual = de_std(project_state_->config.fundo_paginas) == background &&
                        project_state_->config.sombra_fotos == shadow;
@@ -1269,16 +1276,18 @@ void MainWindow::classic_photo_chosen(const QString& photo_id) {
 }
 
 void MainWindow::replace_cover_photo(int slot, const QString& photo_id) {
-    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de alterar a capa.");
+    if (!project_state_)
+        throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de alterar a capa.");
     std::vector<std::string> capa = project_state_->plan.cover_photo_ids;
     if (slot < 0 || slot >= static_cast<int>(capa.size()))
         throw std::out_of_range("Posição de capa inválida.");
     const std::string id = para_std(photo_id);
     if (!belongs_to_project(id, true))
-        throw ErroEntrada("A fotografia escolhida não pertence a este projeto.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "A fotografia escolhida não pertence a este projeto.");
     for (int i = 0; i < static_cast<int>(capa.size()); ++i)
         if (i != slot && capa[static_cast<std::size_t>(i)] == id)
-            throw ErroEntrada("Essa fotografia já está na capa.");
+            throw Erro(CodigoErro::valor_invalido, "Essa fotografia já está na capa.");
     capa[static_cast<std::size_t>(slot)] = id;
 
     // Kept in the configuration too, so that a regeneration keeps the choice.
@@ -1293,10 +1302,12 @@ void MainWindow::replace_cover_photo(int slot, const QString& photo_id) {
 }
 
 void MainWindow::set_classic_cover_photo(const QString& photo_id) {
-    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de alterar a capa.");
+    if (!project_state_)
+        throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de alterar a capa.");
     const std::string id = para_std(photo_id);
     if (!belongs_to_project(id, false))
-        throw ErroEntrada("A fotografia escolhida não pertence a este projeto.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "A fotografia escolhida não pertence a este projeto.");
     // A crop made for another photograph means nothing for this one.
     ConfigCampos campos = project_state_->config;
     campos.foto_capa_id = id;
@@ -1342,7 +1353,7 @@ void MainWindow::open_crop_dialog() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         dialogo = new CropDialog(foto, atual, *classic_preview_target_, this);
-    } catch (const ErroEntrada& erro) {
+    } catch (const Erro& erro) {
         QApplication::restoreOverrideCursor();
         set_status(texto_do_erro(erro), QStringLiteral("error"));
         return;
@@ -1361,12 +1372,14 @@ void MainWindow::open_crop_dialog() {
 
 void MainWindow::set_classic_crop(double focus_x, double focus_y, double zoom, const QString& mode,
                                   const std::optional<QString>& photo_id) {
-    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de ajustar a capa.");
+    if (!project_state_)
+        throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de ajustar a capa.");
     const std::string modo = para_std(mode);
-    if (modo != MODO_MANUAL && modo != MODO_AUTOMATICO) throw ErroEntrada("Enquadramento da capa inválido.");
+    if (modo != MODO_MANUAL && modo != MODO_AUTOMATICO)
+        throw Erro(CodigoErro::valor_invalido, "Enquadramento da capa inválido.");
     const std::string foto = photo_id ? para_std(*photo_id) : project_state_->config.foto_capa_id;
     if (!foto.empty() && !belongs_to_project(foto, false))
-        throw ErroEntrada("A fotografia exibida não pertence a este projeto.");
+        throw Erro(CodigoErro::valor_invalido, "A fotografia exibida não pertence a este projeto.");
     // The configuration clamps the focus and the zoom to their ranges.
     ConfigCampos campos = project_state_->config;
     campos.foto_capa_id = foto;

@@ -11,6 +11,7 @@
 #include "orvela/base/erros.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvela;
@@ -252,7 +253,7 @@ struct MotorFalso {
             chamadas.push_back("exportar");
             config_recebido = c;
             plano_exportado = plano;
-            if (falhar_exportacao) throw ErroArquivo("Falha ao validar o PDF.");
+            if (falhar_exportacao) throw Erro(CodigoErro::pdf_invalido, "Falha ao validar o PDF.");
             if (cancelar_exportacao) throw Cancelado();
             Resultado r;
             r.saida = c.saida;
@@ -343,7 +344,7 @@ TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
     EXPECT_EQ(sobrescrevendo.status, 0) << sobrescrevendo.erro;
 
     // A folder in the way counts as well, and not even --sobrescrever replaces it.
-    EXPECT_THROW(validar_destino_pdf(sessao.string(), false), ErroArquivo);
+    EXPECT_ERRO(validar_destino_pdf(sessao.string(), false), CodigoErro::destino_existe);
     EXPECT_NO_THROW(validar_destino_pdf((sessao / "novo.pdf").string(), false));
     const fs::path pasta_pdf = tmp / "album.pdf";
     fs::create_directories(pasta_pdf);

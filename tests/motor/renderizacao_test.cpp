@@ -61,7 +61,7 @@ bool mesmos_pixels(const Imagem& a, const Imagem& b) {
 std::string mensagem_de_erro(const std::function<void()>& acao) {
     try {
         acao();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         return e.what();
     }
     return "";
