@@ -529,7 +529,7 @@ TEST(Previa, CanceladaOuComFalhaOfereceGerarDeNovo) {
                                       const Cancelar& c) -> PreviewResult {
             if (segurar) {
                 trava.segurar({}, c);
-                throw ErroEntrada("disco cheio");
+                throw Erro(CodigoErro::gravacao_falhou, "disco cheio");
             }
             ++r.previas;
             return previa_falsa(p);
