@@ -222,7 +222,7 @@ TEST(Miniatura, Erros) {
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 2, a, 100); }),
               "Faltam fotos para desenhar a página: b, c.");
     p.pages[0].template_id = "nope";
-    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 100); }), "Unknown template: nope");
+    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 100); }), "Diagramação desconhecida: nope.");
 
     // A drawing failure propagates and leaves nothing cached.
     const OpcoesMiniatura retrato{.document_factory = [] {
