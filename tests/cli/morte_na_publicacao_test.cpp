@@ -149,7 +149,9 @@ TEST(MorteNaPublicacao, NenhumTemporarioSobreviveAUmKillEmQualquerChamada) {
             std::error_code erro;
             if (fs::exists(destino, erro)) {
                 const std::string agora = ler(destino);
-                if (agora != antigo) EXPECT_EQ(paginas_do_pdf(destino).size(), 1u);
+                if (agora != antigo) {
+                    EXPECT_EQ(paginas_do_pdf(destino).size(), 1u);
+                }
                 antigo = agora;
             } else {
                 EXPECT_FALSE(cenario.destino_antigo);
@@ -170,7 +172,9 @@ TEST(MorteNaPublicacao, NenhumTemporarioSobreviveAUmKillEmQualquerChamada) {
         }
         // Replacing a file with an anonymous temporary takes a name for a moment
         // before the rename: that window was hit and cleaned up.
-        if (cenario.destino_antigo) EXPECT_GE(deixaram_temporario, 1);
+        if (cenario.destino_antigo) {
+            EXPECT_GE(deixaram_temporario, 1);
+        }
     }
 }
 
