@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     // orvela --mesa [PASTA | ARQUIVO.tessela.json]
     if (argc > 1 && std::string(argv[1]) == "--mesa") {
         if (argc > 3) {
-            std::cerr << "uso: " << argv[0] << " --mesa [PASTA | ARQUIVO.tessela.json]\n";
+            std::cerr << "uso: " << orvela::cli::exibivel(argv[0]) << " --mesa [PASTA | ARQUIVO.tessela.json]\n";
             return 2;
         }
 #if ORVELA_COM_MESA
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         } catch (const std::exception& e) {
             // An unexpected failure still ends with status 1 and a diagnostic.
             std::cout.flush();
-            std::cerr << "\n" << orvela::mensagem_para_usuario(e) << "\n";
+            std::cerr << "\n" << orvela::cli::exibivel(orvela::mensagem_para_usuario(e)) << "\n";
             return 1;
         }
     }
