@@ -6,6 +6,7 @@
 #include <webp/encode.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -63,15 +64,21 @@ inline Bytes jpeg_com_exif(const Bytes& jpeg, int orientacao, bool intel = true)
     return saida;
 }
 
-// Inserts an ICC profile (one APP2 "ICC_PROFILE" segment, up to 65519 bytes) right
-// after the SOI marker.
+// Inserts an ICC profile right after the SOI marker, in as many APP2
+// "ICC_PROFILE" segments (65519 bytes of profile each) as it takes.
 inline Bytes jpeg_com_icc(const Bytes& jpeg, const Bytes& icc) {
-    Bytes carga = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
-    carga.insert(carga.end(), icc.begin(), icc.end());
-    const std::size_t n = carga.size() + 2;
+    constexpr std::size_t PEDACO = 65519;
+    const std::size_t n_pedacos = std::max<std::size_t>(1, (icc.size() + PEDACO - 1) / PEDACO);
     Bytes saida(jpeg.begin(), jpeg.begin() + 2);
-    saida.insert(saida.end(), {0xFF, 0xE2, std::uint8_t(n >> 8), std::uint8_t(n)});
-    saida.insert(saida.end(), carga.begin(), carga.end());
+    for (std::size_t i = 0; i < n_pedacos; ++i) {
+        Bytes carga = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0,
+                       std::uint8_t(i + 1), std::uint8_t(n_pedacos)};
+        const std::size_t inicio = i * PEDACO, fim = std::min(icc.size(), inicio + PEDACO);
+        carga.insert(carga.end(), icc.begin() + static_cast<long>(inicio), icc.begin() + static_cast<long>(fim));
+        const std::size_t n = carga.size() + 2;
+        saida.insert(saida.end(), {0xFF, 0xE2, std::uint8_t(n >> 8), std::uint8_t(n)});
+        saida.insert(saida.end(), carga.begin(), carga.end());
+    }
     saida.insert(saida.end(), jpeg.begin() + 2, jpeg.end());
     return saida;
 }
@@ -145,14 +152,22 @@ inline Bytes png_cru(const OpcoesPng& o, const Bytes& linhas) {
         png_set_tRNS(png, info, o.trns.data(), static_cast<int>(o.trns.size()), nullptr);
     if (!o.exif.empty())
         png_set_eXIf_1(png, info, static_cast<png_uint_32>(o.exif.size()), const_cast<png_bytep>(o.exif.data()));
-    if (!o.icc.empty())
-        png_set_iCCP(png, info, "perfil", PNG_COMPRESSION_TYPE_BASE, o.icc.data(),
-                     static_cast<png_uint_32>(o.icc.size()));
     if (o.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     if (o.gama > 0.0) png_set_gAMA(png, info, o.gama);
     if (o.croma.size() == 8)
         png_set_cHRM(png, info, o.croma[0], o.croma[1], o.croma[2], o.croma[3], o.croma[4], o.croma[5],
                      o.croma[6], o.croma[7]);
+    if (!o.icc.empty()) {
+        // written by hand: libpng would refuse to write a broken profile
+        png_write_info_before_PLTE(png, info);
+        Bytes dados = {'p', 'e', 'r', 'f', 'i', 'l', 0, 0};
+        uLongf n = compressBound(static_cast<uLong>(o.icc.size()));
+        const std::size_t inicio = dados.size();
+        dados.resize(inicio + n);
+        compress(dados.data() + inicio, &n, o.icc.data(), static_cast<uLong>(o.icc.size()));
+        dados.resize(inicio + n);
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("iCCP"), dados.data(), dados.size());
+    }
     png_write_info(png, info);
     const std::size_t passo = linhas.size() / static_cast<std::size_t>(o.altura);
     for (int y = 0; y < o.altura; ++y) png_write_row(png, const_cast<png_bytep>(linhas.data() + passo * y));
