@@ -199,14 +199,17 @@ void Documento::espelhar_na_sangria(pdf::PaginaPdf& pagina, const pdf::Obj& imag
     const double W = pagina.largura(), H = pagina.altura(), s = sangria_;
     const std::string nome = pagina.usar_imagem(imagem);
     // Each of the eight bands around the page shows the picture flipped over the
-    // edge it touches, so the pixels at the trim continue outward unbroken.
+    // edge it touches, so the pixels at the trim continue outward unbroken. The
+    // bands reach a point inside the trim, under the picture drawn after them:
+    // anti-aliased edges meet over the same colours, never over bare paper.
+    constexpr double SOB = 1.0;
     for (int lado_x : {-1, 0, 1})
         for (int lado_y : {-1, 0, 1}) {
             if (lado_x == 0 && lado_y == 0) continue;
-            const double x0 = lado_x < 0 ? -s : (lado_x == 0 ? 0.0 : W);
-            const double x1 = lado_x < 0 ? 0.0 : (lado_x == 0 ? W : W + s);
-            const double y0 = lado_y < 0 ? -s : (lado_y == 0 ? 0.0 : H);
-            const double y1 = lado_y < 0 ? 0.0 : (lado_y == 0 ? H : H + s);
+            const double x0 = lado_x < 0 ? -s : (lado_x == 0 ? 0.0 : W - SOB);
+            const double x1 = lado_x < 0 ? SOB : (lado_x == 0 ? W : W + s);
+            const double y0 = lado_y < 0 ? -s : (lado_y == 0 ? 0.0 : H - SOB);
+            const double y1 = lado_y < 0 ? SOB : (lado_y == 0 ? H : H + s);
             const double a = lado_x == 0 ? W : -W, e = lado_x > 0 ? 2 * W : 0.0;
             const double d = lado_y == 0 ? H : -H, f = lado_y > 0 ? 2 * H : 0.0;
             pagina.conteudo("q " + num(x0) + " " + num(y0) + " " + num(x1 - x0) + " " + num(y1 - y0) +
@@ -340,8 +343,8 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
     const TamanhoPagina tamanho = identity_embedded ? A4_PAISAGEM : tamanho_;
     pdf::PaginaPdf& pagina = pagina_em_branco(tamanho, false);
     const pdf::Obj imagem = doc_.imagem(capa_jpeg.data(), capa_jpeg.size());
-    inserir_imagem(pagina, imagem, {0.0, 0.0, tamanho.largura, tamanho.altura}, false);
     espelhar_na_sangria(pagina, imagem);
+    inserir_imagem(pagina, imagem, {0.0, 0.0, tamanho.largura, tamanho.altura}, false);
     if (identity_embedded) return;
 
     const double W = tamanho.largura;

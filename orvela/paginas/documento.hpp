@@ -182,7 +182,8 @@ private:
                         bool manter_proporcao);
     void inserir_imagem(pdf::PaginaPdf& pagina, const pdf::Obj& imagem, const Retangulo& destino,
                         bool manter_proporcao);
-    // Continues a full-page picture into the bleed with its own edges, mirrored.
+    // Continues a full-page picture into the bleed with its own edges, mirrored;
+    // drawn before the picture itself.
     void espelhar_na_sangria(pdf::PaginaPdf& pagina, const pdf::Obj& imagem);
     void desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor, double espessura);
     void desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1, const Cor& cor,
