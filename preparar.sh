@@ -4,6 +4,8 @@
 #   ./preparar.sh exemplo   ... then makes the PDF of the sample session
 #   ./preparar.sh testes    ... then runs every test
 #   ./preparar.sh bench     ... then runs the benchmarks (bench/README.md)
+#   ./preparar.sh pacote    builds only what is installed and makes
+#                           build/orvela_VERSION_amd64.deb
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")" && pwd)
 cd "$raiz"
@@ -19,6 +21,7 @@ pacotes=(
   nlohmann-json3-dev libsodium-dev
   fonts-dejavu-core
   qpdf poppler-utils python3
+  groff-base dpkg-dev desktop-file-utils shared-mime-info strace
 )
 pacotes_bench=(libjpeg-turbo-progs libvips-tools imagemagick libimage-exiftool-perl time)
 
@@ -41,7 +44,9 @@ instalar "${pacotes[@]}"
 
 nucleos=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$nucleos"
+alvos=()
+[ "$acao" = pacote ] && alvos=(--target orvela_instalavel)
+cmake --build build -j"$nucleos" "${alvos[@]}"
 
 case "$acao" in
   compilar) ;;
@@ -51,5 +56,8 @@ case "$acao" in
     ctest --test-dir build --output-on-failure -j"$nucleos" ;;
   bench)
     bench/executar.sh ;;
-  *) echo "uso: ./preparar.sh [exemplo|testes|bench]" >&2; exit 2 ;;
+  pacote)
+    (cd build && cpack)
+    ls build/orvela_*_amd64.deb ;;
+  *) echo "uso: ./preparar.sh [exemplo|testes|bench|pacote]" >&2; exit 2 ;;
 esac

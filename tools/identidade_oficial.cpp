@@ -160,12 +160,13 @@ Imagem derivar_simbolo(const Imagem& arte) {
     return reamostrar_rgba(mestre, LADO_DO_SIMBOLO, LADO_DO_SIMBOLO);
 }
 
+Imagem reduzir_simbolo(const Imagem& simbolo, int lado) {
+    return reamostrar_rgba(simbolo, lado, lado);
+}
+
 std::vector<std::uint8_t> codificar_ico(const Imagem& simbolo, std::span<const int> lados) {
     std::vector<std::vector<std::uint8_t>> entradas;
-    for (const int lado : lados) {
-        const Imagem reduzida = reamostrar_rgba(simbolo, lado, lado);
-        entradas.push_back(codificar_png(reduzida, 9));
-    }
+    for (const int lado : lados) entradas.push_back(codificar_png(reduzir_simbolo(simbolo, lado), 9));
     std::vector<std::uint8_t> ico;
     escrever_u16(ico, 0);  // reserved
     escrever_u16(ico, 1);  // type: icon
@@ -205,6 +206,16 @@ void gerar_identidade_oficial(const fs::path& arte, const fs::path& simbolo,
     criar_pasta_de(icone);
     gravar_bytes(simbolo, png);
     gravar_bytes(icone, ico);
+}
+
+void gerar_icones_do_tema(const fs::path& simbolo, const fs::path& pasta) {
+    const Imagem rgba = converter(decodificar_arquivo(simbolo.string()).imagem, Canais::RGBA);
+    for (const int lado : LADOS_DO_TEMA) {
+        const std::string tamanho = std::to_string(lado) + "x" + std::to_string(lado);
+        const fs::path arquivo = pasta / tamanho / "apps" / "orvela.png";
+        criar_pasta_de(arquivo);
+        gravar_bytes(arquivo, codificar_png(reduzir_simbolo(rgba, lado), 9));
+    }
 }
 
 }  // namespace orvela::ferramentas

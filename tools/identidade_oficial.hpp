@@ -18,6 +18,8 @@ struct Rgb8 {
 };
 inline constexpr Rgb8 ROSA_DA_IDENTIDADE{218, 66, 101};
 inline constexpr std::array<int, 9> LADOS_DO_ICONE{16, 20, 24, 32, 40, 48, 64, 128, 256};
+// Sizes of the installed icon in the desktop's icon theme (hicolor), in pixels.
+inline constexpr std::array<int, 9> LADOS_DO_TEMA{16, 22, 24, 32, 48, 64, 128, 256, 512};
 inline constexpr int LADO_DO_SIMBOLO = 1024;
 inline constexpr int SUPERAMOSTRAGEM = 3;
 inline constexpr double MARGEM_DE_SEGURANCA = 0.04;
@@ -43,9 +45,16 @@ void gerar_identidade_oficial(const std::filesystem::path& arte,
 // The derived symbol from already-decoded artwork (any channels).
 Imagem derivar_simbolo(const Imagem& arte);
 
-// An ICO file holding one PNG-compressed entry per size in `lados`, each resampled
-// from `simbolo` (RGBA) with the Lanczos filter; a 256-pixel side is written as 0
-// in the directory.
+// The symbol (RGBA) as a `lado`-pixel square, resampled with the Lanczos filter.
+Imagem reduzir_simbolo(const Imagem& simbolo, int lado);
+
+// An ICO file holding one PNG-compressed entry per size in `lados`, each reduced
+// from `simbolo` (RGBA); a 256-pixel side is written as 0 in the directory.
 std::vector<std::uint8_t> codificar_ico(const Imagem& simbolo, std::span<const int> lados);
+
+// The icon theme's files from the derived symbol PNG at `simbolo`: one
+// `pasta`/NxN/apps/orvela.png per size in LADOS_DO_TEMA, folders created.
+void gerar_icones_do_tema(const std::filesystem::path& simbolo,
+                          const std::filesystem::path& pasta);
 
 }  // namespace orvela::ferramentas

@@ -202,3 +202,26 @@ TEST(IdentidadeOficial, SymbolIsClippedToTheEllipseOfThePinkBounds) {
     EXPECT_EQ(s.pixel(px(144), px(144))[3], 0);
     EXPECT_EQ(s.pixel(px(20), px(100))[3], 0);    // the white around
 }
+
+TEST(IdentidadeOficial, ThemeIconsAreTheSymbolAtEachSizeWithItsTransparency) {
+    teste::PastaTemporaria pasta;
+    const fs::path simbolo = RAIZ / "assets" / "orvela-symbol.png";
+    gerar_icones_do_tema(simbolo, pasta / "hicolor");
+    const Imagem original = decodificar_arquivo(simbolo.string()).imagem;
+    for (const int lado : LADOS_DO_TEMA) {
+        SCOPED_TRACE(lado);
+        const std::string tamanho = std::to_string(lado) + "x" + std::to_string(lado);
+        const Imagem icone =
+            decodificar_arquivo((pasta / "hicolor" / tamanho / "apps" / "orvela.png").string()).imagem;
+        ASSERT_EQ(icone.canais(), Canais::RGBA);
+        ASSERT_EQ(icone.largura(), lado);
+        ASSERT_EQ(icone.altura(), lado);
+        EXPECT_EQ(icone.pixel(0, 0)[3], 0);
+        EXPECT_EQ(icone.pixel(lado - 1, lado - 1)[3], 0);
+        // The middle of the "O" stays opaque brand pink at every size.
+        const std::uint8_t* meio = icone.pixel(lado / 2, lado * 520 / 1024);
+        EXPECT_EQ(meio[3], 255);
+        EXPECT_NEAR(meio[0], original.pixel(512, 520)[0], 3);
+    }
+    EXPECT_THROW(gerar_icones_do_tema(pasta / "nada.png", pasta / "x"), ErroArquivo);
+}
