@@ -21,9 +21,18 @@ for ferramenta in dpkg-deb dpkg-shlibdeps; do
 done
 
 tmp=$(mktemp -d)
-pid_mesa=
+rastreador=
+# Stops the desk started under strace, on every way out: the program is strace's
+# child, and strace ends with it.
+parar_mesa() {
+  [ -n "$rastreador" ] || return 0
+  local pid
+  for pid in $(ps -o pid= --ppid "$rastreador"); do kill "$pid" 2>/dev/null || true; done
+  wait "$rastreador" 2>/dev/null || true
+  rastreador=
+}
 encerrar() {
-  [ -z "$pid_mesa" ] || kill "$pid_mesa" 2>/dev/null || true
+  parar_mesa
   rm -rf "$tmp"
 }
 trap encerrar EXIT
@@ -119,7 +128,7 @@ if [ "$mesa" = 1 ] && [ ${#rastrear[@]} -gt 0 ]; then
   QT_QPA_PLATFORM=offscreen "${rastrear[@]}" "$tmp/mesa.log" orvela --mesa sessao.tessela.json \
     > "$tmp/mesa.txt" 2>&1 &
   rastreador=$!
-  imagens=$(grep -o 'url([^)]*)' "$dados/orvela/ui/theme.qss" | sed 's/^url(//; s/)$//' | sort -u)
+  imagens=$(grep -o 'url([^)]*)' "$dados/orvela/ui/theme.qss" | sed 's/^url(//; s/)$//' | sort -u || true)
   carregou() {
     grep -v ' = -1 ' "$tmp/mesa.log" 2>/dev/null | grep -qF "\"$dados/orvela/ui/theme.qss\"" || return 1
     for imagem in $imagens; do
@@ -132,12 +141,8 @@ if [ "$mesa" = 1 ] && [ ${#rastrear[@]} -gt 0 ]; then
     kill -0 "$rastreador" 2>/dev/null || break
     sleep 0.1
   done
-  # The traced program's own id is the first one strace logs.
-  pid_mesa=$(head -1 "$tmp/mesa.log" | awk '{print $1}')
   carregou || { cat "$tmp/mesa.txt" >&2; falhar "a mesa não carregou o tema e suas imagens do pacote"; }
-  kill "$pid_mesa" 2>/dev/null || true
-  wait "$rastreador" || true
-  pid_mesa=
+  parar_mesa
   fora=$(abertos_fora "$tmp/mesa.log")
   [ -z "$fora" ] || falhar "a mesa abriu arquivos da árvore de compilação: $fora"
 fi

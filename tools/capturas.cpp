@@ -80,11 +80,11 @@ int main(int argc, char** argv) {
                 QThread::msleep(2);
             }
         };
-        real.select_folder(QString::fromStdString(sessao));
-        real.request_analysis();
-        ate([&] { return real.sidebar->progress_bar->value() >= 20 || !real.is_busy(); });
+        real.controlador->select_folder(QString::fromStdString(sessao));
+        real.controlador->request_analysis();
+        ate([&] { return real.sidebar->progress_bar->value() >= 20 || !real.controlador->is_busy(); });
         capturar(&real, "12-controlador-analisando");
-        ate([&] { return real.preview_ready() && !real.is_busy(); });
+        ate([&] { return real.controlador->preview_ready() && !real.controlador->is_busy(); });
         capturar(&real, "13-controlador-previa-1366x768");
         real.resize(1920, 1080);
         capturar(&real, "14-controlador-previa-1920x1080");
@@ -92,15 +92,17 @@ int main(int argc, char** argv) {
 
         // The project edits: both dialogs on the sample session, then the desk after
         // a cover style change and after a black page background.
-        const auto pronta = [&] { ate([&] { return real.preview_ready() && !real.is_busy(); }); };
-        real.open_cover_dialog();
+        const auto pronta = [&] { ate([&] { return real.controlador->preview_ready() && !real.controlador->is_busy(); }); };
+        real.controlador->open_cover_dialog();
         if (CoverDialog* dialogo = real.cover_dialog()) {
             dialogo->remaining_list->setCurrentRow(2);
             capturar(dialogo, "16-dialogo-foto-classica");
             dialogo->reject();
         }
-        real.open_crop_dialog();
+        real.controlador->open_crop_dialog();
         if (CropDialog* dialogo = real.crop_dialog()) {
+            // The photograph is read off the interface thread.
+            ate([&] { return dialogo->loaded(); });
             capturar(dialogo, "17-dialogo-enquadramento");
             dialogo->zoom_slider->setValue(160);
             dialogo->canvas->drag_by(-60, 20);
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
             real.sidebar->cover_style->findData(QStringLiteral("curvas_editoriais")));
         pronta();
         capturar(&real, "19-estilo-curvas-editoriais");
-        real.open_cover_dialog();
+        real.controlador->open_cover_dialog();
         if (CoverDialog* dialogo = real.cover_dialog()) {
             dialogo->selected_list->setCurrentRow(1);
             dialogo->remaining_list->setCurrentRow(0);
@@ -122,7 +124,7 @@ int main(int argc, char** argv) {
         pronta();
         capturar(&real, "21-fundo-preto");
 
-        real.open_project(QStringLiteral("/sessoes/ensaio-inexistente.tessela.json"));
+        real.controlador->open_project(QStringLiteral("/sessoes/ensaio-inexistente.tessela.json"));
         capturar(&real, "15-controlador-falha");
     }
 
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
     janela.sidebar->progress_bar->setValue(45);
     janela.sidebar->progress_label->setText(QStringLiteral("Renderizando página 5 de 11"));
     janela.preview_grid->show_loading(QStringLiteral("Preparando a prévia…"));
-    janela.set_status(QStringLiteral("Renderizando página 5 de 11"), QStringLiteral("loading"));
+    janela.controlador->set_status(QStringLiteral("Renderizando página 5 de 11"), QStringLiteral("loading"));
     capturar(&janela, "03-carregando");
     janela.sidebar->set_busy(false);
 
@@ -178,7 +180,7 @@ int main(int argc, char** argv) {
     janela.sidebar->set_cover_ready(true);
     janela.sidebar->set_crop_ready(true);
     janela.diagnostics->set_plan(analise.plan, static_cast<int>(falhas.size()), falhas);
-    janela.set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
+    janela.controlador->set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
     capturar(&janela, "04-paginas-100");
     janela.preview_grid->set_zoom(60);
     capturar(&janela, "05-paginas-60");
@@ -190,7 +192,7 @@ int main(int argc, char** argv) {
 
     // Below the breakpoint the diagnostics make room for the pages.
     janela.resize(1100, 700);
-    janela.set_status(QStringLiteral("Não foi possível concluir: a pasta não pôde ser lida. Verifique "
+    janela.controlador->set_status(QStringLiteral("Não foi possível concluir: a pasta não pôde ser lida. Verifique "
                                      "a pasta e tente novamente."),
                       QStringLiteral("error"));
     capturar(&janela, "08-estreita-1100x700");
@@ -204,7 +206,7 @@ int main(int argc, char** argv) {
 
     janela.preview_grid->show_empty(
         QStringLiteral("Analise as fotografias para gerar a primeira diagramação."));
-    janela.set_status(QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
+    janela.controlador->set_status(QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
     capturar(&janela, "11-pasta-escolhida");
     return 0;
 }

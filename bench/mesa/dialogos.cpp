@@ -1,14 +1,17 @@
 // The cover and crop dialogs on a session's photographs (offscreen):
 //   orvela_bench_dialogos PASTA
-// prints, in seconds: the cover dialog from construction to its first thumbnails
-// (only the rows in view are decoded), and the crop dialog's construction on the
-// first photograph (full-size decode and face search, on the interface thread),
-// opened a first and a second time, a first opening with a manual crop, and one
-// drag step with its repaint.
+// For each opening on the session's first photograph (24 MP in the bench's
+// session) prints the seconds until the dialog is ready (the thumbnails in view,
+// or the photograph on the crop canvas) and the interface thread's longest stall
+// meanwhile: the largest gap between two ticks of a 5 ms timer. Goal: < 50 ms.
+// Then one drag step of the crop canvas with its repaint.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/fotos/imagens.hpp"
@@ -17,6 +20,39 @@
 
 using namespace orvela;
 using namespace orvela::ui;
+
+namespace {
+
+// Opens with `abrir` (which returns the dialog) and runs the event loop until
+// `pronto` holds; prints the time and the longest gap between timer ticks.
+template <class Abrir, class Pronto>
+double medir(const char* nome, Abrir abrir, Pronto pronto) {
+    QElapsedTimer batida;
+    qint64 anterior = 0, maior = 0;
+    QTimer pulso;
+    pulso.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pulso, &QTimer::timeout, [&] {
+        const qint64 agora = batida.nsecsElapsed();
+        maior = std::max(maior, agora - anterior);
+        anterior = agora;
+    });
+    batida.start();
+    pulso.start(5);
+    QTest::qWait(20);  // the timer's own start-up is not the dialog's
+    maior = 0;
+    anterior = batida.nsecsElapsed();
+    QElapsedTimer relogio;
+    relogio.start();
+    auto dialogo = abrir();
+    while (!pronto(*dialogo) && relogio.elapsed() < 60000) QTest::qWait(1);
+    const double segundos = relogio.nsecsElapsed() / 1e9;
+    // The stall that ends the wait counts too.
+    maior = std::max(maior, batida.nsecsElapsed() - anterior);
+    std::printf("%s %.3f s, maior_travamento_ms %.1f\n", nome, segundos, maior / 1e6);
+    return maior / 1e6;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -28,40 +64,46 @@ int main(int argc, char** argv) {
     QStringList caminhos;
     for (const Foto& foto : listar_fotos(argv[1])) caminhos.push_back(QString::fromStdString(foto.caminho));
     if (caminhos.isEmpty()) return 1;
+    const AlvoCapa faixa = classic_photo_target(1754, 1240);
 
+    double pior = medir(
+        "dialogo_capa",
+        [&] {
+            auto d = std::make_unique<CoverDialog>(QStringList{}, caminhos, nullptr, true);
+            d->show();
+            return d;
+        },
+        [](const CoverDialog& d) {
+            const auto* lista = d.remaining_list;
+            return lista->decode_count() > 0 && lista->pending_thumbnail_count() == 0;
+        });
+    const auto recorte = [&](const char* nome, const QString& foto, const ClassicCrop& corte) {
+        return medir(
+            nome,
+            [&] {
+                auto d = std::make_unique<CropDialog>(foto, corte, faixa);
+                d->show();
+                return d;
+            },
+            [](const CropDialog& d) { return d.loaded(); });
+    };
+    // Twice: the second opening finds the faces already searched.
+    pior = std::max(pior, recorte("dialogo_enquadramento_primeira", caminhos.front(), ClassicCrop{}));
+    pior = std::max(pior, recorte("dialogo_enquadramento_segunda", caminhos.front(), ClassicCrop{}));
+    // A manual crop shows the photograph before its faces are searched.
+    if (caminhos.size() > 1)
+        pior = std::max(pior, recorte("dialogo_enquadramento_manual", caminhos[1],
+                                      ClassicCrop{0.4, 0.5, 1.5, std::string(MODO_MANUAL)}));
+    std::printf("maior_travamento_dialogos_ms %.1f (meta < 50)\n", pior);
+
+    CropDialog dialogo(caminhos.front(), ClassicCrop{}, faixa);
+    dialogo.show();
+    while (!dialogo.loaded()) QTest::qWait(1);
     QElapsedTimer relogio;
     relogio.start();
-    CoverDialog capa({}, caminhos, nullptr, true);
-    capa.show();
-    while (capa.remaining_list->decode_count() == 0 && relogio.elapsed() < 60000) QTest::qWait(1);
-    std::printf("dialogo_capa %.3f s (%d fotos, %d decodificadas)\n", relogio.nsecsElapsed() / 1e9,
-                static_cast<int>(caminhos.size()), capa.remaining_list->decode_count());
-
-    // Twice: the second opening finds the faces already searched.
-    for (const char* vez : {"primeira", "segunda"}) {
-        relogio.restart();
-        CropDialog aberto(caminhos.front(), ClassicCrop{}, classic_photo_target(1754, 1240));
-        aberto.show();
-        QApplication::processEvents();
-        std::printf("dialogo_enquadramento_%s %.3f s (%d x %d)\n", vez, relogio.nsecsElapsed() / 1e9,
-                    aberto.canvas->source_size().first, aberto.canvas->source_size().second);
-    }
-    // A manual crop needs no faces until the automatic crop is asked for.
-    if (caminhos.size() > 1) {
-        relogio.restart();
-        CropDialog manual(caminhos[1], ClassicCrop{0.4, 0.5, 1.5, std::string(MODO_MANUAL)},
-                          classic_photo_target(1754, 1240));
-        manual.show();
-        QApplication::processEvents();
-        std::printf("dialogo_enquadramento_manual %.3f s\n", relogio.nsecsElapsed() / 1e9);
-    }
-    CropDialog recorte(caminhos.front(), ClassicCrop{}, classic_photo_target(1754, 1240));
-    recorte.show();
-    QApplication::processEvents();
-    relogio.restart();
     for (int i = 0; i < 20; ++i) {
-        recorte.canvas->drag_by(i % 2 ? 7 : -7, 3);
-        recorte.canvas->repaint();
+        dialogo.canvas->drag_by(i % 2 ? 7 : -7, 3);
+        dialogo.canvas->repaint();
     }
     std::printf("arraste_com_repintura %.4f s por passo\n", relogio.nsecsElapsed() / 1e9 / 20);
     return 0;

@@ -32,8 +32,8 @@ bool ate(F condicao, int limite_ms = 600000) {
     static const bool detalhe = !qEnvironmentVariableIsEmpty("ORVELA_FLUXO_DETALHE");
     QString ultimo;
     QObject::connect(&sonda, &QTimer::timeout, [&] {
-        if (detalhe && observada && observada->status_message() != ultimo) {
-            ultimo = observada->status_message();
+        if (detalhe && observada && observada->controlador->status_message() != ultimo) {
+            ultimo = observada->controlador->status_message();
             std::fprintf(stderr, "%8.3f %s\n", relogio.nsecsElapsed() / 1e9, qPrintable(ultimo));
         }
         if (condicao() || relogio.elapsed() > limite_ms) laco.quit();
@@ -70,33 +70,33 @@ int main(int argc, char** argv) {
     batida.start();
     pulso.start(5);
 
-    const auto pronta = [&] { return janela.preview_ready() && !janela.is_busy(); };
+    const auto pronta = [&] { return janela.controlador->preview_ready() && !janela.controlador->is_busy(); };
     QElapsedTimer relogio;
     relogio.start();
-    janela.select_folder(QString::fromLocal8Bit(argv[1]));
+    janela.controlador->select_folder(QString::fromLocal8Bit(argv[1]));
     // The cover style of the command line it is compared with (`--capa mosaico`);
     // a third argument chooses another.
-    janela.set_cover_style(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("mosaico"));
-    janela.request_analysis();
+    janela.controlador->set_cover_style(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("mosaico"));
+    janela.controlador->request_analysis();
     if (!ate(pronta)) return 1;
     const double primeira = relogio.nsecsElapsed() / 1e9;
 
     relogio.restart();
-    janela.set_page_appearance(QStringLiteral("cinza"), true);
+    janela.controlador->set_page_appearance(QStringLiteral("cinza"), true);
     if (!ate(pronta)) return 1;
     const double segunda = relogio.nsecsElapsed() / 1e9;
 
-    const auto& alternativas = janela.preview_grid->alternative_page_numbers();
+    const auto& alternativas = janela.controlador->page_alternatives();
     double ciclo = -1;
     if (!alternativas.empty()) {
         relogio.restart();
-        janela.request_page_cycle(*alternativas.begin());
-        if (!ate([&] { return !janela.is_busy(); })) return 1;
+        janela.controlador->request_page_cycle(*alternativas.begin());
+        if (!ate([&] { return !janela.controlador->is_busy(); })) return 1;
         ciclo = relogio.nsecsElapsed() / 1e9;
     }
     pulso.stop();
     std::printf("primeira_previa %.3f\nsegunda_previa %.3f\nciclo %.3f\nmaior_travamento_ms %.1f\n",
                 primeira, segunda, ciclo, maior_gap / 1e6);
-    std::printf("status %s\n", qPrintable(janela.status_message()));
+    std::printf("status %s\n", qPrintable(janela.controlador->status_message()));
     return 0;
 }

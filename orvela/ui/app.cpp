@@ -29,17 +29,21 @@ int principal(int argc, char** argv, const std::string& abrir) {
     // loop belongs to someone else.
     QPointer<ui::MainWindow> janela = new ui::MainWindow();
     janela->setAttribute(Qt::WA_DeleteOnClose);
+    janela->ajustar_a_tela();
     janela->show();
-    if (!abrir.empty()) {
+    ui::ControladorMesa* mesa = janela->controlador;
+    // Work a killed desk left unsaved comes first; recovered, it is what opens.
+    const bool recuperado = mesa->oferecer_recuperacao();
+    if (!abrir.empty() && !recuperado) {
         const QString caminho = QString::fromStdString(abrir);
         const QFileInfo info(caminho);
         if (info.isDir()) {
-            janela->select_folder(caminho);
-            janela->request_analysis();
+            mesa->select_folder(caminho);
+            mesa->request_analysis();
         } else if (info.isFile()) {
-            janela->open_project(caminho);
+            mesa->open_project(caminho);
         } else {
-            janela->apply_failure(QStringLiteral("caminho não encontrado: ") + caminho);
+            mesa->apply_failure(QStringLiteral("caminho não encontrado: ") + caminho);
         }
     }
     if (!proprio) return 0;

@@ -18,6 +18,7 @@
 
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/ui/preview_grid.hpp"
+#include "orvela/ui/segundo_plano.hpp"
 
 namespace orvela::ui {
 
@@ -119,20 +120,28 @@ void ThumbnailListWidget::load_visible_thumbnails() {
     const QRect vista = viewport()->rect();
     for (int i = 0; i < count(); ++i) {
         QListWidgetItem* linha = item(i);
-        if (linha->data(LOADED_ROLE).toBool()) continue;
+        if (linha->data(LOADED_ROLE).toBool() || em_andamento_.contains(i)) continue;
         if (!visualItemRect(linha).intersects(vista)) continue;
         ++decode_count_;
-        // A photograph that cannot be decoded keeps its name without an icon and is
+        em_andamento_.insert(i);
+        // Decoded on the thread pool; the row takes its icon when it arrives. A
+        // photograph that cannot be decoded keeps its name without an icon and is
         // tried again at the next load; the other rows go on.
-        QImage imagem;
-        try {
-            imagem = decodificador_(linha->data(PATH_ROLE).toString());
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (imagem.isNull()) continue;
-        linha->setIcon(icone_centrado(imagem, iconSize()));
-        linha->setData(LOADED_ROLE, true);
+        em_segundo_plano<QImage>(
+            this,
+            [decodificador = decodificador_, caminho = linha->data(PATH_ROLE).toString()]() noexcept {
+                try {
+                    return decodificador(caminho);
+                } catch (const std::exception&) {
+                    return QImage();
+                }
+            },
+            [this, i](QImage imagem) {
+                em_andamento_.remove(i);
+                if (imagem.isNull() || i >= count()) return;
+                item(i)->setIcon(icone_centrado(imagem, iconSize()));
+                item(i)->setData(LOADED_ROLE, true);
+            });
     }
 }
 

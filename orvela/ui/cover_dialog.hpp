@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QListWidget>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,7 +29,8 @@ public:
     static constexpr int THUMBNAIL_SIDE = 176;
 
     // A photograph's thumbnail, or a null image when it cannot be made. The
-    // default decodes the file upright and reduces it.
+    // default decodes the file upright and reduces it. Called off the interface
+    // thread.
     using Decodificador = std::function<QImage(const QString& path)>;
 
     // `prefix_positions` writes "1. ", "2. ", … before each file name.
@@ -38,8 +40,11 @@ public:
     int loaded_thumbnail_count() const;
     // How many times a thumbnail was asked of the decoder, failures included.
     int decode_count() const { return decode_count_; }
+    // Thumbnails being decoded now.
+    int pending_thumbnail_count() const { return static_cast<int>(em_andamento_.size()); }
 
-    // Decodes the rows in view that have no thumbnail yet.
+    // Starts decoding the rows in view that have no thumbnail yet (off the
+    // interface thread; each row takes its icon when it arrives).
     void load_visible_thumbnails();
 
 protected:
@@ -50,6 +55,7 @@ private:
     void schedule_load();
 
     Decodificador decodificador_;
+    QSet<int> em_andamento_;
     bool load_scheduled_ = false;
     int decode_count_ = 0;
 };

@@ -1,6 +1,5 @@
 #include "orvela/ui/crop_dialog.hpp"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,12 +15,15 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <tuple>
 
 #include "orvela/base/erros.hpp"
 #include "orvela/base/numeros.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/ui/preview_grid.hpp"
+#include "orvela/ui/segundo_plano.hpp"
 
 namespace orvela::ui {
 
@@ -48,18 +50,25 @@ ClassicCrop normalizar_recorte(ClassicCrop crop) {
 
 // ---- canvas ----
 
+QImage reduzir_para_pintura(const QImage& image) {
+    return std::max(image.width(), image.height()) > LADO_DE_PINTURA
+               ? image.scaled(LADO_DE_PINTURA, LADO_DE_PINTURA, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+               : image;
+}
+
 CropCanvas::CropCanvas(const QImage& image, const ClassicCrop& crop, std::pair<int, int> target_size,
                        std::vector<FaceBox> faces, QWidget* parent)
-    : QWidget(parent), target_size_(target_size), faces_(std::move(faces)), crop_(normalizar_recorte(crop)) {
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+    : CropCanvas(reduzir_para_pintura(image), {image.width(), image.height()}, crop, target_size,
+                 std::move(faces), parent) {}
+
+CropCanvas::CropCanvas(QImage display, std::pair<int, int> source_size, const ClassicCrop& crop,
+                       std::pair<int, int> target_size, std::vector<FaceBox> faces, QWidget* parent)
+    : QWidget(parent), display_(std::move(display)), source_size_(source_size), target_size_(target_size),
+      faces_(std::move(faces)), crop_(normalizar_recorte(crop)) {
+    if (display_.isNull() || source_size.first <= 0 || source_size.second <= 0)
         throw ErroEntrada("A fotografia da capa não pôde ser lida.");
     if (target_size.first <= 0 || target_size.second <= 0)
         throw ErroEntrada("O tamanho do recorte da capa é inválido.");
-    source_size_ = {image.width(), image.height()};
-    display_ = std::max(image.width(), image.height()) > LADO_DE_PINTURA
-                   ? image.scaled(LADO_DE_PINTURA, LADO_DE_PINTURA, Qt::KeepAspectRatio,
-                                  Qt::SmoothTransformation)
-                   : image;
 
     setObjectName(QStringLiteral("cropCanvas"));
     setAccessibleName(QStringLiteral("Prévia do enquadramento da capa"));
@@ -221,8 +230,10 @@ namespace {
 
 using ChaveDeArquivo = std::tuple<QString, qint64, qint64>;
 
-// The search over a full-size photograph takes seconds: each file is searched once
-// per session, and again only when it changes.
+// The search over a full-size photograph takes about a second: each file is
+// searched once per session, and again only when it changes. Searched off the
+// interface thread, so the memory is guarded.
+std::mutex trava_dos_rostos;
 std::map<ChaveDeArquivo, std::vector<FaceBox>>& rostos_procurados() {
     static std::map<ChaveDeArquivo, std::vector<FaceBox>> procurados;
     return procurados;
@@ -233,16 +244,24 @@ ChaveDeArquivo chave_do_arquivo(const QString& caminho) {
     return {arquivo.absoluteFilePath(), arquivo.size(), arquivo.lastModified().toMSecsSinceEpoch()};
 }
 
+std::optional<std::vector<FaceBox>> rostos_conhecidos(const QString& caminho) {
+    std::lock_guard trava(trava_dos_rostos);
+    const auto achado = rostos_procurados().find(chave_do_arquivo(caminho));
+    if (achado == rostos_procurados().end()) return std::nullopt;
+    return achado->second;
+}
+
 // Without face detection the photograph is framed as one without faces.
 std::vector<FaceBox> procurar_rostos(const QString& caminho, const Imagem& foto) {
-    const ChaveDeArquivo chave = chave_do_arquivo(caminho);
-    if (const auto achado = rostos_procurados().find(chave); achado != rostos_procurados().end())
-        return achado->second;
+    if (auto conhecidos = rostos_conhecidos(caminho)) return *conhecidos;
+    std::vector<FaceBox> rostos;
     try {
-        return rostos_procurados().emplace(chave, detect_faces(foto)).first->second;
+        rostos = detect_faces(foto);
     } catch (const ErroExecucao&) {
-        return {};
     }
+    std::lock_guard trava(trava_dos_rostos);
+    rostos_procurados().emplace(chave_do_arquivo(caminho), rostos);
+    return rostos;
 }
 
 Imagem abrir_foto(const QString& caminho) {
@@ -250,45 +269,24 @@ Imagem abrir_foto(const QString& caminho) {
     return abrir(Foto{id, std::filesystem::path(id).stem().string()});
 }
 
-// The photograph upright, and its faces when they are wanted now or already known.
-std::pair<QImage, std::optional<std::vector<FaceBox>>> ler_foto(const QString& caminho, bool com_rostos) {
-    try {
-        Imagem foto = abrir_foto(caminho);
-        std::optional<std::vector<FaceBox>> rostos;
-        if (const auto achado = rostos_procurados().find(chave_do_arquivo(caminho));
-            achado != rostos_procurados().end())
-            rostos = achado->second;
-        else if (com_rostos)
-            rostos = procurar_rostos(caminho, foto);
-        QImage imagem = to_qimage(foto);
-        foto = Imagem();
-        if (imagem.isNull()) throw ErroEntrada("empty image");
-        return {std::move(imagem), std::move(rostos)};
-    } catch (const std::exception&) {
-        throw ErroEntrada(
-            "A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente novamente.");
-    }
-}
-
 }  // namespace
+
+// The photograph as read off the interface thread.
+struct CropDialog::FotoLida {
+    bool lida = false;
+    QImage exibicao;
+    std::pair<int, int> tamanho{0, 0};
+    std::optional<std::vector<FaceBox>> rostos;
+};
 
 CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::pair<int, int> target_size,
                        QWidget* parent)
-    : QDialog(parent), photo_path_(photo_path), committed_(crop) {
+    : QDialog(parent), photo_path_(photo_path), committed_(crop), target_size_(target_size) {
     setObjectName(QStringLiteral("cropDialog"));
     setWindowTitle(QStringLiteral("Ajustar enquadramento"));
     setModal(true);
     resize(760, 570);
     setMinimumSize(620, 500);
-
-    {
-        // A manual crop ignores faces: they are searched when the automatic crop
-        // is asked for.
-        auto [imagem, rostos] =
-            ler_foto(photo_path, normalizar_recorte(crop).mode == MODO_AUTOMATICO);
-        faces_known_ = rostos.has_value();
-        canvas = new CropCanvas(imagem, crop, target_size, rostos.value_or(std::vector<FaceBox>{}), this);
-    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -303,7 +301,13 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::
     ajuda->setObjectName(QStringLiteral("mutedText"));
     ajuda->setWordWrap(true);
     layout->addWidget(ajuda);
-    layout->addWidget(canvas, 1);
+    // Where the canvas goes once the photograph is read.
+    loading_ = new QLabel(QStringLiteral("Abrindo a fotografia…"), this);
+    loading_->setObjectName(QStringLiteral("cropLoading"));
+    loading_->setAlignment(Qt::AlignCenter);
+    loading_->setMinimumSize(480, 294);
+    loading_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(loading_, 1);
 
     auto* linha_zoom = new QHBoxLayout();
     linha_zoom->setSpacing(10);
@@ -315,7 +319,7 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::
     zoom_slider->setRange(100, 250);
     zoom_slider->setSingleStep(5);
     zoom_slider->setPageStep(10);
-    zoom_slider->setValue(percentual(canvas->crop().zoom));
+    zoom_slider->setValue(percentual(normalizar_recorte(crop).zoom));
     zoom_label = new QLabel(this);
     zoom_label->setObjectName(QStringLiteral("zoomLabel"));
     zoom_label->setMinimumWidth(44);
@@ -341,6 +345,57 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::
     acoes->addWidget(cancel_button);
     acoes->addWidget(apply_button);
     layout->addLayout(acoes);
+    // Nothing to adjust until the photograph is on the canvas.
+    for (QWidget* w : std::initializer_list<QWidget*>{zoom_slider, automatic_button, apply_button})
+        w->setEnabled(false);
+
+    connect(automatic_button, &QPushButton::clicked, this, &CropDialog::restore_automatic);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(apply_button, &QPushButton::clicked, this, &CropDialog::apply);
+
+    // A manual crop ignores faces: they are searched once the photograph shows.
+    const bool com_rostos = normalizar_recorte(crop).mode == MODO_AUTOMATICO;
+    em_segundo_plano<FotoLida>(
+        this,
+        [caminho = photo_path, com_rostos]() noexcept {
+            FotoLida lida;
+            try {
+                const Imagem foto = abrir_foto(caminho);
+                lida.tamanho = {foto.largura(), foto.altura()};
+                lida.rostos = com_rostos ? std::optional(procurar_rostos(caminho, foto)) : rostos_conhecidos(caminho);
+                if (foto.canais() == Canais::RGB) {
+                    // Reduced straight from the decode: no full-size copy.
+                    const QImage vista(foto.dados(), foto.largura(), foto.altura(), foto.largura() * 3,
+                                       QImage::Format_RGB888);
+                    lida.exibicao = reduzir_para_pintura(vista);
+                    if (lida.exibicao.constBits() == vista.constBits()) lida.exibicao = vista.copy();
+                } else {
+                    lida.exibicao = reduzir_para_pintura(to_qimage(foto));
+                }
+                lida.lida = !lida.exibicao.isNull();
+            } catch (const std::exception&) {
+                lida.lida = false;
+            }
+            return lida;
+        },
+        [this](FotoLida lida) { show_photo(std::move(lida)); });
+}
+
+void CropDialog::show_photo(FotoLida foto) {
+    if (!foto.lida) {
+        Q_EMIT read_failed(
+            QStringLiteral("A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente novamente."));
+        reject();
+        return;
+    }
+    faces_known_ = foto.rostos.has_value();
+    canvas = new CropCanvas(std::move(foto.exibicao), foto.tamanho, committed_, target_size_,
+                            foto.rostos.value_or(std::vector<FaceBox>{}), this);
+    layout()->replaceWidget(loading_, canvas);
+    loading_->deleteLater();
+    loading_ = nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{zoom_slider, automatic_button, apply_button})
+        w->setEnabled(!applied_);
 
     connect(zoom_slider, &QSlider::valueChanged, this, [this](int p) {
         show_zoom(p);
@@ -353,24 +408,43 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::
         zoom_slider->setValue(p);
         show_zoom(zoom_slider->value());
     });
-    connect(automatic_button, &QPushButton::clicked, this, &CropDialog::restore_automatic);
-    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
-    connect(apply_button, &QPushButton::clicked, this, &CropDialog::apply);
     canvas->setFocus(Qt::OtherFocusReason);
+    Q_EMIT loaded_changed();
+    if (!faces_known_) search_faces();
 }
 
-const ClassicCrop& CropDialog::value() const { return canvas->crop(); }
+void CropDialog::search_faces() {
+    em_segundo_plano<std::vector<FaceBox>>(
+        this,
+        [caminho = photo_path_]() noexcept {
+            try {
+                return procurar_rostos(caminho, abrir_foto(caminho));
+            } catch (const std::exception&) {
+                // Read once already: a photograph gone since frames as one without faces.
+                return std::vector<FaceBox>{};
+            }
+        },
+        [this](std::vector<FaceBox> rostos) {
+            canvas->set_faces(std::move(rostos));
+            faces_known_ = true;
+            if (std::exchange(automatic_waiting_, false)) {
+                automatic_button->setText(QStringLiteral("Enquadramento automático"));
+                automatic_button->setEnabled(!applied_);
+                canvas->reset_automatic();
+            }
+        });
+}
+
+const ClassicCrop& CropDialog::value() const { return canvas ? canvas->crop() : committed_; }
 
 void CropDialog::restore_automatic() {
+    if (!canvas) return;
     if (!faces_known_) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            canvas->set_faces(procurar_rostos(photo_path_, abrir_foto(photo_path_)));
-        } catch (const std::exception&) {
-            // Read once already: a photograph gone since frames as one without faces.
-        }
-        QApplication::restoreOverrideCursor();
-        faces_known_ = true;
+        // The faces arrive in a moment; the automatic crop follows them.
+        automatic_waiting_ = true;
+        automatic_button->setEnabled(false);
+        automatic_button->setText(QStringLiteral("Procurando rostos…"));
+        return;
     }
     canvas->reset_automatic();
 }
@@ -378,7 +452,7 @@ void CropDialog::restore_automatic() {
 void CropDialog::show_zoom(int percent) { zoom_label->setText(QStringLiteral("%1%").arg(percent)); }
 
 void CropDialog::apply() {
-    if (applied_) return;
+    if (applied_ || !canvas) return;
     applied_ = true;
     committed_ = canvas->crop();
     apply_button->setEnabled(false);

@@ -41,6 +41,10 @@ public:
     // "O tamanho do recorte da capa é inválido." for a target that is not positive.
     CropCanvas(const QImage& image, const ClassicCrop& crop, std::pair<int, int> target_size,
                std::vector<FaceBox> faces = {}, QWidget* parent = nullptr);
+    // From a copy already reduced for painting (made off the interface thread) of
+    // a photograph of `source_size` pixels.
+    CropCanvas(QImage display, std::pair<int, int> source_size, const ClassicCrop& crop,
+               std::pair<int, int> target_size, std::vector<FaceBox> faces = {}, QWidget* parent = nullptr);
 
     const ClassicCrop& crop() const { return crop_; }
     std::pair<int, int> source_size() const { return source_size_; }
@@ -86,18 +90,27 @@ private:
     std::optional<QPoint> drag_anchor_;
 };
 
+// The longest side of the copy the canvas paints from.
+QImage reduzir_para_pintura(const QImage& image);
+
 class CropDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // Decodes the photograph and looks for its faces (none when face detection is
-    // unavailable). ErroEntrada "A fotografia da capa não pôde ser lida. Escolha
-    // outra fotografia e tente novamente." when the photograph cannot be read.
+    // Opens at once, showing that the photograph is being read: it is decoded and
+    // searched for faces (none when face detection is unavailable) off the
+    // interface thread. When it cannot be read, `read_failed` carries "A fotografia
+    // da capa não pôde ser lida. Escolha outra fotografia e tente novamente." and
+    // the dialog closes itself.
     CropDialog(const QString& photo_path, const ClassicCrop& crop, std::pair<int, int> target_size,
                QWidget* parent = nullptr);
 
     const QString& photo_path() const { return photo_path_; }
-    // The working crop, mode included.
+    // The canvas is in place (until then `canvas` is null and only Cancel works).
+    bool loaded() const { return canvas != nullptr; }
+    // The faces of the photograph are known (searched, or not needed yet).
+    bool faces_known() const { return faces_known_; }
+    // The working crop, mode included (the given crop until the photograph is read).
     const ClassicCrop& value() const;
     // The crop given at construction until Apply, then the applied one.
     const ClassicCrop& committed_value() const { return committed_; }
@@ -111,17 +124,25 @@ public:
 
 Q_SIGNALS:
     void applied(double focus_x, double focus_y, double zoom);
+    void loaded_changed();
+    void read_failed(const QString& message);
 
 private:
+    struct FotoLida;
+    void show_photo(FotoLida foto);
     void apply();
     void show_zoom(int percent);
-    // "Enquadramento automático": the faces are searched first when not known yet.
+    // "Enquadramento automático": waits for the faces when they are still searched.
     void restore_automatic();
+    void search_faces();
 
     QString photo_path_;
     ClassicCrop committed_;
+    std::pair<int, int> target_size_;
+    QLabel* loading_ = nullptr;
     bool applied_ = false;
     bool faces_known_ = false;
+    bool automatic_waiting_ = false;
 };
 
 }  // namespace orvela::ui

@@ -152,6 +152,12 @@ void LazyPageThumbnail::update_button() {
     }
 }
 
+void LazyPageThumbnail::set_esmaecido(bool esmaecido) {
+    if (esmaecido_ == esmaecido) return;
+    esmaecido_ = esmaecido;
+    update();
+}
+
 void LazyPageThumbnail::materialize() {
     if (loaded_) return;
     loaded_ = true;
@@ -202,7 +208,9 @@ void LazyPageThumbnail::paintEvent(QPaintEvent*) {
         const QSize tamanho = pixmap_.deviceIndependentSize().toSize();
         const QPoint canto(area.x() + (area.width() - tamanho.width()) / 2,
                            area.y() + (area.height() - tamanho.height()) / 2);
+        if (esmaecido_) pintor.setOpacity(0.4);
         pintor.drawPixmap(canto, pixmap_);
+        pintor.setOpacity(1.0);
     } else {
         pintor.fillRect(area, image_background_);
         if (!loaded_) {
@@ -274,6 +282,22 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QFrame(parent) {
     linha->addWidget(zoom_in_);
     layout->addWidget(barra);
 
+    notice = new QFrame(this);
+    notice->setObjectName(QStringLiteral("previewNotice"));
+    auto* aviso = new QHBoxLayout(notice);
+    aviso->setContentsMargins(16, 6, 16, 6);
+    aviso->setSpacing(10);
+    notice_label = new QLabel(notice);
+    notice_label->setObjectName(QStringLiteral("mutedText"));
+    notice_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    retry_button = new QPushButton(QStringLiteral("Gerar prévia novamente"), notice);
+    retry_button->setObjectName(QStringLiteral("retryButton"));
+    connect(retry_button, &QPushButton::clicked, this, &PreviewGrid::retry_requested);
+    aviso->addWidget(notice_label, 1);
+    aviso->addWidget(retry_button);
+    notice->hide();
+    layout->addWidget(notice);
+
     scroll_area = new QScrollArea(this);
     scroll_area->setObjectName(QStringLiteral("previewScroll"));
     scroll_area->setWidgetResizable(true);
@@ -313,6 +337,7 @@ void PreviewGrid::show_empty(const QString& message) {
     empty_message = message;
     clear_surface();
     estado_ = Estado::Vazio;
+    update_notice();
     auto* vazio = new QFrame(content_);
     vazio->setObjectName(QStringLiteral("emptyState"));
     vazio->setMaximumWidth(460);  // a readable line, not the whole surface
@@ -335,6 +360,7 @@ void PreviewGrid::show_empty(const QString& message) {
 void PreviewGrid::show_loading(const QString& message) {
     clear_surface();
     estado_ = Estado::Carregando;
+    update_notice();
     for (int i = 0; i < 4; ++i) {
         auto* esqueleto = new QFrame(content_);
         esqueleto->setObjectName(QStringLiteral("skeletonPage"));
@@ -406,10 +432,41 @@ void PreviewGrid::show_previews(const BookPlan& plan, int count,
         store_image(chave, imagens.back());
     }
     images_ = std::move(imagens);
+    esmaecida_ = false;
+    ocupada_ = false;
 
     reflow();
+    update_notice();
     QTimer::singleShot(0, this, [this, alvo] { restore_scroll(alvo); });
     schedule_materialization();
+}
+
+void PreviewGrid::set_esmaecida(bool esmaecida, bool ocupada) {
+    esmaecida_ = esmaecida;
+    ocupada_ = ocupada;
+    for (LazyPageThumbnail* card : cards_) card->set_esmaecido(esmaecida);
+    update_notice();
+}
+
+void PreviewGrid::set_retry_available(bool available) {
+    retry_available_ = available;
+    update_notice();
+}
+
+void PreviewGrid::update_notice() {
+    const bool com_cartoes = estado_ == Estado::Paginas;
+    if (retry_available_) {
+        notice_label->setText(com_cartoes ? QStringLiteral("As páginas abaixo não mostram as últimas mudanças.")
+                                          : QStringLiteral("A prévia ainda não foi gerada."));
+        retry_button->show();
+        notice->show();
+    } else if (com_cartoes && esmaecida_ && ocupada_) {
+        notice_label->setText(QStringLiteral("Atualizando a prévia…"));
+        retry_button->hide();
+        notice->show();
+    } else {
+        notice->hide();
+    }
 }
 
 void PreviewGrid::clear_image_cache() {
@@ -455,6 +512,7 @@ void PreviewGrid::reflow() {
             card->set_reload_available(alternative_page_numbers_.count(entrada.number));
             card->set_reload_busy(busy_pages_.count(entrada.number));
         }
+        card->set_esmaecido(esmaecida_);
         const int indice = static_cast<int>(i);
         grid_->addWidget(card, indice / colunas, indice % colunas);
         cards_.push_back(card);

@@ -87,6 +87,9 @@ public:
     void replace_preview(QImage image);
     void set_reload_available(bool available);
     void set_reload_busy(bool busy);
+    // Drawn faded: the card is a former preview.
+    void set_esmaecido(bool esmaecido);
+    bool esmaecido() const { return esmaecido_; }
     // Makes the screen pixmap once; later calls do nothing.
     void materialize();
 
@@ -113,6 +116,7 @@ private:
     QSize image_size_;
     bool reload_available_ = false;
     bool reload_busy_ = false;
+    bool esmaecido_ = false;
     QPushButton* reload_button_ = nullptr;
     QColor role_color_{0xa3, 0xa2, 0xa9};
     QColor placeholder_color_{0x6d, 0x6c, 0x74};
@@ -149,6 +153,13 @@ public:
     // cards, images and the scroll position stay.
     void replace_page_plan(const BookPlan& plan, int page_number);
     void clear_image_cache();
+    // The cards on show are a former preview: faded while the new one renders
+    // (`ocupada`, with a note saying so) or faded and out of date.
+    void set_esmaecida(bool esmaecida, bool ocupada);
+    bool esmaecida() const { return esmaecida_; }
+    // Offers "Gerar prévia novamente" (after a cancelled or failed preview, or an
+    // edit whose preview did not start).
+    void set_retry_available(bool available);
 
     void set_zoom(int percent);
     int zoom() const { return zoom_; }
@@ -167,6 +178,10 @@ public:
 
     QPushButton* undo_button = nullptr;
     QPushButton* regenerate_button = nullptr;
+    // The note above the cards and its action.
+    QFrame* notice = nullptr;
+    QLabel* notice_label = nullptr;
+    QPushButton* retry_button = nullptr;
     QScrollArea* scroll_area = nullptr;
     // The vertical position to return to after the next layout of pages.
     int pending_scroll_position = 0;
@@ -175,6 +190,7 @@ public:
 Q_SIGNALS:
     void regenerate_requested();
     void undo_requested();
+    void retry_requested();
     void page_layout_requested(int page_number);
 
 protected:
@@ -202,6 +218,7 @@ private:
     void restore_scroll(int value);
     void schedule_materialization();
     void materialize_visible_cards();
+    void update_notice();
 
     std::optional<BookPlan> plan_;
     std::vector<PagePlan> entries_;
@@ -215,6 +232,9 @@ private:
     std::set<int> alternative_page_numbers_;
     std::set<int> busy_pages_;
     bool materializacao_agendada_ = false;
+    bool esmaecida_ = false;
+    bool ocupada_ = false;
+    bool retry_available_ = false;
 
     QWidget* content_ = nullptr;
     QGridLayout* grid_ = nullptr;

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/ui/roda.hpp"
 
 namespace orvela::ui {
 
@@ -144,6 +145,7 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     page_background->setAccessibleDescription(
         QStringLiteral("Escolha Branco, Cinza ou Preto para as páginas internas"));
     page_background->setMinimumHeight(ALTURA_CAMPO);
+    roda_so_com_foco(page_background);
     layout->addWidget(page_background);
     layout->addSpacing(8);
     photo_shadow = new QCheckBox(QStringLiteral("Sombra suave nas fotos"), conteudo);
@@ -168,6 +170,7 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     cover_style->addItem(QStringLiteral("Curvas editoriais"), QStringLiteral("curvas_editoriais"));
     cover_style->setAccessibleName(QStringLiteral("Estilo da capa"));
     cover_style->setMinimumHeight(ALTURA_CAMPO);
+    roda_so_com_foco(cover_style);
     layout->addWidget(cover_style);
     connect(cover_style, &QComboBox::currentIndexChanged, this, [this] {
         update_cover_actions();
@@ -281,6 +284,12 @@ IdentidadeCapa WorkflowSidebar::current_identity() const {
 
 bool WorkflowSidebar::identity_pending() const { return identity_timer_->isActive(); }
 
+void WorkflowSidebar::flush_identity() {
+    if (!identity_timer_->isActive()) return;
+    identity_timer_->stop();
+    Q_EMIT cover_identity_changed(current_identity());
+}
+
 bool WorkflowSidebar::has_folder() const { return !folder_label->toolTip().isEmpty(); }
 
 // ---- setters ----
@@ -338,8 +347,11 @@ void WorkflowSidebar::set_cover_identity(const ConfigCampos& configuration) {
 void WorkflowSidebar::set_cover_identity(const IdentidadeCapa& identity) {
     identity_timer_->stop();
     const auto mostrar = [&](QLineEdit* edit, const char* chave) {
+        // An unchanged field keeps its cursor and selection.
+        const QString texto = identity.value(QString::fromLatin1(chave));
+        if (edit->text() == texto) return;
         const QSignalBlocker bloqueio(edit);
-        edit->setText(identity.value(QString::fromLatin1(chave)));
+        edit->setText(texto);
     };
     mostrar(title_edit, "titulo");
     mostrar(studio_edit, "estudio");
@@ -351,7 +363,7 @@ void WorkflowSidebar::show_logo(const QString& path) {
     logo_path_ = path;
     logo_name->setText(path.isEmpty() ? QStringLiteral("Nenhum logotipo") : QFileInfo(path).fileName());
     logo_name->setToolTip(path);
-    logo_remove_button->setEnabled(!path.isEmpty() && !appearance_busy_);
+    logo_remove_button->setEnabled(!path.isEmpty());
 }
 
 void WorkflowSidebar::open_logo_dialog() {
@@ -377,15 +389,14 @@ void WorkflowSidebar::set_page_appearance_ready(bool ready) {
 }
 
 void WorkflowSidebar::update_page_appearance_controls() {
-    const bool ativo = appearance_ready_ && !appearance_busy_;
-    page_background->setEnabled(ativo);
-    photo_shadow->setEnabled(ativo);
+    page_background->setEnabled(appearance_ready_);
+    photo_shadow->setEnabled(appearance_ready_);
 }
 
 void WorkflowSidebar::set_folder(const QString& path) {
     folder_label->setText(ultimo_componente(path));
     folder_label->setToolTip(path);
-    analyze_button->setEnabled(has_folder() && !appearance_busy_);
+    analyze_button->setEnabled(has_folder() && !busy_);
 }
 
 void WorkflowSidebar::set_project_loaded(bool loaded) {
@@ -396,22 +407,25 @@ void WorkflowSidebar::set_project_loaded(bool loaded) {
 }
 
 void WorkflowSidebar::set_busy(bool busy, const QString& label) {
-    appearance_busy_ = busy;
+    // Work in progress takes only what would start other work; the settings and
+    // the identity fields stay in the photographer's hands (their edits are
+    // applied to the project at once, or when the work ends).
+    busy_ = busy;
     progress_panel->setVisible(busy);
-    for (QWidget* w : std::initializer_list<QWidget*>{folder_button, proof_radio, book_radio,
-                                                      cover_style, title_edit, studio_edit,
-                                                      site_edit, logo_choose_button})
-        w->setEnabled(!busy);
+    folder_button->setEnabled(!busy);
     analyze_button->setEnabled(!busy && has_folder());
-    logo_remove_button->setEnabled(!busy && !logo_path_.isEmpty());
     cancel_button->setEnabled(busy);
     update_cover_actions();
-    update_page_appearance_controls();
     if (busy && !label.isEmpty()) progress_label->setText(label);
     if (!busy) {
         progress_label->clear();
         progress_bar->setValue(0);
     }
+}
+
+void WorkflowSidebar::set_mode_enabled(bool enabled) {
+    proof_radio->setEnabled(enabled);
+    book_radio->setEnabled(enabled);
 }
 
 void WorkflowSidebar::set_cover_ready(bool ready) {
@@ -427,7 +441,7 @@ void WorkflowSidebar::set_crop_ready(bool ready) {
 
 void WorkflowSidebar::update_cover_actions() {
     // "Cancelar" being enabled is the sidebar's sign of work in progress.
-    const bool livre = !cancel_button->isEnabled() && !appearance_busy_;
+    const bool livre = !busy_;
     cover_button->setEnabled(livre && cover_button->property("ready").toBool());
     crop_button->setEnabled(livre && crop_button->property("ready").toBool() &&
                             cover_style_value() == QStringLiteral("classica"));

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "orvela/motor/config.hpp"
+#include "orvela/ui/preferencias.hpp"
 
 class QButtonGroup;
 class QCheckBox;
@@ -21,9 +22,6 @@ class QTimer;
 class QWidget;
 
 namespace orvela::ui {
-
-// The cover identity as the sidebar emits it: "titulo", "estudio", "site", "logo".
-using IdentidadeCapa = QMap<QString, QString>;
 
 class WorkflowSidebar : public QFrame {
     Q_OBJECT
@@ -40,7 +38,7 @@ public:
     QString page_background_value() const;
     QString logo_path() const { return logo_path_; }
     bool page_appearance_ready() const { return appearance_ready_; }
-    bool is_busy() const { return appearance_busy_; }
+    bool is_busy() const { return busy_; }
 
     // Unknown values are input errors and change nothing.
     void set_mode(const QString& mode, bool emit_signal = false);
@@ -53,13 +51,18 @@ public:
     void set_page_appearance_ready(bool ready);
     void set_folder(const QString& path);
     void set_project_loaded(bool loaded);
+    // Shows work in progress (progress and "Cancelar") and takes the actions that
+    // would start other work; every setting stays editable.
     void set_busy(bool busy, const QString& label = QString());
+    void set_mode_enabled(bool enabled);
     void set_cover_ready(bool ready);
     void set_crop_ready(bool ready);
 
     // The identity now shown (texts trimmed).
     IdentidadeCapa current_identity() const;
     bool identity_pending() const;
+    // An identity edit still waiting for its debounce is emitted now.
+    void flush_identity();
 
     QPushButton* folder_button = nullptr;
     QLabel* folder_label = nullptr;
@@ -109,7 +112,7 @@ private:
 
     QString logo_path_;
     bool appearance_ready_ = false;
-    bool appearance_busy_ = false;
+    bool busy_ = false;
     QTimer* identity_timer_ = nullptr;
     QButtonGroup* mode_group_ = nullptr;
 };

@@ -123,6 +123,19 @@ Desfecho com_prazo(std::chrono::milliseconds prazo, const std::function<std::str
 
 OrvelaRodando::OrvelaRodando(const std::vector<std::string>& argumentos) {
 #ifdef ORVELA_EXE_APOIO
+    iniciar(ORVELA_EXE_APOIO, argumentos, {});
+#else
+    (void)argumentos;
+#endif
+}
+
+OrvelaRodando::OrvelaRodando(const std::string& programa, const std::vector<std::string>& argumentos,
+                             const std::vector<std::string>& ambiente) {
+    iniciar(programa, argumentos, ambiente);
+}
+
+void OrvelaRodando::iniciar(const std::string& programa, const std::vector<std::string>& argumentos,
+                            const std::vector<std::string>& ambiente) {
     int saida[2], erro[2];
     if (::pipe2(saida, O_CLOEXEC) != 0 || ::pipe2(erro, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t acoes;
@@ -130,21 +143,24 @@ OrvelaRodando::OrvelaRodando(const std::vector<std::string>& argumentos) {
     posix_spawn_file_actions_adddup2(&acoes, saida[1], 1);
     posix_spawn_file_actions_adddup2(&acoes, erro[1], 2);
     posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<std::string> todos{ORVELA_EXE_APOIO};
+    std::vector<std::string> todos{programa};
     todos.insert(todos.end(), argumentos.begin(), argumentos.end());
     std::vector<char*> argv;
     for (auto& a : todos) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The added variables come first, so they win over inherited ones of the same name.
+    std::vector<std::string> variaveis = ambiente;
+    std::vector<char*> envp;
+    for (auto& v : variaveis) envp.push_back(v.data());
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, ORVELA_EXE_APOIO, &acoes, nullptr, argv.data(), environ) == 0) pid_ = pid;
+    if (posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argv.data(), envp.data()) == 0) pid_ = pid;
     posix_spawn_file_actions_destroy(&acoes);
     ::close(saida[1]);
     ::close(erro[1]);
     fd_saida_ = saida[0];
     fd_erro_ = erro[0];
-#else
-    (void)argumentos;
-#endif
 }
 
 OrvelaRodando::~OrvelaRodando() {

@@ -42,6 +42,10 @@ Desfecho com_prazo(std::chrono::milliseconds prazo, const std::function<std::str
 class OrvelaRodando {
 public:
     explicit OrvelaRodando(const std::vector<std::string>& argumentos);
+    // Another program (a test binary running one of its own tests as a child),
+    // with `ambiente` ("NOME=valor") added to this process's environment.
+    OrvelaRodando(const std::string& programa, const std::vector<std::string>& argumentos,
+                  const std::vector<std::string>& ambiente);
     ~OrvelaRodando();  // kills the program if it is still running
     OrvelaRodando(const OrvelaRodando&) = delete;
     OrvelaRodando& operator=(const OrvelaRodando&) = delete;
@@ -55,6 +59,8 @@ public:
     const std::string& erro() const { return erro_; }
 
 private:
+    void iniciar(const std::string& programa, const std::vector<std::string>& argumentos,
+                 const std::vector<std::string>& ambiente);
     bool ler_um_pouco(std::chrono::milliseconds prazo);
 
     int pid_ = -1;

@@ -1,36 +1,31 @@
-// The desk's controller driven as the photographer drives it: the real window,
-// the real engine on the sample session, and engine stand-ins where a test must
-// hold a worker at a chosen point.
+// The desk's controller without any window: the real engine on the sample
+// session, and engine stand-ins where a test must hold a worker at a chosen point.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QDir>
+#include <QSignalSpy>
 #include <QTest>
-#include <QPointer>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <thread>
 
 #include "orvela/base/erros.hpp"
 #include "orvela/base/pdf.hpp"
 #include "orvela/motor/planejamento.hpp"
-#include "orvela/ui/app.hpp"
-#include "orvela/ui/diagnostics.hpp"
-#include "orvela/ui/main_window.hpp"
-#include "orvela/ui/preview_grid.hpp"
-#include "orvela/ui/sidebar.hpp"
+#include "orvela/ui/controlador.hpp"
+#include "orvela/ui/preferencias.hpp"
+#include "orvela/ui/recuperacao.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/ui/mesa_apoio.hpp"
 
-using orvela::ui::MainWindow;
-using orvela::ui::PreviewGrid;
+using orvela::ui::ControladorMesa;
+using orvela::ui::EstadoDosCartoes;
+using orvela::ui::Interlocutor;
 namespace fs = std::filesystem;
 
 namespace orvela {
@@ -39,145 +34,153 @@ namespace {
 using teste::analise_demo;
 using teste::demo;
 using teste::esperar;
-using teste::JanelaRapida;
+using teste::MesaRapida;
 using teste::previa_falsa;
 using teste::Trava;
+using Resposta = Interlocutor::Resposta;
+
+bool livre_e_pronta(const ControladorMesa& m) { return m.preview_ready() && !m.is_busy(); }
+
+QString q(const fs::path& caminho) { return QString::fromStdString(caminho.string()); }
 
 }  // namespace
 
 TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     teste::PastaTemporaria tmp;
-    MainWindow janela;
-    janela.show();
+    ControladorMesa mesa(nullptr, teste::lugares_em(tmp));
+    mesa.set_visible(true);
+    QSignalSpy substituidas(&mesa, &ControladorMesa::pagina_substituida);
 
-    janela.select_folder(demo());
-    EXPECT_EQ(janela.folder_path(), demo());
-    EXPECT_EQ(janela.project_label->text(), QStringLiteral("ensaio-demo"));
-    EXPECT_EQ(janela.status_message(),
-              QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
-    EXPECT_TRUE(janela.sidebar->analyze_button->isEnabled());
+    mesa.select_folder(demo());
+    EXPECT_EQ(mesa.folder_path(), demo());
+    EXPECT_EQ(mesa.nome_do_projeto(), QStringLiteral("ensaio-demo"));
+    EXPECT_EQ(mesa.status_message(), QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
+    EXPECT_TRUE(mesa.acoes().analisar);
 
-    janela.request_analysis();
-    EXPECT_TRUE(janela.is_busy());
-    EXPECT_EQ(janela.status_kind(), QStringLiteral("loading"));
-    ASSERT_TRUE(esperar([&] { return janela.preview_ready() && !janela.is_busy(); }));
-    const BookPlan analisado = janela.project_state()->plan;
-    EXPECT_EQ(janela.status_kind(), QStringLiteral("success"));
-    ASSERT_EQ(janela.preview_grid->thumbnail_count(), static_cast<int>(analisado.pages.size()) + 1);
-    EXPECT_EQ(janela.preview_grid->page_labels().front(), QStringLiteral("Capa"));
-    EXPECT_FALSE(janela.aspect_ratios().empty());
-    EXPECT_TRUE(janela.export_button->isEnabled());
-    EXPECT_FALSE(janela.preview_grid->undo_button->isEnabled());  // a new analysis cannot be undone
+    mesa.request_analysis();
+    EXPECT_TRUE(mesa.is_busy());
+    EXPECT_EQ(mesa.status_kind(), QStringLiteral("loading"));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
+    const BookPlan analisado = mesa.project_state()->plan;
+    EXPECT_EQ(mesa.status_kind(), QStringLiteral("success"));
+    EXPECT_EQ(mesa.preview_count(), static_cast<int>(analisado.pages.size()) + 1);
+    EXPECT_FALSE(mesa.aspect_ratios().empty());
+    EXPECT_TRUE(mesa.acoes().exportar);
+    EXPECT_FALSE(mesa.acoes().desfazer);  // a new analysis cannot be undone
+    EXPECT_TRUE(mesa.modificado());       // never saved
 
     // One page laid out again, in place.
-    ASSERT_FALSE(janela.preview_grid->alternative_page_numbers().empty());
-    const int pagina = *janela.preview_grid->alternative_page_numbers().begin();
-    auto* cartao = janela.preview_grid->card(pagina);
-    janela.request_page_cycle(pagina);
-    EXPECT_TRUE(janela.is_busy());
-    EXPECT_TRUE(cartao->reload_busy());
-    ASSERT_TRUE(esperar([&] { return !janela.is_busy(); }));
-    EXPECT_EQ(janela.status_message(), QStringLiteral("Página %1 atualizada.").arg(pagina));
-    EXPECT_EQ(janela.preview_grid->card(pagina), cartao);  // same card, grid not rebuilt
-    EXPECT_FALSE(cartao->reload_busy());
-    const BookPlan ciclado = janela.project_state()->plan;
+    ASSERT_FALSE(mesa.page_alternatives().empty());
+    const int pagina = *mesa.page_alternatives().begin();
+    mesa.request_page_cycle(pagina);
+    EXPECT_TRUE(mesa.is_busy());
+    EXPECT_EQ(mesa.page_cycle_busy(), std::set<int>{pagina});
+    ASSERT_TRUE(esperar([&] { return !mesa.is_busy(); }));
+    EXPECT_EQ(mesa.status_message(), QStringLiteral("Página %1 atualizada.").arg(pagina));
+    ASSERT_EQ(substituidas.count(), 1);
+    EXPECT_EQ(substituidas.at(0).at(1).toInt(), pagina);
+    EXPECT_TRUE(mesa.preview_ready());  // the other pages stay
+    const BookPlan ciclado = mesa.project_state()->plan;
     EXPECT_NE(ciclado, analisado);
 
-    janela.request_regeneration();
-    ASSERT_TRUE(esperar([&] { return janela.preview_ready() && !janela.is_busy(); }));
-    EXPECT_EQ(janela.project_state()->plan.seed, ciclado.seed + 1);
-    EXPECT_TRUE(janela.preview_grid->undo_button->isEnabled());
+    // Another layout through the engine's regeneration, then back.
+    mesa.request_regeneration();
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
+    EXPECT_EQ(mesa.project_state()->plan.seed, ciclado.seed + 1);
+    EXPECT_EQ(mesa.project_state()->previous_plan, ciclado);
+    EXPECT_TRUE(mesa.acoes().desfazer);
+    mesa.undo_regeneration();  // visible: the preview follows at once
+    EXPECT_TRUE(mesa.is_busy());
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
+    EXPECT_EQ(mesa.project_state()->plan, ciclado);
+    EXPECT_FALSE(mesa.acoes().desfazer);
 
-    janela.undo_regeneration();  // visible: the preview follows at once
-    EXPECT_TRUE(janela.is_busy());
-    ASSERT_TRUE(esperar([&] { return janela.preview_ready() && !janela.is_busy(); }));
-    EXPECT_EQ(janela.project_state()->plan, ciclado);
-    EXPECT_FALSE(janela.preview_grid->undo_button->isEnabled());
+    const QString projeto = q(tmp / "album.tessela.json");
+    EXPECT_TRUE(mesa.save_project(projeto));
+    EXPECT_EQ(mesa.status_message(), QStringLiteral("Projeto salvo. As fotografias permanecem na pasta original."));
+    EXPECT_FALSE(mesa.modificado());
+    EXPECT_EQ(mesa.nome_do_projeto(), QStringLiteral("album"));
+    mesa.select_folder(demo());  // saved: nothing is asked, everything forgotten
+    EXPECT_FALSE(mesa.project_state());
+    mesa.open_project(projeto);
+    EXPECT_EQ(mesa.nome_do_projeto(), QStringLiteral("album"));
+    EXPECT_FALSE(mesa.modificado());
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
+    EXPECT_EQ(mesa.project_state()->plan, ciclado);
 
-    const QString projeto = QString::fromStdString((tmp / "album.tessela.json").string());
-    janela.save_project(projeto);
-    EXPECT_EQ(janela.status_message(),
-              QStringLiteral("Projeto salvo. As fotografias permanecem na pasta original."));
-    janela.select_folder(demo());  // forget everything, then reopen
-    EXPECT_FALSE(janela.project_state());
-    janela.open_project(projeto);
-    EXPECT_EQ(janela.project_label->text(), QStringLiteral("album"));
-    ASSERT_TRUE(esperar([&] { return janela.preview_ready() && !janela.is_busy(); }));
-    EXPECT_EQ(janela.project_state()->plan, ciclado);
-
-    const QString pdf = QString::fromStdString((tmp / "album.pdf").string());
-    janela.request_export(pdf);
-    ASSERT_TRUE(esperar([&] { return !janela.is_busy(); }));
-    EXPECT_EQ(janela.status_message(), QStringLiteral("PDF exportado com sucesso: album.pdf"));
-    EXPECT_EQ(janela.last_export_path(), pdf);
-    // The pages come back after an export.
-    EXPECT_EQ(janela.preview_grid->estado(), PreviewGrid::Estado::Paginas);
+    const QString pdf = q(tmp / "album.pdf");
+    mesa.request_export(pdf);
+    ASSERT_TRUE(esperar([&] { return !mesa.is_busy(); }));
+    EXPECT_EQ(mesa.status_message(), QStringLiteral("PDF exportado com sucesso: album.pdf"));
+    EXPECT_EQ(mesa.last_export_path(), pdf);
+    EXPECT_EQ(mesa.estado_dos_cartoes(), EstadoDosCartoes::atuais);
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "album.pdf");
     EXPECT_EQ(documento.contar_paginas(), static_cast<int>(ciclado.pages.size()) + 1);
 }
 
 TEST(Controlador, CancelarUmaAnaliseEmAndamento) {
-    MainWindow janela;
+    MesaRapida r;
     Trava trava;
-    janela.operacoes.analise = [&](const Config&, const Progresso& p, const Cancelar& c) {
+    r.mesa.operacoes.analise = [&](const Config&, const Progresso& p, const Cancelar& c) {
         trava.segurar(p, c);
         return analise_demo();
     };
-    janela.select_folder(demo());
-    janela.request_analysis();
-    ASSERT_TRUE(esperar([&] { return janela.status_message() == QStringLiteral("Lendo IMG_0001.JPG"); }));
-    EXPECT_EQ(janela.status_kind(), QStringLiteral("loading"));
+    r.mesa.select_folder(demo());
+    r.mesa.request_analysis();
+    ASSERT_TRUE(esperar([&] { return r.mesa.status_message() == QStringLiteral("Lendo IMG_0001.JPG"); }));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("loading"));
 
     // Requests that start work, or change folder or project, wait for the desk.
-    janela.request_analysis();
-    janela.select_folder(QStringLiteral("/tmp"));
-    janela.open_project(QStringLiteral("/nao/existe.tessela.json"));
-    janela.request_preview();
-    EXPECT_EQ(janela.folder_path(), demo());
-    EXPECT_EQ(janela.live_thread_count(), 1);
+    r.mesa.request_analysis();
+    r.mesa.select_folder(QStringLiteral("/tmp"));
+    r.mesa.open_project(QStringLiteral("/nao/existe.tessela.json"));
+    r.mesa.request_preview();
+    EXPECT_EQ(r.mesa.folder_path(), demo());
+    EXPECT_EQ(r.mesa.live_thread_count(), 1);
     EXPECT_EQ(trava.entradas, 1);
 
-    janela.cancel_active_operation();
-    EXPECT_EQ(janela.status_message(),
-              QStringLiteral("Cancelamento solicitado. Finalizando a etapa atual…"));
-    EXPECT_FALSE(janela.sidebar->cancel_button->isEnabled());
-    ASSERT_TRUE(esperar([&] { return !janela.is_busy() && janela.live_thread_count() == 0; }));
-    EXPECT_EQ(janela.status_message(), QStringLiteral("Operação cancelada. Você pode tentar novamente."));
-    EXPECT_EQ(janela.status_kind(), QStringLiteral("idle"));
-    EXPECT_FALSE(janela.project_state());
-    EXPECT_TRUE(janela.sidebar->analyze_button->isEnabled());
+    QSignalSpy pedido(&r.mesa, &ControladorMesa::cancelamento_pedido);
+    r.mesa.cancel_active_operation();
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Cancelamento solicitado. Finalizando a etapa atual…"));
+    EXPECT_EQ(pedido.count(), 1);
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy() && r.mesa.live_thread_count() == 0; }));
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Operação cancelada. Você pode tentar novamente."));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("idle"));
+    EXPECT_FALSE(r.mesa.project_state());
+    EXPECT_TRUE(r.mesa.acoes().analisar);
 }
 
 TEST(Controlador, FecharDuranteUmaAnaliseEsperaOTrabalhoTerminar) {
-    auto* janela = new MainWindow();
-    QPointer<MainWindow> vigia(janela);
-    janela->setAttribute(Qt::WA_DeleteOnClose);
+    MesaRapida r;
     Trava trava;
     trava.obedece_cancelamento = false;  // a slow engine step: the second message must show
-    janela->operacoes.analise = [&](const Config&, const Progresso& p, const Cancelar& c) {
+    r.mesa.operacoes.analise = [&](const Config&, const Progresso& p, const Cancelar& c) {
         trava.segurar(p, c);
         return analise_demo();
     };
-    janela->show();
-    janela->select_folder(demo());
-    janela->request_analysis();
+    QSignalSpy fechando(&r.mesa, &ControladorMesa::fechando);
+    QSignalSpy liberado(&r.mesa, &ControladorMesa::fechamento_liberado);
+    r.mesa.select_folder(demo());
+    r.mesa.request_analysis();
     ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
 
-    EXPECT_FALSE(janela->close());
-    EXPECT_TRUE(janela->isVisible());
-    EXPECT_FALSE(janela->isEnabled());
-    EXPECT_EQ(janela->status_message(),
-              QStringLiteral("Fechando após cancelar a operação em andamento…"));
+    EXPECT_FALSE(r.mesa.pedir_fechamento());
+    EXPECT_EQ(fechando.count(), 1);
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Fechando após cancelar a operação em andamento…"));
     ASSERT_TRUE(esperar([&] {
-        return janela->status_message() ==
+        return r.mesa.status_message() ==
                QStringLiteral("A operação ainda está finalizando com segurança. A janela continua responsiva.");
     }, 20000));
+    EXPECT_EQ(liberado.count(), 0);
     trava.liberada = true;
-    ASSERT_TRUE(esperar([&] { return vigia.isNull(); }));  // closed and deleted by itself
+    ASSERT_TRUE(esperar([&] { return liberado.count() == 1; }));
+    EXPECT_TRUE(r.mesa.pedir_fechamento());
+    EXPECT_TRUE(r.roteiro.acoes_perguntadas.isEmpty());  // nothing was there to save
 }
 
 TEST(Controlador, FrasesDeFalha) {
-    MainWindow janela;
+    MesaRapida r;
+    QSignalSpy vazia(&r.mesa, &ControladorMesa::grade_vazia);
     const std::vector<std::pair<QString, QString>> casos{
         {QStringLiteral("Pasta não encontrada."), QStringLiteral("Pasta não encontrada")},
         {QStringLiteral("  disco cheio...  "), QStringLiteral("disco cheio")},
@@ -186,92 +189,378 @@ TEST(Controlador, FrasesDeFalha) {
         {QStringLiteral("versão 1.2 inválida"), QStringLiteral("versão 1.2 inválida")},
     };
     for (const auto& [mensagem, detalhe] : casos) {
-        janela.apply_failure(mensagem);
-        EXPECT_EQ(janela.status_message(),
-                  QStringLiteral("Não foi possível concluir: %1. Verifique a pasta e tente novamente.")
-                      .arg(detalhe));
-        EXPECT_EQ(janela.status_kind(), QStringLiteral("error"));
+        r.mesa.apply_failure(mensagem);
+        EXPECT_EQ(r.mesa.status_message(),
+                  QStringLiteral("Não foi possível concluir: %1. Verifique a pasta e tente novamente.").arg(detalhe));
+        EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
     }
-    EXPECT_EQ(janela.preview_grid->empty_message,
+    ASSERT_FALSE(vazia.isEmpty());
+    EXPECT_EQ(vazia.last().at(0).toString(),
               QStringLiteral("A análise não terminou. Confira a pasta e use Analisar fotografias novamente."));
 
     // A project that cannot be read leaves the desk as it was.
-    teste::PastaTemporaria tmp;
-    std::ofstream(tmp / "ruim.tessela.json") << "{ isto não é json";
-    janela.select_folder(demo());
-    janela.open_project(QString::fromStdString((tmp / "ruim.tessela.json").string()));
-    EXPECT_EQ(janela.status_kind(), QStringLiteral("error"));
-    EXPECT_EQ(janela.folder_path(), demo());
-    EXPECT_FALSE(janela.project_state());
+    std::ofstream(r.lugar / "ruim.tessela.json") << "{ isto não é json";
+    r.mesa.select_folder(demo());
+    r.mesa.open_project(q(r.lugar / "ruim.tessela.json"));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
+    EXPECT_EQ(r.mesa.folder_path(), demo());
+    EXPECT_FALSE(r.mesa.project_state());
 }
 
 TEST(Controlador, AnaliseSeguidaDePreviaEAvisosDaCapa) {
-    JanelaRapida r;
+    MesaRapida r;
     Trava trava;
-    r.janela.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&,
-                                    const Cancelar& c) {
+    r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&, const Cancelar& c) {
         trava.segurar({}, c);
         return previa_falsa(p, {{"sem-rosto", "Nenhum rosto encontrado; a capa usa o centro."},
                                 {"outro", "segundo aviso"}});
     };
-    r.janela.select_folder(demo());
-    r.janela.apply_analysis_result(analise_demo().plan, analise_demo().photos);
-    EXPECT_EQ(r.janela.status_message(),
-              QStringLiteral("Análise concluída. Preparando a prévia editorial."));
-    r.janela.request_analysis();
+    r.mesa.select_folder(demo());
+    r.mesa.apply_analysis_result(analise_demo().plan, analise_demo().photos);
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Análise concluída. Preparando a prévia editorial."));
+    r.roteiro.respostas = {Resposta::descartar};  // the new analysis replaces an unsaved plan
+    r.mesa.request_analysis();
     ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
-    EXPECT_EQ(r.janela.status_message(), QStringLiteral("Preparando a prévia…"));
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Preparando a prévia…"));
     trava.liberada = true;
-    ASSERT_TRUE(esperar([&] { return r.janela.preview_ready() && !r.janela.is_busy(); }));
-    EXPECT_EQ(r.janela.status_message(),
-              QStringLiteral("Nenhum rosto encontrado; a capa usa o centro."));
-    EXPECT_EQ(r.janela.status_kind(), QStringLiteral("warning"));
-    EXPECT_TRUE(r.janela.export_button->isEnabled());
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Nenhum rosto encontrado; a capa usa o centro."));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("warning"));
+    EXPECT_TRUE(r.mesa.acoes().exportar);
 }
 
 TEST(Controlador, DesfazerUmaVezEComJanelaOcultaSemPrevia) {
-    JanelaRapida r;
+    MesaRapida r;
     r.ate_a_previa();
-    ConfigCampos campos = r.janela.project_state()->config;
-    EXPECT_FALSE(r.janela.preview_grid->undo_button->isEnabled());
-    const BookPlan antes = r.janela.project_state()->plan;
-    r.janela.request_regeneration();
-    ASSERT_TRUE(esperar([&] { return r.janela.preview_ready() && !r.janela.is_busy(); }));
-    EXPECT_TRUE(r.janela.preview_grid->undo_button->isEnabled());
+    EXPECT_FALSE(r.mesa.acoes().desfazer);
+    const BookPlan antes = r.mesa.project_state()->plan;
+    r.mesa.request_regeneration();
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    EXPECT_TRUE(r.mesa.acoes().desfazer);
     const int previas = r.previas;
-    r.janela.undo_regeneration();  // hidden window: no preview starts
-    EXPECT_FALSE(r.janela.is_busy());
-    EXPECT_EQ(r.janela.status_message(),
-              QStringLiteral("Diagramação anterior restaurada. Atualizando a prévia…"));
+    r.mesa.undo_regeneration();  // not on screen: no preview starts
+    EXPECT_FALSE(r.mesa.is_busy());
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Diagramação anterior restaurada. Atualizando a prévia…"));
     EXPECT_EQ(r.previas, previas);
-    EXPECT_EQ(r.janela.project_state()->plan, antes);
-    EXPECT_EQ(r.janela.project_state()->config.semente, antes.seed);
-    EXPECT_FALSE(r.janela.preview_grid->undo_button->isEnabled());
-    r.janela.undo_regeneration();  // nothing left to undo
-    EXPECT_EQ(r.janela.project_state()->plan, antes);
-    (void)campos;
+    EXPECT_EQ(r.mesa.project_state()->plan, antes);
+    EXPECT_EQ(r.mesa.project_state()->config.semente, antes.seed);
+    EXPECT_FALSE(r.mesa.acoes().desfazer);
+    r.mesa.undo_regeneration();  // nothing left to undo
+    EXPECT_EQ(r.mesa.project_state()->plan, antes);
 }
 
-TEST(Controlador, ReenquadramentoDoTextoDoStatus) {
-    MainWindow janela;
-    janela.show();
-    janela.resize(900, 600);
-    QTest::qWait(20);
-    const QString longo = QString(QStringLiteral("fotografia muito longa ")).repeated(20);
-    janela.set_status(longo, QStringLiteral("warning"));
-    EXPECT_TRUE(janela.status_label->text().endsWith(QChar(0x2026)));
-    EXPECT_EQ(janela.status_label->toolTip(), longo);
-    janela.set_status(QStringLiteral("curto"));
-    EXPECT_EQ(janela.status_label->toolTip(), QString());
+// The largest seed wraps to the smallest instead of overflowing, and the photographs
+// the folder gained since are listed, so the project saves and loads again.
+TEST(Controlador, RegeneracaoPeloMotorComSementeQueDaAVolta) {
+    MesaRapida r;
+    r.ate_a_previa();
+    const ProjectState atual = *r.mesa.project_state();
+    ProjectState maximo = atual;
+    maximo.plan.seed = std::numeric_limits<std::int64_t>::max();
+    ConfigCampos campos = maximo.config;
+    campos.semente = maximo.plan.seed;
+    maximo.config = ProjectConfig(campos);
+    ASSERT_TRUE(r.mesa.restaurar_estado(maximo, QStringLiteral("teste")));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    const std::string nova = (teste::pasta_amostras() / "NOVA.JPG").string();
+    r.mesa.operacoes.analise = [&](const Config& c, const Progresso&, const Cancelar&) {
+        PlanAnalysisResult resultado = analise_demo();
+        resultado.plan.seed = c.semente;
+        PhotoInfo extra = resultado.photos.front();
+        extra.id = extra.path = nova;
+        resultado.photos.push_back(extra);
+        return resultado;
+    };
+    r.mesa.request_regeneration();
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    const ProjectState& regenerado = *r.mesa.project_state();
+    EXPECT_EQ(regenerado.plan.seed, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(regenerado.config.semente, std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(regenerado.previous_plan->seed, std::numeric_limits<std::int64_t>::max());
+    EXPECT_NE(std::find(regenerado.photo_paths.begin(), regenerado.photo_paths.end(), nova),
+              regenerado.photo_paths.end());
+    const QString arquivo = q(r.lugar / "volta.tessela.json");
+    ASSERT_TRUE(r.mesa.save_project(arquivo));
+    EXPECT_EQ(load_project(arquivo.toStdString()), regenerado);
+}
+
+// ---- unsaved changes ----
+
+TEST(NaoSalvo, MarcaSalvarNoLugarESalvarComo) {
+    MesaRapida r;
+    QSignalSpy marcas(&r.mesa, &ControladorMesa::modificado_changed);
+    r.ate_a_previa();
+    EXPECT_TRUE(r.mesa.modificado());  // a new project has no file yet
+    EXPECT_TRUE(r.mesa.arquivo_do_projeto().isEmpty());
+
+    // Ctrl+S the first time asks where; a cancelled question saves nothing.
+    r.mesa.save_project_dialog();
+    EXPECT_TRUE(r.mesa.modificado());
+    const QString primeiro = q(r.lugar / "album.tessela.json");
+    r.roteiro.destinos_de_projeto = {primeiro};
+    r.mesa.save_project_dialog();
+    EXPECT_FALSE(r.mesa.modificado());
+    EXPECT_EQ(r.mesa.arquivo_do_projeto(), primeiro);
+
+    // An edit marks it; undoing the edit by hand clears the mark again.
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Casamento")}}, false);
+    EXPECT_TRUE(r.mesa.modificado());
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("ensaio-demo")}}, false);
+    EXPECT_FALSE(r.mesa.modificado());
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Casamento")}}, false);
+
+    // Then Ctrl+S writes in place without a question; Ctrl+Shift+S asks again.
+    r.mesa.save_project_dialog();
+    EXPECT_FALSE(r.mesa.modificado());
+    EXPECT_EQ(load_project(primeiro.toStdString()).config.titulo, "Casamento");
+    const QString segundo = q(r.lugar / "copia.tessela.json");
+    r.roteiro.destinos_de_projeto = {segundo};
+    r.mesa.salvar_como();
+    EXPECT_EQ(r.mesa.arquivo_do_projeto(), segundo);
+    EXPECT_EQ(r.mesa.nome_do_projeto(), QStringLiteral("copia"));
+    EXPECT_TRUE(fs::exists(r.lugar / "copia.tessela.json"));
+    EXPECT_GE(marcas.count(), 4);
+
+    // A save that fails keeps the mark and says why.
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Outro")}}, false);
+    EXPECT_FALSE(r.mesa.save_project(QStringLiteral("/proc/nao/pode.tessela.json")));
+    EXPECT_TRUE(r.mesa.modificado());
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
+}
+
+// Every path that would drop unsaved work asks first: Cancelar keeps everything,
+// Descartar goes on, Salvar saves (asking where, the first time) and goes on.
+TEST(NaoSalvo, PerguntaAntesDeCadaCaminhoQuePerdeTrabalho) {
+    struct Caminho {
+        const char* acao;
+        std::function<void(ControladorMesa&, const QString& projeto)> pedir;
+        std::function<bool(const ControladorMesa&)> seguiu;
+    };
+    teste::PastaTemporaria outros;
+    const QString outro_projeto = q(outros / "outro.tessela.json");
+    const std::vector<Caminho> caminhos{
+        {"fechar a mesa", [](ControladorMesa& m, const QString&) { (void)m.pedir_fechamento(); },
+         [](const ControladorMesa& m) { return m.is_closing(); }},
+        {"escolher outra pasta", [](ControladorMesa& m, const QString&) { m.select_folder(QStringLiteral("/tmp")); },
+         [](const ControladorMesa& m) { return !m.project_state(); }},
+        {"abrir outro projeto", [](ControladorMesa& m, const QString& p) { m.open_project(p); },
+         [](const ControladorMesa& m) { return m.nome_do_projeto() == QStringLiteral("outro"); }},
+        {"analisar as fotografias de novo", [](ControladorMesa& m, const QString&) { m.request_analysis(); },
+         [](const ControladorMesa& m) { return m.is_busy(); }},
+    };
+    {
+        MesaRapida base;
+        base.ate_a_previa();
+        ASSERT_TRUE(base.mesa.save_project(outro_projeto));
+    }
+    for (const Caminho& caminho : caminhos) {
+        for (const Resposta resposta : {Resposta::cancelar, Resposta::descartar, Resposta::salvar}) {
+            SCOPED_TRACE(std::string(caminho.acao) + " " + std::to_string(static_cast<int>(resposta)));
+            MesaRapida r;
+            r.ate_a_previa();
+            const ProjectState antes = *r.mesa.project_state();
+            const QString salvo = q(r.lugar / "salvo.tessela.json");
+            r.roteiro.respostas = {resposta};
+            r.roteiro.destinos_de_projeto = {salvo};
+            caminho.pedir(r.mesa, outro_projeto);
+            ASSERT_EQ(r.roteiro.acoes_perguntadas, QStringList{QString::fromUtf8(caminho.acao)});
+            EXPECT_EQ(caminho.seguiu(r.mesa), resposta != Resposta::cancelar);
+            EXPECT_EQ(fs::exists(r.lugar / "salvo.tessela.json"), resposta == Resposta::salvar);
+            if (resposta == Resposta::salvar) EXPECT_EQ(load_project(salvo.toStdString()), antes);
+            if (resposta == Resposta::cancelar) EXPECT_EQ(*r.mesa.project_state(), antes);
+            esperar([&] { return !r.mesa.is_busy(); });
+        }
+    }
+
+    // Salvar whose destination question is cancelled drops nothing.
+    MesaRapida r;
+    r.ate_a_previa();
+    r.roteiro.respostas = {Resposta::salvar};
+    r.mesa.select_folder(QStringLiteral("/tmp"));
+    EXPECT_TRUE(r.mesa.project_state());
+    EXPECT_EQ(r.mesa.folder_path(), demo());
+}
+
+// The studio's signature and the page look are remembered, and kept when another
+// folder is chosen; the album's title is not.
+TEST(NaoSalvo, PreferenciasDoEstudioAcompanhamAPasta) {
+    MesaRapida r;
+    r.ate_a_previa();
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Casamento")},
+                               {QStringLiteral("estudio"), QStringLiteral("Luz Norte")},
+                               {QStringLiteral("site"), QStringLiteral("luznorte.com.br")}},
+                              false);
+    r.mesa.set_page_appearance(QStringLiteral("preto"), true);
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    r.roteiro.respostas = {Resposta::descartar};
+    r.mesa.select_folder(demo());
+    const Config& rascunho = *r.mesa.draft_config();
+    EXPECT_EQ(rascunho.titulo, "ensaio-demo");
+    EXPECT_EQ(rascunho.estudio, "Luz Norte");
+    EXPECT_EQ(rascunho.site, "luznorte.com.br");
+    EXPECT_EQ(rascunho.fundo_paginas, "preto");
+    EXPECT_TRUE(rascunho.sombra_fotos);
+
+    // Another desk, later, starts with them.
+    ControladorMesa outra(nullptr, teste::lugares_em(r.lugar));
+    EXPECT_EQ(outra.preferencias().estudio, "Luz Norte");
+    outra.select_folder(demo());
+    EXPECT_EQ(outra.draft_config()->estudio, "Luz Norte");
+    EXPECT_EQ(outra.draft_config()->fundo_paginas, "preto");
+}
+
+// ---- recovery ----
+
+// A desk that ended without closing leaves its copy; the next desk offers it and
+// the edit comes back, unsaved against the project's own file.
+TEST(Recuperacao, CopiaDeUmaMesaInterrompidaVoltaComAEdicao) {
+    teste::PastaTemporaria lugar;
+    const QString arquivo = q(lugar / "album.tessela.json");
+    fs::path copia;
+    {
+        MesaRapida r;
+        r.ate_a_previa();
+        ASSERT_TRUE(r.mesa.save_project(arquivo));
+        // Nothing unsaved, nothing to recover.
+        EXPECT_TRUE(esperar([&] { return !fs::exists(r.mesa.copia_de_recuperacao().toStdString()); }, 10000));
+        r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana e João")}}, false);
+        ASSERT_TRUE(esperar([&] { return fs::exists(r.mesa.copia_de_recuperacao().toStdString()); }, 10000));
+        ASSERT_TRUE(esperar([&] {
+            try {
+                return load_project(r.mesa.copia_de_recuperacao().toStdString()).config.titulo == "Ana e João";
+            } catch (const std::exception&) {
+                return false;
+            }
+        }, 10000));
+        // What a kill leaves: the copy and its origin, no desk holding them.
+        fs::create_directories(lugar / "estado");
+        copia = lugar / "estado" / "mesa-morta.tessela.json";
+        fs::copy_file(r.mesa.copia_de_recuperacao().toStdString(), copia);
+        std::ofstream(lugar / "estado" / "mesa-morta.origem") << arquivo.toStdString();
+    }  // this desk closes cleanly: its own copy goes
+
+    teste::Roteiro recusa;
+    recusa.aceita_recuperar = false;
+    {
+        fs::copy_file(copia, lugar / "estado" / "mesa-reserva.tessela.json");
+        ControladorMesa mesa(nullptr, teste::lugares_em(lugar));
+        mesa.set_interlocutor(&recusa);
+        fs::last_write_time(lugar / "estado" / "mesa-reserva.tessela.json",
+                            fs::last_write_time(copia) + std::chrono::hours(1));
+        EXPECT_FALSE(mesa.oferecer_recuperacao());  // declined: the newest copy is gone
+        EXPECT_FALSE(fs::exists(lugar / "estado" / "mesa-reserva.tessela.json"));
+        EXPECT_FALSE(mesa.project_state());
+    }
+
+    teste::Roteiro aceita;
+    ControladorMesa mesa(nullptr, teste::lugares_em(lugar));
+    std::atomic<int> previas{0};
+    teste::motor_rapido(mesa, previas);
+    mesa.set_interlocutor(&aceita);
+    ASSERT_TRUE(mesa.oferecer_recuperacao());
+    EXPECT_EQ(aceita.recuperacoes, QStringList{QStringLiteral("album")});
+    EXPECT_EQ(mesa.project_state()->config.titulo, "Ana e João");
+    EXPECT_EQ(mesa.arquivo_do_projeto(), arquivo);
+    EXPECT_TRUE(mesa.modificado());
+    EXPECT_FALSE(fs::exists(copia));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
+    EXPECT_FALSE(mesa.oferecer_recuperacao());  // offered once
+}
+
+TEST(Recuperacao, PastaDeEstadoSegueOXdg) {
+    const QByteArray antes = qgetenv("XDG_STATE_HOME");
+    struct Caso {
+        const char* valor;
+        QString esperada;
+    };
+    for (const Caso& caso : {Caso{"/var/estado", QStringLiteral("/var/estado/orvela")},
+                             Caso{"", QDir::homePath() + QStringLiteral("/.local/state/orvela")},
+                             Caso{"relativo/estado", QDir::homePath() + QStringLiteral("/.local/state/orvela")}}) {
+        qputenv("XDG_STATE_HOME", caso.valor);
+        EXPECT_EQ(ui::pasta_de_estado(), caso.esperada) << caso.valor;
+    }
+    qputenv("XDG_STATE_HOME", antes);
+}
+
+// ---- work in progress ----
+
+// An edit while its preview renders cancels that preview quietly and renders again
+// with every edit; the fields never wait for the desk.
+TEST(Previa, EdicaoDuranteAPreviaASubstitui) {
+    MesaRapida r;
+    r.ate_a_previa();
+    Trava trava;
+    std::mutex guarda;
+    std::vector<std::string> titulos;
+    r.mesa.operacoes.previa = [&](const Config& c, const BookPlan& p, int, const Progresso& pr,
+                                  const Cancelar& cancelar) {
+        {
+            std::lock_guard l(guarda);
+            titulos.push_back(c.titulo);
+        }
+        if (c.titulo == "Ana") trava.segurar(pr, cancelar);
+        ++r.previas;
+        return previa_falsa(p);
+    };
+    QSignalSpy status(&r.mesa, &ControladorMesa::status_changed);
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana")}});
+    ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
+    EXPECT_EQ(r.mesa.estado_dos_cartoes(), EstadoDosCartoes::atualizando);
+    EXPECT_FALSE(r.mesa.acoes().gerar_previa_de_novo);
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana e João")}});
+    EXPECT_EQ(r.mesa.project_state()->config.titulo, "Ana e João");  // at once, not after the render
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    EXPECT_EQ(titulos, (std::vector<std::string>{"Ana", "Ana e João"}));
+    for (const QList<QVariant>& s : status)
+        EXPECT_NE(s.at(0).toString(), QStringLiteral("Operação cancelada. Você pode tentar novamente."));
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Prévia pronta para revisão."));
+}
+
+// A cancelled or failed preview leaves the former cards and offers to render
+// again; Export needs only a plan.
+TEST(Previa, CanceladaOuComFalhaOfereceGerarDeNovo) {
+    for (const bool falha : {false, true}) {
+        SCOPED_TRACE(falha ? "falha" : "cancelada");
+        MesaRapida r;
+        r.ate_a_previa();
+        Trava trava;
+        std::atomic<bool> segurar{true};
+        r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&,
+                                      const Cancelar& c) -> PreviewResult {
+            if (segurar) {
+                trava.segurar({}, c);
+                throw ErroEntrada("disco cheio");
+            }
+            ++r.previas;
+            return previa_falsa(p);
+        };
+        r.mesa.set_cover_style(QStringLiteral("mosaico"));
+        ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
+        if (falha)
+            trava.liberada = true;
+        else
+            r.mesa.cancel_active_operation();
+        ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+        EXPECT_FALSE(r.mesa.preview_ready());
+        EXPECT_EQ(r.mesa.estado_dos_cartoes(), EstadoDosCartoes::desatualizados);
+        EXPECT_TRUE(r.mesa.acoes().gerar_previa_de_novo);
+        EXPECT_TRUE(r.mesa.acoes().exportar);
+        EXPECT_EQ(r.mesa.status_kind(), falha ? QStringLiteral("error") : QStringLiteral("idle"));
+
+        segurar = false;
+        r.mesa.request_preview();
+        ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+        EXPECT_FALSE(r.mesa.acoes().gerar_previa_de_novo);
+        EXPECT_EQ(r.mesa.estado_dos_cartoes(), EstadoDosCartoes::atuais);
+    }
 }
 
 // ---- page-cycle queue ----
 
 TEST(FilaDeCiclos, UmaPaginaPorVezSemRepetirEComEdicoesAdiadas) {
-    JanelaRapida r;
-    r.janela.show();
+    MesaRapida r;
     r.ate_a_previa();
-    const BookPlan original = r.janela.project_state()->plan;
+    const BookPlan original = r.mesa.project_state()->plan;
     ASSERT_GE(original.pages.size(), 3u);
     const int a = original.pages[0].number, b = original.pages[2].number;
 
@@ -279,7 +568,7 @@ TEST(FilaDeCiclos, UmaPaginaPorVezSemRepetirEComEdicoesAdiadas) {
     std::vector<BookPlan> recebidos;
     Trava trava;
     std::atomic<int> rodadas{0};
-    r.janela.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int, const Cancelar& c) {
+    r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int, const Cancelar& c) {
         {
             std::lock_guard l(guarda);
             recebidos.push_back(plano);
@@ -291,121 +580,74 @@ TEST(FilaDeCiclos, UmaPaginaPorVezSemRepetirEComEdicoesAdiadas) {
             if (p.number == n) p.template_id += "-outro";
         return PageCycleResult{novo, n, Imagem(40, 28, Canais::RGB, true)};
     };
-    auto* barra = r.janela.preview_grid->scroll_area->verticalScrollBar();
-    // The preview's own scroll restoration runs on the event loop first.
-    const int rolagem = barra->maximum() / 2;
-    ASSERT_TRUE(esperar([&] {
-        barra->setValue(rolagem);
-        QTest::qWait(20);
-        return barra->value() == rolagem;
-    }, 10000));
 
-    r.janela.request_page_cycle(a);
-    r.janela.request_page_cycle(b);
-    r.janela.request_page_cycle(a);  // already queued or running
-    r.janela.request_page_cycle(b);
-    r.janela.request_page_cycle(0);  // the cover has no other layout
-    EXPECT_EQ(r.janela.page_cycle_busy(), (std::set<int>{a, b}));
-    EXPECT_EQ(r.janela.page_cycle_queue(), std::vector<int>{b});
-    EXPECT_EQ(r.janela.status_message(), QStringLiteral("Atualizando diagramações selecionadas…"));
-    r.janela.request_regeneration();  // general operations wait for the queue
-    EXPECT_EQ(r.janela.project_state()->plan, original);
+    r.mesa.request_page_cycle(a);
+    r.mesa.request_page_cycle(b);
+    r.mesa.request_page_cycle(a);  // already queued or running
+    r.mesa.request_page_cycle(b);
+    r.mesa.request_page_cycle(0);  // the cover has no other layout
+    EXPECT_EQ(r.mesa.page_cycle_busy(), (std::set<int>{a, b}));
+    EXPECT_EQ(r.mesa.page_cycle_queue(), std::vector<int>{b});
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Atualizando diagramações selecionadas…"));
+    EXPECT_FALSE(r.mesa.acoes().mudar_modo);
+    r.mesa.request_regeneration();  // general operations wait for the queue
+    EXPECT_EQ(r.mesa.project_state()->plan, original);
 
     // Edits during the run wait for it.
-    ui::IdentidadeCapa identidade{{QStringLiteral("titulo"), QStringLiteral(" Casamento ")}};
-    r.janela.set_cover_identity(identidade);
-    r.janela.set_page_appearance(QStringLiteral("preto"), true);
-    EXPECT_EQ(r.janela.project_state()->config.titulo, "ensaio-demo");
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral(" Casamento ")}});
+    r.mesa.set_page_appearance(QStringLiteral("preto"), true);
+    EXPECT_EQ(r.mesa.project_state()->config.titulo, "ensaio-demo");
     const int previas = r.previas;
 
     trava.liberada = true;
-    ASSERT_TRUE(esperar([&] { return r.janela.preview_ready() && !r.janela.is_busy(); }));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     ASSERT_EQ(recebidos.size(), 2u);
     EXPECT_EQ(recebidos[1], original);  // a failed page changes nothing
     EXPECT_EQ(r.previas, previas + 1);  // the deferred edits, one preview
-    EXPECT_EQ(r.janela.project_state()->config.titulo, "Casamento");
-    EXPECT_EQ(r.janela.project_state()->config.fundo_paginas, "preto");
-    EXPECT_TRUE(r.janela.project_state()->config.sombra_fotos);
-    EXPECT_FALSE(r.janela.deferred_cover_identity());
-    EXPECT_TRUE(r.janela.page_cycle_busy().empty());
-    const auto pagina_b = std::find_if(r.janela.project_state()->plan.pages.begin(),
-                                       r.janela.project_state()->plan.pages.end(),
-                                       [&](const PagePlan& p) { return p.number == b; });
-    EXPECT_NE(*pagina_b, original.pages[2]);
-    EXPECT_TRUE(esperar([&] { return barra->value() == rolagem; }, 5000)) << barra->value();
+    EXPECT_EQ(r.mesa.project_state()->config.titulo, "Casamento");
+    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, "preto");
+    EXPECT_TRUE(r.mesa.project_state()->config.sombra_fotos);
+    EXPECT_FALSE(r.mesa.deferred_cover_identity());
+    EXPECT_TRUE(r.mesa.page_cycle_busy().empty());
+    EXPECT_NE(r.mesa.project_state()->plan.pages[2], original.pages[2]);
 }
 
 TEST(FilaDeCiclos, FalhaContinuaAFilaECancelarLiberaAsPaginas) {
-    JanelaRapida r;
-    r.janela.show();
+    MesaRapida r;
     r.ate_a_previa();
-    const BookPlan original = r.janela.project_state()->plan;
-    const int a = original.pages[0].number, b = original.pages[1].number,
-              c = original.pages[2].number;
+    const BookPlan original = r.mesa.project_state()->plan;
+    const int a = original.pages[0].number, b = original.pages[1].number, c = original.pages[2].number;
     Trava trava;
     std::atomic<int> vistas{0};
-    r.janela.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int,
-                                   const Cancelar& cancelar) -> PageCycleResult {
+    r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int,
+                                 const Cancelar& cancelar) -> PageCycleResult {
         ++vistas;
         if (n == a) throw ErroEntrada("Unknown template: x");
         trava.segurar({}, cancelar);
         return PageCycleResult{plano, n, Imagem(40, 28, Canais::RGB, true)};
     };
-    r.janela.request_page_cycle(a);
-    r.janela.request_page_cycle(b);
-    r.janela.request_page_cycle(c);
+    QSignalSpy ocupadas(&r.mesa, &ControladorMesa::pagina_ocupada);
+    r.mesa.request_page_cycle(a);
+    r.mesa.request_page_cycle(b);
+    r.mesa.request_page_cycle(c);
     ASSERT_TRUE(esperar([&] { return vistas == 2; }));  // a failed, b runs
-    EXPECT_EQ(r.janela.status_message(),
+    EXPECT_EQ(r.mesa.status_message(),
               QStringLiteral("Não foi possível atualizar a página: o layout desta página não é "
                              "reconhecido. A fila continuará."));
-    EXPECT_EQ(r.janela.status_kind(), QStringLiteral("error"));
-    EXPECT_EQ(r.janela.page_cycle_busy(), (std::set<int>{b, c}));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
+    EXPECT_EQ(r.mesa.page_cycle_busy(), (std::set<int>{b, c}));
 
-    r.janela.cancel_active_operation();
-    EXPECT_EQ(r.janela.page_cycle_busy(), std::set<int>{b});  // c released at once
-    EXPECT_FALSE(r.janela.preview_grid->card(c)->reload_busy());
-    ASSERT_TRUE(esperar([&] { return !r.janela.is_busy(); }));
-    EXPECT_TRUE(r.janela.page_cycle_busy().empty());
-    EXPECT_EQ(r.janela.status_message(),
-              QStringLiteral("Atualização de páginas cancelada. Você pode tentar novamente."));
-    EXPECT_EQ(r.janela.project_state()->plan, original);
+    ocupadas.clear();
+    r.mesa.cancel_active_operation();
+    EXPECT_EQ(r.mesa.page_cycle_busy(), std::set<int>{b});  // c released at once
+    ASSERT_EQ(ocupadas.count(), 1);
+    EXPECT_EQ(ocupadas.at(0), (QList<QVariant>{c, false}));
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+    EXPECT_TRUE(r.mesa.page_cycle_busy().empty());
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Atualização de páginas cancelada. Você pode tentar novamente."));
+    EXPECT_EQ(r.mesa.project_state()->plan, original);
     EXPECT_EQ(vistas, 2);
-    EXPECT_EQ(r.janela.preview_grid->thumbnail_count(), static_cast<int>(original.pages.size()) + 1);
-}
-
-}  // namespace orvela
-
-namespace orvela {
-
-// orvela --mesa PASTA | PROJETO: the desk starts on that folder or project.
-TEST(AbrirMesa, PastaAnalisaEProjetoAusenteMostraErro) {
-    char nome[] = "orvela";
-    char* argv[] = {nome, nullptr};
-    const auto janela_mostrada = [] {
-        MainWindow* mostrada = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* j = qobject_cast<MainWindow*>(w); j && j->isVisible()) mostrada = j;
-        return mostrada;
-    };
-    const auto fechar = [](MainWindow* j) {
-        QPointer<MainWindow> vigia(j);
-        j->close();
-        ASSERT_TRUE(esperar([&] { return vigia.isNull(); }));
-    };
-
-    EXPECT_EQ(principal(1, argv, demo().toStdString()), 0);
-    MainWindow* janela = janela_mostrada();
-    ASSERT_NE(janela, nullptr);
-    EXPECT_EQ(janela->folder_path(), demo());
-    EXPECT_TRUE(janela->is_busy());  // the analysis started by itself
-    fechar(janela);
-
-    EXPECT_EQ(principal(1, argv, "/nao/existe.tessela.json"), 0);
-    janela = janela_mostrada();
-    ASSERT_NE(janela, nullptr);
-    EXPECT_EQ(janela->status_kind(), QStringLiteral("error"));
-    EXPECT_TRUE(janela->status_message().contains(QStringLiteral("/nao/existe.tessela.json")));
-    fechar(janela);
+    EXPECT_TRUE(r.mesa.preview_ready());
 }
 
 }  // namespace orvela

@@ -23,9 +23,12 @@ QString amostra(const char* nome) {
     return QString::fromStdString((teste::pasta_amostras() / nome).string());
 }
 
-// Lets the scheduled thumbnail loads run.
-void assentar() {
+// Lets the scheduled thumbnail loads run, and the decodes they started arrive.
+void assentar(const ThumbnailListWidget* lista = nullptr) {
     for (int i = 0; i < 5; ++i) QTest::qWait(10);
+    QElapsedTimer relogio;
+    relogio.start();
+    while (lista && lista->pending_thumbnail_count() > 0 && relogio.elapsed() < 20000) QTest::qWait(5);
 }
 
 // The rows whose rectangle meets the list's viewport.
@@ -117,8 +120,8 @@ TEST(CoverDialog, ArquivoIlegivelFicaSemIconeETentaDeNovo) {
     CoverDialog dialogo({}, {quebrada, boa}, nullptr, true);
     QSignalSpy escolhas(&dialogo, &CoverDialog::single_photo_selected);
     dialogo.show();
-    assentar();
     auto* lista = dialogo.remaining_list;
+    assentar(lista);
     EXPECT_EQ(lista->item(0)->text(), QStringLiteral("quebrada.jpg"));
     EXPECT_TRUE(lista->item(0)->icon().isNull());
     EXPECT_FALSE(lista->item(1)->icon().isNull());
@@ -126,6 +129,7 @@ TEST(CoverDialog, ArquivoIlegivelFicaSemIconeETentaDeNovo) {
     EXPECT_EQ(lista->decode_count(), 2);
     lista->load_visible_thumbnails();  // the failed row is tried again, the loaded one is not
     EXPECT_EQ(lista->decode_count(), 3);
+    assentar(lista);
 
     lista->setCurrentRow(0);
     dialogo.submit();
@@ -151,9 +155,9 @@ TEST(CoverDialog, QuinhentasFotosDecodificaSoAsLinhasVisiveis) {
     relogio.start();
     CoverDialog dialogo({}, caminhos, nullptr, true);
     dialogo.show();
-    assentar();
-    const qint64 abertura_ms = relogio.elapsed();
     auto* lista = dialogo.remaining_list;
+    assentar(lista);
+    const qint64 abertura_ms = relogio.elapsed();
     ASSERT_EQ(lista->count(), 500);
 
     const std::vector<int> visiveis = linhas_visiveis(*lista);
@@ -168,13 +172,13 @@ TEST(CoverDialog, QuinhentasFotosDecodificaSoAsLinhasVisiveis) {
 
     // To the end and back: only the rows that came into view are decoded, once.
     lista->verticalScrollBar()->setValue(lista->verticalScrollBar()->maximum());
-    assentar();
+    assentar(lista);
     const std::vector<int> no_fim = linhas_visiveis(*lista);
     ASSERT_EQ(no_fim.back(), 499) << lista->verticalScrollBar()->value() << " de "
                                   << lista->verticalScrollBar()->maximum();
     for (int linha : no_fim) EXPECT_TRUE(lista->item(linha)->data(ThumbnailListWidget::LOADED_ROLE).toBool());
     lista->verticalScrollBar()->setValue(0);
-    assentar();
+    assentar(lista);
     // Each decoded once, and none of the rows that never came into view.
     EXPECT_EQ(lista->loaded_thumbnail_count(), lista->decode_count());
     for (int linha : linhas_carregadas(*lista))

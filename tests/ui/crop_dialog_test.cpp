@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QElapsedTimer>
 #include <QTest>
 #include <fstream>
 
@@ -65,12 +66,26 @@ TEST(CropCanvas, RecusaImagemNulaEAlvoInvalido) {
     for (const auto& alvo : {std::pair{0, 100}, std::pair{100, -1}})
         EXPECT_EQ(mensagem([&] { CropCanvas c(foto(40, 30), ClassicCrop{}, alvo); }),
                   "O tamanho do recorte da capa é inválido.");
+}
 
+// The dialog opens at once and reads its photograph off the interface thread; one
+// that cannot be read is reported and the dialog closes itself.
+TEST(CropDialog, FotografiaIlegivelAvisaEFecha) {
     teste::PastaTemporaria tmp;
     std::ofstream(tmp / "texto.jpg") << "não é imagem";
-    for (const std::string& caminho : {(tmp / "texto.jpg").string(), (tmp / "ausente.jpg").string()})
-        EXPECT_EQ(mensagem([&] { CropDialog d(QString::fromStdString(caminho), ClassicCrop{}, FAIXA); }),
-                  "A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente novamente.");
+    for (const std::string& caminho : {(tmp / "texto.jpg").string(), (tmp / "ausente.jpg").string()}) {
+        CropDialog dialogo(QString::fromStdString(caminho), ClassicCrop{}, FAIXA);
+        QSignalSpy falhas(&dialogo, &CropDialog::read_failed);
+        dialogo.show();
+        EXPECT_FALSE(dialogo.loaded());
+        EXPECT_FALSE(dialogo.apply_button->isEnabled());
+        ASSERT_TRUE(falhas.wait(20000));
+        EXPECT_EQ(falhas.at(0).at(0).toString(),
+                  QStringLiteral("A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente novamente."));
+        EXPECT_EQ(dialogo.result(), QDialog::Rejected);
+        EXPECT_FALSE(dialogo.isVisible());
+        EXPECT_FALSE(dialogo.loaded());
+    }
 }
 
 TEST(CropCanvas, PrimeiroArrasteParteDaCaixaVisivelNaBorda) {
@@ -153,13 +168,26 @@ TEST(CropCanvas, MolduraSemAreaIgnoraArrastes) {
 
 namespace {
 
-// A dialog on a real sample photograph, shown.
+// Polls the event loop until `condicao` holds.
+template <class F>
+bool esperar(F condicao, int limite_ms = 60000) {
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!condicao()) {
+        if (relogio.elapsed() > limite_ms) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// A dialog on a real sample photograph, shown once the photograph is on its canvas.
 struct Dialogo {
     CropDialog dialogo;
     explicit Dialogo(const ClassicCrop& recorte)
         : dialogo(QString::fromStdString((teste::pasta_amostras() / "IMG_0001.JPG").string()), recorte,
                   FAIXA) {
         dialogo.show();
+        EXPECT_TRUE(esperar([&] { return dialogo.loaded(); }));
         QTest::qWait(10);
     }
 };
@@ -178,7 +206,8 @@ TEST(CropDialog, ControlesEAutomaticoVoltaSemRepetirOZoom) {
     EXPECT_NEAR(dialogo.value().zoom, 2.5, TOL);
     dialogo.canvas->drag_by(40, -20);
 
-    // A manual crop opens without searching faces; the automatic crop has them.
+    // A manual crop opens before its faces are searched; the automatic crop has them.
+    ASSERT_TRUE(esperar([&] { return dialogo.faces_known(); }));
     QSignalSpy mudancas(dialogo.canvas, &CropCanvas::crop_changed);
     QTest::mouseClick(dialogo.automatic_button, Qt::LeftButton);
     const std::string foto = dialogo.photo_path().toStdString();

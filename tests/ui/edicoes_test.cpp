@@ -32,6 +32,7 @@ using teste::analise_demo;
 using teste::demo;
 using teste::esperar;
 using teste::JanelaRapida;
+using teste::MesaRapida;
 using teste::previa_falsa;
 using teste::Trava;
 
@@ -53,7 +54,7 @@ std::string recusa(F chamada) {
     return "aceita";
 }
 
-bool livre_e_pronta(const MainWindow& j) { return j.preview_ready() && !j.is_busy(); }
+bool livre_e_pronta(const ui::ControladorMesa& m) { return m.preview_ready() && !m.is_busy(); }
 
 QString q(const std::string& texto) { return QString::fromStdString(texto); }
 
@@ -62,47 +63,48 @@ const AlvoCapa FAIXA = classic_photo_target();
 }  // namespace
 
 TEST(EdicoesCapa, TrocaDeUmaPosicaoPreservaAsOutrasEAsRecusasNaoMudamNada) {
-    JanelaRapida r;
-    r.janela.select_folder(demo());
+    MesaRapida r;
+    r.mesa.select_folder(demo());
     BookPlan plano = analise_demo().plan;
     const std::vector<std::string> ids = fotos_das_paginas(plano);
     ASSERT_GE(ids.size(), 10u);
     plano.cover_photo_ids.assign(ids.begin(), ids.begin() + 9);
-    r.janela.apply_analysis_result(plano, analise_demo().photos);
-    r.janela.apply_preview_ready(previa_falsa(plano));
-    ASSERT_TRUE(r.janela.preview_ready());
-    const ProjectState antes = *r.janela.project_state();
+    r.mesa.apply_analysis_result(plano, analise_demo().photos);
+    r.mesa.apply_preview_ready(previa_falsa(plano));
+    ASSERT_TRUE(r.mesa.preview_ready());
+    const ProjectState antes = *r.mesa.project_state();
 
-    r.janela.replace_cover_photo(2, q(ids[9]));
+    r.mesa.replace_cover_photo(2, q(ids[9]));
     std::vector<std::string> esperada = plano.cover_photo_ids;
     esperada[2] = ids[9];
-    const ProjectState& depois = *r.janela.project_state();
+    const ProjectState& depois = *r.mesa.project_state();
     EXPECT_EQ(depois.plan.cover_photo_ids, esperada);
     EXPECT_EQ(depois.config.cover_ids, esperada);
     EXPECT_EQ(depois.plan.pages, antes.plan.pages);
     EXPECT_EQ(depois.photo_paths, antes.photo_paths);
-    EXPECT_EQ(r.janela.status_message(), QStringLiteral("Foto da capa substituída. A posição foi preservada."));
-    EXPECT_EQ(r.janela.status_kind(), QStringLiteral("success"));
-    EXPECT_FALSE(r.janela.preview_ready());
-    EXPECT_FALSE(r.janela.export_button->isEnabled());
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Foto da capa substituída. A posição foi preservada."));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("success"));
+    EXPECT_FALSE(r.mesa.preview_ready());
+    EXPECT_TRUE(r.mesa.acoes().gerar_previa_de_novo);
+    EXPECT_TRUE(r.mesa.acoes().exportar);  // the plan is valid
     EXPECT_EQ(r.previas, 0);  // a direct call asks for no preview
 
-    const ProjectState trocado = *r.janela.project_state();
+    const ProjectState trocado = *r.mesa.project_state();
     struct Caso {
         int posicao;
         std::string foto, mensagem;
     };
     for (const Caso& caso : {Caso{3, ids[9], "Essa fotografia já está na capa."},
                              Caso{0, "/fora/do/projeto.jpg", "A fotografia escolhida não pertence a este projeto."}})
-        EXPECT_EQ(recusa<ErroEntrada>([&] { r.janela.replace_cover_photo(caso.posicao, q(caso.foto)); }),
+        EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.replace_cover_photo(caso.posicao, q(caso.foto)); }),
                   caso.mensagem);
     for (int posicao : {-1, 9})
-        EXPECT_EQ(recusa<std::out_of_range>([&] { r.janela.replace_cover_photo(posicao, q(ids[0])); }),
+        EXPECT_EQ(recusa<std::out_of_range>([&] { r.mesa.replace_cover_photo(posicao, q(ids[0])); }),
                   "Posição de capa inválida.");
-    EXPECT_EQ(*r.janela.project_state(), trocado);
+    EXPECT_EQ(*r.mesa.project_state(), trocado);
 
-    MainWindow vazia;
-    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.replace_cover_photo(0, q(ids[0])); }),
+    MesaRapida vazia;
+    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.mesa.replace_cover_photo(0, q(ids[0])); }),
               "Analise as fotografias antes de alterar a capa.");
 }
 
@@ -110,13 +112,13 @@ TEST(EdicoesCapa, DialogoDaCapaTrocaUmaPosicaoEPedeAPrevia) {
     JanelaRapida r;
     r.janela.show();
     r.ate_a_previa();
-    r.janela.set_cover_style(QStringLiteral("mosaico"));
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.janela); }));
+    r.mesa.set_cover_style(QStringLiteral("mosaico"));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     const int previas = r.previas;
-    const BookPlan plano = r.janela.project_state()->plan;
+    const BookPlan plano = r.mesa.project_state()->plan;
     ASSERT_GE(plano.cover_photo_ids.size(), 2u);
 
-    r.janela.open_cover_dialog();
+    r.mesa.open_cover_dialog();
     ui::CoverDialog* dialogo = r.janela.cover_dialog();
     ASSERT_NE(dialogo, nullptr);
     EXPECT_FALSE(dialogo->single_selection());
@@ -128,9 +130,9 @@ TEST(EdicoesCapa, DialogoDaCapaTrocaUmaPosicaoEPedeAPrevia) {
     QTest::mouseClick(dialogo->replace_button, Qt::LeftButton);
 
     EXPECT_EQ(r.janela.cover_dialog(), nullptr);
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.janela); }));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.previas, previas + 1);
-    const auto& capa = r.janela.project_state()->plan.cover_photo_ids;
+    const auto& capa = r.mesa.project_state()->plan.cover_photo_ids;
     EXPECT_EQ(q(capa[1]), escolhida);
     EXPECT_EQ(capa[0], plano.cover_photo_ids[0]);
 }
@@ -139,60 +141,60 @@ TEST(EdicoesCapa, FotoClassicaZeraOEnquadramentoEOSeletorAMostraPrimeiro) {
     JanelaRapida r;
     r.janela.show();
     r.ate_a_previa();
-    const std::vector<std::string> ids = fotos_das_paginas(r.janela.project_state()->plan);
+    const std::vector<std::string> ids = fotos_das_paginas(r.mesa.project_state()->plan);
 
-    r.janela.set_classic_crop(0.2, 0.7, 2.0, QStringLiteral("manual"), q(ids[1]));
-    const ConfigCampos& manual = r.janela.project_state()->config;
+    r.mesa.set_classic_crop(0.2, 0.7, 2.0, QStringLiteral("manual"), q(ids[1]));
+    const ConfigCampos& manual = r.mesa.project_state()->config;
     EXPECT_EQ(manual.foto_capa_id, ids[1]);
     EXPECT_EQ(manual.capa_enquadramento, "manual");
     EXPECT_DOUBLE_EQ(manual.capa_zoom, 2.0);
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.janela); }));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
 
     // Out of range values are clamped by the configuration.
-    r.janela.set_classic_crop(-1.0, 3.0, 9.0);
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.janela); }));
-    EXPECT_DOUBLE_EQ(r.janela.project_state()->config.capa_foco_x, 0.0);
-    EXPECT_DOUBLE_EQ(r.janela.project_state()->config.capa_foco_y, 1.0);
-    EXPECT_DOUBLE_EQ(r.janela.project_state()->config.capa_zoom, 2.5);
-    EXPECT_EQ(r.janela.project_state()->config.foto_capa_id, ids[1]);
+    r.mesa.set_classic_crop(-1.0, 3.0, 9.0);
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.capa_foco_x, 0.0);
+    EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.capa_foco_y, 1.0);
+    EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.capa_zoom, 2.5);
+    EXPECT_EQ(r.mesa.project_state()->config.foto_capa_id, ids[1]);
 
-    const ProjectState antes = *r.janela.project_state();
+    const ProjectState antes = *r.mesa.project_state();
     const int previas = r.previas;
-    EXPECT_EQ(recusa<ErroEntrada>([&] { r.janela.set_classic_cover_photo(QStringLiteral("/fora.jpg")); }),
+    EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.set_classic_cover_photo(QStringLiteral("/fora.jpg")); }),
               "A fotografia escolhida não pertence a este projeto.");
-    EXPECT_EQ(recusa<ErroEntrada>([&] { r.janela.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("torto")); }),
+    EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("torto")); }),
               "Enquadramento da capa inválido.");
     EXPECT_EQ(recusa<ErroEntrada>([&] {
-                  r.janela.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("manual"), QStringLiteral("/fora.jpg"));
+                  r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("manual"), QStringLiteral("/fora.jpg"));
               }),
               "A fotografia exibida não pertence a este projeto.");
-    EXPECT_EQ(*r.janela.project_state(), antes);
+    EXPECT_EQ(*r.mesa.project_state(), antes);
     EXPECT_EQ(r.previas, previas);
-    MainWindow vazia;
-    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.set_classic_crop(0.5, 0.5, 1.0); }),
+    MesaRapida vazia;
+    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.mesa.set_classic_crop(0.5, 0.5, 1.0); }),
               "Analise as fotografias antes de ajustar a capa.");
-    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.set_classic_cover_photo(q(ids[0])); }),
+    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.mesa.set_classic_cover_photo(q(ids[0])); }),
               "Analise as fotografias antes de alterar a capa.");
 
     // The classic picker lists the chosen photograph first, once; choosing
     // another discards the manual crop.
-    r.janela.open_cover_dialog();
+    r.mesa.open_cover_dialog();
     ui::CoverDialog* dialogo = r.janela.cover_dialog();
     ASSERT_NE(dialogo, nullptr);
     EXPECT_TRUE(dialogo->single_selection());
     EXPECT_EQ(dialogo->listed_ids().front(), q(ids[1]));
     EXPECT_EQ(dialogo->listed_ids().count(q(ids[1])), 1);
-    EXPECT_EQ(dialogo->listed_ids().size(), static_cast<int>(r.janela.project_state()->photo_paths.size()));
+    EXPECT_EQ(dialogo->listed_ids().size(), static_cast<int>(r.mesa.project_state()->photo_paths.size()));
     dialogo->remaining_list->setCurrentRow(3);
     const QString escolhida = dialogo->listed_ids()[3];
     dialogo->submit();
-    const ConfigCampos& zerado = r.janela.project_state()->config;
+    const ConfigCampos& zerado = r.mesa.project_state()->config;
     EXPECT_EQ(q(zerado.foto_capa_id), escolhida);
     EXPECT_EQ(zerado.capa_enquadramento, "automatico");
     EXPECT_DOUBLE_EQ(zerado.capa_foco_x, 0.5);
     EXPECT_DOUBLE_EQ(zerado.capa_foco_y, 0.5);
     EXPECT_DOUBLE_EQ(zerado.capa_zoom, 1.0);
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.janela); }));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.previas, previas + 1);
 }
 
@@ -202,7 +204,7 @@ TEST(EdicoesCapa, EnquadramentoPedePreviaClassicaEFotoSumidaOuIlegivelDaErro) {
     JanelaRapida r;
     r.janela.show();
     std::string classica;  // the classic photograph the next previews report
-    r.janela.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&, const Cancelar&) {
+    r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&, const Cancelar&) {
         ++r.previas;
         return classica.empty() ? previa_falsa(p) : previa_falsa(p, {}, classica, FAIXA);
     };
@@ -211,11 +213,11 @@ TEST(EdicoesCapa, EnquadramentoPedePreviaClassicaEFotoSumidaOuIlegivelDaErro) {
 
     // No classic photograph in the preview on show: a preview instead of the dialog.
     const int previas = r.previas;
-    r.janela.open_crop_dialog();
+    r.mesa.open_crop_dialog();
     EXPECT_EQ(r.janela.crop_dialog(), nullptr);
-    EXPECT_EQ(r.janela.status_message(),
+    EXPECT_EQ(r.mesa.status_message(),
               QStringLiteral("Prepare a prévia da Capa Clássica antes de ajustar o enquadramento."));
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.janela); }));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.previas, previas + 1);
 
     struct Caso {
@@ -229,31 +231,34 @@ TEST(EdicoesCapa, EnquadramentoPedePreviaClassicaEFotoSumidaOuIlegivelDaErro) {
                QStringLiteral("A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente "
                               "novamente.")}}) {
         classica = caso.foto;
-        r.janela.set_cover_style(QStringLiteral("classica"));  // a new preview
-        r.janela.set_classic_cover_photo(q(fotos_das_paginas(r.janela.project_state()->plan)[0]));
-        ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.janela); }));
-        r.janela.open_crop_dialog();
-        EXPECT_EQ(r.janela.crop_dialog(), nullptr);
-        EXPECT_EQ(r.janela.status_message(), caso.mensagem);
-        EXPECT_EQ(r.janela.status_kind(), QStringLiteral("error"));
+        r.mesa.set_cover_style(QStringLiteral("classica"));  // a new preview
+        r.mesa.set_classic_cover_photo(q(fotos_das_paginas(r.mesa.project_state()->plan)[0]));
+        ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+        r.mesa.open_crop_dialog();
+        // A photograph that will not decode closes its dialog as soon as that is known.
+        ASSERT_TRUE(esperar([&] { return r.janela.crop_dialog() == nullptr; }, 20000));
+        EXPECT_EQ(r.mesa.status_message(), caso.mensagem);
+        EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
     }
 
     classica = (teste::pasta_amostras() / "IMG_0002.JPG").string();
-    r.janela.set_classic_cover_photo(q(classica));
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.janela); }));
+    r.mesa.set_classic_cover_photo(q(classica));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_TRUE(r.janela.sidebar->crop_button->isEnabled());
     QTest::mouseClick(r.janela.sidebar->crop_button, Qt::LeftButton);
-    ASSERT_NE(r.janela.crop_dialog(), nullptr);
-    EXPECT_TRUE(r.janela.crop_dialog()->isVisible());
-    EXPECT_EQ(r.janela.crop_dialog()->photo_path(), q(classica));
-    r.janela.crop_dialog()->reject();
+    ui::CropDialog* dialogo = r.janela.crop_dialog();
+    ASSERT_NE(dialogo, nullptr);
+    EXPECT_TRUE(dialogo->isVisible());  // at once, reading the photograph meanwhile
+    EXPECT_EQ(dialogo->photo_path(), q(classica));
+    ASSERT_TRUE(esperar([&] { return dialogo->loaded(); }, 20000));
+    dialogo->reject();
     EXPECT_EQ(r.janela.crop_dialog(), nullptr);
 }
 
 TEST(EdicoesIdentidade, LogotipoAusenteOuIlegivelAvisaEGuardaAIdentidade) {
     teste::PastaTemporaria tmp;
     std::ofstream(tmp / "logo.png") << "isto é texto";
-    JanelaRapida r;
+    MesaRapida r;
     r.ate_a_previa();
     struct Caso {
         std::string logo;
@@ -269,113 +274,112 @@ TEST(EdicoesIdentidade, LogotipoAusenteOuIlegivelAvisaEGuardaAIdentidade) {
                QStringLiteral("Identidade da capa atualizada. Preparando a prévia."), idle}}) {
         ui::IdentidadeCapa identidade{{QStringLiteral("estudio"), QStringLiteral("  Luz Norte ")},
                                       {QStringLiteral("logo"), q(caso.logo)}};
-        r.janela.set_cover_identity(identidade, false);
-        EXPECT_EQ(r.janela.status_message(), caso.mensagem);
-        EXPECT_EQ(r.janela.status_kind(), caso.tipo);
-        EXPECT_EQ(r.janela.project_state()->config.logo, caso.logo);
-        EXPECT_EQ(r.janela.project_state()->config.estudio, "Luz Norte");
-        EXPECT_EQ(r.janela.draft_config()->estudio, "Luz Norte");
+        r.mesa.set_cover_identity(identidade, false);
+        EXPECT_EQ(r.mesa.status_message(), caso.mensagem);
+        EXPECT_EQ(r.mesa.status_kind(), caso.tipo);
+        EXPECT_EQ(r.mesa.project_state()->config.logo, caso.logo);
+        EXPECT_EQ(r.mesa.project_state()->config.estudio, "Luz Norte");
+        EXPECT_EQ(r.mesa.draft_config()->estudio, "Luz Norte");
     }
     const int previas = r.previas;
-    r.janela.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Casamento")}});
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.janela); }));
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Casamento")}});
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.previas, previas + 1);
-    EXPECT_EQ(r.janela.project_state()->config.logo, "");
+    EXPECT_EQ(r.mesa.project_state()->config.logo, "");
 }
 
 TEST(EdicoesModo, TrocarOModoMantemAsPaginasEPedePreviaSoComPreviaPronta) {
-    JanelaRapida r;
+    MesaRapida r;
     r.ate_a_previa();
-    const BookPlan antes = r.janela.project_state()->plan;
+    const BookPlan antes = r.mesa.project_state()->plan;
     int previas = r.previas;
-    r.janela.sidebar->set_mode(QStringLiteral("fotolivro"), true);
-    const ProjectState& estado = *r.janela.project_state();
+    r.mesa.mode_selected(QStringLiteral("fotolivro"));
+    const ProjectState& estado = *r.mesa.project_state();
     EXPECT_EQ(estado.plan.pages, antes.pages);
     EXPECT_EQ(estado.plan.cover_photo_ids, antes.cover_photo_ids);
     EXPECT_EQ(estado.plan.mode, Modo::fotolivro);
     EXPECT_EQ(estado.config.modo, Modo::fotolivro);
     EXPECT_FALSE(estado.config.marca_dagua);
     EXPECT_FALSE(estado.config.mostrar_codigos);
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.janela); }));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.previas, previas + 1);
 
-    r.janela.set_mode(QStringLiteral("prova"));  // the preview is out of date, none starts
-    EXPECT_FALSE(r.janela.preview_ready());
+    r.mesa.set_mode(QStringLiteral("prova"));  // the preview is out of date, none starts
+    EXPECT_FALSE(r.mesa.preview_ready());
     previas = r.previas;
-    r.janela.sidebar->set_mode(QStringLiteral("fotolivro"), true);
-    EXPECT_FALSE(r.janela.is_busy());
+    r.mesa.mode_selected(QStringLiteral("fotolivro"));
+    EXPECT_FALSE(r.mesa.is_busy());
     EXPECT_EQ(r.previas, previas);
-    EXPECT_EQ(r.janela.status_message(),
+    EXPECT_EQ(r.mesa.status_message(),
               QStringLiteral("Tipo de saída alterado. Atualize a prévia antes de exportar."));
-    EXPECT_EQ(r.janela.project_state()->config.modo, Modo::fotolivro);
+    EXPECT_EQ(r.mesa.project_state()->config.modo, Modo::fotolivro);
 }
 
 TEST(EdicoesAparencia, MesmaAparenciaNaoFazNadaENovaRenovaTodasAsPaginas) {
     JanelaRapida r;
     r.janela.show();
     std::atomic<int> tom{10};
-    r.janela.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&, const Cancelar&) {
+    r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&, const Cancelar&) {
         ++r.previas;
         return previa_falsa(p, {}, {}, std::nullopt, static_cast<std::uint8_t>(tom += 40));
     };
     r.ate_a_previa();
-    const ConfigCampos& campos = r.janela.project_state()->config;
-    const QString status = r.janela.status_message();
+    const ConfigCampos& campos = r.mesa.project_state()->config;
+    const QString status = r.mesa.status_message();
     const int previas = r.previas;
-    r.janela.set_page_appearance(q(campos.fundo_paginas), campos.sombra_fotos);
-    EXPECT_EQ(r.janela.status_message(), status);
+    r.mesa.set_page_appearance(q(campos.fundo_paginas), campos.sombra_fotos);
+    EXPECT_EQ(r.mesa.status_message(), status);
     EXPECT_EQ(r.previas, previas);
-    EXPECT_TRUE(r.janela.preview_ready());
-    EXPECT_EQ(recusa<ErroEntrada>([&] { r.janela.set_page_appearance(QStringLiteral("roxo"), false); }),
+    EXPECT_TRUE(r.mesa.preview_ready());
+    EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.set_page_appearance(QStringLiteral("roxo"), false); }),
               "Fundo das páginas inválido.");
 
     // Every page of the next preview is the newly rendered one, though no page's
     // plan changed.
     r.janela.sidebar->set_page_appearance(QStringLiteral("preto"), true, true);
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.janela); }));
-    EXPECT_EQ(r.janela.project_state()->config.fundo_paginas, "preto");
-    EXPECT_TRUE(r.janela.project_state()->config.sombra_fotos);
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, "preto");
+    EXPECT_TRUE(r.mesa.project_state()->config.sombra_fotos);
     EXPECT_EQ(r.previas, previas + 1);
-    for (const PagePlan& p : r.janela.project_state()->plan.pages)
+    for (const PagePlan& p : r.mesa.project_state()->plan.pages)
         EXPECT_EQ(qRed(r.janela.preview_grid->card(p.number)->source().pixel(0, 0)), tom.load()) << p.number;
 }
 
 TEST(EdicoesAparencia, DuranteUmCicloEsperaEVoltarAoAtualCancela) {
-    JanelaRapida r;
-    r.janela.show();
+    MesaRapida r;
     r.ate_a_previa();
-    const ConfigCampos atual = r.janela.project_state()->config;
+    const ConfigCampos atual = r.mesa.project_state()->config;
     Trava trava;
-    r.janela.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int, const Cancelar& c) {
+    r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int, const Cancelar& c) {
         trava.segurar({}, c);
         return PageCycleResult{plano, n, Imagem(40, 28, Canais::RGB, true)};
     };
-    r.janela.request_page_cycle(r.janela.project_state()->plan.pages[0].number);
+    r.mesa.request_page_cycle(r.mesa.project_state()->plan.pages[0].number);
     ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
-    r.janela.set_page_appearance(QStringLiteral("preto"), !atual.sombra_fotos);
-    ASSERT_TRUE(r.janela.deferred_page_appearance());
-    EXPECT_EQ(r.janela.project_state()->config.fundo_paginas, atual.fundo_paginas);
-    r.janela.set_page_appearance(q(atual.fundo_paginas), atual.sombra_fotos);
-    EXPECT_FALSE(r.janela.deferred_page_appearance());
+    r.mesa.set_page_appearance(QStringLiteral("preto"), !atual.sombra_fotos);
+    ASSERT_TRUE(r.mesa.deferred_page_appearance());
+    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, atual.fundo_paginas);
+    r.mesa.set_page_appearance(q(atual.fundo_paginas), atual.sombra_fotos);
+    EXPECT_FALSE(r.mesa.deferred_page_appearance());
 
     const int previas = r.previas;
     trava.liberada = true;
-    ASSERT_TRUE(esperar([&] { return !r.janela.is_busy(); }));
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
     QTest::qWait(20);
     EXPECT_EQ(r.previas, previas);
-    EXPECT_EQ(r.janela.project_state()->config.fundo_paginas, atual.fundo_paginas);
+    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, atual.fundo_paginas);
 }
 
-// An identity edit whose debounce ends while a general operation runs waits for
-// it, and the next preview shows every page with the new watermark.
-TEST(EdicoesIdentidade, DuranteUmaPreviaEsperaERenovaAsPaginas) {
+// An identity edit while a preview renders is in the project at once and renders
+// again; every page of the new preview shows the new watermark, cached or not.
+TEST(EdicoesIdentidade, DuranteUmaPreviaEntraJaERenovaAsPaginas) {
     JanelaRapida r;
     r.janela.show();
     Trava trava;
     std::atomic<bool> segurar{false};
     std::atomic<int> tom{10};
-    r.janela.operacoes.previa = [&](const Config& c, const BookPlan& p, int, const Progresso&,
-                                    const Cancelar& cancelar) {
+    r.mesa.operacoes.previa = [&](const Config& c, const BookPlan& p, int, const Progresso&,
+                                  const Cancelar& cancelar) {
         if (segurar.exchange(false)) trava.segurar({}, cancelar);
         ++r.previas;
         // The page tone tells which preview made the image, and with which studio.
@@ -385,43 +389,22 @@ TEST(EdicoesIdentidade, DuranteUmaPreviaEsperaERenovaAsPaginas) {
     r.ate_a_previa();
 
     segurar = true;
-    r.janela.set_cover_style(QStringLiteral("mosaico"));
+    r.mesa.set_cover_style(QStringLiteral("mosaico"));
     ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
-    r.janela.set_cover_identity({{QStringLiteral("estudio"), QStringLiteral("Luz Norte")}});
-    EXPECT_EQ(r.janela.project_state()->config.estudio, "");
-    ASSERT_TRUE(r.janela.deferred_cover_identity());
-    trava.liberada = true;
-    ASSERT_TRUE(esperar([&] { return r.previas == 3 && livre_e_pronta(r.janela); }));
-    EXPECT_EQ(r.janela.project_state()->config.estudio, "Luz Norte");
-    EXPECT_FALSE(r.janela.deferred_cover_identity());
-    for (const PagePlan& p : r.janela.project_state()->plan.pages)
+    r.mesa.set_cover_identity({{QStringLiteral("estudio"), QStringLiteral("Luz Norte")}});
+    EXPECT_EQ(r.mesa.project_state()->config.estudio, "Luz Norte");
+    EXPECT_FALSE(r.mesa.deferred_cover_identity());
+    ASSERT_TRUE(esperar([&] { return r.previas == 2 && livre_e_pronta(r.mesa); }));
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Prévia pronta para revisão."));
+    for (const PagePlan& p : r.mesa.project_state()->plan.pages)
         EXPECT_EQ(qRed(r.janela.preview_grid->card(p.number)->source().pixel(0, 0)), tom.load()) << p.number;
-
-    // Cancelled: the identity is kept, the cancellation stays the news, nothing starts.
-    Trava outra;
-    r.janela.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&,
-                                    const Cancelar& cancelar) {
-        outra.segurar({}, cancelar);
-        ++r.previas;
-        return previa_falsa(p);
-    };
-    r.janela.set_cover_style(QStringLiteral("classica"));
-    ASSERT_TRUE(esperar([&] { return outra.entradas == 1; }));
-    r.janela.set_cover_identity({{QStringLiteral("estudio"), QStringLiteral("Sol Sul")}});
-    r.janela.cancel_active_operation();
-    ASSERT_TRUE(esperar([&] { return !r.janela.is_busy() && r.janela.live_thread_count() == 0; }));
-    EXPECT_EQ(r.janela.project_state()->config.estudio, "Sol Sul");
-    EXPECT_EQ(r.janela.status_message(), QStringLiteral("Operação cancelada. Você pode tentar novamente."));
-    QTest::qWait(20);
-    EXPECT_EQ(outra.entradas, 1);
 }
 
 // A cover replaced while a page is being laid out again survives that page's result.
 TEST(EdicoesCapa, TrocaDuranteUmCicloSobreviveAoResultadoDaPagina) {
-    JanelaRapida r;
-    r.janela.show();
+    MesaRapida r;
     r.ate_a_previa();
-    const BookPlan plano = r.janela.project_state()->plan;
+    const BookPlan plano = r.mesa.project_state()->plan;
     const std::vector<std::string> ids = fotos_das_paginas(plano);
     std::string fora_da_capa;
     for (const std::string& id : ids)
@@ -432,39 +415,42 @@ TEST(EdicoesCapa, TrocaDuranteUmCicloSobreviveAoResultadoDaPagina) {
 
     Trava trava;
     const int pagina = plano.pages[1].number;
-    r.janela.operacoes.ciclo = [&](const Config&, const BookPlan& atual, int n, int, const Cancelar& c) {
+    r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& atual, int n, int, const Cancelar& c) {
         trava.segurar({}, c);
         BookPlan novo = atual;
         for (PagePlan& p : novo.pages)
             if (p.number == n) p.template_id += "-outro";
         return PageCycleResult{novo, n, Imagem(40, 28, Canais::RGB, true)};
     };
-    r.janela.request_page_cycle(pagina);
+    r.mesa.request_page_cycle(pagina);
     ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
     const int previas = r.previas;
-    r.janela.replace_cover_photo(0, q(fora_da_capa));
+    r.mesa.replace_cover_photo(0, q(fora_da_capa));
     trava.liberada = true;
-    ASSERT_TRUE(esperar([&] { return !r.janela.is_busy(); }));
-    const BookPlan& final = r.janela.project_state()->plan;
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+    const BookPlan& final = r.mesa.project_state()->plan;
     EXPECT_EQ(final.cover_photo_ids[0], fora_da_capa);
     EXPECT_EQ(final.pages[1].template_id, plano.pages[1].template_id + "-outro");
     EXPECT_EQ(r.previas, previas);  // a direct call asks for no preview
-    EXPECT_FALSE(r.janela.preview_ready());
+    EXPECT_FALSE(r.mesa.preview_ready());
 }
 
 // The crop the dialog shows, after a drag and a zoom, is the box the exported
 // classic cover takes from the photograph: the engine's crop function over the
 // stored crop, the full-size photograph and the cover's band.
 TEST(EdicoesCapa, CaixaDoDialogoEAMesmaDaExportacao) {
-    MainWindow janela;
+    teste::PastaTemporaria lugar;
+    MainWindow janela(nullptr, teste::lugares_em(lugar));
+    ui::ControladorMesa& mesa = *janela.controlador;
     janela.show();
-    janela.select_folder(demo());
-    janela.request_analysis();
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(janela); }));
+    mesa.select_folder(demo());
+    mesa.request_analysis();
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
     ASSERT_TRUE(janela.sidebar->crop_button->isEnabled());
-    janela.open_crop_dialog();
+    mesa.open_crop_dialog();
     ui::CropDialog* dialogo = janela.crop_dialog();
     ASSERT_NE(dialogo, nullptr);
+    ASSERT_TRUE(esperar([&] { return dialogo->loaded(); }, 20000));
     QTest::qWait(20);
 
     ui::CropCanvas* canvas = dialogo->canvas;
@@ -478,9 +464,9 @@ TEST(EdicoesCapa, CaixaDoDialogoEAMesmaDaExportacao) {
     const std::string foto = dialogo->photo_path().toStdString();
     const AlvoCapa alvo = canvas->target_size();
     QTest::mouseClick(dialogo->apply_button, Qt::LeftButton);
-    ASSERT_TRUE(esperar([&] { return livre_e_pronta(janela); }));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
 
-    const ConfigCampos& campos = janela.project_state()->config;
+    const ConfigCampos& campos = mesa.project_state()->config;
     EXPECT_EQ(campos.foto_capa_id, foto);
     EXPECT_EQ(campos.capa_enquadramento, "manual");
     EXPECT_DOUBLE_EQ(campos.capa_zoom, 1.85);

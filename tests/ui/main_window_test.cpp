@@ -33,7 +33,7 @@ TEST(MainWindow, PropriedadesDaJanela) {
     EXPECT_EQ(janela.top_bar->objectName(), QStringLiteral("topBar"));
     EXPECT_EQ(janela.top_bar->height(), 58);
     EXPECT_EQ(janela.project_label->text(), QStringLiteral("Novo projeto"));
-    EXPECT_EQ(janela.status_message(), QStringLiteral("Escolha a pasta da sessão para começar."));
+    EXPECT_EQ(janela.controlador->status_message(), QStringLiteral("Escolha a pasta da sessão para começar."));
     EXPECT_EQ(janela.status_label->property("kind").toString(), QStringLiteral("idle"));
     EXPECT_EQ(janela.export_button->objectName(), QStringLiteral("primaryButton"));
     EXPECT_EQ(janela.open_project_button->accessibleName(),
@@ -80,11 +80,11 @@ TEST(MainWindow, StatusLongoEReticenciadoComOTextoCompletoNaDica) {
     janela.show();
     QTest::qWait(10);
     const QString longo = QString(QStringLiteral("Não foi possível concluir: ")).repeated(20);
-    janela.set_status(longo, QStringLiteral("error"));
+    janela.controlador->set_status(longo, QStringLiteral("error"));
     EXPECT_TRUE(janela.status_label->text().endsWith(QStringLiteral("…")));
     EXPECT_EQ(janela.status_label->toolTip(), longo);
     EXPECT_EQ(janela.status_label->property("kind").toString(), QStringLiteral("error"));
-    janela.set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
+    janela.controlador->set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
     EXPECT_EQ(janela.status_label->text(), QStringLiteral("Prévia pronta para revisão."));
     EXPECT_TRUE(janela.status_label->toolTip().isEmpty());
 }

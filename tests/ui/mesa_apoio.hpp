@@ -1,7 +1,8 @@
 #pragma once
 // What the desk's controller tests share: waiting on the event loop, one real
 // analysis of the sample session, blank previews, an engine call held at a chosen
-// point, and a window whose engine answers at once.
+// point, scripted answers to the desk's questions, and a controller (alone, or in
+// its window) whose engine answers at once.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/ui/controlador.hpp"
 #include "orvela/ui/main_window.hpp"
 #include "tests/apoio/apoio.hpp"
 
@@ -78,27 +81,90 @@ struct Trava {
     }
 };
 
-// A window whose analysis and previews are immediate: the real sample plan and
-// blank images.
-struct JanelaRapida {
-    ui::MainWindow janela;
+// The photographer's answers, given in order; an empty list answers "nothing".
+struct Roteiro : ui::Interlocutor {
+    std::deque<QString> pastas, projetos, destinos_de_projeto, destinos_de_pdf;
+    std::deque<Resposta> respostas;
+    bool aceita_recuperar = true;
+    QStringList acoes_perguntadas;  // every unsaved-changes question, by its action
+    QStringList recuperacoes;       // every recovery offer, by its project
+    static QString proximo(std::deque<QString>& fila) {
+        if (fila.empty()) return {};
+        QString valor = fila.front();
+        fila.pop_front();
+        return valor;
+    }
+    QString escolher_pasta() override { return proximo(pastas); }
+    QString escolher_projeto(const QString&) override { return proximo(projetos); }
+    QString destino_do_projeto(const QString&) override { return proximo(destinos_de_projeto); }
+    QString destino_do_pdf(const QString&) override { return proximo(destinos_de_pdf); }
+    Resposta alteracoes_nao_salvas(const QString&, const QString& acao) override {
+        acoes_perguntadas << acao;
+        if (respostas.empty()) return Resposta::cancelar;
+        const Resposta r = respostas.front();
+        respostas.pop_front();
+        return r;
+    }
+    bool recuperar(const QString& projeto, const QString&) override {
+        recuperacoes << projeto;
+        return aceita_recuperar;
+    }
+};
+
+// The desk's own files (studio settings, recovery copies) in a folder of the test.
+inline ui::LugaresDaMesa lugares_em(const PastaTemporaria& pasta) {
+    return {QString::fromStdString((pasta / "preferencias.ini").string()),
+            QString::fromStdString((pasta / "estado").string())};
+}
+
+// Analysis and previews at once: the real sample plan and blank images.
+inline void motor_rapido(ui::ControladorMesa& mesa, std::atomic<int>& previas) {
+    mesa.operacoes.analise = [](const Config& c, const Progresso&, const Cancelar&) {
+        PlanAnalysisResult r = analise_demo();
+        r.plan.seed = c.semente;
+        return r;
+    };
+    mesa.operacoes.previa = [&previas](const Config&, const BookPlan& p, int, const Progresso&,
+                                       const Cancelar&) {
+        ++previas;
+        return previa_falsa(p);
+    };
+}
+
+// A controller without any window, with a fast engine and scripted answers.
+struct MesaRapida {
+    PastaTemporaria lugar;
+    Roteiro roteiro;
+    ui::ControladorMesa mesa{nullptr, lugares_em(lugar)};
     std::atomic<int> previas{0};
-    JanelaRapida() {
-        janela.operacoes.analise = [](const Config& c, const Progresso&, const Cancelar&) {
-            PlanAnalysisResult r = analise_demo();
-            r.plan.seed = c.semente;
-            return r;
-        };
-        janela.operacoes.previa = [this](const Config&, const BookPlan& p, int, const Progresso&,
-                                         const Cancelar&) {
-            ++previas;
-            return previa_falsa(p);
-        };
+    MesaRapida() {
+        motor_rapido(mesa, previas);
+        mesa.set_interlocutor(&roteiro);
+        mesa.set_grid_width(700);
     }
     void ate_a_previa() {
-        janela.select_folder(demo());
-        janela.request_analysis();
-        ASSERT_TRUE(esperar([&] { return janela.preview_ready() && !janela.is_busy(); }));
+        mesa.select_folder(demo());
+        mesa.request_analysis();
+        ASSERT_TRUE(esperar([&] { return mesa.preview_ready() && !mesa.is_busy(); }));
+    }
+};
+
+// The same in the real window (offscreen), for what the window shows.
+struct JanelaRapida {
+    PastaTemporaria lugar;
+    Roteiro roteiro;
+    ui::MainWindow janela{nullptr, lugares_em(lugar)};
+    ui::ControladorMesa& mesa = *janela.controlador;
+    std::atomic<int> previas{0};
+    JanelaRapida() {
+        motor_rapido(mesa, previas);
+        mesa.set_interlocutor(&roteiro);
+    }
+    ~JanelaRapida() { mesa.set_interlocutor(nullptr); }
+    void ate_a_previa() {
+        mesa.select_folder(demo());
+        mesa.request_analysis();
+        ASSERT_TRUE(esperar([&] { return mesa.preview_ready() && !mesa.is_busy(); }));
     }
 };
 

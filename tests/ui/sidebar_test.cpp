@@ -175,7 +175,7 @@ TEST(Sidebar, EnquadramentoSoComCapaClassicaProntaESemTrabalho) {
     EXPECT_FALSE(barra.crop_button->isEnabled());
 }
 
-TEST(Sidebar, OcupadoTravaOsControlesEMostraOProgresso) {
+TEST(Sidebar, OcupadoTravaSoOQueComecaTrabalhoEMostraOProgresso) {
     WorkflowSidebar barra;
     barra.set_folder(QStringLiteral("/fotos/ensaio-ana/"));
     EXPECT_EQ(barra.folder_label->text(), QStringLiteral("ensaio-ana"));
@@ -184,11 +184,13 @@ TEST(Sidebar, OcupadoTravaOsControlesEMostraOProgresso) {
     barra.set_page_appearance_ready(true);
 
     barra.set_busy(true, QStringLiteral("Analisando fotografias…"));
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             barra.folder_button, barra.analyze_button, barra.proof_radio, barra.book_radio,
-             barra.cover_style, barra.title_edit, barra.studio_edit, barra.site_edit,
-             barra.logo_choose_button, barra.page_background, barra.photo_shadow})
+    for (QWidget* w : std::initializer_list<QWidget*>{barra.folder_button, barra.analyze_button})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    // The photographer keeps typing and choosing while the desk works.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             barra.proof_radio, barra.book_radio, barra.cover_style, barra.title_edit, barra.studio_edit,
+             barra.site_edit, barra.logo_choose_button, barra.page_background, barra.photo_shadow})
+        EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_FALSE(barra.progress_panel->isHidden());
     EXPECT_TRUE(barra.cancel_button->isEnabled());
     EXPECT_EQ(barra.progress_label->text(), QStringLiteral("Analisando fotografias…"));

@@ -1,0 +1,371 @@
+#pragma once
+// The desk's controller: the open project, the work in progress, the page-cycle
+// queue and every edit. It owns no widget. The window shows what its signals say
+// and hands it the photographer's requests; what it must ask (a folder, a file,
+// whether to keep unsaved work) it asks its Interlocutor.
+//
+// Every edit replaces the project with a new ProjectState and announces the pair
+// (`edicao`), so an edit can be undone by installing the state before it again
+// (`restaurar_estado`). The project is kept as a recovery copy after every change
+// until it is saved or the desk closes cleanly.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orvela/capas/capa_classica.hpp"
+#include "orvela/motor/config.hpp"
+#include "orvela/projeto/projeto.hpp"
+#include "orvela/ui/preferencias.hpp"
+#include "orvela/ui/workers.hpp"
+
+class QThread;
+class QTimer;
+
+namespace orvela::ui {
+
+class CopiaDeRecuperacao;
+
+// What the controller asks the person at the desk. The window answers with
+// dialogs; tests answer from a script. An empty text means "nothing chosen".
+class Interlocutor {
+public:
+    enum class Resposta { salvar, descartar, cancelar };
+    virtual ~Interlocutor() = default;
+    virtual QString escolher_pasta() = 0;
+    virtual QString escolher_projeto(const QString& pasta_inicial) = 0;
+    virtual QString destino_do_projeto(const QString& sugestao) = 0;
+    virtual QString destino_do_pdf(const QString& sugestao) = 0;
+    // `projeto` has unsaved changes that `acao` ("fechar a mesa", …) would drop.
+    virtual Resposta alteracoes_nao_salvas(const QString& projeto, const QString& acao) = 0;
+    // A desk that ended without closing left `projeto` unsaved: recover it?
+    virtual bool recuperar(const QString& projeto, const QString& quando) = 0;
+};
+
+// Which of the desk's actions can be used now.
+struct Acoes {
+    bool abrir_projeto = true;
+    bool escolher_pasta = true;
+    bool analisar = false;
+    bool mudar_modo = true;
+    bool aparencia = false;   // page background and shadow (a project exists)
+    bool salvar = false;
+    bool exportar = false;
+    bool regenerar = false;
+    bool desfazer = false;
+    bool trocar_capa = false;
+    bool ajustar_recorte = false;
+    bool gerar_previa_de_novo = false;  // a preview was cancelled, failed or is out of date
+    bool operator==(const Acoes&) const = default;
+};
+
+// What the grid shows on its cards while they exist: the preview of the project,
+// the former preview while the new one renders, or a preview out of date.
+enum class EstadoDosCartoes { atuais, atualizando, desatualizados };
+
+// Where the desk keeps its own files. Empty: the user's studio settings and
+// $XDG_STATE_HOME/orvela (else ~/.local/state/orvela).
+struct LugaresDaMesa {
+    QString preferencias;
+    QString recuperacao;
+};
+
+class ControladorMesa : public QObject {
+    Q_OBJECT
+
+public:
+    // The engine calls of the workers; an empty one is the engine's own. Tests and
+    // the bench put their own in place before asking for work.
+    struct OperacoesMotor {
+        AnalysisWorker::Operacao analise;
+        PreviewWorker::Operacao previa;
+        PageCycleWorker::Operacao ciclo;
+        ExportWorker::Operacao exportacao;
+    };
+    enum class Trabalho { nenhum, analise, previa, regeneracao, exportacao, ciclos };
+
+    explicit ControladorMesa(QObject* parent = nullptr, LugaresDaMesa lugares = {});
+    ~ControladorMesa() override;
+
+    OperacoesMotor operacoes;
+    // Not owned; without one, every question goes unanswered (nothing is chosen,
+    // unsaved work is discarded, nothing is recovered).
+    void set_interlocutor(Interlocutor* interlocutor) { interlocutor_ = interlocutor; }
+
+    // ---- state (read-only outside) ----
+    const std::optional<ProjectState>& project_state() const { return project_state_; }
+    const QString& folder_path() const { return folder_path_; }
+    bool is_busy() const { return trabalho_ != Trabalho::nenhum; }
+    Trabalho trabalho() const { return trabalho_; }
+    bool is_closing() const { return closing_; }
+    bool preview_ready() const { return project_state_.has_value() && previews_.has_value(); }
+    int preview_count() const { return previews_ ? static_cast<int>(previews_->size()) : 0; }
+    const QString& last_export_path() const { return last_export_path_; }
+    const std::vector<Falha>& analysis_failures() const { return analysis_failures_; }
+    const std::optional<Config>& draft_config() const { return draft_config_; }
+    const std::set<int>& page_cycle_busy() const { return page_cycle_busy_; }
+    std::vector<int> page_cycle_queue() const { return {page_cycle_queue_.begin(), page_cycle_queue_.end()}; }
+    int live_thread_count() const { return static_cast<int>(threads_.size()); }
+    const std::map<std::string, double>& aspect_ratios() const { return page_cycle_aspect_ratios_; }
+    const std::set<int>& page_alternatives() const { return paginas_alternativas_; }
+    const std::optional<IdentidadeCapa>& deferred_cover_identity() const { return deferred_cover_identity_; }
+    const std::optional<std::pair<QString, bool>>& deferred_page_appearance() const {
+        return deferred_page_appearance_;
+    }
+    const QString& status_message() const { return status_message_; }
+    const QString& status_kind() const { return status_kind_; }
+    const Acoes& acoes() const { return acoes_; }
+    EstadoDosCartoes estado_dos_cartoes() const;
+    // The project differs from its file, or has none yet.
+    bool modificado() const { return modificado_; }
+    // The file the project was opened from or last saved to; empty before that.
+    const QString& arquivo_do_projeto() const { return arquivo_; }
+    // The name shown for the project: its file's, else its folder's.
+    const QString& nome_do_projeto() const { return nome_; }
+    const PreferenciasEstudio& preferencias() const { return preferencias_; }
+    // The recovery copy of this desk (it exists while there is unsaved work).
+    QString copia_de_recuperacao() const;
+
+    // ---- what the window tells ----
+    // The grid's width: previews are rendered at 0.44 of it, 320 to 520 pixels.
+    void set_grid_width(int width) { largura_da_grade_ = width; }
+    int preview_width() const;
+    // Whether the window is on screen (an undo renders its preview only then).
+    void set_visible(bool visible) { visivel_ = visible; }
+
+    // ---- folder and project ----
+    void select_folder(const QString& path);
+    void open_project(const QString& path);
+    // Writes the project to `path`, which becomes its file. False on a failure,
+    // shown in the status.
+    bool save_project(const QString& path);
+
+    // ---- installing results ----
+    void apply_analysis_result(const BookPlan& plan, const std::vector<PhotoInfo>& photos = {},
+                               const std::vector<Falha>& failures = {});
+    void apply_preview_ready(const PreviewResult& previews);
+    void apply_export_success(const Resultado& result);
+    void apply_failure(const QString& message);
+    void apply_cancelled();
+    void set_status(const QString& message, const QString& kind = QStringLiteral("idle"));
+
+    // ---- project edits ----
+    // Each edit installs a changed project and marks the preview out of date.
+    // Refusals (no project, a value or photograph that does not belong) change
+    // nothing and raise ErroEntrada, or std::out_of_range for a cover position.
+    void set_mode(const QString& mode);
+    void replace_cover_photo(int slot, const QString& photo_id);
+    void set_classic_cover_photo(const QString& photo_id);
+    void set_classic_crop(double focus_x, double focus_y, double zoom,
+                          const QString& mode = QStringLiteral("manual"),
+                          const std::optional<QString>& photo_id = std::nullopt);
+    // Installs a state an edit left or replaced (an undo or redo of that edit):
+    // shown in the sidebar, its preview rendered. Refused while busy.
+    bool restaurar_estado(const ProjectState& estado, const QString& status);
+    // Whether the image library recognises the file as an undamaged image,
+    // without decoding all of it.
+    static bool logo_is_readable(const QString& path);
+
+    // ---- recovery and closing ----
+    // At start: offers the project a desk left unsaved when it was killed. True
+    // when it was recovered.
+    bool oferecer_recuperacao();
+    // Asked by the window's close: false while unsaved work is kept (the
+    // photographer cancelled) or while work in progress must end first; then the
+    // window is disabled (`fechando`) and `fechamento_liberado` follows.
+    bool pedir_fechamento();
+    void request_shutdown();
+
+public Q_SLOTS:
+    // The controller's operations; each guards itself and ignores a request that
+    // cannot be served now.
+    void choose_folder();
+    void request_analysis();
+    void request_preview();
+    void request_regeneration();
+    void undo_regeneration();
+    void request_page_cycle(int page_number);
+    void cancel_active_operation();
+    void open_project_dialog();
+    // Ctrl+S: saves to the project's file, or asks for one the first time.
+    void save_project_dialog();
+    // Ctrl+Shift+S: always asks where.
+    void salvar_como();
+    void export_dialog();
+    void request_export(const QString& path);
+    void mode_selected(const QString& mode);
+    void set_cover_style(const QString& style);
+    void set_cover_identity(const orvela::ui::IdentidadeCapa& identity) {
+        set_cover_identity(identity, true);
+    }
+    void set_cover_identity(const orvela::ui::IdentidadeCapa& identity, bool request_preview);
+    void set_page_appearance(const QString& background, bool shadow);
+    void open_cover_dialog();
+    void open_crop_dialog();
+    // The dialogs' requests: a refusal becomes an error status.
+    void cover_replaced(int slot, const QString& photo_id);
+    void classic_photo_chosen(const QString& photo_id);
+    void crop_applied(double focus_x, double focus_y, double zoom, const QString& mode,
+                      const QString& photo_id);
+    void crop_unreadable(const QString& message);
+
+Q_SIGNALS:
+    void status_changed(const QString& message, const QString& kind);
+    void acoes_changed(const orvela::ui::Acoes& acoes);
+    // Work in progress: the sidebar's progress panel and its "Cancelar".
+    void ocupacao_changed(bool busy, const QString& label);
+    void progresso(int percent, const QString& message);
+    void cancelamento_pedido();
+    // The top bar's project name, and the unsaved mark of the window's title.
+    void projeto_nomeado(const QString& nome);
+    void modificado_changed(bool modificado);
+    // The sidebar: the folder, and the settings of a project installed from
+    // outside it (a folder, an opened, recovered or restored project).
+    void pasta_mostrada(const QString& folder, bool project_loaded);
+    void configuracao_mostrada(const orvela::ConfigCampos& config);
+    // The grid.
+    void grade_vazia(const QString& message);
+    void grade_carregando(const QString& label);
+    void cartoes_changed(orvela::ui::EstadoDosCartoes estado);
+    void previas_prontas(const orvela::BookPlan& plan, const orvela::PreviewResult& previews);
+    void paginas_alternativas_changed(const std::set<int>& pages);
+    void pagina_ocupada(int page_number, bool busy);
+    void pagina_substituida(const orvela::BookPlan& plan, int page_number,
+                            const orvela::Miniatura& thumbnail);
+    void paginas_invalidas();
+    // The diagnostics panel.
+    void diagnostico(const orvela::BookPlan& plan, int failed_count,
+                     const std::vector<orvela::Falha>& failures);
+    void diagnostico_aguardando();
+    // The dialogs the window opens (window-modal, never blocking).
+    void dialogo_da_capa(const QStringList& selected, const QStringList& available, bool classic);
+    void dialogo_do_recorte(const QString& photo, const orvela::ClassicCrop& crop,
+                            const orvela::AlvoCapa& target);
+    // An edit replaced the project `antes` with `depois`.
+    void edicao(const orvela::ProjectState& antes, const orvela::ProjectState& depois,
+                const QString& descricao);
+    // Asks the view to hand over now any edit still waiting (the identity fields'
+    // debounce), before the project is saved, exported, replaced or closed.
+    void concluir_edicoes();
+    // Closing waits for work in progress; then the window may close.
+    void fechando();
+    void fechamento_liberado();
+
+private:
+    using Conclusao = std::function<void(const QVariant&)>;
+
+    // Status and actions.
+    void sync_actions();
+    void mostrar_cartoes();
+    // Project and file.
+    void trocar_projeto(std::optional<ProjectState> novo);
+    void editar(ProjectState novo, const QString& descricao);
+    void marcar_como_salvo(const QString& arquivo);
+    void atualizar_modificacao();
+    bool confirmar_descarte(const QString& acao);
+    bool salvar_antes(const QString& destino_sugerido);
+    void mostrar_projeto_instalado();
+    QString sugestao_de_projeto() const;
+
+    // General operations.
+    void begin_operation(Trabalho trabalho, const QString& label);
+    void update_operation_progress(int percent, const QString& message);
+    void end_operation();
+    void start_worker(EditorialWorker* worker, Conclusao completion);
+    void worker_completed(const QVariant& result);
+    void worker_failed(const QString& message);
+    void worker_cancelled();
+    void forget_thread(QThread* thread, EditorialWorker* worker);
+    void analysis_completed(const QVariant& result);
+    void regeneration_completed(const QVariant& result);
+    void warn_shutdown_delay();
+    void show_plan_in_diagnostics();
+    void forget_previews();
+    void concluir_pendentes();
+    Config engine_config() const;
+    // After a general operation: the identity that waited for it, then the
+    // preview an edit asked for while it ran.
+    void after_general_operation(bool succeeded);
+    void preview_after_edit();
+    template <class F>
+    void from_dialog(F&& edit);
+    bool belongs_to_project(const std::string& photo_id, bool on_pages_only) const;
+
+    // Page-cycle queue.
+    void start_next_page_cycle();
+    void start_page_cycle_worker(int page_number);
+    void release_page_cycle_page(std::optional<int> page_number);
+    void page_cycle_completed(const QVariant& result);
+    void page_cycle_failed(const QString& message);
+    void page_cycle_cancelled();
+    void finish_page_cycle_queue();
+    void forget_page_cycle_thread(QThread* thread, EditorialWorker* worker);
+    void empty_page_cycle_queue();
+    bool page_cycle_running() const;
+    std::map<std::string, double> page_cycle_ratios_for(const BookPlan& plan,
+                                                        const std::vector<int>& page_numbers = {});
+    void update_page_cycle_availability(const std::vector<int>& page_numbers = {});
+    void apply_page_appearance(const QString& background, bool shadow);
+    void lembrar_preferencias();
+
+    Interlocutor* interlocutor_ = nullptr;
+    QString arquivo_preferencias_;
+    PreferenciasEstudio preferencias_;
+    std::unique_ptr<CopiaDeRecuperacao> recuperacao_;
+
+    std::optional<ProjectState> project_state_;
+    QString folder_path_;
+    QString arquivo_;
+    std::optional<ProjectState> estado_salvo_;
+    bool modificado_ = false;
+    QString nome_ = QStringLiteral("Novo projeto");
+    // The output mode last chosen: a new folder starts with it.
+    Modo modo_ = Modo::prova;
+    std::optional<PreviewResult> previews_;
+    // The grid shows cards of this project (current or not).
+    bool cartoes_ = false;
+    Trabalho trabalho_ = Trabalho::nenhum;
+    QString last_export_path_;
+    std::optional<Config> draft_config_;
+    std::optional<EventoCancelamento> cancel_event_;
+    // Workers by their token: a finished worker deletes itself on its own thread,
+    // so cancelling goes through the shared token, never through the object.
+    std::map<EditorialWorker*, EventoCancelamento> workers_;
+    std::map<QThread*, QThread*> threads_;
+    Conclusao completion_;
+    bool closing_ = false;
+    bool fechamento_confirmado_ = false;
+    std::vector<Falha> analysis_failures_;
+    // A preview is wanted once the work in progress ends; a preview in flight
+    // is cancelled for it (a newer edit supersedes it).
+    bool previa_pendente_ = false;
+    // Edits handed over on request wait with their preview (concluir_pendentes).
+    bool adiar_previa_ = false;
+
+    std::deque<int> page_cycle_queue_;
+    PageCycleWorker* page_cycle_worker_ = nullptr;
+    std::optional<int> page_cycle_running_page_;
+    QThread* page_cycle_thread_ = nullptr;
+    std::set<int> page_cycle_busy_;
+    std::map<std::string, double> page_cycle_aspect_ratios_;
+    std::set<int> paginas_alternativas_;
+    std::optional<IdentidadeCapa> deferred_cover_identity_;
+    std::optional<std::pair<QString, bool>> deferred_page_appearance_;
+    QString classic_preview_photo_id_;
+    std::optional<AlvoCapa> classic_preview_target_;
+    QString status_message_ = QStringLiteral("Escolha a pasta da sessão para começar.");
+    QString status_kind_ = QStringLiteral("idle");
+    Acoes acoes_;
+    int largura_da_grade_ = 0;
+    bool visivel_ = false;
+};
+
+}  // namespace orvela::ui

@@ -1,0 +1,67 @@
+#include "orvela/ui/preferencias.hpp"
+
+#include <QSettings>
+#include <algorithm>
+#include <memory>
+
+#include "orvela/base/recursos.hpp"
+#include "orvela/paginas/tema.hpp"
+
+namespace orvela::ui {
+
+namespace {
+
+std::unique_ptr<QSettings> configuracoes(const QString& arquivo) {
+    if (!arquivo.isEmpty()) return std::make_unique<QSettings>(arquivo, QSettings::IniFormat);
+    return std::make_unique<QSettings>(
+        QStringLiteral("Tessela"),
+        QString::fromUtf8(PRODUCT_NAME.data(), static_cast<qsizetype>(PRODUCT_NAME.size())));
+}
+
+bool fundo_conhecido(const std::string& fundo) {
+    return std::any_of(PAGE_BACKGROUNDS.begin(), PAGE_BACKGROUNDS.end(),
+                       [&](const auto& par) { return par.first == fundo; });
+}
+
+}  // namespace
+
+PreferenciasEstudio ler_preferencias(const QString& arquivo) {
+    const auto s = configuracoes(arquivo);
+    PreferenciasEstudio p;
+    s->beginGroup(QStringLiteral("estudio"));
+    p.estudio = s->value(QStringLiteral("estudio")).toString().toStdString();
+    p.site = s->value(QStringLiteral("site")).toString().toStdString();
+    p.logo = s->value(QStringLiteral("logo")).toString().toStdString();
+    const std::string fundo =
+        s->value(QStringLiteral("fundo_paginas"), QStringLiteral("branco")).toString().toStdString();
+    if (fundo_conhecido(fundo)) p.fundo_paginas = fundo;
+    p.sombra_fotos = s->value(QStringLiteral("sombra_fotos"), false).toBool();
+    s->endGroup();
+    return p;
+}
+
+void gravar_preferencias(const PreferenciasEstudio& p, const QString& arquivo) {
+    const auto s = configuracoes(arquivo);
+    s->beginGroup(QStringLiteral("estudio"));
+    s->setValue(QStringLiteral("estudio"), QString::fromStdString(p.estudio));
+    s->setValue(QStringLiteral("site"), QString::fromStdString(p.site));
+    s->setValue(QStringLiteral("logo"), QString::fromStdString(p.logo));
+    s->setValue(QStringLiteral("fundo_paginas"), QString::fromStdString(p.fundo_paginas));
+    s->setValue(QStringLiteral("sombra_fotos"), p.sombra_fotos);
+    s->endGroup();
+    s->sync();
+}
+
+void aplicar_preferencias(const PreferenciasEstudio& p, ConfigCampos& campos) {
+    campos.estudio = p.estudio;
+    campos.site = p.site;
+    campos.logo = p.logo;
+    campos.fundo_paginas = p.fundo_paginas;
+    campos.sombra_fotos = p.sombra_fotos;
+}
+
+PreferenciasEstudio preferencias_de(const ConfigCampos& campos) {
+    return {campos.estudio, campos.site, campos.logo, campos.fundo_paginas, campos.sombra_fotos};
+}
+
+}  // namespace orvela::ui
