@@ -430,7 +430,7 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
             erros << "  aviso: " << exibivel(aviso.message) << "\n";
         // Photographs that will print soft at the chosen quality.
         for (const AvisoResolucao& aviso : r.resolucao)
-            erros << "aviso: " << exibivel(aviso.codigo) << ": " << aviso.ppi << " ppi na página "
+            erros << "  aviso: " << exibivel(aviso.codigo) << ": " << aviso.ppi << " ppi na página "
                   << aviso.pagina << " (abaixo de " << PPI_MINIMO << ")\n";
         erros.flush();
         return 0;

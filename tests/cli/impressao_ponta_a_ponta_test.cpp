@@ -183,10 +183,14 @@ TEST(PontaAPontaImpressao, SangriaCresceAsPaginasEACapaCobreASangria) {
     }
 
     // The file names its output intent and its maker.
+    // pdfinfo pads its field names to the widest one present, so spaces are not compared.
     const std::string info = saida_de("pdfinfo " + citado(pdf));
-    EXPECT_NE(info.find("Producer:       Orvela - Fotolivro 1.0.0"), std::string::npos) << info;
-    EXPECT_NE(info.find("Author:         Estúdio Luz"), std::string::npos) << info;
-    EXPECT_NE(info.find("Creator:        Tessela"), std::string::npos) << info;
+    const auto campo = [&](const std::string& nome, const std::string& valor) {
+        return std::regex_search(info, std::regex("(^|\n)" + nome + ": +" + valor + "\n"));
+    };
+    EXPECT_TRUE(campo("Producer", "Orvela - Fotolivro " ORVELA_VERSAO)) << info;
+    EXPECT_TRUE(campo("Author", "Estúdio Luz")) << info;
+    EXPECT_TRUE(campo("Creator", "Tessela")) << info;
     const std::string objetos = saida_de("qpdf --qdf --object-streams=disable " + citado(pdf) + " -");
     EXPECT_NE(objetos.find("/OutputIntents"), std::string::npos);
     EXPECT_NE(objetos.find("/DestOutputProfile"), std::string::npos);

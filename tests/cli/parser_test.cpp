@@ -98,7 +98,7 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         {{"p", "-x"}, "argumentos não reconhecidos: -x"},
         // abbreviations and flags with values
         {{"p", "--s", "x"},
-         "opção ambígua: --s pode corresponder a --saida, --site, --sem-capa, --semente, "
+         "opção ambígua: --s pode corresponder a --saida, --site, --sangria, --sem-capa, --semente, "
          "--salvar-projeto, --sobrescrever, --subpastas"},
         {{"p", "--sobrescrever=sim"}, "opção --sobrescrever: argumento explícito ignorado: 'sim'"},
     };
