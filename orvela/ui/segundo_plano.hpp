@@ -1,8 +1,9 @@
 #pragma once
-// Work for the desk's dialogs off the interface thread: `trabalho` runs on Qt's
-// global thread pool and `entrega` receives its result on the thread of `dono`,
-// unless `dono` has been destroyed by then (the result is then dropped). The
-// work must not throw; it carries its failures in its result.
+// Work for the desk's dialogs off the interface thread: `trabalho` runs on the
+// desk's own thread pool and `entrega` receives its result on the thread of
+// `dono`, unless `dono` has been destroyed by then (the result is then dropped).
+// The work must not throw; it carries its failures in its result.
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QThreadPool>
@@ -11,6 +12,14 @@
 #include <mutex>
 
 namespace orvela::ui {
+
+// Not Qt's global pool: the raster painter splits large fills over that one and
+// waits for it, so decodes there would stall the interface thread's painting.
+// Owned by the application object, which waits for it as it ends.
+inline QThreadPool& pool_da_mesa() {
+    static QThreadPool* pool = new QThreadPool(QCoreApplication::instance());
+    return *pool;
+}
 
 template <class T>
 void em_segundo_plano(QObject* dono, std::function<T()> trabalho, std::function<void(T)> entrega) {
@@ -25,7 +34,7 @@ void em_segundo_plano(QObject* dono, std::function<T()> trabalho, std::function<
         std::lock_guard trava(guarda->trava);
         guarda->vivo = false;
     });
-    QThreadPool::globalInstance()->start([dono, guarda, trabalho = std::move(trabalho),
+    pool_da_mesa().start([dono, guarda, trabalho = std::move(trabalho),
                                           entrega = std::move(entrega)]() mutable {
         auto resultado = std::make_shared<T>(trabalho());
         std::lock_guard trava(guarda->trava);
