@@ -43,9 +43,11 @@ instalar "${pacotes[@]}"
 [ "$acao" = bench ] && instalar "${pacotes_bench[@]}"
 
 nucleos=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELA_WERROR="${ORVELA_WERROR:-OFF}" >/dev/null
+# The sample needs the program alone; the tests and benchmarks are built when asked for.
 alvos=()
 [ "$acao" = pacote ] && alvos=(--target orvela_instalavel)
+[ "$acao" = exemplo ] && alvos=(--target orvela)
 cmake --build build -j"$nucleos" "${alvos[@]}"
 
 case "$acao" in

@@ -162,6 +162,11 @@ ParserEmPortugues criar_parser() {
                       .ajuda = "pasta com as fotos da sessão", .guardar = texto(&Argumentos::pasta)});
     parser.adicionar({.nomes = {"-h", "--help", "--ajuda"}, .tipo = T::Ajuda, .campo = "help",
                       .ajuda = "mostra esta ajuda e encerra"});
+    parser.adicionar({.nomes = {"--versao"}, .tipo = T::Sinal, .campo = "versao",
+                      .ajuda = "mostra a versão e encerra",
+                      .guardar = [programa](Argumentos&, const std::string&) {
+                          throw SaidaDoParser(0, programa + " " + ORVELA_VERSAO + "\n", "");
+                      }});
     parser.adicionar({.nomes = {"-o", "--saida"}, .campo = "saida",
                       .ajuda = "caminho do PDF (padrão: dentro da pasta)",
                       .guardar = [](Argumentos& a, const std::string& v) { a.saida = caminho_pdf(v); }});
@@ -205,8 +210,11 @@ ParserEmPortugues criar_parser() {
                           a.sangria = *numero;
                       }});
     parser.adicionar(
-        {.nomes = {"--capa"}, .campo = "capa", .exibicao = "{mosaico,curvas_editoriais}",
-         .padrao = "mosaico", .ajuda = "estilo da capa: mosaico ou curvas editoriais",
+        // The command line opens on the mosaic: from a terminal nobody picks cover photographs,
+        // and the mosaic shows the session at a glance. The engine's own default stays the
+        // classic cover, which a project or the desk chooses with its photographs.
+        {.nomes = {"--capa"}, .campo = "capa", .exibicao = "{mosaico,classica,curvas_editoriais}",
+         .padrao = "mosaico", .ajuda = "estilo da capa: mosaico, clássica ou curvas editoriais",
          .guardar = [](Argumentos& a, const std::string& v) { a.capa = estilo_capa(v); }});
     parser.adicionar({.nomes = {"--sem-capa"}, .tipo = T::Sinal, .campo = "sem_capa",
                       .guardar = sinal(&Argumentos::sem_capa)});

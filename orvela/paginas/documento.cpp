@@ -76,7 +76,7 @@ Retangulo em_pontos(const Rect& r, TamanhoPagina pagina) {
 std::string maiusculas(const std::string& texto) {
     std::string saida;
     saida.reserve(texto.size());
-    for (char32_t c : _utf32(texto)) anexar_utf8(saida, maiuscula(c));
+    for (char32_t c : decodificar_utf8(texto)) anexar_utf8(saida, maiuscula(c));
     return saida;
 }
 
@@ -495,20 +495,18 @@ void Documento::salvar(int descritor) {
 // ---------------------------------------------------------------------------
 // Assets
 
-Bytes Documento::_jpeg(const Imagem& imagem, int quality) { return codificar_jpeg_colorido(imagem, quality); }
-
 RenderAsset criar_render_asset(const std::string& photo_id, const OrigemAsset& source) {
     struct Visitante {
         const std::string& id;
         RenderAsset operator()(const RenderAsset& asset) const { return asset; }
         RenderAsset operator()(const PhotoInfo& foto) const {
             const Imagem imagem = abrir(Foto{foto.path, foto.label});
-            return RenderAsset(foto.id, foto.label, Documento::_jpeg(imagem), imagem.largura(),
+            return RenderAsset(foto.id, foto.label, codificar_jpeg_colorido(imagem, 90), imagem.largura(),
                                imagem.altura());
         }
         RenderAsset operator()(const std::shared_ptr<const Imagem>& imagem) const {
             if (!imagem) throw ErroContrato("imagem ausente para a foto " + id);
-            return RenderAsset(id, id, Documento::_jpeg(*imagem), imagem->largura(), imagem->altura());
+            return RenderAsset(id, id, codificar_jpeg_colorido(*imagem, 90), imagem->largura(), imagem->altura());
         }
         RenderAsset operator()(const Bytes& bytes) const {
             const TamanhoImagem t = ler_tamanho(std::span<const std::uint8_t>(bytes), id);

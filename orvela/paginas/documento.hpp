@@ -169,9 +169,6 @@ public:
     std::vector<CoverWarning>& cover_warnings() { return cover_warnings_; }
     const std::vector<CoverWarning>& cover_warnings() const { return cover_warnings_; }
 
-    // RGB baseline JPEG, optimised tables, 4:2:2.
-    static Bytes _jpeg(const Imagem& imagem, int quality = 90);
-
 private:
     pdf::PaginaPdf& pagina_em_branco(TamanhoPagina tamanho, bool com_fundo);
     // Three soft black layers below and to the right of `foto`, clipped to `limite`.

@@ -287,7 +287,7 @@ TEST(Documento, FontesDoAsset) {
 }
 
 TEST(Documento, JpegBaselineRgb422) {
-    const Bytes j = Documento::_jpeg(Imagem(32, 16, Canais::Cinza, true));
+    const Bytes j = codificar_jpeg_colorido(Imagem(32, 16, Canais::Cinza, true), 90);
     // SOF0 (baseline) with three components, the first sampled 2×1 (4:2:2).
     std::size_t sof = 0;
     for (std::size_t i = 0; i + 1 < j.size(); ++i)
