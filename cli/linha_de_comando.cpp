@@ -87,7 +87,9 @@ Modo modo_editorial(const std::string& valor) {
 }
 
 std::string caminho_pdf(const std::string& valor) {
-    if (!valor.empty() && minusculas(fs::path(valor).extension().string()) != ".pdf")
+    // An empty path is no file: it would put the PDF in the session folder unasked.
+    if (valor.empty()) throw ValorInvalido("a saída não pode ser vazia; informe um arquivo .pdf");
+    if (minusculas(fs::path(valor).extension().string()) != ".pdf")
         throw ValorInvalido("a saída deve terminar em .pdf");
     return valor;
 }
@@ -161,7 +163,12 @@ ParserEmPortugues criar_parser() {
                       .ajuda = "pasta com as fotos da sessão", .guardar = texto(&Argumentos::pasta)});
     parser.adicionar({.nomes = {"-h", "--help", "--ajuda"}, .tipo = T::Ajuda, .campo = "help",
                       .ajuda = "mostra esta ajuda e encerra"});
-    parser.adicionar({.nomes = {"-o", "--saida"}, .campo = "saida", .padrao = "",
+    parser.adicionar({.nomes = {"--versao"}, .tipo = T::Sinal, .campo = "versao",
+                      .ajuda = "mostra a versão e encerra",
+                      .guardar = [programa](Argumentos&, const std::string&) {
+                          throw SaidaDoParser(0, programa + " " + ORVELA_VERSAO + "\n", "");
+                      }});
+    parser.adicionar({.nomes = {"-o", "--saida"}, .campo = "saida",
                       .ajuda = "caminho do PDF (padrão: dentro da pasta)",
                       .guardar = [](Argumentos& a, const std::string& v) { a.saida = caminho_pdf(v); }});
     parser.adicionar({.nomes = {"-t", "--titulo"}, .campo = "titulo", .padrao = "",
@@ -194,9 +201,21 @@ ParserEmPortugues criar_parser() {
                               throw ValorInvalido("valor inválido: " + citar(v));
                           a.opacidade = *numero;
                       }});
+    parser.adicionar({.nomes = {"--sangria"}, .campo = "sangria", .exibicao = "MM",
+                      .ajuda = "sangria para a gráfica, em milímetros de 0 a 5 (padrão: 0)",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto numero = ler_real(v);
+                          if (!numero || !(*numero >= 0.0 && *numero <= SANGRIA_MAXIMA_MM))
+                              throw ValorInvalido("sangria inválida: " + citar(v) +
+                                                  ". Use um valor de 0 a 5 milímetros.");
+                          a.sangria = *numero;
+                      }});
     parser.adicionar(
-        {.nomes = {"--capa"}, .campo = "capa", .exibicao = "{mosaico,curvas_editoriais}",
-         .padrao = "mosaico", .ajuda = "estilo da capa: mosaico ou curvas editoriais",
+        // The command line opens on the mosaic: from a terminal nobody picks cover photographs,
+        // and the mosaic shows the session at a glance. The engine's own default stays the
+        // classic cover, which a project or the desk chooses with its photographs.
+        {.nomes = {"--capa"}, .campo = "capa", .exibicao = "{mosaico,classica,curvas_editoriais}",
+         .padrao = "mosaico", .ajuda = "estilo da capa: mosaico, clássica ou curvas editoriais",
          .guardar = [](Argumentos& a, const std::string& v) { a.capa = estilo_capa(v); }});
     parser.adicionar({.nomes = {"--sem-capa"}, .tipo = T::Sinal, .campo = "sem_capa",
                       .guardar = sinal(&Argumentos::sem_capa)});
@@ -263,6 +282,7 @@ Config config_dos_argumentos(const Argumentos& args) {
         .site = args.site,
         .cor_fundo = args.fundo,
         .recursivo = args.subpastas,
+        .sangria_mm = args.sangria,
         .capa_mosaico = !args.sem_capa,
         .estilo_capa = args.capa,
         .limite = args.amostra ? 12 : 0,
@@ -300,11 +320,13 @@ void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
     std::error_code erro;
     // Not even --sobrescrever replaces a folder: say so before any photograph is read.
     if (fs::is_directory(caminho, erro))
-        throw ErroArquivo("O destino é uma pasta: " + caminho + ". Informe o caminho de um arquivo .pdf.");
+        throw Erro(CodigoErro::destino_existe,
+                   "O destino é uma pasta: " + caminho + ". Informe o caminho de um arquivo .pdf.");
     if (sobrescrever) return;
     if (fs::exists(caminho, erro))
-        throw ErroArquivo("O PDF de destino já existe: " + caminho +
-                          ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
+        throw Erro(CodigoErro::destino_existe,
+                   "O PDF de destino já existe: " + caminho +
+                       ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
 }
 
 // ---- projects ----
@@ -436,6 +458,10 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
             erros << "  aviso: " << exibivel(aviso.message) << "\n";
         if (execucao.sem_marca)
             erros << "  aviso: a prova saiu sem marca d'água (opacidade 0).\n";
+        // Photographs that will print soft at the chosen quality.
+        for (const AvisoResolucao& aviso : r.resolucao)
+            erros << "  aviso: " << exibivel(aviso.codigo) << ": " << aviso.ppi << " ppi na página "
+                  << aviso.pagina << " (abaixo de " << PPI_MINIMO << ")\n";
         erros.flush();
         return 0;
     } catch (const SaidaDoParser& fim) {
@@ -446,6 +472,10 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         // Input and file errors, and a facility this build lacks.
         saida.flush();
         erros << "\nErro: " << exibivel(e.what()) << "\n" << std::flush;
+        return 1;
+    } catch (const ErroContrato& e) {
+        saida.flush();
+        erros << "\n" << exibivel(mensagem_para_usuario(e)) << "\n" << std::flush;
         return 1;
     } catch (const Cancelado&) {
         saida.flush();

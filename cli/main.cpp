@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/linha_de_comando.hpp"
+#include "orvela/base/erros.hpp"
 #if ORVELA_COM_MESA
 #include "orvela/ui/app.hpp"
 #endif
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     // orvela --mesa [PASTA | ARQUIVO.tessela.json]
     if (argc > 1 && std::string(argv[1]) == "--mesa") {
         if (argc > 3) {
-            std::cerr << "uso: " << argv[0] << " --mesa [PASTA | ARQUIVO.tessela.json]\n";
+            std::cerr << "uso: " << orvela::cli::exibivel(argv[0]) << " --mesa [PASTA | ARQUIVO.tessela.json]\n";
             return 2;
         }
 #if ORVELA_COM_MESA
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
         } catch (const std::exception& e) {
             // An unexpected failure still ends with status 1 and a diagnostic.
             std::cout.flush();
-            std::cerr << "\nErro inesperado: " << e.what() << "\n";
+            std::cerr << "\n" << orvela::cli::exibivel(orvela::mensagem_para_usuario(e)) << "\n";
             return 1;
         }
     }

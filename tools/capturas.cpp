@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     // so that the analysis is long enough to be seen in progress.
     {
         MainWindow real;
+        // Nothing is asked while capturing (unsaved work is simply let go).
+        real.controlador->set_interlocutor(nullptr);
         real.show();
         const auto ate = [](auto condicao) {
             QElapsedTimer limite;

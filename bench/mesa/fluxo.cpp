@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +53,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: orvela_bench_fluxo PASTA\n");
         return 2;
     }
-    MainWindow janela;
+    // Settings and recovery copies of this run only: a remembered page look would
+    // make the appearance edit below a no-op.
+    QTemporaryDir lugar;
+    MainWindow janela(nullptr, {lugar.filePath(QStringLiteral("preferencias.ini")), lugar.filePath(QStringLiteral("estado"))});
     observada = &janela;
     janela.show();
     QApplication::processEvents();

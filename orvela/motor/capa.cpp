@@ -274,7 +274,7 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
             : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa());
     const double largura_pagina = capa.identity_embedded ? A4_PAISAGEM.largura : doc.tamanho().largura;
     const std::u32string sem_desenho =
-        doc.capa(_codificar(capa.imagem, 88), fotos_distintas(plan), config.chamada, capa.ancora,
+        doc.capa(codificar_jpeg_colorido(capa.imagem, 88), fotos_distintas(plan), config.chamada, capa.ancora,
                  capa.identity_embedded, capa.textos, largura_pagina / capa.imagem.largura());
 
     resultado.warnings = capa.warnings;

@@ -35,7 +35,7 @@ CoverWarning aviso_sem_desenho(const std::u32string& caracteres);
 int dpi_da_capa(const Config& config);
 
 // The cover's title (and, on the curves cover, studio and site) set as the
-// configured style would set them, with nothing read: CoverTextOverflow, naming
+// configured style would set them, with nothing read: an Erro texto_nao_cabe, naming
 // what the cover holds, before any photograph is touched.
 void verificar_texto_da_capa(const Config& config);
 

@@ -33,7 +33,12 @@ AnalysisResult medir(const std::vector<Foto>& fotos, const Progresso& progresso,
                      const Cancelar& cancelar) {
     std::vector<std::pair<Foto, std::optional<ImpressaoArquivo>>> arquivos;
     arquivos.reserve(fotos.size());
-    for (const Foto& foto : fotos) arquivos.emplace_back(foto, impressao_arquivo(foto.caminho));
+    for (const Foto& foto : fotos) {
+        arquivos.emplace_back(foto, impressao_arquivo(foto.caminho));
+        // a twin read in place of a broken file, or now left out, counts as well
+        for (const Foto& gemea : foto.gemeas)
+            arquivos.emplace_back(gemea, impressao_arquivo(gemea.caminho));
+    }
 
     std::optional<AnaliseGuardada> anterior;
     {
@@ -67,11 +72,12 @@ AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
     std::vector<Foto> fotos = listar_fotos(config.pasta, config.recursivo);
     if (config.limite > 0 && fotos.size() > static_cast<std::size_t>(config.limite))
         fotos.resize(static_cast<std::size_t>(config.limite));
-    if (fotos.empty()) throw ErroEntrada("Nenhuma foto encontrada nessa pasta.");
+    if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
 
     AnalysisResult analise = medir(fotos, progresso, cancelar);
     if (require_photos && analise.photos.empty())
-        throw ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros.");
+        throw Erro(CodigoErro::nenhuma_foto_legivel,
+                   "Nenhuma foto pôde ser lida. Veja a lista de erros.");
     return analise;
 }
 

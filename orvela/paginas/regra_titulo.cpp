@@ -66,7 +66,7 @@ void recusar_titulo(std::string_view titulo, const std::function<bool(std::strin
     const std::string_view aparado_ = aparar(titulo);
     const std::size_t tem = caracteres_utf8(aparado_).size();
     const std::size_t cabem = caracteres_que_cabem(aparado_, cabe);
-    throw CoverTextOverflow("O título da capa não cabe: tem " + contagem(static_cast<long long>(tem), "caractere", "caracteres") +
+    throw Erro(CodigoErro::texto_nao_cabe, "O título da capa não cabe: tem " + contagem(static_cast<long long>(tem), "caractere", "caracteres") +
                             ", e esta capa comporta até " + std::to_string(cabem) +
                             ". Abrevie o título antes de exportar.");
 }

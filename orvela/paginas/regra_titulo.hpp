@@ -45,7 +45,7 @@ std::optional<std::pair<std::string, std::string>> duas_linhas_equilibradas(
 std::size_t caracteres_que_cabem(std::string_view titulo,
                                  const std::function<bool(std::string_view)>& cabe);
 
-// CoverTextOverflow naming the title's length and what the cover holds.
+// An Erro texto_nao_cabe naming the title's length and what the cover holds.
 [[noreturn]] void recusar_titulo(std::string_view titulo,
                                  const std::function<bool(std::string_view)>& cabe);
 

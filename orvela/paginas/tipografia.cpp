@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "orvela/base/erros.hpp"
 #include "orvela/base/texto.hpp"
 
 namespace orvela {
@@ -43,8 +44,6 @@ std::string texto_utf16(const std::u32string& texto) {
 
 }  // namespace
 
-std::u32string _utf32(std::string_view texto) { return decodificar_utf8(texto); }
-
 const std::vector<std::filesystem::path>& fontes_de_reserva() {
     static const std::vector<std::filesystem::path> reservas = [] {
         static constexpr std::string_view NOMES[] = {
@@ -65,7 +64,6 @@ const std::vector<std::filesystem::path>& fontes_de_reserva() {
     }();
     return reservas;
 }
-
 
 std::optional<unsigned char> codigo_winansi(char32_t c) {
     if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
@@ -99,7 +97,7 @@ Tipografia::Tipografia(const std::array<Fonte, 4>& papeis, pdf::ContextoPtr ctx)
                 p.do_arquivo = true;
                 p.arquivo = papeis[i].arquivo;
                 p.nome_escrita = p.nome_recurso;
-            } catch (const pdf::ErroMupdf&) {
+            } catch (const Erro&) {
                 // An unreadable file serves nothing; the base-14 font stands in.
             }
         }
@@ -142,7 +140,7 @@ const Tipografia::Glifo& Tipografia::glifo(Papel& p, char32_t codigo) const {
 void Tipografia::garantir_fonte(pdf::PaginaPdf& pagina, const Papel& p) const {
     pdf::DocumentoPdf& doc = pagina.documento();
     if (doc.contexto() != ctx_)
-        throw std::logic_error("Tipografia and PDF document use different MuPDF contexts");
+        throw ErroContrato("a tipografia e o documento PDF usam contextos MuPDF diferentes");
     if (pagina.tem_fonte(p.nome_escrita)) return;
     pagina.definir_fonte(p.nome_escrita,
                          p.do_arquivo ? doc.fonte_cid(p.fonte) : doc.fonte_simples(p.fonte));
@@ -150,7 +148,7 @@ void Tipografia::garantir_fonte(pdf::PaginaPdf& pagina, const Papel& p) const {
 
 double Tipografia::largura(std::string_view texto_, PapelTipografico fonte, double tamanho,
                            double entreletra) const {
-    return largura(papel(fonte), _utf32(texto_), tamanho, entreletra);
+    return largura(papel(fonte), decodificar_utf8(texto_), tamanho, entreletra);
 }
 
 double Tipografia::largura(Papel& p, const std::u32string& texto, double tamanho,
@@ -168,7 +166,7 @@ std::string Tipografia::encaixar(std::string_view texto_, PapelTipografico fonte
     // a title of many thousand characters is cut at once. The sums run in the same
     // order as largura(), so the cut is exactly where measuring each prefix puts it.
     Papel& p = papel(fonte);
-    const std::u32string texto = _utf32(texto_);
+    const std::u32string texto = decodificar_utf8(texto_);
     std::vector<double> acumulado(texto.size() + 1, 0.0);
     for (std::size_t i = 0; i < texto.size(); ++i)
         acumulado[i + 1] = acumulado[i] + glifo(p, texto[i]).avanco;
@@ -201,7 +199,7 @@ Tipografia::Papel* Tipografia::papel_do_arquivo(const std::filesystem::path& arq
             p.arquivo = arquivo;
             p.nome_recurso = p.nome_escrita = "orvX" + std::to_string(extras_.size() + 1);
             novo = std::move(p);
-        } catch (const pdf::ErroMupdf&) {
+        } catch (const Erro&) {
             // remembered as absent: the caller writes nothing
         }
         it = extras_.emplace(arquivo, std::move(novo)).first;
@@ -262,7 +260,7 @@ std::u32string Tipografia::escrever_modelado(pdf::PaginaPdf& pagina, double x, d
     using pdf::num;
     std::u32string escrito;
     for (const GlifoModelado& g : modelado.glifos) escrito += g.texto;
-    std::string ops = "q /Span <</ActualText <" + texto_utf16(_utf32(para_utf8(escrito))) + ">>> BDC BT " +
+    std::string ops = "q /Span <</ActualText <" + texto_utf16(decodificar_utf8(para_utf8(escrito))) + ">>> BDC BT " +
                       num(cor.r) + " " + num(cor.g) + " " + num(cor.b) + " rg ";
     int fonte_atual = -1;
     char gid[8];
@@ -284,7 +282,7 @@ std::u32string Tipografia::escrever_modelado(pdf::PaginaPdf& pagina, double x, d
 void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
                           PapelTipografico fonte, double tamanho, const Cor& cor, double entreletra,
                           Alinhamento alinhamento) const {
-    const std::u32string texto = _utf32(texto_);
+    const std::u32string texto = decodificar_utf8(texto_);
     Papel& p = papel(fonte);
     const double w = largura(p, texto, tamanho, entreletra);
     double inicio = x;
@@ -345,7 +343,7 @@ void Tipografia::escrever_em(pdf::PaginaPdf& pagina, Papel& p, double inicio, do
 
 std::string encurtar_no_meio(const Tipografia& tipo, std::string_view texto,
                             PapelTipografico fonte, double tamanho, double limite) {
-    const std::u32string cps = _utf32(texto);
+    const std::u32string cps = decodificar_utf8(texto);
     const std::size_t n = cps.size();
     const std::size_t fim_minimo = std::min<std::size_t>(FINAL_IDENTIFICAVEL, n);
     if (tipo.largura(texto, fonte, tamanho) <= limite || n <= fim_minimo) return std::string(texto);

@@ -138,7 +138,4 @@ private:
 // font folders, in order, looked up once per process.
 const std::vector<std::filesystem::path>& fontes_de_reserva();
 
-// UTF-8 → code points; malformed sequences become U+FFFD.
-std::u32string _utf32(std::string_view texto);
-
 }  // namespace orvela

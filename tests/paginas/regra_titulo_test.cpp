@@ -53,7 +53,7 @@ TEST(RegraTitulo, RecusaDizQuantoCabeDesteTitulo) {
     try {
         exigir_titulo("Élan " + std::string(40, 'x'), regra());
         ADD_FAILURE() << "no refusal";
-    } catch (const CoverTextOverflow& e) {
+    } catch (const Erro& e) {
         EXPECT_STREQ(e.what(),
                      "O título da capa não cabe: tem 45 caracteres, e esta capa comporta até 25. "
                      "Abrevie o título antes de exportar.");
