@@ -1,3 +1,4 @@
+#include "orvela/base/codecs.hpp"
 #include "orvela/motor/capa_interno.hpp"
 
 #include <algorithm>

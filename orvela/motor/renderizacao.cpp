@@ -1,3 +1,4 @@
+#include "orvela/base/codecs.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
 
