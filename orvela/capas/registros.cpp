@@ -30,7 +30,10 @@ std::optional<CoverWarning> aviso_do_caminho_do_logo(std::string_view caminho) {
     switch (estado.type()) {
         case std::filesystem::file_type::regular: return std::nullopt;
         case std::filesystem::file_type::not_found: return aviso_logo_ausente();
-        case std::filesystem::file_type::none: return aviso_logo_ilegivel();  // cannot be examined
+        case std::filesystem::file_type::none:
+            // a name too long for any file names nothing; anything else cannot be examined
+            if (erro == std::errc::filename_too_long) return aviso_logo_ausente();
+            return aviso_logo_ilegivel();
         default: return aviso_logo_nao_comum();
     }
 }
