@@ -1,3 +1,4 @@
+#include "orvela/base/codecs.hpp"
 #include "orvela/motor/capa_interno.hpp"
 
 #include <algorithm>
@@ -225,12 +226,9 @@ LogoDocumento logo_do_documento(const Config& config) {
     LogoDocumento logo;
     logo.paleta_capa = paleta(config.cor_fundo);
     const std::string caminho = aparado(config.logo);
-    // a path that is no file, or that cannot even be examined, is a missing logo
-    std::error_code erro;
-    if (caminho.empty() || !fs::is_regular_file(caminho, erro)) {
+    if (auto aviso = aviso_do_caminho_do_logo(caminho)) {
         // a studio that gave its name and no logo misses nothing: the cover shows the name
-        if (!caminho.empty() || aparado(config.estudio).empty())
-            logo.warnings.push_back(aviso_logo_ausente());
+        if (!caminho.empty() || aparado(config.estudio).empty()) logo.warnings.push_back(*aviso);
         return logo;
     }
     try {
