@@ -366,8 +366,12 @@ TEST(NaoSalvo, PerguntaAntesDeCadaCaminhoQuePerdeTrabalho) {
             ASSERT_EQ(r.roteiro.acoes_perguntadas, QStringList{QString::fromUtf8(caminho.acao)});
             EXPECT_EQ(caminho.seguiu(r.mesa), resposta != Resposta::cancelar);
             EXPECT_EQ(fs::exists(r.lugar / "salvo.tessela.json"), resposta == Resposta::salvar);
-            if (resposta == Resposta::salvar) EXPECT_EQ(load_project(salvo.toStdString()), antes);
-            if (resposta == Resposta::cancelar) EXPECT_EQ(*r.mesa.project_state(), antes);
+            if (resposta == Resposta::salvar) {
+                EXPECT_EQ(load_project(salvo.toStdString()), antes);
+            }
+            if (resposta == Resposta::cancelar) {
+                EXPECT_EQ(*r.mesa.project_state(), antes);
+            }
             esperar([&] { return !r.mesa.is_busy(); });
         }
     }
