@@ -348,7 +348,9 @@ TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
         EXPECT_EQ(p.erro.rfind("\nErro: " + caso.erro, 0), 0u) << p.erro;
         const bool com_lista = caso.erro.ends_with(lista);
         EXPECT_EQ(p.erro.find("\n  ignorado: b.png (b.png: ") != std::string::npos, com_lista) << p.erro;
-        if (!com_lista) EXPECT_EQ(p.erro, "\nErro: " + caso.erro);
+        if (!com_lista) {
+            EXPECT_EQ(p.erro, "\nErro: " + caso.erro);
+        }
         EXPECT_EQ(p.saida.find("Modo:"), std::string::npos) << p.saida;
         const fs::path pdf = caso.pasta / (caso.pasta.filename().string() + " - provas.pdf");
         EXPECT_FALSE(fs::exists(pdf));
