@@ -74,9 +74,7 @@ AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
     if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
 
     AnalysisResult analise = medir(fotos, progresso, cancelar);
-    if (require_photos && analise.photos.empty())
-        throw Erro(CodigoErro::nenhuma_foto_legivel,
-                   "Nenhuma foto pôde ser lida. Veja a lista de erros.");
+    if (require_photos && analise.photos.empty()) throw NenhumaFotoLegivel(std::move(analise.failures));
     return analise;
 }
 

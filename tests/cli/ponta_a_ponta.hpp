@@ -56,16 +56,6 @@ inline Imagem foto_sintetica(int largura, int altura, int semente) {
     return imagem;
 }
 
-// What a run said on the error stream, without the low-resolution warnings that
-// small synthetic photographs earn on every page.
-inline std::string sem_avisos_de_resolucao(const std::string& erro) {
-    std::istringstream linhas(erro);
-    std::string saida;
-    for (std::string linha; std::getline(linhas, linha);)
-        if (linha.find(" ppi na página ") == std::string::npos) saida += linha + "\n";
-    return saida;
-}
-
 inline void escrever_jpeg(const fs::path& caminho, int largura, int altura, int semente) {
     gravar(caminho, codificar_jpeg(foto_sintetica(largura, altura, semente), 90));
 }
@@ -199,6 +189,16 @@ inline Resumo ler_resumo(const std::string& saida) {
         ADD_FAILURE() << "linha de contagem: " << linhas[n - 1];
     }
     return r;
+}
+
+// What a run said on the error stream, without the low-resolution warnings that
+// small synthetic photographs earn on every page.
+inline std::string sem_avisos_de_resolucao(const std::string& erro) {
+    std::istringstream linhas(erro);
+    std::string saida;
+    for (std::string linha; std::getline(linhas, linha);)
+        if (linha.find(" ppi na página ") == std::string::npos) saida += linha + "\n";
+    return saida;
 }
 
 // Names in `pasta` that look like a publication's leftover temporary file.
