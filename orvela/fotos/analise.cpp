@@ -174,12 +174,6 @@ Resultado medir_com_cache(const Foto& foto) {
     return resultado;
 }
 
-int percentual(std::size_t feitos, std::size_t total) {
-    const double bruto = static_cast<double>(feitos) * 100.0 /
-                         static_cast<double>(std::max<std::size_t>(1, total));
-    return std::clamp(static_cast<int>(std::nearbyint(bruto)), 0, 100);  // halves to even
-}
-
 struct Medida {
     const Foto* foto;
     int index;
@@ -268,7 +262,7 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
                 medidas.push_back({&foto, i, std::move(*m)});
             else
                 resultado.failures.emplace_back(nome_arquivo(foto.caminho), std::get<std::string>(*r));
-            if (progresso) progresso(percentual(static_cast<std::size_t>(i) + 1, ordenadas.size()), foto.rotulo);
+            if (progresso) progresso(i + 1, static_cast<int>(ordenadas.size()), foto.rotulo);
             return true;
         });
 

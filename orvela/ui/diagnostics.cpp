@@ -27,7 +27,8 @@ QLabel* rotulo(const QString& texto, const char* nome, QWidget* pai) {
 
 DiagnosticsPanel::DiagnosticsPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("diagnosticsPanel"));
-    setFixedWidth(WIDTH);
+    setMinimumWidth(WIDTH);
+    setMaximumWidth(MAX_WIDTH);
     setAttribute(Qt::WA_StyledBackground);
 
     auto* layout = new QVBoxLayout(this);

@@ -20,6 +20,7 @@ class DiagnosticsPanel : public QFrame {
 
 public:
     static constexpr int WIDTH = 235;
+    static constexpr int MAX_WIDTH = 420;
     // Failures listed one per line before the rest is only counted.
     static constexpr int LISTED_FAILURES = 3;
 

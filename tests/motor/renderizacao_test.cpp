@@ -291,13 +291,13 @@ TEST(GerarPreview, CapaClassicaPrimeiroERelatosNaOrdem) {
     std::vector<Relato> esperados;
     for (int i = 1; i <= 6; ++i) {
         esperados.emplace_back(i - 1, 6, "Preparando fotos…");
-        esperados.emplace_back(i, 6, "Preparando fotos… " + std::to_string(i) + "/6");
+        esperados.emplace_back(i, 6, "Preparando fotos… " + std::to_string(i) + " de 6");
     }
     esperados.emplace_back(0, paginas + 1, "Renderizando capa…");
     for (int i = 1; i <= paginas; ++i) {
         esperados.emplace_back(i, paginas + 1, "Renderizando prévia…");
         esperados.emplace_back(i + 1, paginas + 1,
-                               "Prévia… página " + std::to_string(i) + "/" + std::to_string(paginas));
+                               "Prévia… página " + std::to_string(i) + " de " + std::to_string(paginas));
     }
     EXPECT_EQ(std::vector<Relato>(relatos.begin() + static_cast<long>(k), relatos.end()), esperados);
 }
