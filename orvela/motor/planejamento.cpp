@@ -53,8 +53,10 @@ AnalysisResult medir(const std::vector<Foto>& fotos, const Progresso& progresso,
     const int total = static_cast<int>(fotos.size());
     if (anterior) {
         int feitas = 0;
-        for (const std::string& rotulo : anterior->relatos)
-            avisar(progresso, ++feitas, total, mensagem_da_analise(rotulo, feitas, total), cancelar);
+        for (const std::string& rotulo : anterior->relatos) {
+            ++feitas;
+            avisar(progresso, feitas, total, mensagem_da_analise(rotulo, feitas, total), cancelar);
+        }
         if (cancelado(cancelar)) throw Cancelado();
         return std::move(anterior->resultado);
     }

@@ -284,7 +284,9 @@ TEST(GerarPreview, CapaClassicaPrimeiroERelatosNaOrdem) {
     }
     std::size_t k = 0;
     while (k < relatos.size() && std::get<2>(relatos[k]).rfind("Analisando ", 0) == 0) {
-        EXPECT_EQ(std::get<1>(relatos[k]), 100);
+        // counted in photographs, one report each
+        EXPECT_EQ(std::get<0>(relatos[k]), static_cast<int>(k) + 1);
+        EXPECT_EQ(std::get<1>(relatos[k]), 6);
         ++k;
     }
     EXPECT_EQ(k, 6u);

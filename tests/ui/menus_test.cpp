@@ -124,7 +124,7 @@ TEST(Menus, AtalhosChegamAsOperacoesDaMesa) {
 TEST(Menus, EscCancelaOTrabalhoEmAndamento) {
     JanelaRapida r;
     Trava trava;
-    r.mesa.operacoes.analise = [&](const Config& c, const Progresso& p, const Cancelar& t) {
+    r.mesa.operacoes.analise = [&](const Config&, const Progresso& p, const Cancelar& t) {
         trava.segurar(p, t);
         return teste::analise_demo();
     };
