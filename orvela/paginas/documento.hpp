@@ -72,6 +72,7 @@ struct OpcoesDocumento {
     Modo modo = Modo::prova;
     std::optional<Paleta> paleta_capa;        // cover palette; the page palette when absent
     bool sombra_fotos = false;
+    double sangria = 0.0;  // bleed around every page, in points (0: none)
 };
 
 // Where the cover page's own text goes, in points from the top of the page
@@ -157,6 +158,7 @@ public:
     const Paleta& p() const { return p_; }
     const Paleta& p_capa() const { return p_capa_; }
     bool sombra_fotos() const { return sombra_fotos_; }
+    double sangria() const { return sangria_; }
     bool paisagem() const { return paisagem_; }
     TamanhoPagina tamanho() const { return tamanho_; }
     const Tipografia& tipo() const { return tipo_; }
@@ -180,6 +182,9 @@ private:
                         bool manter_proporcao);
     void inserir_imagem(pdf::PaginaPdf& pagina, const pdf::Obj& imagem, const Retangulo& destino,
                         bool manter_proporcao);
+    // Continues a full-page picture into the bleed with its own edges, mirrored;
+    // drawn before the picture itself.
+    void espelhar_na_sangria(pdf::PaginaPdf& pagina, const pdf::Obj& imagem);
     void desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor, double espessura);
     void desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1, const Cor& cor,
                         double espessura);
@@ -188,6 +193,7 @@ private:
     Paleta p_;
     Paleta p_capa_;
     bool sombra_fotos_;
+    double sangria_;
     bool paisagem_;
     TamanhoPagina tamanho_;
     Tipografia tipo_;
