@@ -106,7 +106,7 @@ struct Campo {
 };
 
 using C = ConfigCampos;
-const std::array<Campo, 32> CAMPOS{{
+const std::array<Campo, 33> CAMPOS{{
     {"pasta", &C::pasta},
     {"saida", &C::saida},
     {"titulo", &C::titulo},
