@@ -389,7 +389,7 @@ TEST(PontaAPontaErros, EntradasQueNaoSaoArquivosComunsSaoNomeadas) {
             citado(sessao) + " -q leve --sobrescrever -o " + citado(pdf) + " --logo " + citado(logo), tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
         EXPECT_EQ(ler_resumo(p.saida).fotos, 1);
-        EXPECT_EQ(p.erro,
+        EXPECT_EQ(sem_avisos_de_resolucao(p.erro),
                   "  ignorado: IMG_2.jpg (IMG_2.jpg: não é um arquivo comum)\n"
                   "  ignorado: IMG_3.jpg (IMG_3.jpg: não é um arquivo comum)\n"
                   "  ignorado: IMG_4.jpg (IMG_4.jpg: não é um arquivo comum)\n"
@@ -412,7 +412,7 @@ TEST(PontaAPontaErros, LogoBombaReduzidoAoLerEAlemDoLimiteRecusado) {
         citado(sessao) + " -q leve -o " + citado(tmp / "a.pdf") + " --logo " + citado(tmp / "bomba.png"),
         tmp.caminho());
     ASSERT_EQ(bomba.status, 0) << bomba.erro;
-    EXPECT_EQ(bomba.erro, "");
+    EXPECT_EQ(sem_avisos_de_resolucao(bomba.erro), "");
     rusage uso{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &uso), 0);
     EXPECT_LT(uso.ru_maxrss, 400 * 1024) << "KB no pico";  // a whole decode is 960 MB
@@ -421,7 +421,7 @@ TEST(PontaAPontaErros, LogoBombaReduzidoAoLerEAlemDoLimiteRecusado) {
         citado(sessao) + " -q leve -o " + citado(tmp / "b.pdf") + " --logo " + citado(tmp / "alem.png"),
         tmp.caminho());
     ASSERT_EQ(alem.status, 0) << alem.erro;
-    EXPECT_EQ(alem.erro, "  aviso: O logotipo não pôde ser lido; a capa foi criada sem ele.\n");
+    EXPECT_EQ(sem_avisos_de_resolucao(alem.erro), "  aviso: O logotipo não pôde ser lido; a capa foi criada sem ele.\n");
 }
 
 // An empty -o is a mistake, not "the default place".
