@@ -330,18 +330,27 @@ TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
 
     struct Caso {
         fs::path pasta;
+        std::string opcoes;
         std::string erro;
     };
+    // "Veja a lista de erros." is followed by the list, whatever made it.
+    const std::string lista = "  ignorado: a.jpg (a.jpg: ";
     const std::vector<Caso> casos{
-        {vazia, "Nenhuma foto encontrada nessa pasta."},
-        {ilegiveis, "Nenhuma foto pôde ser lida. Veja a lista de erros."},
-        {ausente, "Pasta não encontrada: " + ausente.string()},
+        {vazia, "", "Nenhuma foto encontrada nessa pasta.\n"},
+        {ilegiveis, "", "Nenhuma foto pôde ser lida. Veja a lista de erros.\n" + lista},
+        {ilegiveis, " --folha-de-contato", "Nenhuma foto pôde ser lida. Veja a lista de erros.\n" + lista},
+        {ausente, "", "Pasta não encontrada: " + ausente.string() + "\n"},
     };
     for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.pasta.filename().string());
-        const Processo p = teste::rodar_orvela(citado(caso.pasta), tmp.caminho());
+        SCOPED_TRACE(caso.pasta.filename().string() + caso.opcoes);
+        const Processo p = teste::rodar_orvela(citado(caso.pasta) + caso.opcoes, tmp.caminho());
         EXPECT_EQ(p.status, 1);
-        EXPECT_EQ(p.erro, "\nErro: " + caso.erro + "\n");
+        EXPECT_EQ(p.erro.rfind("\nErro: " + caso.erro, 0), 0u) << p.erro;
+        const bool com_lista = caso.erro.ends_with(lista);
+        EXPECT_EQ(p.erro.find("\n  ignorado: b.png (b.png: ") != std::string::npos, com_lista) << p.erro;
+        if (!com_lista) {
+            EXPECT_EQ(p.erro, "\nErro: " + caso.erro);
+        }
         EXPECT_EQ(p.saida.find("Modo:"), std::string::npos) << p.saida;
         const fs::path pdf = caso.pasta / (caso.pasta.filename().string() + " - provas.pdf");
         EXPECT_FALSE(fs::exists(pdf));
