@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -184,6 +185,16 @@ void ControladorMesa::sync_actions() {
 void ControladorMesa::trocar_projeto(std::optional<ProjectState> novo) {
     project_state_ = std::move(novo);
     atualizar_modificacao();
+    conferir_avisos_de_resolucao();
+}
+
+void ControladorMesa::conferir_avisos_de_resolucao() {
+    if (avisos_resolucao_.empty()) return;
+    if (project_state_ && project_state_->plan == plano_dos_avisos_ &&
+        project_state_->config.qualidade == qualidade_dos_avisos_)
+        return;
+    avisos_resolucao_.clear();
+    Q_EMIT avisos_de_resolucao(avisos_resolucao_);
 }
 
 void ControladorMesa::editar(ProjectState novo, const QString& descricao) {
@@ -824,8 +835,19 @@ void ControladorMesa::request_export(const QString& path) {
 void ControladorMesa::apply_export_success(const Resultado& result) {
     definir_ultimo_pdf(de_std(result.saida));
     end_operation();
-    set_status(QStringLiteral("PDF exportado com sucesso: ") + ultimo_componente(last_export_path_),
-               QStringLiteral("success"));
+    avisos_resolucao_ = result.resolucao;
+    plano_dos_avisos_ = project_state_->plan;
+    qualidade_dos_avisos_ = project_state_->config.qualidade;
+    Q_EMIT avisos_de_resolucao(avisos_resolucao_);
+    if (avisos_resolucao_.empty())
+        set_status(QStringLiteral("PDF exportado com sucesso: ") + ultimo_componente(last_export_path_),
+                   QStringLiteral("success"));
+    else
+        set_status(QStringLiteral("PDF exportado: %1. %2 fotografia(s) abaixo de %3 ppi; veja o diagnóstico.")
+                       .arg(ultimo_componente(last_export_path_))
+                       .arg(avisos_resolucao_.size())
+                       .arg(PPI_MINIMO),
+                   QStringLiteral("warning"));
     sync_actions();
 }
 
@@ -1451,6 +1473,18 @@ void ControladorMesa::set_quality(const QString& quality) {
         return;
     const Qualidade& q = qualidade_de(*nivel);
     set_status(QStringLiteral("Qualidade do PDF: %1, %2 dpi.").arg(de_std(std::string(q.nome))).arg(q.dpi));
+    sync_actions();
+}
+
+void ControladorMesa::set_bleed(double millimetres) {
+    if (!std::isfinite(millimetres)) return;
+    const double valor = std::clamp(millimetres, 0.0, SANGRIA_MAXIMA_MM);
+    // The preview shows the trimmed page: the bleed only widens the exported one.
+    if (!editar_config([&](ConfigCampos& c) { c.sangria_mm = valor; }, QStringLiteral("Sangria")))
+        return;
+    set_status(valor <= 0.0 ? QStringLiteral("PDF sem sangria.")
+                            : QStringLiteral("Sangria de %1 mm em cada lado das páginas exportadas.")
+                                  .arg(QLocale().toString(valor, 'f', valor == std::floor(valor) ? 0 : 1)));
     sync_actions();
 }
 

@@ -249,6 +249,8 @@ public Q_SLOTS:
     void set_watermark_opacity(double opacity);
     void set_quality(const QString& quality);
     void set_subfolders(bool include);
+    // Bleed of the exported pages, held to 0..SANGRIA_MAXIMA_MM; the preview stays.
+    void set_bleed(double millimetres);
     // "Exportar folha de contato…": asks photographs per page and destination.
     void export_contact_sheet_dialog();
     // The last PDF exported, in the system's viewer, or its folder.
@@ -287,6 +289,9 @@ Q_SIGNALS:
     void diagnostico(const orvela::BookPlan& plan, int failed_count,
                      const std::vector<orvela::Falha>& failures);
     void diagnostico_aguardando();
+    // Photographs the last export placed below PPI_MINIMO, while the plan and the
+    // quality are those it was made with (empty: none, or out of date).
+    void avisos_de_resolucao(const std::vector<orvela::AvisoResolucao>& avisos);
     // The dialogs the window opens (window-modal, never blocking).
     void dialogo_da_capa(const QStringList& selected, const QStringList& available, bool classic);
     void dialogo_do_recorte(const QString& photo, const orvela::ClassicCrop& crop,
@@ -337,6 +342,7 @@ private:
     void regeneration_completed(const QVariant& result);
     void warn_shutdown_delay();
     void show_plan_in_diagnostics();
+    void conferir_avisos_de_resolucao();
     void forget_previews();
     void concluir_pendentes();
     Config engine_config() const;
@@ -386,6 +392,11 @@ private:
     bool cartoes_ = false;
     Trabalho trabalho_ = Trabalho::nenhum;
     QString last_export_path_;
+    // The last export's low-resolution photographs, with the plan and quality they
+    // were judged at: page numbers mean nothing in another plan.
+    std::vector<AvisoResolucao> avisos_resolucao_;
+    BookPlan plano_dos_avisos_;
+    NivelQualidade qualidade_dos_avisos_ = NivelQualidade::normal;
     std::optional<Config> draft_config_;
     std::optional<EventoCancelamento> cancel_event_;
     // Workers by their token: a finished worker deletes itself on its own thread,

@@ -238,6 +238,7 @@ void MainWindow::wire_panels() {
     connect(sidebar, &WorkflowSidebar::subfolders_changed, c, &ControladorMesa::set_subfolders);
     connect(sidebar, &WorkflowSidebar::watermark_opacity_changed, c, &ControladorMesa::set_watermark_opacity);
     connect(sidebar, &WorkflowSidebar::quality_changed, c, &ControladorMesa::set_quality);
+    connect(sidebar, &WorkflowSidebar::bleed_changed, c, &ControladorMesa::set_bleed);
     connect(sidebar, &WorkflowSidebar::logo_requested, this, [this] {
         const QString arquivo = perguntas_->escolher_logotipo();
         if (!arquivo.isEmpty()) sidebar->choose_logo(arquivo);
@@ -321,6 +322,8 @@ void MainWindow::wire_controller() {
             });
     connect(c, &ControladorMesa::paginas_invalidas, preview_grid, &PreviewGrid::clear_image_cache);
     connect(c, &ControladorMesa::diagnostico, diagnostics, &DiagnosticsPanel::set_plan);
+    connect(c, &ControladorMesa::avisos_de_resolucao, diagnostics, &DiagnosticsPanel::set_resolution_warnings);
+    connect(c, &ControladorMesa::avisos_de_resolucao, preview_grid, &PreviewGrid::set_low_resolution);
     connect(c, &ControladorMesa::diagnostico_aguardando, diagnostics, [this] {
         diagnostics->summary_label->setText(QStringLiteral("Aguardando análise das fotografias."));
     });

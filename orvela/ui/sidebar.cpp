@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -319,6 +320,25 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     connect(quality_combo, &QComboBox::currentIndexChanged, this,
             [this] { Q_EMIT quality_changed(quality_value()); });
     layout->addWidget(quality_combo);
+    layout->addSpacing(12);
+    rotulo_de_campo(QStringLiteral("Sangria"));
+    bleed_spin = new QDoubleSpinBox(conteudo);
+    bleed_spin->setRange(0.0, SANGRIA_MAXIMA_MM);
+    bleed_spin->setDecimals(1);
+    bleed_spin->setSingleStep(0.5);
+    bleed_spin->setSuffix(QStringLiteral(" mm"));
+    // Most sessions go to a screen, not to a lab: none reads as words.
+    bleed_spin->setSpecialValueText(QStringLiteral("Sem sangria"));
+    // Typed digits count on Enter or when the field is left, not at every key.
+    bleed_spin->setKeyboardTracking(false);
+    bleed_spin->setAccessibleName(QStringLiteral("Sangria"));
+    bleed_spin->setToolTip(
+        QStringLiteral("Margem além do corte em cada lado das páginas, para a gráfica aparar (0 a 5 mm); "
+                       "a prévia não muda"));
+    bleed_spin->setMinimumHeight(ALTURA_CAMPO);
+    roda_so_com_foco(bleed_spin);
+    connect(bleed_spin, &QDoubleSpinBox::valueChanged, this, &WorkflowSidebar::bleed_changed);
+    layout->addWidget(bleed_spin);
 
     layout->addStretch(1);
     layout->addSpacing(30);
@@ -494,10 +514,12 @@ void WorkflowSidebar::set_output_settings(const ConfigCampos& configuration) {
     const QSignalBlocker a(subfolders_check);
     const QSignalBlocker b(watermark_slider);
     const QSignalBlocker c(quality_combo);
+    const QSignalBlocker d(bleed_spin);
     subfolders_check->setChecked(configuration.recursivo);
     watermark_slider->setValue(static_cast<int>(std::lround(std::clamp(configuration.marca_opacidade, 0.0, 1.0) * 100)));
     show_watermark_value();
     quality_combo->setCurrentIndex(quality_combo->findData(de_utf8(std::string(nome(configuration.qualidade)))));
+    bleed_spin->setValue(configuration.sangria_mm);
 }
 
 void WorkflowSidebar::set_last_pdf(const QString& path) {

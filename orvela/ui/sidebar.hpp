@@ -1,7 +1,7 @@
 #pragma once
 // The desk's left panel: the workflow (folder, subfolders, analysis), the output
 // mode and the proofs' watermark, the page appearance, the cover style, identity
-// and texts, the cover actions, the PDF's quality, the progress of background work
+// and texts, the cover actions, the PDF's quality and bleed, the progress of background work
 // and the PDF just exported. It decides nothing: every choice leaves as a signal,
 // and the window sets the controls back through setters that never emit unless
 // asked.
@@ -15,6 +15,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -57,7 +58,7 @@ public:
     // waiting for its debounce; never emits.
     void set_cover_identity(const ConfigCampos& configuration);
     void set_cover_identity(const IdentidadeCapa& identity);
-    // Shows the output settings (subfolders, watermark, quality); never emits.
+    // Shows the output settings (subfolders, watermark, quality, bleed); never emits.
     void set_output_settings(const ConfigCampos& configuration);
     // The PDF just exported, with its actions; empty hides them.
     void set_last_pdf(const QString& path);
@@ -107,6 +108,7 @@ public:
     QPushButton* cover_button = nullptr;
     QPushButton* crop_button = nullptr;
     QComboBox* quality_combo = nullptr;
+    QDoubleSpinBox* bleed_spin = nullptr;
     QWidget* progress_panel = nullptr;
     QLabel* progress_label = nullptr;
     QProgressBar* progress_bar = nullptr;
@@ -131,6 +133,7 @@ Q_SIGNALS:
     void cover_identity_changed(const orvela::ui::IdentidadeCapa& identity);
     void watermark_opacity_changed(double opacity);
     void quality_changed(const QString& quality);
+    void bleed_changed(double millimetres);
     // "Escolher…" of the logo: the window asks for the file (choose_logo).
     void logo_requested();
     void cover_requested();

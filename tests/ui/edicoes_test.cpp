@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -522,6 +523,7 @@ TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
 
     barra.quality_combo->setCurrentIndex(barra.quality_combo->findData(QStringLiteral("alta")));
     barra.subfolders_check->setChecked(true);
+    barra.bleed_spin->setValue(3.0);
     QTest::qWait(50);
     EXPECT_EQ(previas_pedidas.size(), previas);
     EXPECT_TRUE(r.mesa.preview_ready());
@@ -530,6 +532,7 @@ TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
     EXPECT_EQ(campos.nota_capa, "ANOTE OS CÓDIGOS");
     EXPECT_EQ(campos.qualidade, NivelQualidade::alta);
     EXPECT_TRUE(campos.recursivo);
+    EXPECT_DOUBLE_EQ(campos.sangria_mm, 3.0);
     const QString arquivo = q((r.lugar / "album.tessela.json").string());
     ASSERT_TRUE(r.mesa.save_project(arquivo));
 
@@ -545,6 +548,7 @@ TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
     EXPECT_EQ(lida.watermark_value->text(), QStringLiteral("45 %"));
     EXPECT_EQ(lida.quality_value(), QStringLiteral("alta"));
     EXPECT_TRUE(lida.subfolders_check->isChecked());
+    EXPECT_DOUBLE_EQ(lida.bleed_spin->value(), 3.0);
     EXPECT_DOUBLE_EQ(previas_pedidas.back().marca_opacidade, 0.45);
     EXPECT_FALSE(outra.mesa.modificado());  // showing the settings changes nothing
 }
@@ -560,6 +564,8 @@ TEST(EdicoesSaida, MarcaDoFotolivroNaoPedePrevia) {
     EXPECT_TRUE(r.mesa.preview_ready());
     r.mesa.set_watermark_opacity(7.0);  // held to 0..1
     EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.marca_opacidade, 1.0);
+    r.mesa.set_bleed(9.0);  // held to the widest offered
+    EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.sangria_mm, SANGRIA_MAXIMA_MM);
     QTest::qWait(20);
     EXPECT_EQ(r.previas, previas);
     EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.set_quality(QStringLiteral("máxima")); }),

@@ -289,6 +289,54 @@ TEST(DepoisDeExportar, AbrirPDFEMostrarNaPastaSemAbrirNenhumPrograma) {
     EXPECT_TRUE(r.janela.sidebar->export_panel->isHidden());
 }
 
+// The photographs an export placed below print resolution are listed in the
+// diagnostics and marked on their pages while the plan and quality are those exported.
+TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualidadeMudar) {
+    JanelaRapida r;
+    r.ate_a_previa();
+    const BookPlan plano = r.mesa.project_state()->plan;
+    ASSERT_GE(plano.pages.size(), 2u);
+    const PagePlan& pagina = plano.pages[1];
+    r.mesa.operacoes.exportacao = [&](const Config& c, const BookPlan&, const Progresso&, const Cancelar&) {
+        std::ofstream(c.saida) << "%PDF-1.7";
+        return Resultado{.saida = c.saida, .resolucao = {{pagina.photo_ids.front(), "IMG_0002", 97, pagina.number}}};
+    };
+    const auto exportar = [&] {
+        r.mesa.request_export(QString::fromStdString((r.lugar / "album.pdf").string()));
+        ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+    };
+    exportar();
+    const ui::DiagnosticsPanel& diagnostico = *r.janela.diagnostics;
+    ui::PreviewGrid& grade = *r.janela.preview_grid;
+    EXPECT_FALSE(diagnostico.resolution_label->isHidden());
+    EXPECT_TRUE(diagnostico.resolution_label->text().contains(
+        QStringLiteral("IMG_0002: 97 ppi na página %1 (abaixo de 150)").arg(pagina.number)));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("warning"));
+    const auto marcadas = [&] {
+        std::vector<int> paginas;
+        for (const PagePlan& p : r.mesa.project_state()->plan.pages)
+            if (grade.card(p.number)->low_resolution()) paginas.push_back(p.number);
+        return paginas;
+    };
+    EXPECT_EQ(marcadas(), std::vector<int>{pagina.number});
+    grade.set_zoom(grade.zoom() + 10);  // the cards are made again
+    EXPECT_EQ(marcadas(), std::vector<int>{pagina.number});
+
+    r.mesa.set_bleed(3.0);  // no page changes
+    EXPECT_FALSE(diagnostico.resolution_label->isHidden());
+    r.mesa.set_quality(QStringLiteral("alta"));
+    EXPECT_TRUE(diagnostico.resolution_label->isHidden());
+    EXPECT_TRUE(marcadas().empty());
+
+    exportar();
+    EXPECT_EQ(marcadas(), std::vector<int>{pagina.number});
+    r.mesa.request_regeneration();
+    ASSERT_TRUE(esperar([&] { return r.mesa.preview_ready() && !r.mesa.is_busy(); }));
+    ASSERT_NE(r.mesa.project_state()->plan, plano);
+    EXPECT_TRUE(diagnostico.resolution_label->isHidden());
+    EXPECT_TRUE(marcadas().empty());
+}
+
 }  // namespace
 }  // namespace orvela
 

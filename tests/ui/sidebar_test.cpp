@@ -238,13 +238,15 @@ TEST(Sidebar, ConfiguracoesDeSaidaSoMostramEProvaTemMarcaEChamada) {
     QSignalSpy marca(&barra, &WorkflowSidebar::watermark_opacity_changed);
     QSignalSpy qualidade(&barra, &WorkflowSidebar::quality_changed);
     QSignalSpy identidade(&barra, &WorkflowSidebar::cover_identity_changed);
+    QSignalSpy sangria(&barra, &WorkflowSidebar::bleed_changed);
     const Config config({.pasta = "/p", .subtitulo = "01.02.2026", .qualidade = NivelQualidade::leve,
-                         .marca_opacidade = 0.35, .recursivo = true, .chamada = "Escolha 20",
+                         .marca_opacidade = 0.35, .recursivo = true, .sangria_mm = 2.5, .chamada = "Escolha 20",
                          .nota_capa = ""});
     barra.set_output_settings(config);
     barra.set_cover_identity(config);
     QTest::qWait(WorkflowSidebar::OPACITY_DEBOUNCE_MS + 50);
-    EXPECT_EQ(subpastas.count() + marca.count() + qualidade.count() + identidade.count(), 0);
+    EXPECT_EQ(subpastas.count() + marca.count() + qualidade.count() + identidade.count() + sangria.count(), 0);
+    EXPECT_DOUBLE_EQ(barra.bleed_spin->value(), 2.5);
     EXPECT_TRUE(barra.subfolders_check->isChecked());
     EXPECT_EQ(barra.watermark_slider->value(), 35);
     EXPECT_EQ(barra.quality_value(), QStringLiteral("leve"));
@@ -258,4 +260,13 @@ TEST(Sidebar, ConfiguracoesDeSaidaSoMostramEProvaTemMarcaEChamada) {
     ASSERT_TRUE(marca.wait(WorkflowSidebar::OPACITY_DEBOUNCE_MS * 4));
     EXPECT_EQ(marca.count(), 1);
     EXPECT_DOUBLE_EQ(marca.front().front().toDouble(), 0.5);
+
+    // A bleed typed key by key counts once, on Enter, as typed.
+    barra.bleed_spin->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    barra.bleed_spin->selectAll();
+    QTest::keyClicks(barra.bleed_spin, QStringLiteral("3,5"));
+    EXPECT_TRUE(sangria.isEmpty());
+    QTest::keyClick(barra.bleed_spin, Qt::Key_Return);
+    ASSERT_EQ(sangria.count(), 1);
+    EXPECT_DOUBLE_EQ(sangria.front().front().toDouble(), 3.5);
 }
