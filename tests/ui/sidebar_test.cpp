@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLocale>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
