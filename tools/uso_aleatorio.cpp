@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -140,6 +141,14 @@ public:
         if (!janela_ || profundidade_ > 3) return;  // nested loops: let the dialogs be answered
         ++profundidade_;
         ++eventos_;
+        // A context menu or a combo's list runs a loop of its own: a person clicks
+        // away from it now and then.
+        if (QWidget* popup = QApplication::activePopupWidget(); popup && sorteio_.chance(30)) {
+            registrar("fechar", nome(popup));
+            popup->close();
+            --profundidade_;
+            return;
+        }
         QWidget* alvo = onde_agir();
         const int d = sorteio_.ate(100);
         if (d < 30) clicar(alvo);
@@ -268,7 +277,7 @@ private:
             if (sorteio_.chance(5)) QTest::qWait(sorteio_.entre(50, 900));
             if (!vivo) break;
             const QString letra = QString::fromUcs4(&c, 1);
-            const int tecla = c < 0x80 ? QChar(c).toUpper().unicode() : Qt::Key_unknown;
+            const int tecla = c < 0x80 ? static_cast<int>(QChar(c).toUpper().unicode()) : static_cast<int>(Qt::Key_unknown);
             QTest::sendKeyEvent(QTest::Click, vivo, static_cast<Qt::Key>(tecla), letra, Qt::NoModifier);
         }
     }
@@ -419,10 +428,16 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     abrir();
 
-    QTimer passo;
-    passo.setInterval(2);
-    QObject::connect(&passo, &QTimer::timeout, &usuario, [&] { usuario.agir(); });
-    passo.start();
+    // A timer is not fired again while its own action waits in a nested loop (a
+    // context menu's exec), so a few of them take turns: one still acts inside it.
+    std::vector<std::unique_ptr<QTimer>> passos;
+    for (int i = 0; i < 5; ++i) {
+        auto passo = std::make_unique<QTimer>();
+        passo->setInterval(2 + i);
+        QObject::connect(passo.get(), &QTimer::timeout, &usuario, [&] { usuario.agir(); });
+        passo->start();
+        passos.push_back(std::move(passo));
+    }
     QTimer batimento;
     batimento.setInterval(100);
     QObject::connect(&batimento, &QTimer::timeout, [] { pulso.fetch_add(1); });
@@ -451,7 +466,7 @@ int main(int argc, char** argv) {
     relogio.start();
     int status = 0;
     QTimer::singleShot(static_cast<int>(segundos * 1000), &app, [&] {
-        passo.stop();
+        for (auto& passo : passos) passo->stop();
         fim = true;
         // The end: close as the photographer would, discarding unsaved work; the
         // window closes itself once its workers end.
