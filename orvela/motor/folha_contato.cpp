@@ -69,7 +69,7 @@ Preparada preparar(const Foto& foto, const Receita& receita) {
     if (receita.marca)
         imagem = aplicar_marca_dagua(std::move(imagem), *receita.marca, receita.marca_largura,
                                      receita.marca_opacidade);
-    pronta.jpeg = _codificar(imagem, receita.qualidade_jpeg);
+    pronta.jpeg = codificar_jpeg_colorido(imagem, receita.qualidade_jpeg);
     return pronta;
 }
 
@@ -298,7 +298,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura),
                                       em_pixels(tela.altura), documento.p_capa(),
                                       faixa_do_mosaico(documento));
-        documento.capa(_codificar(capa.imagem, QUALIDADE_CAPA), prontas_n,
+        documento.capa(codificar_jpeg_colorido(capa.imagem, QUALIDADE_CAPA), prontas_n,
                        completa.mostrar_codigos ? completa.chamada : std::string(), capa.ancora,
                        capa.identity_embedded);
         tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());

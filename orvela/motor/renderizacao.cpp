@@ -1,3 +1,4 @@
+#include "orvela/base/codecs.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
 
@@ -81,7 +82,7 @@ RenderAsset codificar_foto(Imagem foto, const std::string& photo_id, const std::
     if (marca)
         foto = aplicar_marca_dagua(std::move(foto), *marca, config.marca_largura,
                                    config.marca_opacidade);
-    Bytes jpeg = _codificar(foto, qualidade_de(config.qualidade).jpeg);
+    Bytes jpeg = codificar_jpeg_colorido(foto, qualidade_de(config.qualidade).jpeg);
     return RenderAsset(photo_id, codigo, std::move(jpeg), foto.largura(), foto.altura());
 }
 
@@ -227,8 +228,6 @@ MapaAssets como_fontes(const MapaRenderAssets& assets) {
 }
 
 }  // namespace
-
-Bytes _codificar(const Imagem& imagem, int qualidade) { return codificar_jpeg_colorido(imagem, qualidade); }
 
 int lado_para_qualidade(NivelQualidade qualidade) {
     const double lado = A4_PAISAGEM.largura / 72.0 * qualidade_de(qualidade).dpi;
