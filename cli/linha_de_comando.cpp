@@ -305,13 +305,6 @@ ProgressoDaLinha progresso_da_linha(std::ostream& saida) {
 
 ProgressoDaLinha progresso_da_linha() { return progresso_da_linha(std::cout); }
 
-std::string saida_da_folha(const Config& completa) {
-    const fs::path pasta(completa.pasta);
-    std::string nome = pasta.filename().string();
-    if (nome.empty()) nome = pasta.string();
-    return (pasta / (nome + " - folha de contato.pdf")).string();
-}
-
 void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
     std::error_code erro;
     // Not even --sobrescrever replaces a folder: say so before any photograph is read.

@@ -64,7 +64,8 @@ struct ConfigCampos {
     double capa_foco_y = 0.5;
     double capa_zoom = 1.0;
     std::string capa_enquadramento = "automatico";  // or "manual"
-    std::string chamada = "Escolha suas favoritas";  // cover call to action
+    std::string chamada = "Escolha suas favoritas";  // proofs: the cover's call to the client
+    std::string nota_capa = "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO";  // proofs: the line under the call
     int limite = 0;                  // keep only the first N photographs; 0 keeps all
     Modo modo = Modo::prova;         // mode of a newly composed plan
     std::int64_t semente = 0;        // seed of a newly composed plan

@@ -49,7 +49,7 @@ constexpr std::size_t CAMINHO_MAXIMO = 4096;
 
 bool e_texto_exibido(std::string_view campo) {
     return campo == "titulo" || campo == "subtitulo" || campo == "estudio" || campo == "site" ||
-           campo == "chamada";
+           campo == "chamada" || campo == "nota_capa";
 }
 
 // ---- texts that are not UTF-8 ----
@@ -107,7 +107,7 @@ struct Campo {
 };
 
 using C = ConfigCampos;
-const std::array<Campo, 32> CAMPOS{{
+const std::array<Campo, 33> CAMPOS{{
     {"pasta", &C::pasta},
     {"saida", &C::saida},
     {"titulo", &C::titulo},
@@ -136,6 +136,7 @@ const std::array<Campo, 32> CAMPOS{{
     {"capa_zoom", &C::capa_zoom},
     {"capa_enquadramento", &C::capa_enquadramento},
     {"chamada", &C::chamada},
+    {"nota_capa", &C::nota_capa},
     {"limite", &C::limite},
     {"modo", &C::modo},
     {"semente", &C::semente},
@@ -417,7 +418,8 @@ std::string texto_do_projeto(const ProjectState& state) {
                                        std::pair{"subtitulo", &state.config.subtitulo},
                                        std::pair{"estudio", &state.config.estudio},
                                        std::pair{"site", &state.config.site},
-                                       std::pair{"chamada", &state.config.chamada}})
+                                       std::pair{"chamada", &state.config.chamada},
+                                       std::pair{"nota_capa", &state.config.nota_capa}})
         if (decodificar_utf8(*valor).size() > TEXTO_MAXIMO_PROJETO)
             throw Erro(CodigoErro::valor_invalido,
                        "Não foi possível salvar o projeto: o campo " + std::string(campo) +

@@ -6,6 +6,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/motor/exportacao.hpp"
+#include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/renderizacao.hpp"
 
@@ -61,6 +62,7 @@ void EditorialWorker::report_progress(int done, int total, const std::string& me
     // Halves go to the even neighbour (12.5 -> 12, 37.5 -> 38).
     const double bruto = std::max(0, done) * 100.0 / std::max(1, total);
     const int percent = std::clamp(static_cast<int>(std::nearbyint(bruto)), 0, 100);
+    Q_EMIT andamento(done, total);
     Q_EMIT progress(percent, de_utf8(message));
 }
 
@@ -183,6 +185,18 @@ ExportWorker::ExportWorker(Config config, BookPlan plan,
 QVariant ExportWorker::execute() {
     return QVariant::fromValue(
         std::make_shared<Resultado>(operacao_(config_, plan_, progress_callback(), cancel_token())));
+}
+
+ContactSheetWorker::ContactSheetWorker(Config config, std::optional<EventoCancelamento> cancel_event,
+                                       Operacao operacao)
+    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)),
+      operacao_(operacao ? std::move(operacao)
+                         : Operacao([](const Config& c, const Progresso& pr, const Cancelar& t) {
+                               return gerar(c, pr, t, true);
+                           })) {}
+
+QVariant ContactSheetWorker::execute() {
+    return QVariant::fromValue(std::make_shared<Resultado>(operacao_(config_, progress_callback(), cancel_token())));
 }
 
 // ---- thread wiring ----

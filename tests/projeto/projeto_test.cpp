@@ -203,7 +203,7 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
     std::vector<std::string> chaves;
     for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
-    ASSERT_EQ(chaves.size(), 32U);
+    ASSERT_EQ(chaves.size(), 33U);
     EXPECT_EQ(chaves.front(), "pasta");
     EXPECT_EQ(chaves[15], "cor_fundo");
     EXPECT_EQ(chaves.back(), "cover_ids");
