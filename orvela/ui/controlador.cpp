@@ -1468,7 +1468,7 @@ void ControladorMesa::set_watermark_opacity(double opacity) {
 
 void ControladorMesa::set_quality(const QString& quality) {
     const auto nivel = qualidade_de_nome(para_std(quality));
-    if (!nivel) throw ErroEntrada("Qualidade deve ser leve, normal ou alta.");
+    if (!nivel) throw Erro(CodigoErro::valor_invalido, "Qualidade deve ser leve, normal ou alta.");
     // The preview is drawn at its own size whatever the quality: it stays.
     if (!editar_config([&](ConfigCampos& c) { c.qualidade = *nivel; }, QStringLiteral("Qualidade do PDF")))
         return;
@@ -1521,7 +1521,7 @@ void ControladorMesa::request_contact_sheet(const QString& path, int por_pagina)
     begin_operation(Trabalho::folha, QStringLiteral("Exportando a folha de contato…"));
     start_worker(new ContactSheetWorker(config, *cancel_event_, operacoes.folha), [this](const QVariant& r) {
         const auto resultado = resultado_como<Resultado>(r);
-        if (!resultado) throw ErroEntrada("O motor não retornou a folha de contato.");
+        if (!resultado) throw ErroContrato("o motor não retornou a folha de contato");
         definir_ultimo_pdf(de_std(resultado->saida));
         end_operation();
         set_status(QStringLiteral("Folha de contato exportada: %1 (%2 fotos).")

@@ -568,7 +568,7 @@ TEST(EdicoesSaida, MarcaDoFotolivroNaoPedePrevia) {
     EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.sangria_mm, SANGRIA_MAXIMA_MM);
     QTest::qWait(20);
     EXPECT_EQ(r.previas, previas);
-    EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.set_quality(QStringLiteral("máxima")); }),
+    EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_quality(QStringLiteral("máxima")); }),
               "Qualidade deve ser leve, normal ou alta.");
 }
 
