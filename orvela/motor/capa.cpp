@@ -271,8 +271,10 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
             ? capa_mosaico(selecionadas, largura, altura, faixa_do_mosaico(doc), doc.p_capa())
             : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa());
     const double largura_pagina = capa.identity_embedded ? A4_PAISAGEM.largura : doc.tamanho().largura;
+    // The call asks the client to choose: a finished photobook has nothing to choose.
     const std::u32string sem_desenho =
-        doc.capa(codificar_jpeg_colorido(capa.imagem, 88), fotos_distintas(plan), config.chamada, capa.ancora,
+        doc.capa(codificar_jpeg_colorido(capa.imagem, 88), fotos_distintas(plan),
+                 plan.mode == Modo::prova ? config.chamada : std::string(), capa.ancora,
                  capa.identity_embedded, capa.textos, largura_pagina / capa.imagem.largura());
 
     resultado.warnings = capa.warnings;
