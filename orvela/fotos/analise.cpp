@@ -14,6 +14,7 @@
 #include "orvela/base/arquivos.hpp"
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/paralelo.hpp"
+#include "orvela/base/erros.hpp"
 #include "orvela/base/reamostragem.hpp"
 #include "orvela/fotos/imagens_interno.hpp"
 
@@ -181,7 +182,7 @@ int percentual(std::size_t feitos, std::size_t total) {
 }
 
 struct Medida {
-    const Foto* foto;
+    Foto foto;  // the capture's file that was read
     int index;
     Medidas medidas;
 };
@@ -249,6 +250,22 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
     std::vector<const Foto*> ordenadas;
     for (const auto& [chave, foto] : por_chave) ordenadas.push_back(foto);
 
+    // One capture's outcome: the file read and its measurements, if any, and the
+    // files left out.
+    struct Leitura {
+        std::optional<std::pair<Foto, Medidas>> medida;
+        std::vector<Falha> falhas;
+    };
+    const auto medir_captura = [](const Foto& foto) {
+        Leitura leitura;
+        leitura.medida = ler_captura(foto, leitura.falhas, [](const Foto& arquivo) {
+            Resultado r = medir_com_cache(arquivo);
+            if (auto* falha = std::get_if<std::string>(&r)) throw ErroEntrada(*falha);
+            return std::get<Medidas>(std::move(r));
+        });
+        return leitura;
+    };
+
     AnalysisResult resultado;
     std::vector<Medida> medidas;
     // Photographs are measured on the pool and taken back here in order: the
@@ -257,17 +274,15 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
     // the analysis at the next one handed back; those measured ahead are dropped.
     em_ordem(
         static_cast<int>(ordenadas.size()),
-        [&](int i) -> std::optional<Resultado> {
+        [&](int i) -> std::optional<Leitura> {
             if (cancelado(cancelar)) return std::nullopt;
-            return medir_com_cache(*ordenadas[static_cast<std::size_t>(i)]);
+            return medir_captura(*ordenadas[static_cast<std::size_t>(i)]);
         },
-        [&](int i, std::optional<Resultado> r) {
+        [&](int i, std::optional<Leitura> r) {
             if (cancelado(cancelar) || !r) return false;
+            if (r->medida) medidas.push_back({std::move(r->medida->first), i, std::move(r->medida->second)});
+            for (Falha& falha : r->falhas) resultado.failures.push_back(std::move(falha));
             const Foto& foto = *ordenadas[static_cast<std::size_t>(i)];
-            if (auto* m = std::get_if<Medidas>(&*r))
-                medidas.push_back({&foto, i, std::move(*m)});
-            else
-                resultado.failures.emplace_back(nome_arquivo(foto.caminho), std::get<std::string>(*r));
             if (progresso) progresso(percentual(static_cast<std::size_t>(i) + 1, ordenadas.size()), foto.rotulo);
             return true;
         });
@@ -286,9 +301,9 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
         const double exposicao_foto = m.medidas.exposicao;
         const double qualidade =
             std::clamp(0.5 * nitidez[k] + 0.3 * exposicao_foto + 0.2 * densidade[k], 0.0, 1.0);
-        resultado.photos.push_back(PhotoInfo{.id = m.foto->caminho,
-                                             .path = m.foto->caminho,
-                                             .label = m.foto->rotulo,
+        resultado.photos.push_back(PhotoInfo{.id = m.foto.caminho,
+                                             .path = m.foto.caminho,
+                                             .label = m.foto.rotulo,
                                              .width = m.medidas.width,
                                              .height = m.medidas.height,
                                              .index = m.index,

@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "orvela/base/imagem.hpp"
+#include "orvela/fotos/captura.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/base/progresso.hpp"
 
 namespace orvela {
-
-// One per-file failure: (file name with extension, the error's message).
-using Falha = std::pair<std::string, std::string>;
 
 struct AnalysisResult {
     std::vector<PhotoInfo> photos;  // measured photographs, in index order
@@ -46,6 +44,8 @@ struct Medidas {
 // Measures one reduced, upright RGB image.
 Medidas medir(const Imagem& rgb);
 
+// Each capture is measured through the first of its files that can be read (see
+// ler_captura); the files left out are failures.
 // Photographs are decoded and measured on the pool (base/paralelo.hpp); results,
 // failures and progress reports come back on the calling thread in index order,
 // exactly as a single-threaded run gives them.

@@ -67,11 +67,12 @@ bool pasta_lrdata(const fs::path& pasta) {
     return nome.size() >= sufixo.size() && nome.compare(nome.size() - sufixo.size(), sufixo.size(), sufixo) == 0;
 }
 
-// The candidates of one folder in listing order, keyed by capture.
+// The candidates in listing order, keyed by capture. A capture's files are kept in
+// the order they are to be read: developed files first (the camera's own JPEG of
+// a RAW capture is already developed), then RAW files, each kind in listing order.
 struct Listagem {
-    std::vector<Foto> fotos;
-    std::unordered_map<std::string, std::size_t> por_chave;  // capture key → index in fotos
-    std::vector<bool> raw;
+    std::vector<std::vector<std::pair<Foto, bool>>> capturas;  // (file, developed)
+    std::unordered_map<std::string, std::size_t> por_chave;    // capture key → index
 
     void considerar(const fs::path& pasta, const std::string& relativa, const std::string& nome) {
         const auto ponto = nome.rfind('.');
@@ -82,17 +83,26 @@ struct Listagem {
         if (!desenvolvida && raw::EXTENSOES.count(extensao) == 0) return;
 
         const std::string chave = minusculas(relativa.empty() ? base : (fs::path(relativa) / base).string());
-        Foto foto{(pasta / nome).string(), base};
-        const auto achada = por_chave.find(chave);
-        if (achada == por_chave.end()) {
-            por_chave.emplace(chave, fotos.size());
-            fotos.push_back(std::move(foto));
-            raw.push_back(!desenvolvida);
-        } else if (desenvolvida && raw[achada->second]) {
-            // The camera's own JPEG of a RAW capture is already developed: keep it.
-            fotos[achada->second] = std::move(foto);
-            raw[achada->second] = false;
+        const auto [achada, nova] = por_chave.emplace(chave, capturas.size());
+        if (nova) capturas.emplace_back();
+        auto& arquivos = capturas[achada->second];
+        const auto depois = desenvolvida ? std::find_if(arquivos.begin(), arquivos.end(),
+                                                        [](const auto& a) { return !a.second; })
+                                         : arquivos.end();
+        arquivos.insert(depois, {Foto{(pasta / nome).string(), base, {}}, desenvolvida});
+    }
+
+    // One Foto per capture: its first file, with the others as its twins.
+    std::vector<Foto> fotos() && {
+        std::vector<Foto> saida;
+        saida.reserve(capturas.size());
+        for (auto& arquivos : capturas) {
+            Foto foto = std::move(arquivos.front().first);
+            for (std::size_t i = 1; i < arquivos.size(); ++i)
+                foto.gemeas.push_back(std::move(arquivos[i].first));
+            saida.push_back(std::move(foto));
         }
+        return saida;
     }
 };
 
@@ -117,6 +127,10 @@ Conteudo ler_pasta(const fs::path& pasta, std::error_code& ec) {
             conteudo.arquivos.push_back(nome);
         }
     }
+    // In name order, whatever order the platform gives: which twin of a capture is
+    // read first, and the order of equal labels, are the same on every machine.
+    std::sort(conteudo.arquivos.begin(), conteudo.arquivos.end());
+    std::sort(conteudo.pastas.begin(), conteudo.pastas.end());
     return conteudo;
 }
 
@@ -178,8 +192,7 @@ std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo) {
         }
     }
     std::vector<std::pair<std::vector<PedacoChave>, Foto>> ordenadas;
-    ordenadas.reserve(listagem.fotos.size());
-    for (Foto& foto : listagem.fotos) ordenadas.emplace_back(chave_natural(foto.rotulo), std::move(foto));
+    for (Foto& foto : std::move(listagem).fotos()) ordenadas.emplace_back(chave_natural(foto.rotulo), std::move(foto));
     std::stable_sort(ordenadas.begin(), ordenadas.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Foto> fotos;

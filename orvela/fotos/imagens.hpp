@@ -15,10 +15,13 @@
 namespace orvela {
 
 // One listed photograph: the chosen file's path and its code (file name without
-// its last extension, in the case it has on disk).
+// its last extension, in the case it has on disk). Other files of the same
+// capture (the same name in the same folder) are its twins, in the order they are
+// read when this one cannot be.
 struct Foto {
     std::string caminho;
     std::string rotulo;
+    std::vector<Foto> gemeas;
     bool e_raw() const;
     bool operator==(const Foto&) const = default;
 };
@@ -29,8 +32,8 @@ extern const std::vector<std::string> EXTENSOES_JPG;
 // Applies TRANSPOSICOES[orientacao]; the same pixels, moved, when there is nothing to do.
 Imagem orientar(Imagem imagem, int orientacao);
 
-// The session's photographs, one per capture (a developed file wins over its RAW
-// twin), in natural order of their labels. Without recursion an unreadable folder
+// The session's photographs, one per capture (a developed file comes before its
+// RAW twin), in natural order of their labels. Without recursion an unreadable folder
 // raises ErroArquivo; with recursion unreadable folders are skipped.
 std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo = false);
 

@@ -15,6 +15,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/base/paralelo.hpp"
 #include "orvela/capas/capas.hpp"
+#include "orvela/fotos/captura.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/fotos/raw.hpp"
 #include "orvela/motor/capa_interno.hpp"
@@ -106,7 +107,14 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
             const Foto& foto = fotos[i];
             try {
                 if (cancelado(cancelar)) throw Cancelado();
-                prontas[i] = preparar(foto, receita);
+                std::vector<Falha> deixadas;
+                auto lida = ler_captura(foto, deixadas,
+                                        [&](const Foto& arquivo) { return preparar(arquivo, receita); });
+                if (lida) prontas[i] = std::move(lida->second);
+                if (!deixadas.empty()) {
+                    std::lock_guard trava(estado);
+                    falhas.insert(falhas.end(), deixadas.begin(), deixadas.end());
+                }
             } catch (const Cancelado&) {
                 interromper(std::current_exception());
                 return;

@@ -32,7 +32,12 @@ AnalysisResult medir(const std::vector<Foto>& fotos, const Progresso& progresso,
                      const Cancelar& cancelar) {
     std::vector<std::pair<Foto, std::optional<ImpressaoArquivo>>> arquivos;
     arquivos.reserve(fotos.size());
-    for (const Foto& foto : fotos) arquivos.emplace_back(foto, impressao_arquivo(foto.caminho));
+    for (const Foto& foto : fotos) {
+        arquivos.emplace_back(foto, impressao_arquivo(foto.caminho));
+        // a twin read in place of a broken file, or now left out, counts as well
+        for (const Foto& gemea : foto.gemeas)
+            arquivos.emplace_back(gemea, impressao_arquivo(gemea.caminho));
+    }
 
     std::optional<AnaliseGuardada> anterior;
     {

@@ -479,7 +479,9 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
     if (cancelado(cancelar)) throw Cancelado();
     const Config completa = config.com_padroes();
     // The page's photographs at the preview side, usually already prepared by the
-    // preview on show; their ratios are those of the prepared photographs.
+    // preview on show. Their ratios are those the analysis measured whenever this
+    // process measured them: a near-square photograph reduced to another side can
+    // round to another orientation, and the new page must pass the plan's checks.
     const PagePlan& pagina = pagina_selecionada(plan, page_number);
     std::optional<std::optional<Imagem>> marca;
     const auto marca_da_pagina = [&]() -> const std::optional<Imagem>& {
@@ -491,10 +493,11 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
     for (const auto& id : sem_repetir(pagina.photo_ids)) {
         if (cancelado(cancelar)) throw Cancelado();
         const std::string codigo = fs::path(id).stem().string();
+        const auto medida = proporcoes_conhecidas().buscar(identidade_do_arquivo(id));
         RenderAsset asset = [&] {
-            if (const auto proporcao = proporcoes_conhecidas().buscar(identidade_do_arquivo(id)))
+            if (medida)
                 return asset_de_previa(completa, plan.mode, id, codigo,
-                                       lado_de_previa(completa, plan, id, *proporcao),
+                                       lado_de_previa(completa, plan, id, *medida),
                                        marca_da_pagina);
             // never measured by this process: opened once, whole, for its proportion
             Imagem foto = abrir_foto(id);
@@ -503,7 +506,7 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
             return codificar_foto(std::move(foto), id, codigo, completa, marca_da_pagina(),
                                   lado_de_previa(completa, plan, id, proporcao));
         }();
-        proporcoes[id] = asset.ratio();
+        proporcoes[id] = medida ? *medida : asset.ratio();
         assets.emplace(id, std::move(asset));
     }
     if (cancelado(cancelar)) throw Cancelado();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -57,24 +58,93 @@ long long dividir_arredondando_par(long long a, long long b) {
     return q;
 }
 
-const Template& sortear_template(const PhotoGroup& grupo, const MapaFotos& mapa,
-                                 const std::vector<std::string>& recentes,
-                                 std::mt19937_64& gerador) {
-    const std::size_t n = grupo.photo_ids().size();
+// The pages laid so far and what the next layout choice depends on.
+struct Diagramacao {
+    const MapaFotos& mapa;
+    std::mt19937_64 gerador;  // one draw per page, in page order
+    std::vector<PagePlan> paginas;
+    std::vector<std::string> recentes;  // last three template ids, most recent first
+    int densas_seguidas = 0;
+};
+
+// Layouts for the photographs: as many slots as photographs, the photographs'
+// orientation accepted, not the previous page's layout, not a third dense page in
+// a row.
+std::vector<const Template*> candidatos(const std::vector<std::string>& ids,
+                                        const Diagramacao& d) {
     const std::optional<std::string> anterior =
-        recentes.empty() ? std::nullopt : std::optional(recentes.front());
-    std::vector<const Template*> candidatos;
-    for (const Template& t : compatible_templates(orientacao_das_ids(grupo.photo_ids(), mapa),
-                                                  anterior))
-        if (t.slots().size() == n) candidatos.push_back(&template_por_id(t.id()));
-    if (candidatos.empty())
-        throw ErroEntrada("No compatible template for " + std::to_string(n) + " photos");
-    std::vector<double> pesos;
-    for (const Template* t : candidatos) pesos.push_back(peso_do_modelo(*t, grupo, recentes));
-    return *candidatos[sorteio_ponderado(gerador, pesos)];
+        d.recentes.empty() ? std::nullopt : std::optional(d.recentes.front());
+    std::vector<const Template*> aceitos;
+    for (const Template& t : compatible_templates(orientacao_das_ids(ids, d.mapa), anterior)) {
+        if (t.slots().size() != ids.size()) continue;
+        if (t.density_class() == "dense" && d.densas_seguidas >= 2) continue;
+        aceitos.push_back(&template_por_id(t.id()));
+    }
+    return aceitos;
+}
+
+void acrescentar_pagina(const PhotoGroup& grupo, const Template& modelo, Diagramacao& d) {
+    d.paginas.push_back(PagePlan{.number = static_cast<int>(d.paginas.size()) + 1,
+                                 .template_id = modelo.id(),
+                                 .photo_ids = grupo.photo_ids(),
+                                 .role = grupo.role()});
+    d.recentes.insert(d.recentes.begin(), modelo.id());
+    if (d.recentes.size() > 3) d.recentes.pop_back();
+    d.densas_seguidas = modelo.density_class() == "dense" ? d.densas_seguidas + 1 : 0;
+}
+
+// Lays consecutive photographs of one beat on one page when a layout takes them,
+// else halves them (four into two and two, three into two and one, two into one
+// and one) and lays each half in turn. The photographs keep their order, so every
+// one keeps its place in the narrative. `beat` labels the page when it holds the
+// whole beat; a part of a beat is labelled like a middle beat of its size.
+void diagramar(const std::vector<std::string>& ids, const PhotoGroup* beat, Diagramacao& d) {
+    const std::size_t n = ids.size();
+    if (n == 1 || n == 2 || n == 4) {
+        const std::vector<const Template*> modelos = candidatos(ids, d);
+        if (!modelos.empty()) {
+            const PhotoGroup grupo = beat ? *beat : grupo_do_meio(ids);
+            std::vector<double> pesos;
+            for (const Template* t : modelos) pesos.push_back(peso_do_modelo(*t, grupo, d.recentes));
+            acrescentar_pagina(grupo, *modelos[sorteio_ponderado(d.gerador, pesos)], d);
+            return;
+        }
+        // Every orientation has two single-photograph layouts and only the previous
+        // page's is ever excluded, so one photograph always finds its page.
+        if (n == 1) throw std::logic_error("No compatible template for 1 photos");
+    }
+    const auto meio = ids.begin() + static_cast<std::ptrdiff_t>((n + 1) / 2);
+    diagramar({ids.begin(), meio}, nullptr, d);
+    diagramar({meio, ids.end()}, nullptr, d);
+}
+
+// The beat's photographs cut into runs, in order, each panorama a run of its own:
+// a panorama always gets a page to itself, where it spans the page's usable width
+// (or height) instead of a strip of a shared slot.
+std::vector<std::vector<std::string>> cortar_panoramas(const std::vector<std::string>& ids,
+                                                       const MapaFotos& mapa) {
+    std::vector<std::vector<std::string>> trechos(1);
+    for (const std::string& id : ids) {
+        if (e_panorama(*mapa.at(id))) {
+            if (!trechos.back().empty()) trechos.emplace_back();
+            trechos.back().push_back(id);
+            trechos.emplace_back();
+        } else {
+            trechos.back().push_back(id);
+        }
+    }
+    if (trechos.back().empty()) trechos.pop_back();
+    return trechos;
 }
 
 }  // namespace
+
+bool e_panorama(const PhotoInfo& foto) {
+    // exactly, in integers: the longer side at least 2.5 times the shorter one
+    const long long maior = std::max(foto.width, foto.height);
+    const long long menor = std::min(foto.width, foto.height);
+    return 2 * maior >= 5 * menor;
+}
 
 std::string orientacao_da_foto(const PhotoInfo& foto) {
     if (foto.height > foto.width) return "portrait";
@@ -100,25 +170,23 @@ BookPlan compose(const std::vector<PhotoInfo>& photos, Modo mode, std::int64_t s
     const MapaFotos mapa = mapear(fotos);
 
     // Template draws have a generator of their own; the grouping seeds another.
-    std::mt19937_64 gerador(static_cast<std::uint64_t>(seed));
-    std::vector<PagePlan> paginas;
-    std::vector<std::string> recentes;  // last three template ids, most recent first
+    Diagramacao d{.mapa = mapa, .gerador = std::mt19937_64(static_cast<std::uint64_t>(seed))};
     for (const PhotoGroup& grupo : agrupar_fotos(fotos, seed)) {
-        const Template& modelo = sortear_template(grupo, mapa, recentes, gerador);
-        paginas.push_back(PagePlan{.number = static_cast<int>(paginas.size()) + 1,
-                                   .template_id = modelo.id(),
-                                   .photo_ids = grupo.photo_ids(),
-                                   .role = grupo.role()});
-        recentes.insert(recentes.begin(), modelo.id());
-        if (recentes.size() > 3) recentes.pop_back();
+        const auto trechos = cortar_panoramas(grupo.photo_ids(), mapa);
+        if (trechos.size() == 1) {
+            diagramar(grupo.photo_ids(), &grupo, d);
+        } else {
+            for (const auto& trecho : trechos) diagramar(trecho, nullptr, d);
+        }
     }
 
     BookPlan plano{.seed = seed,
                    .mode = mode,
                    .cover_photo_ids = selecionar_capa(fotos, 9, cover_ids),
-                   .pages = std::move(paginas)};
+                   .pages = std::move(d.paginas)};
+    // Every page above was chosen to satisfy the checks: a violation is a fault here.
     const std::vector<std::string> violacoes = validate_plan(plano, fotos);
-    if (!violacoes.empty()) throw ErroEntrada(juntar(violacoes, "; "));
+    if (!violacoes.empty()) throw std::logic_error("Composed plan is invalid: " + juntar(violacoes, "; "));
     return plano;
 }
 

@@ -11,11 +11,16 @@
 
 namespace orvela {
 
+// A panorama: the longer side at least 2.5 times the shorter, either way. It is
+// laid on a page of its own, across the page's full usable width (or height).
+bool e_panorama(const PhotoInfo& foto);
+
 // "portrait" (taller than wide), "landscape" (wider than tall) or "square".
 std::string orientacao_da_foto(const PhotoInfo& foto);
 
-// A valid plan of the photographs, or an input error. Equal photographs, mode,
-// seed and manual cover ids always give an equal plan.
+// A valid plan of the photographs, whatever their count and orientations; only
+// an unknown mode, shared ids or more than 12 manual cover ids are input errors.
+// Equal photographs, mode, seed and manual cover ids always give an equal plan.
 BookPlan compose(const std::vector<PhotoInfo>& photos, Modo mode, std::int64_t seed,
                  const std::vector<std::string>& cover_ids = {});
 

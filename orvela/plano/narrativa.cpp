@@ -33,14 +33,6 @@ int melhor_entre(const std::vector<PhotoInfo>& fotos, int inicio, int fim, int e
     return melhor;
 }
 
-PhotoGroup grupo_do_meio(std::vector<std::string> ids) {
-    switch (ids.size()) {
-        case 4: return PhotoGroup(std::move(ids), PapelPagina::sequencia, "dense");
-        case 2: return PhotoGroup(std::move(ids), PapelPagina::sequencia, "balanced");
-        default: return PhotoGroup(std::move(ids), PapelPagina::pausa, "airy");
-    }
-}
-
 // 1 when the candidate shares its similarity group with no photograph already in
 // the group; a photograph without a group always counts as different.
 int grupo_diferente(const PhotoInfo& candidata, const std::vector<PhotoInfo>& no_grupo) {
@@ -73,6 +65,14 @@ PhotoGroup::PhotoGroup(std::vector<std::string> photo_ids, PapelPagina role, std
         throw ErroEntrada("Photo groups must contain one, two, or four photographs");
     if (density_ != "airy" && density_ != "balanced" && density_ != "dense")
         throw ErroEntrada("Unknown group density");
+}
+
+PhotoGroup grupo_do_meio(std::vector<std::string> ids) {
+    switch (ids.size()) {
+        case 4: return PhotoGroup(std::move(ids), PapelPagina::sequencia, "dense");
+        case 2: return PhotoGroup(std::move(ids), PapelPagina::sequencia, "balanced");
+        default: return PhotoGroup(std::move(ids), PapelPagina::pausa, "airy");
+    }
 }
 
 std::vector<PhotoInfo> ordenar_por_sessao(std::vector<PhotoInfo> fotos) {

@@ -14,6 +14,10 @@ double sorteio_uniforme(std::mt19937_64& gerador, double total);
 // at or beyond the final sum). Always consumes exactly one generator output.
 std::size_t sorteio_ponderado(std::mt19937_64& gerador, const std::vector<double>& pesos);
 
+// A middle beat of one, two or four photographs, labelled by its size: four are a
+// dense sequence, two a balanced sequence, one an airy pause.
+PhotoGroup grupo_do_meio(std::vector<std::string> ids);
+
 // Sizes of the middle groups for `restantes` photographs: never leaves exactly three
 // behind (three end in the fixed tail 1, 2) and never three groups of four in a row.
 std::vector<int> tamanhos_do_meio(int restantes, std::mt19937_64& gerador);

@@ -121,6 +121,30 @@ TEST(AnalisarFotos, ArquivoCorrompidoNoMeioEProgresso) {
     EXPECT_EQ(resultado.photos[1].sharpness, 1.0);
 }
 
+// A capture is read through the first of its files that reads; the files that
+// failed, and a readable twin left out, come back as failures in that order.
+TEST(AnalisarFotos, GemeasDaMesmaCaptura) {
+    teste::PastaTemporaria pasta;
+    gravar_texto(pasta, "a.jpg");
+    gravar(pasta, "a.png", listrada(60, 40, 5));
+    gravar(pasta, "b.png", plana(40, 60, 90, 120, 150));
+    gravar_texto(pasta, "b.tif");
+    gravar_texto(pasta, "c.png");
+    gravar_texto(pasta, "c.tif");
+    const auto resultado = analisar_fotos(listar_fotos(pasta.caminho().string()));
+    ASSERT_EQ(resultado.photos.size(), 2u);
+    EXPECT_EQ(resultado.photos[0].id, (pasta / "a.png").string());
+    EXPECT_EQ(resultado.photos[0].label, "a");
+    EXPECT_EQ(resultado.photos[1].id, (pasta / "b.png").string());
+    EXPECT_EQ(resultado.photos[1].index, 1);
+    std::vector<std::string> ignorados;
+    for (const auto& [nome, mensagem] : resultado.failures) {
+        ignorados.push_back(nome);
+        EXPECT_FALSE(mensagem.empty()) << nome;
+    }
+    EXPECT_EQ(ignorados, (std::vector<std::string>{"a.jpg", "b.tif", "c.png", "c.tif"}));
+}
+
 TEST(AnalisarFotos, GruposDeSemelhanca) {
     teste::PastaTemporaria pasta;
     // flat frames share an all-zero hash; only their mean colours tell them apart

@@ -48,8 +48,26 @@ TEST(ListarFotos, GemeosRawEJpegFicamComOJpegEmQualquerOrdem) {
         EXPECT_FALSE(fotos[i].e_raw()) << fotos[i].caminho;
         EXPECT_EQ(fotos[i].rotulo, "IMG_00" + std::to_string(10 + i));
         EXPECT_EQ(fotos[i].caminho, (pasta / (fotos[i].rotulo + (i % 2 ? ".JPG" : ".jpeg"))).string());
+        ASSERT_EQ(fotos[i].gemeas.size(), 1u);
+        EXPECT_EQ(fotos[i].gemeas[0].caminho, (pasta / (fotos[i].rotulo + ".CR2")).string());
     }
     EXPECT_TRUE(fotos[16].e_raw());
+}
+
+// A capture's other files are kept as its twins, in the order they are read when
+// the listed one cannot be: developed files, then RAW files, each by name.
+TEST(ListarFotos, GemeasEmOrdemDeLeitura) {
+    teste::PastaTemporaria pasta;
+    for (const char* nome : {"a.png", "a.cr2", "a.jpg", "A.NEF", "b.nef", "b.dng", "c.webp"})
+        tocar(pasta / nome);
+    const auto fotos = listar_fotos(pasta.caminho().string());
+    ASSERT_EQ(rotulos(fotos), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(nomes({fotos[0]}), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(nomes(fotos[0].gemeas), (std::vector<std::string>{"a.png", "A.NEF", "a.cr2"}));
+    EXPECT_EQ(fotos[0].gemeas[1].rotulo, "A");
+    EXPECT_EQ(nomes({fotos[1]}), std::vector<std::string>{"b.dng"});
+    EXPECT_EQ(nomes(fotos[1].gemeas), std::vector<std::string>{"b.nef"});
+    EXPECT_TRUE(fotos[2].gemeas.empty());
 }
 
 TEST(ListarFotos, ExtensoesAceitasSemAbrirArquivos) {

@@ -7,8 +7,10 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/plano/templates.hpp"
 #include "orvela/plano/narrativa_interno.hpp"
 
@@ -152,16 +154,174 @@ std::int64_t semente_com_tamanhos(int restantes, const std::vector<int>& esperad
 
 TEST(Compose, Falhas) {
     EXPECT_EQ(erro_de([] { compose({foto(0), foto(0)}, Modo::prova, 1); }), "Photo ids must be unique");
-    // only pair-squares takes two squares, and never twice in a row; likewise quad-grid
-    EXPECT_EQ(erro_de([&] {
-                  compose(iguais(6, "square"), Modo::prova, semente_com_tamanhos(4, {2, 2}));
-              }),
-              "No compatible template for 2 photos");
-    EXPECT_EQ(erro_de([&] {
-                  compose(iguais(10, "square"), Modo::prova, semente_com_tamanhos(8, {4, 4}));
-              }),
-              "No compatible template for 4 photos");
-    EXPECT_NO_THROW(compose(iguais(6, "square"), Modo::prova, semente_com_tamanhos(4, {4})));
+}
+
+std::vector<std::string> em_sequencia(const BookPlan& plano) {
+    std::vector<std::string> ids;
+    for (const PagePlan& p : plano.pages) ids.insert(ids.end(), p.photo_ids.begin(), p.photo_ids.end());
+    return ids;
+}
+
+std::vector<std::string> em_sequencia(const std::vector<PhotoGroup>& grupos) {
+    std::vector<std::string> ids;
+    for (const PhotoGroup& g : grupos) ids.insert(ids.end(), g.photo_ids().begin(), g.photo_ids().end());
+    return ids;
+}
+
+// Only pair-squares takes two squares and only quad-grid four, never twice in a
+// row: the second beat is laid in halves, in its own order.
+TEST(Compose, BatidaSemModeloViraMetades) {
+    struct Caso {
+        int fotos;
+        std::vector<int> tamanhos;
+        std::vector<std::string> modelos_do_meio;
+    };
+    const Caso casos[] = {
+        {6, {2, 2}, {"pair-squares", "single-*", "single-*"}},
+        {10, {4, 4}, {"quad-grid", "pair-squares", "single-*", "single-*"}},
+    };
+    for (const Caso& caso : casos) {
+        const auto fotos = iguais(caso.fotos, "square");
+        const std::int64_t seed = semente_com_tamanhos(caso.fotos - 2, caso.tamanhos);
+        const BookPlan plano = compose(fotos, Modo::prova, seed);
+        EXPECT_TRUE(validate_plan(plano, fotos).empty());
+        EXPECT_EQ(em_sequencia(plano), em_sequencia(agrupar_fotos(fotos, seed)));
+        ASSERT_EQ(plano.pages.size(), caso.modelos_do_meio.size() + 2) << caso.fotos;
+        for (std::size_t i = 0; i < caso.modelos_do_meio.size(); ++i) {
+            const PagePlan& p = plano.pages[i + 1];
+            const std::string& esperado = caso.modelos_do_meio[i];
+            if (esperado == "single-*") {
+                EXPECT_EQ(p.photo_ids.size(), 1u);
+                EXPECT_EQ(p.role, PapelPagina::pausa);
+            } else {
+                EXPECT_EQ(p.template_id, esperado) << caso.fotos << " page " << p.number;
+                EXPECT_EQ(p.role, PapelPagina::sequencia);
+            }
+        }
+    }
+}
+
+TEST(Panorama, DuasVezesEMeiaEmQualquerSentido) {
+    struct Caso {
+        int largura, altura;
+        bool panorama;
+    };
+    const Caso casos[] = {{500, 200, true}, {499, 200, false}, {200, 500, true},
+                          {200, 499, false}, {6000, 1000, true}, {64, 64, false}};
+    for (const Caso& c : casos) {
+        PhotoInfo f = foto(0);
+        f.width = c.largura;
+        f.height = c.altura;
+        EXPECT_EQ(e_panorama(f), c.panorama) << c.largura << "x" << c.altura;
+    }
+}
+
+// The orientation mixes that sessions bring: squares only (phone crops, medium
+// format), one orientation, all three alternating, panoramas both ways among other
+// photographs, and tiny 64-pixel files of every shape.
+enum class Mistura { quadradas, retratos, paisagens, alternadas, panoramas, minusculas };
+
+const std::pair<Mistura, const char*> MISTURAS[] = {
+    {Mistura::quadradas, "quadradas"}, {Mistura::retratos, "retratos"},
+    {Mistura::paisagens, "paisagens"}, {Mistura::alternadas, "alternadas"},
+    {Mistura::panoramas, "panoramas"}, {Mistura::minusculas, "minusculas"}};
+
+std::pair<int, int> medidas_da_foto(Mistura mistura, int i, std::uint64_t sorteio) {
+    static const std::pair<int, int> alternadas[] = {{341, 512}, {512, 512}, {512, 341}};
+    static const std::pair<int, int> com_panoramas[] = {
+        {512, 85}, {85, 512}, {500, 200}, {200, 500}, {512, 341}, {341, 512}, {512, 512}};
+    static const std::pair<int, int> minusculas[] = {{64, 48}, {48, 64}, {64, 64}, {64, 16},
+                                                     {25, 64}, {64, 1},  {2, 64}};
+    switch (mistura) {
+        case Mistura::quadradas: return {512, 512};
+        case Mistura::retratos: return {341, 512};
+        case Mistura::paisagens: return {512, 341};
+        case Mistura::alternadas: return alternadas[i % 3];
+        case Mistura::panoramas: return com_panoramas[sorteio % 7];
+        case Mistura::minusculas: return minusculas[sorteio % 7];
+    }
+    return {1, 1};
+}
+
+std::vector<PhotoInfo> sessao_de(Mistura mistura, int n, std::uint64_t semente) {
+    std::vector<PhotoInfo> fotos = sessao_mista(n, semente);
+    std::uint64_t x = semente * 0x2545f4914f6cdd1dULL + 7;
+    for (int i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        std::tie(fotos[i].width, fotos[i].height) = medidas_da_foto(mistura, i, x >> 20);
+    }
+    return fotos;
+}
+
+// A panorama's page holds it alone, and the layout spans it across the page's
+// usable width (or height) in points, caption strip included.
+void verificar_panoramas(const BookPlan& plano, const std::vector<PhotoInfo>& fotos,
+                         const std::string& ctx) {
+    const double largura = 841.89, altura = 595.28;  // A4 landscape
+    std::map<std::string, const PhotoInfo*> por_id;
+    for (const PhotoInfo& f : fotos) por_id[f.id] = &f;
+    for (const PagePlan& p : plano.pages) {
+        for (const std::string& id : p.photo_ids) {
+            const PhotoInfo& f = *por_id.at(id);
+            if (!e_panorama(f)) continue;
+            ASSERT_EQ(p.photo_ids.size(), 1u) << ctx << " page " << p.number;
+            const Rect s = template_por_id(p.template_id).resolve(plano.mode).slots()[0].rect;
+            const Rect em_pontos(s.x() * largura, s.y() * altura, s.width() * largura,
+                                 s.height() * altura);
+            const Rect r = fit_contain(em_pontos, static_cast<double>(f.width) / f.height);
+            if (f.width > f.height) {
+                EXPECT_NEAR(r.width(), 0.89 * largura, 1e-6) << ctx << " " << p.template_id;
+            } else {
+                EXPECT_NEAR(r.height(), em_pontos.height(), 1e-6) << ctx << " " << p.template_id;
+                EXPECT_GE(em_pontos.height(), (0.89 - 0.045) * altura - 1e-6) << ctx;
+            }
+        }
+    }
+}
+
+ProporcoesFotos proporcoes_de(const std::vector<PhotoInfo>& fotos) {
+    ProporcoesFotos r;
+    for (const PhotoInfo& f : fotos) r[f.id] = static_cast<double>(f.width) / f.height;
+    return r;
+}
+
+// Every count from 1 to 60, seeds 0 to 20, every mix: the plan is valid, holds every
+// photograph once in the narrative's own order, gives panoramas their own
+// full-width page, and stays so when any of its pages is cycled.
+TEST(Compose, TodaSessaoCompoe) {
+    for (const auto& [mistura, nome_mistura] : MISTURAS) {
+        for (std::int64_t seed = 0; seed <= 20; ++seed) {
+            for (int n = 1; n <= 60; ++n) {
+                const std::string ctx = std::string(nome_mistura) + " seed " +
+                                        std::to_string(seed) + " n " + std::to_string(n);
+                const auto fotos = sessao_de(mistura, n, static_cast<std::uint64_t>(seed * 97 + n));
+                const Modo modo = seed % 2 ? Modo::prova : Modo::fotolivro;
+                BookPlan plano;
+                ASSERT_NO_THROW(plano = compose(fotos, modo, seed)) << ctx;
+                ASSERT_TRUE(validate_plan(plano, fotos).empty())
+                    << ctx << ": " << ::testing::PrintToString(validate_plan(plano, fotos));
+                ASSERT_EQ(em_sequencia(plano), em_sequencia(agrupar_fotos(fotos, seed))) << ctx;
+                verificar_panoramas(plano, fotos, ctx);
+                if (seed > 2) continue;
+                const ProporcoesFotos proporcoes = proporcoes_de(fotos);
+                for (const PagePlan& p : plano.pages) {
+                    const BookPlan ciclado = ciclar_pagina(plano, p.number, proporcoes);
+                    const std::string ctx_ciclo = ctx + " cycling page " + std::to_string(p.number);
+                    EXPECT_TRUE(validate_plan(ciclado, fotos).empty()) << ctx_ciclo;
+                    verificar_panoramas(ciclado, fotos, ctx_ciclo);
+                }
+            }
+        }
+    }
+}
+
+TEST(Compose, CincoMilQuadradasMinusculas) {
+    auto fotos = iguais(5000, "square");
+    for (auto& f : fotos) f.width = f.height = 64;
+    const BookPlan plano = compose(fotos, Modo::prova, 0);
+    EXPECT_TRUE(validate_plan(plano, fotos).empty());
 }
 
 TEST(SelecionarCapa, QuantidadeEManuais) {
