@@ -9,7 +9,8 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/ciclo_paginas_interno.hpp"
 #include "orvela/plano/compositor_interno.hpp"
-#include "orvela/plano/narrativa.hpp"
+#include "orvela/plano/compositor.hpp"
+#include "orvela/plano/narrativa_interno.hpp"
 #include "orvela/plano/templates.hpp"
 
 namespace orvela {
@@ -43,10 +44,9 @@ void exigir_no_livro(const BookPlan& plan, const std::string& photo_id) {
     if (!pagina_da_foto(plan, photo_id)) recusar(codigo(photo_id) + " não está no livro.");
 }
 
-// A panorama (longer side at least 2.5 times the shorter) always has a page of its own.
-bool e_panorama(const std::string& photo_id, const ProporcoesFotos& proporcoes) {
-    const double r = proporcoes.at(photo_id);
-    return r >= 2.5 || r <= 0.4;
+// A panorama always has a page of its own.
+bool panorama(const std::string& photo_id, const ProporcoesFotos& proporcoes) {
+    return e_panorama(proporcoes.at(photo_id));
 }
 
 bool denso(const std::string& template_id) {
@@ -54,10 +54,11 @@ bool denso(const std::string& template_id) {
     return t && t->density_class() == "dense";
 }
 
-// A role for a page between the first and the last, by its size: four or two
-// photographs are a sequence, one a pause.
-PapelPagina papel_do_meio(std::size_t fotos) {
-    return fotos == 1 ? PapelPagina::pausa : PapelPagina::sequencia;
+// A page between the first and the last is labelled like a middle beat of its
+// size (grupo_do_meio): one photograph is a pause, more a sequence. Runs of any
+// size are labelled before they are halved.
+PapelPagina papel_do_meio(const std::vector<std::string>& ids) {
+    return ids.size() == 1 ? PapelPagina::pausa : PapelPagina::sequencia;
 }
 
 // The content of one page before it is laid out: its photographs in order, the
@@ -87,7 +88,7 @@ public:
     void dispor(const std::vector<std::string>& ids, const std::string& template_id, PapelPagina role,
                 const std::optional<std::string>& proximo) {
         if (ids.size() > 1 && std::any_of(ids.begin(), ids.end(),
-                                          [&](const std::string& id) { return e_panorama(id, proporcoes_); })) {
+                                          [&](const std::string& id) { return panorama(id, proporcoes_); })) {
             dispor_em_volta_dos_panoramas(ids, role, proximo);
             return;
         }
@@ -111,8 +112,8 @@ public:
         // 2 and 1, 2 into 1 and 1).
         const auto meio = ids.begin() + static_cast<std::ptrdiff_t>((ids.size() + 1) / 2);
         const std::vector<std::string> primeira(ids.begin(), meio), segunda(meio, ids.end());
-        dispor(primeira, "", role == PapelPagina::abertura ? role : papel_do_meio(primeira.size()), std::nullopt);
-        dispor(segunda, "", role == PapelPagina::fechamento ? role : papel_do_meio(segunda.size()), proximo);
+        dispor(primeira, "", role == PapelPagina::abertura ? role : papel_do_meio(primeira), std::nullopt);
+        dispor(segunda, "", role == PapelPagina::fechamento ? role : papel_do_meio(segunda), proximo);
     }
 
     // The pages laid out, with the opening first, the ending last and numbers from 1.
@@ -126,7 +127,7 @@ public:
             else if (i + 1 == n)
                 p.role = PapelPagina::fechamento;
             else if (p.role != PapelPagina::narrativa || p.photo_ids.size() == 1)
-                p.role = papel_do_meio(p.photo_ids.size());
+                p.role = papel_do_meio(p.photo_ids);
         }
         return std::move(plano_);
     }
@@ -137,7 +138,7 @@ private:
                                        const std::optional<std::string>& proximo) {
         std::vector<std::vector<std::string>> trechos(1);
         for (const std::string& id : ids) {
-            if (e_panorama(id, proporcoes_)) {
+            if (panorama(id, proporcoes_)) {
                 if (!trechos.back().empty()) trechos.emplace_back();
                 trechos.back().push_back(id);
                 trechos.emplace_back();
@@ -151,7 +152,7 @@ private:
             const PapelPagina papel = (i == 0 && role == PapelPagina::abertura) ||
                                               (ultimo && role == PapelPagina::fechamento)
                                           ? role
-                                          : papel_do_meio(trechos[i].size());
+                                          : papel_do_meio(trechos[i]);
             dispor(trechos[i], "", papel, ultimo ? proximo : std::nullopt);
         }
     }
@@ -160,17 +161,11 @@ private:
     // slots as photographs, their orientation accepted, not the previous page's
     // layout, not a third dense page in a row.
     std::vector<const Template*> candidatos(const std::vector<std::string>& ids) const {
-        const std::string orientacao = orientacao_da_pagina(ids, proporcoes_);
-        const std::string anterior = plano_.pages.empty() ? "" : plano_.pages.back().template_id;
+        std::optional<std::string> anterior;
+        if (!plano_.pages.empty()) anterior = plano_.pages.back().template_id;
         int densas = 0;
         for (auto p = plano_.pages.rbegin(); p != plano_.pages.rend() && denso(p->template_id); ++p) ++densas;
-        std::vector<const Template*> aceitos;
-        for (const Template& t : catalog()) {
-            if (t.slots().size() != ids.size() || !t.orientations().contains(orientacao)) continue;
-            if (t.id() == anterior || (t.density_class() == "dense" && densas >= 2)) continue;
-            aceitos.push_back(&t);
-        }
-        return aceitos;
+        return modelos_aceitos(orientacao_da_pagina(ids, proporcoes_), ids.size(), anterior, densas);
     }
 
     // The layout still takes the photographs in this place.
@@ -188,7 +183,9 @@ private:
         if (aceitos.size() > 1 && proximo)
             std::erase_if(aceitos, [&](const Template* t) { return t->id() == *proximo; });
         if (aceitos.empty()) return nullptr;
-        const PhotoGroup grupo(ids, role, ids.size() == 4 ? "dense" : ids.size() == 2 ? "balanced" : "airy");
+        const PhotoGroup meio = grupo_do_meio(ids);
+        const bool ponta = role == PapelPagina::abertura || role == PapelPagina::fechamento;
+        const PhotoGroup grupo = ponta ? PhotoGroup(ids, role, meio.density()) : meio;
         std::vector<std::string> recentes;
         for (auto p = plano_.pages.rbegin(); p != plano_.pages.rend() && recentes.size() < 3; ++p)
             recentes.push_back(p->template_id);
@@ -341,7 +338,7 @@ BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& 
         recusar("Não é possível pôr a página depois da página " + std::to_string(depois_de) + ": o livro tem " +
                 std::to_string(paginas) + " páginas.");
     std::vector<Trecho> trechos = trechos_do_plano(plan);
-    trechos.insert(trechos.begin() + depois_de, Trecho{photo_ids, "", papel_do_meio(n)});
+    trechos.insert(trechos.begin() + depois_de, Trecho{photo_ids, "", papel_do_meio(photo_ids)});
     return diagramar(plan, trechos, proporcoes);
 }
 

@@ -273,13 +273,15 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
             sessao.push_back(id);
             proporcoes[id] = proporcao_de(id);
         }
-        // composed from the landscapes and portraits; the rest starts unused
-        for (const auto& id : sessao)
-            if (id.front() == 'l' || id.front() == 'p') {
-                const bool deitada = id.front() == 'l';
-                fotos.push_back(PhotoInfo{.id = id, .path = id, .label = id, .width = deitada ? 3 : 2,
-                                          .height = deitada ? 2 : 3, .index = static_cast<int>(fotos.size())});
-            }
+        // composed from two photographs of every three; the third starts unused
+        for (std::size_t i = 0; i < sessao.size(); ++i) {
+            if (i % 3 == 2) continue;
+            const std::string& id = sessao[i];
+            const int w = id.front() == 'p' ? 2 : 3;
+            const int h = id.front() == 'l' ? 2 : id.front() == 'p' ? 3 : id.front() == 's' ? 3 : 1;
+            fotos.push_back(PhotoInfo{.id = id, .path = id, .label = id, .width = w, .height = h,
+                                      .index = static_cast<int>(fotos.size())});
+        }
         if (fotos.empty()) continue;
         BookPlan plano = compose(fotos, Modo::fotolivro, static_cast<std::int64_t>(semente));
         const BookPlan inicial = plano;
@@ -291,6 +293,9 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
             const int pagina_qualquer = 1 + static_cast<int>(sorte() % paginas_n);
             std::multiset<std::string> esperadas = fotos_de(plano);
             BookPlan novo;
+            // Only these refusals are legitimate here: a photograph swapped with
+            // itself, the last photograph or page of the book, a page of three.
+            bool pode_recusar = false;
             try {
                 switch (sorte() % 6) {
                     case 0: {
@@ -306,10 +311,16 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
                     case 1: {
                         const std::string sai = qualquer(usadas);
                         esperadas.erase(esperadas.find(sai));
+                        pode_recusar = usadas.size() == 1;
                         novo = remover_foto(plano, sai, proporcoes);
                         break;
                     }
-                    case 2: novo = trocar_fotos(plano, qualquer(usadas), qualquer(usadas), proporcoes); break;
+                    case 2: {
+                        const std::string a = qualquer(usadas), b = qualquer(usadas);
+                        pode_recusar = a == b;
+                        novo = trocar_fotos(plano, a, b, proporcoes);
+                        break;
+                    }
                     case 3:
                         novo = mover_pagina(plano, pagina_qualquer, 1 + static_cast<int>(sorte() % paginas_n),
                                             proporcoes);
@@ -317,6 +328,7 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
                     case 4:
                         for (const auto& id : plano.pages[pagina_qualquer - 1].photo_ids)
                             esperadas.erase(esperadas.find(id));
+                        pode_recusar = paginas_n == 1;
                         novo = excluir_pagina(plano, pagina_qualquer, proporcoes);
                         break;
                     default: {
@@ -325,12 +337,15 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
                         for (const auto& id : livres)
                             if (novas.size() < quantas && sorte() % 2) novas.push_back(id);
                         esperadas.insert(novas.begin(), novas.end());
+                        pode_recusar = novas.size() != quantas;
                         novo = adicionar_pagina(plano, novas, static_cast<int>(sorte() % (paginas_n + 1)),
                                                 proporcoes);
                     }
                 }
-            } catch (const ErroEntrada&) {
-                continue;  // refused: a repeated swap, a last photograph, a page of three…
+            } catch (const ErroEntrada& e) {
+                EXPECT_TRUE(pode_recusar) << e.what() << " (semente " << semente << ", passo " << passo << ")";
+                if (::testing::Test::HasFailure()) return;
+                continue;
             }
             SCOPED_TRACE(::testing::Message() << "semente " << semente << ", passo " << passo);
             conferir(novo, inicial, esperadas);
