@@ -86,7 +86,9 @@ Modo modo_editorial(const std::string& valor) {
 }
 
 std::string caminho_pdf(const std::string& valor) {
-    if (!valor.empty() && minusculas(fs::path(valor).extension().string()) != ".pdf")
+    // An empty path is no file: it would put the PDF in the session folder unasked.
+    if (valor.empty()) throw ValorInvalido("a saída não pode ser vazia; informe um arquivo .pdf");
+    if (minusculas(fs::path(valor).extension().string()) != ".pdf")
         throw ValorInvalido("a saída deve terminar em .pdf");
     return valor;
 }
@@ -160,7 +162,7 @@ ParserEmPortugues criar_parser() {
                       .ajuda = "pasta com as fotos da sessão", .guardar = texto(&Argumentos::pasta)});
     parser.adicionar({.nomes = {"-h", "--help", "--ajuda"}, .tipo = T::Ajuda, .campo = "help",
                       .ajuda = "mostra esta ajuda e encerra"});
-    parser.adicionar({.nomes = {"-o", "--saida"}, .campo = "saida", .padrao = "",
+    parser.adicionar({.nomes = {"-o", "--saida"}, .campo = "saida",
                       .ajuda = "caminho do PDF (padrão: dentro da pasta)",
                       .guardar = [](Argumentos& a, const std::string& v) { a.saida = caminho_pdf(v); }});
     parser.adicionar({.nomes = {"-t", "--titulo"}, .campo = "titulo", .padrao = "",

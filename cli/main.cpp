@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     // orvela --mesa [PASTA | ARQUIVO.tessela.json]
     if (argc > 1 && std::string(argv[1]) == "--mesa") {
         if (argc > 3) {
-            std::cerr << "uso: " << argv[0] << " --mesa [PASTA | ARQUIVO.tessela.json]\n";
+            std::cerr << "uso: " << orvela::cli::exibivel(argv[0]) << " --mesa [PASTA | ARQUIVO.tessela.json]\n";
             return 2;
         }
 #if ORVELA_COM_MESA
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         } catch (const std::exception& e) {
             // An unexpected failure still ends with status 1 and a diagnostic.
             std::cout.flush();
-            std::cerr << "\nErro inesperado: " << e.what() << "\n";
+            std::cerr << "\nErro inesperado: " << orvela::cli::exibivel(e.what()) << "\n";
             return 1;
         }
     }

@@ -78,15 +78,31 @@ std::string hex2(unsigned valor) {
     return texto;
 }
 
+// Characters that print nothing of their own but reorder or join what is around
+// them: a right-to-left override in a file name shows the name reversed, a
+// zero-width space makes two names look alike.
+bool invisivel(char32_t ponto) {
+    return ponto == 0x061C || ponto == 0x180E || (ponto >= 0x200B && ponto <= 0x200F) ||
+           (ponto >= 0x202A && ponto <= 0x202E) || (ponto >= 0x2060 && ponto <= 0x2069) ||
+           ponto == 0xFEFF;
+}
+
+std::string hex4(char32_t ponto) {
+    char texto[8];
+    std::snprintf(texto, sizeof texto, "\\u%04x", static_cast<unsigned>(ponto));
+    return texto;
+}
+
 }  // namespace
 
 std::size_t largura_texto(const std::string& texto) { return caracteres_utf8(texto).size(); }
 
 namespace {
 
-// Control characters (the terminal's escape sequences among them) and bytes that
-// are not UTF-8 written as backslash escapes; `aspa` (when not 0) and the
-// backslash escaped too, for texts shown between quotes.
+// Control characters (the terminal's escape sequences among them), bidirectional
+// and zero-width controls, and bytes that are not UTF-8 written as backslash
+// escapes; `aspa` (when not 0) and the backslash escaped too, for texts shown
+// between quotes.
 void escapar(std::string& saida, std::string_view texto, char aspa) {
     for (std::size_t i = 0; i < texto.size();) {
         char32_t ponto = 0;
@@ -102,6 +118,7 @@ void escapar(std::string& saida, std::string_view texto, char aspa) {
         else if (ponto == U'\r') saida += "\\r";
         else if (ponto == U'\t') saida += "\\t";
         else if (ponto < 0x20 || (ponto >= 0x7F && ponto < 0xA0)) saida += hex2(ponto);
+        else if (invisivel(ponto)) saida += hex4(ponto);
         else saida.append(texto, i, n);
         i += n;
     }
@@ -148,7 +165,8 @@ bool ParserEmPortugues::e_nome_declarado(const std::string& nome) const {
 }
 
 void ParserEmPortugues::erro(const std::string& mensagem) const {
-    throw SaidaDoParser(2, "", uso() + programa_ + ": erro: " + mensagem + "\n");
+    // The message may carry what was typed (an unknown option, a value).
+    throw SaidaDoParser(2, "", uso() + programa_ + ": erro: " + exibivel(mensagem) + "\n");
 }
 
 // Before any parsing: an option that takes a value, written alone, must not be the

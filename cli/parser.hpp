@@ -109,13 +109,14 @@ private:
 };
 
 // A literal text as messages show it: between single quotes, or double quotes
-// when it holds a single quote and no double quote; backslashes and control
-// characters escaped.
+// when it holds a single quote and no double quote; backslashes, control
+// characters and bidirectional and zero-width controls escaped.
 std::string citar(const std::string& texto);
 
 // A text for the terminal as it is, but with control characters (escape
-// sequences included) and bytes that are not UTF-8 shown as backslash escapes, so
-// that a file name can never drive the terminal.
+// sequences included), bidirectional and zero-width controls ("\u202e") and bytes
+// that are not UTF-8 shown as backslash escapes, so that a file name can never
+// drive the terminal nor show itself reversed or as another name.
 std::string exibivel(std::string_view texto);
 
 // Number of characters (code points) of a UTF-8 text.

@@ -31,13 +31,16 @@ std::string mensagem_destino_existe(const std::string& destination) {
 
 std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destination) {
     const fs::path absoluto = fs::absolute(destination);
-    std::error_code erro;
-    fs::create_directories(absoluto.parent_path(), erro);
-    if (erro)
-        throw ErroArquivo("Não foi possível criar a pasta " + absoluto.parent_path().string() +
-                          ": " + causa_do_erro(erro.value()));
+    // Folders made here for the destination go again if the export does not publish.
+    PastasCriadas pastas;
     try {
-        return std::make_unique<TemporarioIrmao>(absoluto);
+        pastas = PastasCriadas(absoluto.parent_path());
+    } catch (const std::system_error& e) {
+        throw ErroArquivo("Não foi possível criar a pasta " + absoluto.parent_path().string() +
+                          ": " + causa_do_erro(e.code().value()));
+    }
+    try {
+        return std::make_unique<TemporarioIrmao>(absoluto, std::move(pastas));
     } catch (const std::system_error& e) {
         falha_de_arquivo("Não foi possível criar o arquivo temporário em " +
                              absoluto.parent_path().string(),

@@ -15,7 +15,8 @@
 namespace orvela {
 
 // Reserves the temporary file beside `destination`, creating the destination's
-// folder and its missing parents first; it stays open for the writer.
+// folder and its missing parents first; it stays open for the writer. Folders made
+// here are removed again with the temporary when the export fails or is cancelled.
 std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const std::filesystem::path& destination);
 
 // Writes the document into the temporary and forces it to disk; a failed write

@@ -406,10 +406,8 @@ void save_project(const std::string& path, const ProjectState& state) {
     const fs::path destino = fs::absolute(path, erro);
     if (erro) falha_ao_salvar(path, erro.value());
     if (!destino.has_filename()) falha_ao_salvar(path, EISDIR);
-    fs::create_directories(destino.parent_path(), erro);
-    if (erro) falha_ao_salvar(path, erro.value());
     try {
-        TemporarioIrmao temporario(destino);
+        TemporarioIrmao temporario(destino, PastasCriadas(destino.parent_path()));
         temporario.gravar(conteudo);
         temporario.publicar(true);
     } catch (const std::system_error& e) {

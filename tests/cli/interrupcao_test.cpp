@@ -48,16 +48,34 @@ bool suporta_anonimos(const fs::path& pasta) {
 TEST(Interrupcao, SinaisCancelamSemDeixarNadaComStatus130) {
     PastaTemporaria tmp;
     const fs::path sessao = sessao_de(tmp, 16);
-    for (const int sinal : {SIGINT, SIGTERM}) {
+    // Before the PDF is begun, and while its pages are laid out: the folders
+    // made for -o by then go too.
+    for (const auto& [sinal, momento] : {std::pair{SIGINT, "Preparando fotos"}, {SIGTERM, "Diagramando"}}) {
         const fs::path saida = tmp / ("saida" + std::to_string(sinal));
-        OrvelaRodando orvela({sessao.string(), "-o", (saida / "album.pdf").string()});
-        ASSERT_TRUE(orvela.esperar_saida("Preparando fotos", 60s)) << orvela.saida() << orvela.erro();
+        OrvelaRodando orvela({sessao.string(), "-o", (saida / "sub" / "album.pdf").string()});
+        ASSERT_TRUE(orvela.esperar_saida(momento, 60s)) << orvela.saida() << orvela.erro();
         orvela.sinalizar(sinal);
         EXPECT_EQ(orvela.esperar_fim(60s), 130) << orvela.erro();
         EXPECT_NE(orvela.erro().find("Operação cancelada."), std::string::npos) << orvela.erro();
-        std::error_code erro;
-        EXPECT_TRUE(!fs::exists(saida, erro) || conteudo_da_pasta(saida).empty());
+        EXPECT_FALSE(fs::exists(saida)) << momento;
     }
+}
+
+// A run that fails after making the folders for -o removes them, and only them:
+// a folder that was there before stays, as it was.
+TEST(Interrupcao, FalhaRemoveAsPastasQueCriouParaASaida) {
+    PastaTemporaria tmp;
+    const fs::path sessao = sessao_de(tmp, 1);
+    fs::create_directories(tmp / "existente");
+    const std::string titulo(900, 'W');  // fits the classic cover at no size
+    for (const fs::path& destino : {tmp / "nova" / "sub" / "album.pdf", tmp / "existente" / "sub" / "album.pdf"}) {
+        const auto p = teste::rodar_orvela(teste::citado(sessao) + " -q leve --capa classica -t " + titulo +
+                                               " -o " + teste::citado(destino),
+                                           tmp.caminho());
+        EXPECT_EQ(p.status, 1) << p.erro;
+    }
+    EXPECT_FALSE(fs::exists(tmp / "nova"));
+    EXPECT_TRUE(conteudo_da_pasta(tmp / "existente").empty());
 }
 
 TEST(Interrupcao, MortoNoMeioDaGravacaoNaoDeixaTemporario) {

@@ -65,6 +65,8 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         {{"p", "-n", "-2"}, "opção --por-pagina: fotos por página devem ficar entre 1 e 48: '-2'"},
         {{"p", "-o", "x.png"}, "opção --saida: a saída deve terminar em .pdf"},
         {{"p", "--saida", "pdf"}, "opção --saida: a saída deve terminar em .pdf"},
+        {{"p", "-o", ""}, "opção --saida: a saída não pode ser vazia; informe um arquivo .pdf"},
+        {{"p", "--saida="}, "opção --saida: a saída não pode ser vazia; informe um arquivo .pdf"},
         {{"p", "-q", "ultra"}, "opção --qualidade: qualidade inválida: 'ultra'. Use leve, normal, alta."},
         {{"p", "--capa", "losango"},
          "opção --capa: capa inválida: 'losango'. Use classica, mosaico, curvas_editoriais."},
@@ -93,6 +95,9 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         // leftovers
         {{"p", "q", "--cor", "azul"}, "argumentos não reconhecidos: q --cor azul"},
         {{"p", "-x"}, "argumentos não reconhecidos: -x"},
+        // what was typed never reaches the terminal raw
+        {{"p", "fdp.\u202Eexe", "\x1b[2J"}, "argumentos não reconhecidos: fdp.\\u202eexe \\x1b[2J"},
+        {{"p", "--\u200Btitulo", "x"}, "argumentos não reconhecidos: --\\u200btitulo x"},
         // abbreviations and flags with values
         {{"p", "--s", "x"},
          "opção ambígua: --s pode corresponder a --saida, --site, --sem-capa, --semente, "
@@ -117,7 +122,6 @@ TEST(Parser, FormasAceitas) {
     EXPECT_FALSE(analisar({"p"}).args.folha_de_contato);
     EXPECT_EQ(analisar({"p", "--sai=a.pdf"}).args.saida, "a.pdf");
     EXPECT_EQ(analisar({"p", "-o", "livro.PDF"}).args.saida, "livro.PDF");
-    EXPECT_EQ(analisar({"p", "--saida="}).args.saida, "");
     EXPECT_EQ(analisar({"p", "--semente", "-3"}).args.semente, -3);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "0"}).args.opacidade, 0.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "1"}).args.opacidade, 1.0);
@@ -179,6 +183,10 @@ TEST(Parser, Citacao) {
     EXPECT_EQ(citar("a\\b"), "'a\\\\b'");
     EXPECT_EQ(citar("\n\r\t\x7f"), "'\\n\\r\\t\\x7f'");
     EXPECT_EQ(citar("\xff"), "'\\xff'");
+    // bidirectional and zero-width controls: the text shows as it is stored
+    EXPECT_EQ(citar("a\u202Eb\u2066c\u200Dd\uFEFFe\u061Cf"), "'a\\u202eb\\u2066c\\u200dd\\ufeffe\\u061cf'");
+    EXPECT_EQ(exibivel("x\u200Fy\u2069z"), "x\\u200fy\\u2069z");
+    EXPECT_EQ(exibivel("ação · café — ✓"), "ação · café — ✓");
 }
 
 TEST(Parser, ConfigDosArgumentos) {

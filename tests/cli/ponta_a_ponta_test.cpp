@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/apoio/arquivos.hpp"
 #include "tests/cli/ponta_a_ponta.hpp"
 
 #ifdef ORVELA_EXE
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 using namespace orvela;
 using namespace orvela::teste::ponta;
 using orvela::teste::citado;
+using orvela::teste::conteudo_da_pasta;
 using orvela::teste::PastaTemporaria;
 using orvela::teste::Processo;
 
@@ -345,6 +347,38 @@ TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
         }
     }
     EXPECT_FALSE(fs::exists(ausente)) << "a pasta ausente não deve ser criada";
+}
+
+// A name built to mislead (a right-to-left override that shows "gpj.exe" as
+// "exe.jpg", a zero-width space) is shown escaped wherever it reaches the
+// terminal: progress, the PDF's path, the list of files left out.
+TEST(PontaAPontaErros, ControlesInvisiveisChegamEscapadosAoTerminal) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    escrever_jpeg(sessao / "IMG\u200B_1.jpg", 240, 160, 1);
+    std::ofstream(sessao / "foto\u202Egpj.exe.jpg") << "nada";
+    const fs::path pdf = tmp / "a\u2067b.pdf";
+    const Processo p = teste::rodar_orvela(citado(sessao) + " -q leve -o " + citado(pdf), tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    for (const std::string* texto : {&p.saida, &p.erro})
+        for (const char* cru : {"\u200B", "\u202E", "\u2067"}) EXPECT_EQ(texto->find(cru), std::string::npos) << *texto;
+    EXPECT_NE(p.saida.find("Analisando IMG\\u200b_1"), std::string::npos) << p.saida;
+    EXPECT_NE(p.saida.find("a\\u2067b.pdf\n"), std::string::npos) << p.saida;
+    EXPECT_EQ(p.erro.rfind("  ignorado: foto\\u202egpj.exe.jpg (", 0), 0u) << p.erro;
+}
+
+// An empty -o is a mistake, not "the default place".
+TEST(PontaAPontaErros, SaidaVaziaRecusada) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    escrever_jpeg(sessao / "IMG_1.jpg", 240, 160, 1);
+    const Processo p = teste::rodar_orvela(citado(sessao) + " -o ''", tmp.caminho());
+    EXPECT_EQ(p.status, 2);
+    EXPECT_TRUE(p.erro.ends_with("erro: opção --saida: a saída não pode ser vazia; informe um arquivo .pdf\n"))
+        << p.erro;
+    EXPECT_EQ(conteudo_da_pasta(sessao), std::vector<std::string>{"IMG_1.jpg"});
 }
 
 }  // namespace

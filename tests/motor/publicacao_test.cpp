@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <system_error>
@@ -67,6 +70,8 @@ TEST(TemporarioIrmao, CriaPastasEApagaOQueNaoFoiPublicado) {
         reservado = temporario->caminho();
         EXPECT_TRUE(fs::exists(reservado));
         EXPECT_GE(temporario->descritor(), 0);  // open for the writer
+        EXPECT_EQ(temporario->pastas_criadas(),
+                  (std::vector<fs::path>{pasta / "novo", pasta / "novo" / "sub"}));
         // Anonymous where the file system allows it: nothing named in the folder
         // while it is written, so a killed run leaves nothing behind.
         if (temporario->anonimo()) {
@@ -74,20 +79,84 @@ TEST(TemporarioIrmao, CriaPastasEApagaOQueNaoFoiPublicado) {
         }
         EXPECT_NE(novo_temporario_irmao(destino)->caminho(), reservado);  // each one its own
     }
-    EXPECT_TRUE(conteudo_da_pasta(destino.parent_path()).empty());
+    // Not published: the folders made for it went with it.
+    EXPECT_TRUE(conteudo_da_pasta(pasta.caminho()).empty());
 
-    // The named sibling where anonymous files cannot be made.
+    // The named sibling where anonymous files cannot be made, in a folder that
+    // was there before: the folder stays.
+    fs::create_directories(destino.parent_path());
     {
-        TemporarioIrmao nomeado(destino, false);
+        TemporarioIrmao nomeado(destino, {}, false);
         reservado = nomeado.caminho();
         EXPECT_FALSE(nomeado.anonimo());
+        EXPECT_TRUE(nomeado.pastas_criadas().empty());
         EXPECT_EQ(reservado.parent_path(), destino.parent_path());
         const std::string nome = reservado.filename().string();
-        EXPECT_EQ(nome.rfind(".album.pdf.", 0), 0u) << nome;
+        EXPECT_EQ(nome.rfind(".album.pdf." + std::to_string(::getpid()) + "-", 0), 0u) << nome;
         EXPECT_EQ(nome.substr(nome.size() - 4), ".tmp");
         EXPECT_EQ(conteudo_da_pasta(destino.parent_path()), std::vector<std::string>{nome});
     }
     EXPECT_TRUE(conteudo_da_pasta(destino.parent_path()).empty());
+}
+
+// Folders made for a destination: kept once it is published; removed, deepest
+// first, when it is not, but never one that holds something else by then.
+TEST(TemporarioIrmao, PastasCriadasSaoDesfeitasSoSeVazias) {
+    teste::PastaTemporaria pasta;
+    {
+        auto publicado = novo_temporario_irmao(pasta / "a" / "b" / "album.pdf");
+        publicado->gravar("%PDF");
+        publicado->publicar(false);
+    }
+    EXPECT_TRUE(fs::exists(pasta / "a" / "b" / "album.pdf"));
+    {
+        auto largado = novo_temporario_irmao(pasta / "c" / "d" / "album.pdf");
+        std::ofstream(pasta / "c" / "alheio.txt") << "de outra pessoa";
+    }
+    EXPECT_FALSE(fs::exists(pasta / "c" / "d"));
+    EXPECT_EQ(conteudo_da_pasta(pasta / "c"), std::vector<std::string>{"alheio.txt"});
+
+    // A folder that cannot be made: none of those made before it stays behind.
+    std::ofstream(pasta / "arquivo") << "x";
+    EXPECT_THROW(PastasCriadas(pasta / "arquivo" / "f"), std::system_error);
+    EXPECT_THROW(PastasCriadas(pasta / "e" / std::string(300, 'x') / "f"), std::system_error);
+    EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), (std::vector<std::string>{"a", "arquivo", "c"}));
+}
+
+// What a run killed between naming its temporary and moving it into place left
+// behind is removed by the next reservation in that folder, once its process is
+// gone and nobody holds its lock; nothing else is touched.
+TEST(TemporarioIrmao, TemporariosAbandonadosSaoRemovidos) {
+    teste::PastaTemporaria pasta;
+    const pid_t morto = ::fork();
+    if (morto == 0) ::_exit(0);
+    ASSERT_GT(morto, 0);
+    ::waitpid(morto, nullptr, 0);
+    const std::string hex(16, 'a');
+    const std::string m = std::to_string(morto);
+    const std::string abandonado = ".album.pdf." + m + "-" + hex + ".tmp";
+    const std::string de_projeto = ".sessao.tessela.json." + m + "-" + std::string(16, '0') + ".tmp";
+    const std::string trancado = ".outro.pdf." + m + "-" + std::string(16, 'b') + ".tmp";
+    const std::string de_vivo = ".album.pdf." + std::to_string(::getppid()) + "-" + hex + ".tmp";
+    const std::vector<std::string> alheios{".album.pdf.0123456789abcdef.tmp",  // no process id
+                                           ".album.pdf." + m + "-" + hex.substr(1) + ".tmp",
+                                           ".." + m + "-" + hex + ".tmp", "album.pdf." + m + "-" + hex + ".tmp",
+                                           ".album.pdf." + m + "-" + std::string(16, 'G') + ".tmp"};
+    for (const auto& nome : alheios) std::ofstream(pasta / nome) << "x";
+    for (const auto& nome : {abandonado, de_projeto, trancado, de_vivo}) std::ofstream(pasta / nome) << "x";
+    fs::create_directory(pasta / (".pasta.pdf." + m + "-" + hex + ".tmp"));
+    // Held by a live process (one of another PID namespace, say): it stays.
+    const int trava = ::open((pasta / trancado).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(trava, 0);
+    ASSERT_EQ(::flock(trava, LOCK_EX), 0);
+
+    { auto reservado = novo_temporario_irmao(pasta / "album.pdf"); }
+    std::vector<std::string> esperado = alheios;
+    esperado.insert(esperado.end(), {trancado, de_vivo, ".pasta.pdf." + m + "-" + hex + ".tmp"});
+    std::sort(esperado.begin(), esperado.end());
+    EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), esperado);
+    ::close(trava);
+    EXPECT_EQ(remover_temporarios_abandonados(pasta.caminho()), 1);  // the lock is free now
 }
 
 // A full disk while the PDF is written says so in Portuguese, naming the file,
