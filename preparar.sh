@@ -17,6 +17,7 @@ pacotes=(
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev libharfbuzz-subset0
   libopencv-dev opencv-data
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libwebp-dev libfreetype-dev
+  liblcms2-dev libgs-common
   nlohmann-json3-dev libsodium-dev
   fonts-dejavu-core
   qpdf poppler-utils python3
@@ -42,9 +43,11 @@ instalar "${pacotes[@]}"
 [ "$acao" = bench ] && instalar "${pacotes_bench[@]}"
 
 nucleos=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELA_WERROR="${ORVELA_WERROR:-OFF}" >/dev/null
+# The sample needs the program alone; the tests and benchmarks are built when asked for.
 alvos=()
 [ "$acao" = pacote ] && alvos=(--target orvela_instalavel)
+[ "$acao" = exemplo ] && alvos=(--target orvela)
 cmake --build build -j"$nucleos" "${alvos[@]}"
 
 case "$acao" in

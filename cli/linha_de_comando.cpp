@@ -162,6 +162,11 @@ ParserEmPortugues criar_parser() {
                       .ajuda = "pasta com as fotos da sessão", .guardar = texto(&Argumentos::pasta)});
     parser.adicionar({.nomes = {"-h", "--help", "--ajuda"}, .tipo = T::Ajuda, .campo = "help",
                       .ajuda = "mostra esta ajuda e encerra"});
+    parser.adicionar({.nomes = {"--versao"}, .tipo = T::Sinal, .campo = "versao",
+                      .ajuda = "mostra a versão e encerra",
+                      .guardar = [programa](Argumentos&, const std::string&) {
+                          throw SaidaDoParser(0, programa + " " + ORVELA_VERSAO + "\n", "");
+                      }});
     parser.adicionar({.nomes = {"-o", "--saida"}, .campo = "saida",
                       .ajuda = "caminho do PDF (padrão: dentro da pasta)",
                       .guardar = [](Argumentos& a, const std::string& v) { a.saida = caminho_pdf(v); }});
@@ -195,9 +200,21 @@ ParserEmPortugues criar_parser() {
                               throw ValorInvalido("valor inválido: " + citar(v));
                           a.opacidade = *numero;
                       }});
+    parser.adicionar({.nomes = {"--sangria"}, .campo = "sangria", .exibicao = "MM",
+                      .ajuda = "sangria para a gráfica, em milímetros de 0 a 5 (padrão: 0)",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto numero = ler_real(v);
+                          if (!numero || !(*numero >= 0.0 && *numero <= SANGRIA_MAXIMA_MM))
+                              throw ValorInvalido("sangria inválida: " + citar(v) +
+                                                  ". Use um valor de 0 a 5 milímetros.");
+                          a.sangria = *numero;
+                      }});
     parser.adicionar(
-        {.nomes = {"--capa"}, .campo = "capa", .exibicao = "{mosaico,curvas_editoriais}",
-         .padrao = "mosaico", .ajuda = "estilo da capa: mosaico ou curvas editoriais",
+        // The command line opens on the mosaic: from a terminal nobody picks cover photographs,
+        // and the mosaic shows the session at a glance. The engine's own default stays the
+        // classic cover, which a project or the desk chooses with its photographs.
+        {.nomes = {"--capa"}, .campo = "capa", .exibicao = "{mosaico,classica,curvas_editoriais}",
+         .padrao = "mosaico", .ajuda = "estilo da capa: mosaico, clássica ou curvas editoriais",
          .guardar = [](Argumentos& a, const std::string& v) { a.capa = estilo_capa(v); }});
     parser.adicionar({.nomes = {"--sem-capa"}, .tipo = T::Sinal, .campo = "sem_capa",
                       .guardar = sinal(&Argumentos::sem_capa)});
@@ -261,6 +278,7 @@ Config config_dos_argumentos(const Argumentos& args) {
         .site = args.site,
         .cor_fundo = args.fundo,
         .recursivo = args.subpastas,
+        .sangria_mm = args.sangria,
         .capa_mosaico = !args.sem_capa,
         .estilo_capa = args.capa,
         .limite = args.amostra ? 12 : 0,
@@ -298,11 +316,13 @@ void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
     std::error_code erro;
     // Not even --sobrescrever replaces a folder: say so before any photograph is read.
     if (fs::is_directory(caminho, erro))
-        throw ErroArquivo("O destino é uma pasta: " + caminho + ". Informe o caminho de um arquivo .pdf.");
+        throw Erro(CodigoErro::destino_existe,
+                   "O destino é uma pasta: " + caminho + ". Informe o caminho de um arquivo .pdf.");
     if (sobrescrever) return;
     if (fs::exists(caminho, erro))
-        throw ErroArquivo("O PDF de destino já existe: " + caminho +
-                          ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
+        throw Erro(CodigoErro::destino_existe,
+                   "O PDF de destino já existe: " + caminho +
+                       ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
 }
 
 // ---- projects ----
@@ -420,6 +440,10 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         // What the cover could not do as asked (a missing logo, an unprotected face).
         for (const CoverWarning& aviso : r.warnings)
             erros << "  aviso: " << exibivel(aviso.message) << "\n";
+        // Photographs that will print soft at the chosen quality.
+        for (const AvisoResolucao& aviso : r.resolucao)
+            erros << "  aviso: " << exibivel(aviso.codigo) << ": " << aviso.ppi << " ppi na página "
+                  << aviso.pagina << " (abaixo de " << PPI_MINIMO << ")\n";
         erros.flush();
         return 0;
     } catch (const SaidaDoParser& fim) {
@@ -430,6 +454,10 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         // Input and file errors, and a facility this build lacks.
         saida.flush();
         erros << "\nErro: " << exibivel(e.what()) << "\n" << std::flush;
+        return 1;
+    } catch (const ErroContrato& e) {
+        saida.flush();
+        erros << "\n" << exibivel(mensagem_para_usuario(e)) << "\n" << std::flush;
         return 1;
     } catch (const Cancelado&) {
         saida.flush();

@@ -24,7 +24,7 @@ ProgressoDaLinha progresso_da_linha();  // on standard output
 // contato.pdf" inside the folder, beside the proofs.
 std::string saida_da_folha(const Config& completa);
 
-// Throws ErroArquivo when something already exists at `caminho` and overwriting
+// Throws Erro destino_existe when something already exists at `caminho` and overwriting
 // was not asked for.
 void validar_destino_pdf(const std::string& caminho, bool sobrescrever);
 

@@ -19,18 +19,18 @@
 #include <unistd.h>
 
 #include "orvela/base/arquivos.hpp"
+#include "orvela/base/erros.hpp"
+#include "orvela/base/gestao_cor_interno.hpp"
 #include "orvela/base/resumos.hpp"
 
 namespace orvela::pdf {
 
 namespace detalhe {
 
-void copiar_mensagem(fz_context* ctx, char* destino, std::size_t tamanho) {
-    const char* origem = fz_caught_message(ctx);
-    std::snprintf(destino, tamanho, "%s", origem ? origem : "MuPDF error");
+void lancar() {
+    throw Erro(CodigoErro::biblioteca_falhou,
+               "O MuPDF não conseguiu concluir uma operação no PDF.");
 }
-
-void lancar(const char* mensagem) { throw ErroMupdf(mensagem); }
 
 }  // namespace detalhe
 
@@ -59,8 +59,9 @@ std::shared_ptr<Contexto> Contexto::criar() {
     auto contexto = std::shared_ptr<Contexto>(new Contexto());
     contexto->travas_ = std::make_shared<Travas>();
     contexto->ctx_ = fz_new_context(nullptr, &contexto->travas_->estrutura, FZ_STORE_DEFAULT);
-    if (!contexto->ctx_) throw ErroMupdf("Cannot create MuPDF context");
-    // MuPDF's messages come back inside the exceptions; nothing goes to stderr.
+    if (!contexto->ctx_)
+        throw Erro(CodigoErro::biblioteca_falhou, "O MuPDF não pôde ser iniciado.");
+    // MuPDF speaks to developers; its diagnoses never reach stderr or the user.
     fz_set_error_callback(contexto->ctx_, [](void*, const char*) {}, nullptr);
     fz_set_warning_callback(contexto->ctx_, [](void*, const char*) {}, nullptr);
     return contexto;
@@ -71,7 +72,7 @@ std::shared_ptr<Contexto> Contexto::clonar() const {
     clone->travas_ = travas_;
     clone->raiz_ = raiz_ ? raiz_ : shared_from_this();
     clone->ctx_ = fz_clone_context(ctx_);
-    if (!clone->ctx_) throw ErroMupdf("Cannot clone MuPDF context");
+    if (!clone->ctx_) throw Erro(CodigoErro::biblioteca_falhou, "O MuPDF não pôde ser iniciado.");
     return clone;
 }
 
@@ -364,8 +365,8 @@ DocumentoPdf DocumentoPdf::abrir(ContextoPtr ctx, const std::filesystem::path& c
     pdf_document* d = nullptr;
     try {
         protegido(c, [&] { d = pdf_open_document(c, p); });
-    } catch (const ErroMupdf& e) {
-        throw ErroArquivo(e.what());
+    } catch (const Erro&) {
+        throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível abrir o PDF " + texto + ".");
     }
     return DocumentoPdf(std::move(ctx), d);
 }
@@ -411,14 +412,17 @@ void DocumentoPdf::fechar() {
 }
 
 static void exigir_aberto(pdf_document* doc) {
-    if (!doc) throw ErroMupdf("PDF document is closed");
+    if (!doc) throw ErroContrato("documento PDF já fechado");
 }
 
-PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura) {
+PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura, double sangria) {
     exigir_aberto(doc_);
     fz_context* c = ctx_->get();
     pdf_document* d = doc_;
-    const fz_rect caixa{0, 0, static_cast<float>(largura), static_cast<float>(altura)};
+    if (!(sangria > 0.0)) sangria = 0.0;
+    const auto s = static_cast<float>(sangria);
+    const fz_rect caixa{0, 0, static_cast<float>(largura) + 2 * s, static_cast<float>(altura) + 2 * s};
+    const fz_rect corte{s, s, static_cast<float>(largura) + s, static_cast<float>(altura) + s};
     pdf_obj* recursos = nullptr;
     pdf_obj* conteudo = nullptr;
     protegido(c, [&] {
@@ -430,6 +434,10 @@ PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura) {
             recursos = pdf_add_new_dict(c, d, 4);
             vazio = fz_new_buffer(c, 1);
             pagina = pdf_add_page(c, d, caixa, 0, recursos, vazio);
+            if (s > 0.0f) {
+                pdf_dict_put_rect(c, pagina, PDF_NAME(TrimBox), corte);
+                pdf_dict_put_rect(c, pagina, PDF_NAME(BleedBox), caixa);
+            }
             // MuPDF leaves /Contents out for empty contents; the page gets its own
             // stream now so that later writes have somewhere to go.
             conteudo = pdf_add_stream(c, d, vazio, nullptr, 0);
@@ -451,7 +459,47 @@ PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura) {
     const int indice = static_cast<int>(paginas_.size());
     paginas_.push_back(std::unique_ptr<PaginaPdf>(new PaginaPdf(
         *this, indice, largura, altura, std::move(recursos_obj), std::move(conteudo_obj))));
+    if (sangria > 0.0) paginas_.back()->conteudo("1 0 0 1 " + num(sangria) + " " + num(sangria) + " cm");
     return *paginas_.back();
+}
+
+void DocumentoPdf::intencao_saida_srgb() {
+    exigir_aberto(doc_);
+    const Bytes& icc = orvela::detalhe::perfil_srgb();
+    if (icc.empty()) return;
+    Buffer bytes(ctx_, icc.data(), icc.size());
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    fz_buffer* b = nativo(bytes.get());
+    protegido(c, [&] {
+        pdf_obj* perfil_dic = pdf_new_dict(c, d, 2);
+        pdf_obj* perfil = nullptr;
+        pdf_obj* intencoes = nullptr;
+        fz_var(perfil);
+        fz_var(intencoes);
+        fz_try(c) {
+            pdf_dict_put_int(c, perfil_dic, PDF_NAME(N), 3);
+            perfil = pdf_add_stream(c, d, b, perfil_dic, 0);
+            intencoes = pdf_new_array(c, d, 2);
+            // The same profile for the archival and the print-exchange readers.
+            for (const char* tipo : {"GTS_PDFA1", "GTS_PDFX"}) {
+                pdf_obj* intencao = pdf_array_push_dict(c, intencoes, 6);
+                pdf_dict_put(c, intencao, PDF_NAME(Type), PDF_NAME(OutputIntent));
+                pdf_dict_put_drop(c, intencao, PDF_NAME(S), pdf_new_name(c, tipo));
+                pdf_dict_put_text_string(c, intencao, PDF_NAME(OutputConditionIdentifier), "sRGB IEC61966-2.1");
+                pdf_dict_puts_drop(c, intencao, "RegistryName", pdf_new_text_string(c, "http://www.color.org"));
+                pdf_dict_put_text_string(c, intencao, PDF_NAME(Info), "sRGB IEC61966-2.1");
+                pdf_dict_put(c, intencao, PDF_NAME(DestOutputProfile), perfil);
+            }
+            pdf_dict_put(c, pdf_dict_get(c, pdf_trailer(c, d), PDF_NAME(Root)), PDF_NAME(OutputIntents), intencoes);
+        }
+        fz_always(c) {
+            pdf_drop_obj(c, perfil_dic);
+            pdf_drop_obj(c, perfil);
+            pdf_drop_obj(c, intencoes);
+        }
+        fz_catch(c) { fz_rethrow(c); }
+    });
 }
 
 Obj DocumentoPdf::fonte_cid(const Fonte& fonte) {
@@ -830,7 +878,9 @@ int64_t posicao_no_descritor(fz_context* ctx, void* estado) {
 void DocumentoPdf::salvar(const std::filesystem::path& caminho, const OpcoesSalvar& opcoes) {
     exigir_aberto(doc_);
     const auto falha = [&](int numero) {
-        return ErroArquivo("Não foi possível gravar o PDF " + caminho.string() + ": " + causa_do_erro(numero));
+        return Erro(
+            CodigoErro::gravacao_falhou,
+            "Não foi possível gravar o PDF " + caminho.string() + ": " + causa_do_erro(numero));
     };
     const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw falha(errno);
@@ -870,9 +920,9 @@ void DocumentoPdf::salvar(int descritor, const OpcoesSalvar& opcoes) {
             fz_always(c) { fz_drop_output(c, saida); }
             fz_catch(c) { fz_rethrow(c); }
         });
-    } catch (const ErroMupdf& e) {
+    } catch (const Erro&) {
         if (estado.erro != 0) throw std::system_error(estado.erro, std::generic_category());
-        throw ErroArquivo(e.what());
+        throw Erro(CodigoErro::gravacao_falhou, "Não foi possível gravar o PDF.");
     }
 }
 
@@ -899,6 +949,31 @@ std::pair<double, double> DocumentoPdf::tamanho_pagina(int indice) {
         fz_catch(c) { fz_rethrow(c); }
     });
     return {caixa.x1 - caixa.x0, caixa.y1 - caixa.y0};
+}
+
+namespace {
+
+std::array<double, 4> caixa_da_pagina(fz_context* c, pdf_document* d, int indice, bool corte) {
+    fz_rect caixa{};
+    protegido(c, [&] {
+        pdf_obj* pagina = pdf_lookup_page_obj(c, d, indice);
+        pdf_obj* obj = corte ? pdf_dict_get_inheritable(c, pagina, PDF_NAME(TrimBox)) : nullptr;
+        if (!obj) obj = pdf_dict_get_inheritable(c, pagina, PDF_NAME(MediaBox));
+        caixa = pdf_to_rect(c, obj);
+    });
+    return {caixa.x0, caixa.y0, caixa.x1, caixa.y1};
+}
+
+}  // namespace
+
+std::array<double, 4> DocumentoPdf::caixa_corte(int indice) {
+    exigir_aberto(doc_);
+    return caixa_da_pagina(ctx_->get(), doc_, indice, true);
+}
+
+std::array<double, 4> DocumentoPdf::caixa_midia(int indice) {
+    exigir_aberto(doc_);
+    return caixa_da_pagina(ctx_->get(), doc_, indice, false);
 }
 
 std::pair<int, int> DocumentoPdf::tamanho_da_imagem(const Obj& imagem) const {

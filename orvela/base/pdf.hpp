@@ -7,6 +7,7 @@
 // MuPDF's own headers stay out of here: its handles are named as incomplete types
 // only, so other stages can hold these owners but never reach into MuPDF. The
 // error trap (`protegido`) and the MuPDF headers are in pdf_interno.hpp.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -27,12 +28,6 @@ struct pdf_obj;
 struct pdf_document;
 
 namespace orvela::pdf {
-
-// A failure reported by MuPDF (its own message is kept).
-class ErroMupdf : public Erro {
-public:
-    using Erro::Erro;
-};
 
 // ---------------------------------------------------------------------------
 // Context: one fz_context with the locks MuPDF needs so that clones of it can work
@@ -146,6 +141,8 @@ class DocumentoPdf;
 // into the page's own bottom-up coordinate for operators we write ourselves.
 class PaginaPdf {
 public:
+    // The page as trimmed; the bleed lies outside (negative coordinates and
+    // beyond largura × altura).
     double largura() const { return largura_; }
     double altura() const { return altura_; }
     double y_pdf(double y_topo) const { return altura_ - y_topo; }
@@ -193,7 +190,7 @@ struct OpcoesSalvar {
 class DocumentoPdf {
 public:
     static DocumentoPdf criar(ContextoPtr ctx);
-    // Opens an existing PDF; a file that cannot be opened is an ErroArquivo.
+    // Opens an existing PDF; a file that cannot be opened is an Erro arquivo_ilegivel.
     static DocumentoPdf abrir(ContextoPtr ctx, const std::filesystem::path& caminho);
 
     ~DocumentoPdf();
@@ -206,9 +203,13 @@ public:
     pdf_document* get() const { return doc_; }
     bool aberto() const { return doc_ != nullptr; }
 
-    // Appends a page of the given size (MediaBox [0 0 largura altura]). The page
-    // stays owned by the document; the reference is valid until it is closed.
-    PaginaPdf& nova_pagina(double largura, double altura);
+    // Appends a page of the given size (MediaBox [0 0 largura altura]). With a
+    // bleed of `sangria` points the MediaBox (and BleedBox) grows by it on every
+    // side, the TrimBox is the page itself, and the content stream starts by
+    // moving the origin to the trim: callers draw at the same coordinates with or
+    // without bleed, and fill past the page's edges to reach into the bleed. The
+    // page stays owned by the document; the reference is valid until it is closed.
+    PaginaPdf& nova_pagina(double largura, double altura, double sangria = 0.0);
 
     // Indirect font objects, created once per document for each font.
     // CID: Type0 / Identity-H with the font file embedded and a ToUnicode CMap;
@@ -225,6 +226,9 @@ public:
     // MuPDF can pass it through.
     Obj imagem(const std::uint8_t* dados, std::size_t tamanho);
 
+    // Declares sRGB as the output intent (for print and for archiving), with the
+    // ICC profile embedded: the photographs are sRGB, written as DeviceRGB.
+    void intencao_saida_srgb();
     // Document information ("Title", "Author", "Subject", "Creator"...), UTF-8.
     void definir_info(const std::string& chave, const std::string& valor);
     std::string info(const std::string& chave) const;
@@ -243,6 +247,10 @@ public:
     int contar_paginas();
     // Page size in points (width, height), as displayed.
     std::pair<double, double> tamanho_pagina(int indice);
+    // The page's TrimBox (x0, y0, x1, y1 in PDF points, bottom-up), or its MediaBox
+    // when it has none.
+    std::array<double, 4> caixa_corte(int indice);
+    std::array<double, 4> caixa_midia(int indice);
     // Width and height in pixels of an image XObject made by `imagem`.
     std::pair<int, int> tamanho_da_imagem(const Obj& imagem) const;
     // Rasterises one page to RGB at `escala` pixels per point.

@@ -71,7 +71,7 @@ CoverWarning aviso_logo_ausente();
 CoverWarning aviso_logo_ilegivel();
 CoverWarning aviso_rosto_em_area_de_risco();
 
-// Message of the CoverTextOverflow raised for the curves cover's identity.
+// Message of the texto_nao_cabe raised for the curves cover's identity.
 inline constexpr std::string_view TEXTO_DA_CAPA_NAO_CABE =
     "O texto da capa não cabe. Abrevie o conteúdo antes de exportar.";
 

@@ -13,6 +13,7 @@
 
 #include "orvela/base/arquivos.hpp"
 #include "orvela/base/codecs.hpp"
+#include "orvela/base/erros.hpp"
 #include "orvela/base/paralelo.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/reamostragem.hpp"
@@ -158,9 +159,9 @@ Resultado medir_arquivo(const Foto& foto, bool& duradouro) {
         throw;
     } catch (const std::bad_alloc& e) {
         duradouro = false;
-        return std::string(e.what());
+        return mensagem_para_usuario(e);
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return mensagem_para_usuario(e);
     }
 }
 
@@ -260,7 +261,9 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
         Leitura leitura;
         leitura.medida = ler_captura(foto, leitura.falhas, [](const Foto& arquivo) {
             Resultado r = medir_com_cache(arquivo);
-            if (auto* falha = std::get_if<std::string>(&r)) throw ErroEntrada(*falha);
+            // The failure's message was written where it was raised; its code is not kept.
+            if (auto* falha = std::get_if<std::string>(&r))
+                throw Erro(CodigoErro::imagem_invalida, *falha);
             return std::get<Medidas>(std::move(r));
         });
         return leitura;

@@ -31,7 +31,7 @@ fs::path pasta_absoluta(const std::string& pasta) {
 
 void aplicar_regras_de_construcao(const ConfigCampos& campos) {
     if (!fundo_de_pagina(campos.fundo_paginas))
-        throw ErroEntrada("Fundo das páginas inválido.");
+        throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
 }
 
 }  // namespace
@@ -73,5 +73,10 @@ PreviewResult::PreviewResult(std::vector<Miniatura> miniaturas, std::vector<Cove
       warnings_(std::move(warnings)),
       classic_photo_id_(std::move(classic_photo_id)),
       classic_photo_target_(classic_photo_target) {}
+
+double sangria_em_pontos(const ConfigCampos& config) {
+    if (!(config.sangria_mm > 0.0)) return 0.0;  // not-a-number too
+    return std::min(config.sangria_mm, SANGRIA_MAXIMA_MM) / 25.4 * 72.0;
+}
 
 }  // namespace orvela

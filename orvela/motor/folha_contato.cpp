@@ -69,7 +69,7 @@ Preparada preparar(const Foto& foto, const Receita& receita) {
     if (receita.marca)
         imagem = aplicar_marca_dagua(std::move(imagem), *receita.marca, receita.marca_largura,
                                      receita.marca_opacidade);
-    pronta.jpeg = _codificar(imagem, receita.qualidade_jpeg);
+    pronta.jpeg = codificar_jpeg_colorido(imagem, receita.qualidade_jpeg);
     return pronta;
 }
 
@@ -120,7 +120,8 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
                 return;
             } catch (const std::exception& e) {
                 std::lock_guard trava(estado);
-                falhas.emplace_back(fs::path(foto.caminho).filename().string(), e.what());
+                falhas.emplace_back(fs::path(foto.caminho).filename().string(),
+                                    mensagem_para_usuario(e));
             } catch (...) {
                 interromper(std::current_exception());
                 return;
@@ -229,15 +230,16 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                 bool sobrescrever) {
     const Config completa = config.com_padroes();
     if (completa.por_pagina < 1)
-        throw ErroEntrada("Fotos por página inválidas: " + std::to_string(completa.por_pagina) +
-                          ". Use pelo menos 1.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "Fotos por página inválidas: " + std::to_string(completa.por_pagina) +
+                       ". Use pelo menos 1.");
     const fs::path destino = completa.saida;
 
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     std::vector<Foto> fotos = listar_fotos(completa.pasta, completa.recursivo);
     if (completa.limite > 0 && static_cast<int>(fotos.size()) > completa.limite)
         fotos.resize(completa.limite);
-    if (fotos.empty()) throw ErroEntrada("Nenhuma foto encontrada nessa pasta.");
+    if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
     const int n = static_cast<int>(fotos.size());
 
     const Qualidade& qualidade = qualidade_de(completa.qualidade);
@@ -266,7 +268,9 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     std::vector<Preparada> prontas;
     for (auto& slot : preparar_todas(fotos, receita, progresso, cancelar, falhas))
         if (slot) prontas.push_back(std::move(*slot));
-    if (prontas.empty()) throw ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros.");
+    if (prontas.empty())
+        throw Erro(CodigoErro::nenhuma_foto_legivel,
+                   "Nenhuma foto pôde ser lida. Veja a lista de erros.");
     const int prontas_n = static_cast<int>(prontas.size());
 
     avisar(progresso, n, n, "Diagramando o PDF…", cancelar);
@@ -283,6 +287,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     opcoes.paleta = paleta_paginas(completa.fundo_paginas);
     opcoes.paleta_capa = logo.paleta_capa;
     opcoes.sombra_fotos = completa.sombra_fotos;
+    opcoes.sangria = sangria_em_pontos(completa);
     // A clean sheet is not labelled as proofs on its cover and in its information.
     opcoes.modo = completa.modo;
     Documento documento(completa.titulo, completa.subtitulo, completa.paisagem, Tipografia(),
@@ -297,7 +302,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura),
                                       em_pixels(tela.altura), documento.p_capa(),
                                       faixa_do_mosaico(documento));
-        documento.capa(_codificar(capa.imagem, QUALIDADE_CAPA), prontas_n, completa.chamada,
+        documento.capa(codificar_jpeg_colorido(capa.imagem, QUALIDADE_CAPA), prontas_n, completa.chamada,
                        capa.ancora, capa.identity_embedded);
         tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());
         avisos = capa.warnings;

@@ -71,11 +71,12 @@ AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
     std::vector<Foto> fotos = listar_fotos(config.pasta, config.recursivo);
     if (config.limite > 0 && fotos.size() > static_cast<std::size_t>(config.limite))
         fotos.resize(static_cast<std::size_t>(config.limite));
-    if (fotos.empty()) throw ErroEntrada("Nenhuma foto encontrada nessa pasta.");
+    if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
 
     AnalysisResult analise = medir(fotos, progresso, cancelar);
     if (require_photos && analise.photos.empty())
-        throw ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros.");
+        throw Erro(CodigoErro::nenhuma_foto_legivel,
+                   "Nenhuma foto pôde ser lida. Veja a lista de erros.");
     return analise;
 }
 

@@ -14,6 +14,7 @@
 #include "orvela/base/arquivos.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/recursos.hpp"
 #include "orvela/base/resumos.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/folha_contato.hpp"
@@ -75,7 +76,7 @@ Retangulo em_pontos(const Rect& r, TamanhoPagina pagina) {
 std::string maiusculas(const std::string& texto) {
     std::string saida;
     saida.reserve(texto.size());
-    for (char32_t c : _utf32(texto)) anexar_utf8(saida, maiuscula(c));
+    for (char32_t c : decodificar_utf8(texto)) anexar_utf8(saida, maiuscula(c));
     return saida;
 }
 
@@ -98,7 +99,9 @@ RenderAsset::RenderAsset(std::string id, std::string label, Bytes jpeg, int widt
       }()),
       width_(width),
       height_(height) {
-    if (width_ <= 0 || height_ <= 0) throw ErroEntrada("Render asset dimensions must be positive");
+    if (width_ <= 0 || height_ <= 0)
+        throw Erro(CodigoErro::imagem_invalida,
+                   "A foto " + label_ + " tem largura ou altura zero.");
 }
 
 bool RenderAsset::operator==(const RenderAsset& outro) const {
@@ -129,6 +132,7 @@ Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
       p_(opcoes.paleta),
       p_capa_(opcoes.paleta_capa.value_or(opcoes.paleta)),
       sombra_fotos_(opcoes.sombra_fotos),
+      sangria_(opcoes.sangria > 0.0 ? opcoes.sangria : 0.0),
       paisagem_(paisagem),
       tamanho_(paisagem ? A4_PAISAGEM : A4),
       tipo_(std::move(tipografia)),
@@ -149,10 +153,12 @@ void Documento::fechar() {
 }
 
 pdf::PaginaPdf& Documento::pagina_em_branco(TamanhoPagina tamanho, bool com_fundo) {
-    pdf::PaginaPdf& pagina = doc_.nova_pagina(tamanho.largura, tamanho.altura);
+    pdf::PaginaPdf& pagina = doc_.nova_pagina(tamanho.largura, tamanho.altura, sangria_);
+    // the background runs to the bleed's edges
     if (com_fundo)
-        pagina.conteudo("q " + rgb(p_.fundo) + " rg 0 0 " + num(tamanho.largura) + " " +
-                        num(tamanho.altura) + " re f Q");
+        pagina.conteudo("q " + rgb(p_.fundo) + " rg " + num(-sangria_) + " " + num(-sangria_) + " " +
+                        num(tamanho.largura + 2 * sangria_) + " " + num(tamanho.altura + 2 * sangria_) +
+                        " re f Q");
     return pagina;
 }
 
@@ -190,6 +196,30 @@ void Documento::inserir_imagem(pdf::PaginaPdf& pagina, const pdf::Obj& imagem,
                     num(alvo.x0) + " " + num(pagina.y_pdf(alvo.y1)) + " cm /" + nome + " Do Q");
 }
 
+void Documento::espelhar_na_sangria(pdf::PaginaPdf& pagina, const pdf::Obj& imagem) {
+    if (sangria_ <= 0.0) return;
+    const double W = pagina.largura(), H = pagina.altura(), s = sangria_;
+    const std::string nome = pagina.usar_imagem(imagem);
+    // Each of the eight bands around the page shows the picture flipped over the
+    // edge it touches, so the pixels at the trim continue outward unbroken. The
+    // bands reach a point inside the trim, under the picture drawn after them:
+    // anti-aliased edges meet over the same colours, never over bare paper.
+    constexpr double SOB = 1.0;
+    for (int lado_x : {-1, 0, 1})
+        for (int lado_y : {-1, 0, 1}) {
+            if (lado_x == 0 && lado_y == 0) continue;
+            const double x0 = lado_x < 0 ? -s : (lado_x == 0 ? 0.0 : W - SOB);
+            const double x1 = lado_x < 0 ? SOB : (lado_x == 0 ? W : W + s);
+            const double y0 = lado_y < 0 ? -s : (lado_y == 0 ? 0.0 : H - SOB);
+            const double y1 = lado_y < 0 ? SOB : (lado_y == 0 ? H : H + s);
+            const double a = lado_x == 0 ? W : -W, e = lado_x > 0 ? 2 * W : 0.0;
+            const double d = lado_y == 0 ? H : -H, f = lado_y > 0 ? 2 * H : 0.0;
+            pagina.conteudo("q " + num(x0) + " " + num(y0) + " " + num(x1 - x0) + " " + num(y1 - y0) +
+                            " re W n " + num(a) + " 0 0 " + num(d) + " " + num(e) + " " + num(f) + " cm /" +
+                            nome + " Do Q");
+        }
+}
+
 void Documento::desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor,
                           double espessura) {
     pagina.conteudo("q " + rgb(cor) + " RG " + num(espessura) + " w " + re(pagina, r) + " S Q");
@@ -204,19 +234,22 @@ void Documento::desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, dou
 
 pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template& template_,
                                        const MapaAssets& assets) {
-    if (!paisagem_) throw ErroEntrada("Editorial pages require A4 landscape orientation");
+    if (!paisagem_) throw ErroContrato("páginas editoriais exigem A4 paisagem");
     const std::size_t slots = template_.slots().size();
     const std::size_t fotos = page_plan.photo_ids.size();
     if (slots != fotos)
-        throw ErroEntrada("Template " + template_.id() + " expects " + std::to_string(slots) +
-                          " photos, got " + std::to_string(fotos));
+        throw Erro(CodigoErro::plano_invalido, "A diagramação " + template_.id() + " comporta " +
+                                                   std::to_string(slots) + " fotos, não " +
+                                                   std::to_string(fotos) + ".");
     std::string ausentes;
     for (const std::string& id : page_plan.photo_ids) {
         if (assets.count(id) || incorporadas_.count(id)) continue;
         if (!ausentes.empty()) ausentes += ", ";
         ausentes += id;
     }
-    if (!ausentes.empty()) throw ErroEntrada("Missing render assets: " + ausentes);
+    if (!ausentes.empty())
+        throw Erro(CodigoErro::plano_invalido,
+                   "Fotos do plano que não foram preparadas: " + ausentes + ".");
 
     const bool tem_legendas =
         std::any_of(template_.slots().begin(), template_.slots().end(), [](const Slot& s) {
@@ -314,7 +347,9 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
                      double ancora, bool identity_embedded) {
     const TamanhoPagina tamanho = identity_embedded ? A4_PAISAGEM : tamanho_;
     pdf::PaginaPdf& pagina = pagina_em_branco(tamanho, false);
-    inserir_imagem(pagina, capa_jpeg, {0.0, 0.0, tamanho.largura, tamanho.altura}, false);
+    const pdf::Obj imagem = doc_.imagem(capa_jpeg.data(), capa_jpeg.size());
+    espelhar_na_sangria(pagina, imagem);
+    inserir_imagem(pagina, imagem, {0.0, 0.0, tamanho.largura, tamanho.altura}, false);
     if (identity_embedded) return;
 
     const double W = tamanho.largura;
@@ -397,7 +432,7 @@ void Documento::moldura(pdf::PaginaPdf& pagina, int numero, int total) {
 void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const Bytes& jpeg,
                        double proporcao, const std::string& rotulo, double altura_legenda) {
     if (!std::isfinite(proporcao) || proporcao <= 0.0)
-        throw ErroEntrada("Photo proportion must be a positive number");
+        throw ErroContrato("a proporção da foto deve ser um número positivo");
     const Retangulo caixa{retangulo.x0 + RESPIRO_CARTAO, retangulo.y0 + RESPIRO_CARTAO,
                           retangulo.x1 - RESPIRO_CARTAO, retangulo.y1 - altura_legenda};
     if (caixa.vazio()) return;  // a cell with no room for a photograph stays empty
@@ -423,7 +458,9 @@ void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const
 void Documento::salvar(const std::filesystem::path& caminho) {
     const auto falhar = [&](int numero) {
         doc_.fechar();
-        throw ErroArquivo("Não foi possível gravar o PDF " + caminho.string() + ": " + causa_do_erro(numero));
+        throw Erro(
+            CodigoErro::gravacao_falhou,
+            "Não foi possível gravar o PDF " + caminho.string() + ": " + causa_do_erro(numero));
     };
     const Descritor arquivo(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (arquivo.fd() < 0) falhar(errno);
@@ -441,6 +478,8 @@ void Documento::salvar(int descritor) {
         doc_.definir_info("Author", estudio_);
         doc_.definir_info("Subject", prova ? "Seleção de fotos do ensaio" : "Fotolivro editorial");
         doc_.definir_info("Creator", "Tessela");
+        doc_.definir_info("Producer", std::string(PRODUCT_NAME) + " " + ORVELA_VERSAO);
+        doc_.intencao_saida_srgb();
         doc_.definir_info("CreationDate",
                           pdf::data_pdf(std::chrono::duration_cast<std::chrono::seconds>(
                                             std::chrono::system_clock::now().time_since_epoch())
@@ -456,20 +495,18 @@ void Documento::salvar(int descritor) {
 // ---------------------------------------------------------------------------
 // Assets
 
-Bytes Documento::_jpeg(const Imagem& imagem, int quality) { return codificar_jpeg_colorido(imagem, quality); }
-
 RenderAsset criar_render_asset(const std::string& photo_id, const OrigemAsset& source) {
     struct Visitante {
         const std::string& id;
         RenderAsset operator()(const RenderAsset& asset) const { return asset; }
         RenderAsset operator()(const PhotoInfo& foto) const {
             const Imagem imagem = abrir(Foto{foto.path, foto.label});
-            return RenderAsset(foto.id, foto.label, Documento::_jpeg(imagem), imagem.largura(),
+            return RenderAsset(foto.id, foto.label, codificar_jpeg_colorido(imagem, 90), imagem.largura(),
                                imagem.altura());
         }
         RenderAsset operator()(const std::shared_ptr<const Imagem>& imagem) const {
-            if (!imagem) throw ErroEntrada("Render asset dimensions must be positive");
-            return RenderAsset(id, id, Documento::_jpeg(*imagem), imagem->largura(), imagem->altura());
+            if (!imagem) throw ErroContrato("imagem ausente para a foto " + id);
+            return RenderAsset(id, id, codificar_jpeg_colorido(*imagem, 90), imagem->largura(), imagem->altura());
         }
         RenderAsset operator()(const Bytes& bytes) const {
             const TamanhoImagem t = ler_tamanho(std::span<const std::uint8_t>(bytes), id);

@@ -72,6 +72,7 @@ struct OpcoesDocumento {
     Modo modo = Modo::prova;
     std::optional<Paleta> paleta_capa;        // cover palette; the page palette when absent
     bool sombra_fotos = false;
+    double sangria = 0.0;  // bleed around every page, in points (0: none)
 };
 
 // Where the cover page's own text goes, in points from the top of the page
@@ -137,7 +138,7 @@ public:
 
     // Sets the document information (creation date included), writes the file
     // (fonts reduced to the glyphs written, deflate, garbage level 3) and closes the
-    // document, also when writing fails. By path a failure is ErroArquivo naming the
+    // document, also when writing fails. By path a failure is Erro gravacao_falhou naming the
     // file; through a descriptor a failed write is std::system_error.
     void salvar(const std::filesystem::path& caminho);
     void salvar(int descritor);
@@ -157,6 +158,7 @@ public:
     const Paleta& p() const { return p_; }
     const Paleta& p_capa() const { return p_capa_; }
     bool sombra_fotos() const { return sombra_fotos_; }
+    double sangria() const { return sangria_; }
     bool paisagem() const { return paisagem_; }
     TamanhoPagina tamanho() const { return tamanho_; }
     const Tipografia& tipo() const { return tipo_; }
@@ -166,9 +168,6 @@ public:
     // Set by the engine after construction, read back when it renders the cover.
     std::vector<CoverWarning>& cover_warnings() { return cover_warnings_; }
     const std::vector<CoverWarning>& cover_warnings() const { return cover_warnings_; }
-
-    // RGB baseline JPEG, optimised tables, 4:2:2.
-    static Bytes _jpeg(const Imagem& imagem, int quality = 90);
 
 private:
     pdf::PaginaPdf& pagina_em_branco(TamanhoPagina tamanho, bool com_fundo);
@@ -180,6 +179,9 @@ private:
                         bool manter_proporcao);
     void inserir_imagem(pdf::PaginaPdf& pagina, const pdf::Obj& imagem, const Retangulo& destino,
                         bool manter_proporcao);
+    // Continues a full-page picture into the bleed with its own edges, mirrored;
+    // drawn before the picture itself.
+    void espelhar_na_sangria(pdf::PaginaPdf& pagina, const pdf::Obj& imagem);
     void desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor, double espessura);
     void desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1, const Cor& cor,
                         double espessura);
@@ -188,6 +190,7 @@ private:
     Paleta p_;
     Paleta p_capa_;
     bool sombra_fotos_;
+    double sangria_;
     bool paisagem_;
     TamanhoPagina tamanho_;
     Tipografia tipo_;

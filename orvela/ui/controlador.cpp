@@ -61,7 +61,7 @@ QString nome_de_arquivo(const QString& caminho) {
 
 Modo modo_do_texto(const QString& texto) {
     const auto modo = modo_de_nome(texto.toStdString());
-    if (!modo) throw ErroEntrada("Modo deve ser 'prova' ou 'fotolivro'.");
+    if (!modo) throw Erro(CodigoErro::valor_invalido, "Modo deve ser 'prova' ou 'fotolivro'.");
     return *modo;
 }
 
@@ -575,7 +575,7 @@ void ControladorMesa::analysis_completed(const QVariant& result) {
     else if (const auto plano = resultado_como<BookPlan>(result))
         apply_analysis_result(*plano);
     else
-        throw ErroEntrada("O motor não retornou um plano editorial.");
+        throw Erro(CodigoErro::valor_invalido, "O motor não retornou um plano editorial.");
     request_preview();
 }
 
@@ -650,16 +650,16 @@ void ControladorMesa::request_preview() {
                                    operacoes.previa),
                  [this](const QVariant& r) {
                      const auto previa = resultado_como<PreviewResult>(r);
-                     if (!previa) throw ErroEntrada("O motor não retornou a prévia.");
+                     if (!previa) throw Erro(CodigoErro::valor_invalido, "O motor não retornou a prévia.");
                      apply_preview_ready(*previa);
                  });
 }
 
 void ControladorMesa::apply_preview_ready(const PreviewResult& previews) {
-    if (!project_state_) throw ErroEntrada("Não há projeto para receber a prévia.");
+    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Não há projeto para receber a prévia.");
     const std::size_t paginas = project_state_->plan.pages.size();
     if (previews.size() != paginas && previews.size() != paginas + 1)
-        throw ErroEntrada("A quantidade de prévias não corresponde às páginas do plano.");
+        throw Erro(CodigoErro::valor_invalido, "A quantidade de prévias não corresponde às páginas do plano.");
     const std::vector<CoverWarning> avisos = previews.warnings();
     forget_previews();
     if (project_state_->config.estilo_capa == EstiloCapa::classica) {
@@ -694,7 +694,7 @@ void ControladorMesa::request_regeneration() {
 
 void ControladorMesa::regeneration_completed(const QVariant& result) {
     const auto analise = resultado_como<PlanAnalysisResult>(result);
-    if (!analise) throw ErroEntrada("O motor não retornou uma nova diagramação.");
+    if (!analise) throw Erro(CodigoErro::valor_invalido, "O motor não retornou uma nova diagramação.");
     // Edits made while the folder was measured are in the project already.
     ProjectState novo = regenerate(*project_state_, analise->photos);
     // The folder may have changed since: the project lists the photographs measured
@@ -751,7 +751,7 @@ void ControladorMesa::request_export(const QString& path) {
     start_worker(new ExportWorker(engine_config(), project_state_->plan, *cancel_event_, operacoes.exportacao),
                  [this](const QVariant& r) {
                      const auto resultado = resultado_como<Resultado>(r);
-                     if (!resultado) throw ErroEntrada("O motor não retornou o PDF exportado.");
+                     if (!resultado) throw Erro(CodigoErro::valor_invalido, "O motor não retornou o PDF exportado.");
                      apply_export_success(*resultado);
                  });
 }
@@ -915,7 +915,7 @@ void ControladorMesa::page_cycle_completed(const QVariant& result) {
         const auto nova = std::find_if(ciclo->plan.pages.begin(), ciclo->plan.pages.end(), numero);
         const auto atual = std::find_if(novo.plan.pages.begin(), novo.plan.pages.end(), numero);
         if (nova == ciclo->plan.pages.end() || atual == novo.plan.pages.end())
-            throw ErroEntrada("a página atualizada não está no plano");
+            throw Erro(CodigoErro::valor_invalido, "a página atualizada não está no plano");
         *atual = *nova;
         // The thumbnail was made for this result alone; the grid takes it over.
         const Miniatura miniatura = std::make_shared<const Imagem>(std::move(ciclo->thumbnail));
@@ -1011,7 +1011,8 @@ void ControladorMesa::update_page_cycle_availability(const std::vector<int>& pag
         bool tem = false;
         try {
             tem = tem_alternativa(plano, numero, page_cycle_ratios_for(plano, {numero}));
-        } catch (const ErroEntrada&) {
+        } catch (const Erro& e) {
+            if (e.tipo() != TipoErro::entrada) throw;
             tem = false;
         }
         if (tem)
@@ -1076,7 +1077,7 @@ void ControladorMesa::set_cover_style(const QString& style) {
 
 void ControladorMesa::set_page_appearance(const QString& background, bool shadow) {
     static const QStringList fundos{QStringLiteral("cinza"), QStringLiteral("preto"), QStringLiteral("branco")};
-    if (!fundos.contains(background)) throw ErroEntrada("Fundo das páginas inválido.");
+    if (!fundos.contains(background)) throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
     if (!project_state_) return;
     const bool igual = de_std(project_state_->config.fundo_paginas) == background &&
                        project_state_->config.sombra_fotos == shadow;
@@ -1233,14 +1234,14 @@ void ControladorMesa::classic_photo_chosen(const QString& photo_id) {
 }
 
 void ControladorMesa::replace_cover_photo(int slot, const QString& photo_id) {
-    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de alterar a capa.");
+    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de alterar a capa.");
     std::vector<std::string> capa = project_state_->plan.cover_photo_ids;
     if (slot < 0 || slot >= static_cast<int>(capa.size())) throw std::out_of_range("Posição de capa inválida.");
     const std::string id = para_std(photo_id);
-    if (!belongs_to_project(id, true)) throw ErroEntrada("A fotografia escolhida não pertence a este projeto.");
+    if (!belongs_to_project(id, true)) throw Erro(CodigoErro::valor_invalido, "A fotografia escolhida não pertence a este projeto.");
     for (int i = 0; i < static_cast<int>(capa.size()); ++i)
         if (i != slot && capa[static_cast<std::size_t>(i)] == id)
-            throw ErroEntrada("Essa fotografia já está na capa.");
+            throw Erro(CodigoErro::valor_invalido, "Essa fotografia já está na capa.");
     capa[static_cast<std::size_t>(slot)] = id;
 
     // Kept in the configuration too, so that a regeneration keeps the choice.
@@ -1256,9 +1257,9 @@ void ControladorMesa::replace_cover_photo(int slot, const QString& photo_id) {
 }
 
 void ControladorMesa::set_classic_cover_photo(const QString& photo_id) {
-    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de alterar a capa.");
+    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de alterar a capa.");
     const std::string id = para_std(photo_id);
-    if (!belongs_to_project(id, false)) throw ErroEntrada("A fotografia escolhida não pertence a este projeto.");
+    if (!belongs_to_project(id, false)) throw Erro(CodigoErro::valor_invalido, "A fotografia escolhida não pertence a este projeto.");
     // A crop made for another photograph means nothing for this one.
     ProjectState novo = *project_state_;
     ConfigCampos campos = novo.config;
@@ -1309,12 +1310,12 @@ void ControladorMesa::crop_unreadable(const QString& message) { set_status(messa
 
 void ControladorMesa::set_classic_crop(double focus_x, double focus_y, double zoom, const QString& mode,
                                       const std::optional<QString>& photo_id) {
-    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de ajustar a capa.");
+    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de ajustar a capa.");
     const std::string modo = para_std(mode);
-    if (modo != MODO_MANUAL && modo != MODO_AUTOMATICO) throw ErroEntrada("Enquadramento da capa inválido.");
+    if (modo != MODO_MANUAL && modo != MODO_AUTOMATICO) throw Erro(CodigoErro::valor_invalido, "Enquadramento da capa inválido.");
     const std::string foto = photo_id ? para_std(*photo_id) : project_state_->config.foto_capa_id;
     if (!foto.empty() && !belongs_to_project(foto, false))
-        throw ErroEntrada("A fotografia exibida não pertence a este projeto.");
+        throw Erro(CodigoErro::valor_invalido, "A fotografia exibida não pertence a este projeto.");
     // The configuration clamps the focus and the zoom to their ranges.
     ProjectState novo = *project_state_;
     ConfigCampos campos = novo.config;

@@ -160,7 +160,7 @@ public:
     // ---- project edits ----
     // Each edit installs a changed project and marks the preview out of date.
     // Refusals (no project, a value or photograph that does not belong) change
-    // nothing and raise ErroEntrada, or std::out_of_range for a cover position.
+    // nothing and raise Erro valor_invalido, or std::out_of_range for a cover position.
     void set_mode(const QString& mode);
     void replace_cover_photo(int slot, const QString& photo_id);
     void set_classic_cover_photo(const QString& photo_id);

@@ -406,7 +406,8 @@ void PreviewGrid::show_previews(const BookPlan& plan, int count,
     const int paginas = static_cast<int>(plan.pages.size());
     const bool com_capa = count == paginas + 1;
     if (!com_capa && count != paginas)
-        throw ErroEntrada("A quantidade de prévias não corresponde às páginas do plano.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "A quantidade de prévias não corresponde às páginas do plano.");
 
     const int atual = scroll_value();
     const int alvo = atual == 0 && pending_scroll_position > 0 ? pending_scroll_position : atual;
@@ -613,7 +614,7 @@ void PreviewGrid::replace_page_preview(int page_number, const QImage& image) {
     const auto entrada = std::find_if(entries_.begin(), entries_.end(),
                                       [&](const PagePlan& p) { return p.number == page_number; });
     if (entrada == entries_.end())
-        throw ErroEntrada(mensagem_pagina_ausente(page_number).toStdString());
+        throw Erro(CodigoErro::valor_invalido, mensagem_pagina_ausente(page_number).toStdString());
     const QImage convertida = to_qimage(image);
     images_[static_cast<std::size_t>(entrada - entries_.begin())] = convertida;
     if (page_number > 0 && plan_) store_image(cache_key(*entrada), convertida);
@@ -627,7 +628,7 @@ void PreviewGrid::replace_page_plan(const BookPlan& plan, int page_number) {
     const auto entrada = std::find_if(entries_.begin(), entries_.end(),
                                       [&](const PagePlan& p) { return p.number == page_number; });
     if (nova == plan.pages.end() || entrada == entries_.end() || page_number == 0)
-        throw ErroEntrada(mensagem_pagina_ausente(page_number).toStdString());
+        throw Erro(CodigoErro::valor_invalido, mensagem_pagina_ausente(page_number).toStdString());
     plan_ = plan;
     *entrada = *nova;
 }

@@ -303,7 +303,7 @@ void WorkflowSidebar::show_mode_description(const QString& mode) {
 
 void WorkflowSidebar::set_mode(const QString& mode, bool emit_signal) {
     if (mode != QStringLiteral("prova") && mode != QStringLiteral("fotolivro"))
-        throw ErroEntrada("Modo deve ser 'prova' ou 'fotolivro'.");
+        throw Erro(CodigoErro::valor_invalido, "Modo deve ser 'prova' ou 'fotolivro'.");
     {
         const QSignalBlocker a(proof_radio);
         const QSignalBlocker b(book_radio);
@@ -315,7 +315,7 @@ void WorkflowSidebar::set_mode(const QString& mode, bool emit_signal) {
 
 void WorkflowSidebar::set_cover_style(const QString& style, bool emit_signal) {
     const int indice = cover_style->findData(style);
-    if (indice < 0) throw ErroEntrada("Estilo de capa inválido.");
+    if (indice < 0) throw Erro(CodigoErro::valor_invalido, "Estilo de capa inválido.");
     {
         const QSignalBlocker bloqueio(cover_style);
         cover_style->setCurrentIndex(indice);
@@ -327,7 +327,7 @@ void WorkflowSidebar::set_cover_style(const QString& style, bool emit_signal) {
 void WorkflowSidebar::set_page_appearance(const QString& background, bool shadow,
                                           bool emit_signal) {
     const int indice = page_background->findData(background);
-    if (indice < 0) throw ErroEntrada("Fundo das páginas inválido.");
+    if (indice < 0) throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
     {
         const QSignalBlocker a(page_background);
         const QSignalBlocker b(photo_shadow);

@@ -1,12 +1,8 @@
 #include "orvela/ui/workers.hpp"
 
-#include <cxxabi.h>
-
 #include <QThread>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <typeinfo>
 
 #include "orvela/base/erros.hpp"
 #include "orvela/motor/exportacao.hpp"
@@ -21,29 +17,9 @@ QString de_utf8(const std::string& texto) {
     return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
 }
 
-// The unqualified name of an error's dynamic type ("ErroEntrada").
-QString nome_do_tipo(const std::exception& erro) {
-    const char* bruto = typeid(erro).name();
-    int status = 0;
-    char* legivel = abi::__cxa_demangle(bruto, nullptr, nullptr, &status);
-    std::string nome = status == 0 && legivel ? legivel : bruto;
-    std::free(legivel);
-    if (const auto fim = nome.rfind("::"); fim != std::string::npos) nome.erase(0, fim + 2);
-    return de_utf8(nome);
-}
-
-// An exception that is no std::exception still fails the run with a text.
-class ErroDesconhecido : public std::exception {
-public:
-    const char* what() const noexcept override { return "erro desconhecido"; }
-};
-
 }  // namespace
 
-QString texto_do_erro(const std::exception& error) {
-    const QString texto = QString::fromUtf8(error.what());
-    return texto.isEmpty() ? nome_do_tipo(error) : texto;
-}
+QString texto_do_erro(const std::exception& error) { return de_utf8(mensagem_para_usuario(error)); }
 
 // ---- base ----
 
@@ -83,7 +59,7 @@ Progresso EditorialWorker::progress_callback() {
 }
 
 QVariant EditorialWorker::execute() {
-    throw std::logic_error("EditorialWorker::execute is not implemented");
+    throw ErroContrato("EditorialWorker::execute não foi implementado");
 }
 
 QString EditorialWorker::error_message(const std::exception& error) const {
@@ -125,7 +101,8 @@ void EditorialWorker::run() {
         if (fim == Estado::Falhou) mensagem = error_message(erro);
     } catch (...) {
         fim = encerrar(Estado::Falhou);
-        if (fim == Estado::Falhou) mensagem = error_message(ErroDesconhecido());
+        // An exception that is no std::exception still fails the run with a text.
+        if (fim == Estado::Falhou) mensagem = error_message(std::exception());
     }
     // A cancellation settled before the outcome wins over a result or an error.
     switch (fim) {
@@ -181,18 +158,7 @@ QVariant PageCycleWorker::execute() {
 }
 
 QString PageCycleWorker::error_message(const std::exception& error) const {
-    // The engine speaks English about pages; the photographer reads Portuguese.
-    const QString texto = texto_do_erro(error);
-    QString detalhe = texto;
-    if (texto == QStringLiteral("Thumbnail width must be positive"))
-        detalhe = QStringLiteral("a largura da prévia deve ser maior que zero.");
-    else if (texto.startsWith(QStringLiteral("Unknown template:")))
-        detalhe = QStringLiteral("o layout desta página não é reconhecido.");
-    else if (texto.startsWith(QStringLiteral("Unknown page number:")))
-        detalhe = QStringLiteral("a página solicitada não existe no plano.");
-    else if (texto.startsWith(QStringLiteral("Missing preview assets:")))
-        detalhe = QStringLiteral("faltam fotos necessárias para renderizar esta página.");
-    return QStringLiteral("Não foi possível atualizar a página: ") + detalhe;
+    return QStringLiteral("Não foi possível atualizar a página: ") + texto_do_erro(error);
 }
 
 ExportWorker::ExportWorker(Config config, BookPlan plan,

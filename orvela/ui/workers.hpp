@@ -76,7 +76,7 @@ private:
     Estado estado_ = Estado::Ativo;
 };
 
-// The error's message, or its type's name when the message is empty.
+// The text the desk shows for a failure (mensagem_para_usuario).
 QString texto_do_erro(const std::exception& error);
 
 class AnalysisWorker : public EditorialWorker {

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/base/gestao_cor_interno.hpp"
 #include "orvela/base/jpeg_apoio.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/fotos/gerador.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -150,17 +152,22 @@ Bytes jpeg_cmyk(const std::uint8_t esquerda[4], const std::uint8_t direita[4]) {
     return b;
 }
 
-TEST(CodecJpeg, CmykAdobeViraRgb) {
+TEST(CodecJpeg, CmykSemPerfilSaiRgbPeloPerfilDeImpressaoPadrao) {
     const std::uint8_t ciano[4] = {255, 0, 0, 0};
     const std::uint8_t cinza_k[4] = {0, 0, 0, 128};  // half black ink
     const Imagem img = decodificar_jpeg(jpeg_cmyk(ciano, cinza_k), "cmyk.jpg").imagem;
     ASSERT_EQ(img.canais(), Canais::RGB);
-    const std::uint8_t* a = img.pixel(4, 8);
-    const std::uint8_t* b = img.pixel(28, 8);
-    EXPECT_NEAR(a[0], 0, 3);
-    EXPECT_NEAR(a[1], 255, 3);
-    EXPECT_NEAR(a[2], 255, 3);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(b[c], 127, 3);
+    // the inks as the standard press profile prints them, stored inverted (Adobe)
+    std::uint8_t esperado[2][3];
+    const auto padrao = detalhe::ConversaoSrgb::cmyk_padrao(false);
+    padrao.converter(ciano, esperado[0], 1);
+    padrao.converter(cinza_k, esperado[1], 1);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(img.pixel(4, 8)[c], esperado[0][c], 3);
+        EXPECT_NEAR(img.pixel(28, 8)[c], esperado[1][c], 3);
+    }
+    // black ink alone prints a neutral grey
+    EXPECT_NEAR(esperado[1][0], esperado[1][2], 6);
 }
 
 // A JPEG whose frame header claims w × h (the data behind it is tiny).
@@ -201,12 +208,13 @@ TEST(CodecErros, ArquivosRuinsFalhamComErroDeEntradaSemQuebrar) {
         try {
             decodificar_arquivo((pasta / caso.nome).string());
             ADD_FAILURE() << caso.nome << " decoded";
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.tipo(), TipoErro::entrada);
             EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
         }
     }
-    EXPECT_THROW(decodificar_arquivo((pasta / "nao-existe.jpg").string()), ErroArquivo);
-    EXPECT_THROW(decodificar_arquivo(pasta.caminho().string()), ErroArquivo);
+    EXPECT_ERRO(decodificar_arquivo((pasta / "nao-existe.jpg").string()), CodigoErro::arquivo_ilegivel);
+    EXPECT_ERRO(decodificar_arquivo(pasta.caminho().string()), CodigoErro::arquivo_ilegivel);
 }
 
 TEST(CodecTamanho, CabecalhoSemDecodificarPixels) {
@@ -215,11 +223,11 @@ TEST(CodecTamanho, CabecalhoSemDecodificarPixels) {
     const Bytes j = codificar_jpeg(degrade(300, 200), 90);
     teste::gravar(pasta / "so-cabecalho.jpg", Bytes(j.begin(), j.begin() + 700));
     EXPECT_EQ(ler_tamanho((pasta / "so-cabecalho.jpg").string()), (TamanhoImagem{300, 200}));
-    EXPECT_THROW(decodificar_arquivo((pasta / "so-cabecalho.jpg").string()), ErroEntrada);
+    EXPECT_ERRO(decodificar_arquivo((pasta / "so-cabecalho.jpg").string()), CodigoErro::imagem_invalida);
     // A huge declared size is reported, not refused, by a header read.
     teste::gravar(pasta / "enorme.jpg", jpeg_com_tamanho(65000, 60000));
     EXPECT_EQ(ler_tamanho((pasta / "enorme.jpg").string()), (TamanhoImagem{65000, 60000}));
-    EXPECT_THROW(ler_tamanho((pasta / "nada.png").string()), ErroArquivo);
+    EXPECT_ERRO(ler_tamanho((pasta / "nada.png").string()), CodigoErro::arquivo_ilegivel);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "orvela/base/erros.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvela;
@@ -79,6 +80,9 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         {{"p", "--opacidade", "-1"}, "opção --opacidade: valor inválido: '-1'"},
         {{"p", "--opacidade", "1.01"}, "opção --opacidade: valor inválido: '1.01'"},
         {{"p", "--semente", "1.5"}, "opção --semente: valor inválido: '1.5'"},
+        {{"p", "--sangria", "6"}, "opção --sangria: sangria inválida: '6'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--sangria", "-1"}, "opção --sangria: sangria inválida: '-1'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--sangria", "nan"}, "opção --sangria: sangria inválida: 'nan'. Use um valor de 0 a 5 milímetros."},
         // quoting of the typed value
         {{"p", "--modo", "d'agua"}, "opção --modo: modo inválido: \"d'agua\". Use 'prova' ou 'fotolivro'."},
         {{"p", "--modo", "a'b\"c"}, "opção --modo: modo inválido: 'a\\'b\"c'. Use 'prova' ou 'fotolivro'."},
@@ -100,7 +104,7 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         {{"p", "--\u200Btitulo", "x"}, "argumentos não reconhecidos: --\\u200btitulo x"},
         // abbreviations and flags with values
         {{"p", "--s", "x"},
-         "opção ambígua: --s pode corresponder a --saida, --site, --sem-capa, --semente, "
+         "opção ambígua: --s pode corresponder a --saida, --site, --sangria, --sem-capa, --semente, "
          "--salvar-projeto, --sobrescrever, --subpastas"},
         {{"p", "--sobrescrever=sim"}, "opção --sobrescrever: argumento explícito ignorado: 'sim'"},
     };
@@ -126,6 +130,10 @@ TEST(Parser, FormasAceitas) {
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "0"}).args.opacidade, 0.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "1"}).args.opacidade, 1.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", ".35"}).args.opacidade, 0.35);
+    EXPECT_DOUBLE_EQ(analisar({"p"}).args.sangria, 0.0);
+    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "3"}).args.sangria, 3.0);
+    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "2.5"}).args.sangria, 2.5);
+    EXPECT_DOUBLE_EQ(config_dos_argumentos(analisar({"p", "--sangria", "5"}).args).sangria_mm, 5.0);
     EXPECT_EQ(analisar({"p", "-t", "-5"}).args.titulo, "-5");
     EXPECT_EQ(analisar({"p", "--capa", "classica"}).args.capa, EstiloCapa::classica);
     EXPECT_EQ(analisar({"--fundo", "não é cor", "p"}).args.fundo, "não é cor");
@@ -260,7 +268,7 @@ struct MotorFalso {
             chamadas.push_back("exportar");
             config_recebido = c;
             plano_exportado = plano;
-            if (falhar_exportacao) throw ErroArquivo("Falha ao validar o PDF.");
+            if (falhar_exportacao) throw Erro(CodigoErro::pdf_invalido, "Falha ao validar o PDF.");
             if (cancelar_exportacao) throw Cancelado();
             Resultado r;
             r.saida = c.saida;
@@ -351,7 +359,7 @@ TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
     EXPECT_EQ(sobrescrevendo.status, 0) << sobrescrevendo.erro;
 
     // A folder in the way counts as well, and not even --sobrescrever replaces it.
-    EXPECT_THROW(validar_destino_pdf(sessao.string(), false), ErroArquivo);
+    EXPECT_ERRO(validar_destino_pdf(sessao.string(), false), CodigoErro::destino_existe);
     EXPECT_NO_THROW(validar_destino_pdf((sessao / "novo.pdf").string(), false));
     const fs::path pasta_pdf = tmp / "album.pdf";
     fs::create_directories(pasta_pdf);

@@ -15,6 +15,7 @@
 #include "orvela/motor/publicacao_interno.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -138,7 +139,8 @@ TEST(Exportar, DestinoExistenteSemSobrescreverFalhaDepoisDeValidar) {
         exportar(cfg, s.plano, [&](int, int, const std::string& m) { mensagens.push_back(m); }, {},
                  false);
         ADD_FAILURE() << "exported over an existing destination";
-    } catch (const ErroArquivo& e) {
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.codigo(), CodigoErro::destino_existe);
         EXPECT_EQ(std::string(e.what()), mensagem_destino_existe(s.destino().string()));
     }
     ASSERT_FALSE(mensagens.empty());
@@ -152,7 +154,7 @@ TEST(Exportar, CapaQueFalhaApagaOTemporario) {
     std::ofstream(s.destino(), std::ios::binary) << "PDF antigo";
     // the curves identity cannot fit a title this long
     const Config cfg = s.config({.titulo = std::string(120, 'M'), .estilo_capa = EstiloCapa::curvas_editoriais});
-    EXPECT_THROW(exportar(cfg, s.plano), CoverTextOverflow);
+    EXPECT_ERRO(exportar(cfg, s.plano), CodigoErro::texto_nao_cabe);
     EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
     EXPECT_EQ(ler(s.destino()), "PDF antigo");
 }
@@ -163,7 +165,7 @@ TEST(Exportar, PlanoComFotoApagadaNaoCriaNada) {
     try {
         exportar(s.config(), s.plano);
         ADD_FAILURE() << "exported a plan with a missing photograph";
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         EXPECT_EQ(std::string(e.what()), "Fotos do plano não puderam ser lidas: IMG_5.png");
     }
     EXPECT_TRUE(conteudo_da_pasta(s.saida.caminho()).empty());

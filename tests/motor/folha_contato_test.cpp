@@ -166,7 +166,8 @@ TEST(GerarFolha, CancelamentoEDestinoExistente) {
     try {
         gerar(s.config({.capa_mosaico = false}), {}, {}, false);
         ADD_FAILURE() << "destino substituído";
-    } catch (const ErroArquivo& e) {
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.codigo(), CodigoErro::destino_existe);
         EXPECT_NE(std::string(e.what()).find("O PDF de destino já existe"), std::string::npos);
     }
     EXPECT_EQ(teste::ler_arquivo(s.destino()), "anterior");
@@ -182,7 +183,7 @@ TEST(GerarFolha, ErrosDeEntrada) {
     const auto mensagem = [](const Config& c) {
         try {
             gerar(c);
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
             return std::string(e.what());
         }
         return std::string("nenhum erro");

@@ -10,6 +10,7 @@
 #include "orvela/base/codecs.hpp"
 #include "orvela/plano/compositor.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -40,7 +41,7 @@ Config config_da_pasta(const fs::path& pasta, ConfigCampos campos = {}) {
 std::string mensagem_de_erro(const std::function<void()>& acao) {
     try {
         acao();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         return e.what();
     }
     return "";
@@ -123,7 +124,7 @@ TEST(AnalisarPlano, Erros) {
     EXPECT_TRUE(sem_fotos.photos.empty());
     EXPECT_EQ(sem_fotos.failures.size(), 2u);
 
-    EXPECT_THROW(analisar_plano(config_da_pasta(vazia / "nao-existe")), ErroArquivo);
+    EXPECT_ERRO(analisar_plano(config_da_pasta(vazia / "nao-existe")), CodigoErro::pasta_ilegivel);
 }
 
 TEST(AnalisarPlano, CancelarNoDecimoDeVinte) {

@@ -126,7 +126,7 @@ inline std::vector<TextoDesenhado> textos_desenhados(const std::string& conteudo
 // UTF-8 text as the WinAnsi bytes a base-14 font writes.
 inline std::string winansi(const std::string& utf8) {
     std::string s;
-    for (char32_t c : _utf32(utf8)) s += static_cast<char>(codigo_winansi(c).value_or('?'));
+    for (char32_t c : decodificar_utf8(utf8)) s += static_cast<char>(codigo_winansi(c).value_or('?'));
     return s;
 }
 

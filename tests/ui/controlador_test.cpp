@@ -529,7 +529,7 @@ TEST(Previa, CanceladaOuComFalhaOfereceGerarDeNovo) {
                                       const Cancelar& c) -> PreviewResult {
             if (segurar) {
                 trava.segurar({}, c);
-                throw ErroEntrada("disco cheio");
+                throw Erro(CodigoErro::gravacao_falhou, "disco cheio");
             }
             ++r.previas;
             return previa_falsa(p);
@@ -574,7 +574,7 @@ TEST(FilaDeCiclos, UmaPaginaPorVezSemRepetirEComEdicoesAdiadas) {
             recebidos.push_back(plano);
         }
         if (rodadas++ == 0) trava.segurar({}, c);
-        if (n == a) throw ErroEntrada("Unknown template: x");  // the first one fails
+        if (n == a) throw Erro(CodigoErro::plano_invalido, "Diagramação desconhecida: x.");  // the first one fails
         BookPlan novo = plano;
         for (PagePlan& p : novo.pages)
             if (p.number == n) p.template_id += "-outro";
@@ -622,7 +622,7 @@ TEST(FilaDeCiclos, FalhaContinuaAFilaECancelarLiberaAsPaginas) {
     r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int,
                                  const Cancelar& cancelar) -> PageCycleResult {
         ++vistas;
-        if (n == a) throw ErroEntrada("Unknown template: x");
+        if (n == a) throw Erro(CodigoErro::plano_invalido, "Diagramação desconhecida: x.");
         trava.segurar({}, cancelar);
         return PageCycleResult{plano, n, Imagem(40, 28, Canais::RGB, true)};
     };
@@ -632,8 +632,8 @@ TEST(FilaDeCiclos, FalhaContinuaAFilaECancelarLiberaAsPaginas) {
     r.mesa.request_page_cycle(c);
     ASSERT_TRUE(esperar([&] { return vistas == 2; }));  // a failed, b runs
     EXPECT_EQ(r.mesa.status_message(),
-              QStringLiteral("Não foi possível atualizar a página: o layout desta página não é "
-                             "reconhecido. A fila continuará."));
+              QStringLiteral("Não foi possível atualizar a página: Diagramação desconhecida: x. "
+                             "A fila continuará."));
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
     EXPECT_EQ(r.mesa.page_cycle_busy(), (std::set<int>{b, c}));
 

@@ -44,11 +44,11 @@ std::vector<std::string> fotos_das_paginas(const BookPlan& plano) {
     return ids;
 }
 
-template <class Erro, class F>
+template <class E, class F>
 std::string recusa(F chamada) {
     try {
         chamada();
-    } catch (const Erro& e) {
+    } catch (const E& e) {
         return e.what();
     }
     return "aceita";
@@ -96,7 +96,7 @@ TEST(EdicoesCapa, TrocaDeUmaPosicaoPreservaAsOutrasEAsRecusasNaoMudamNada) {
     };
     for (const Caso& caso : {Caso{3, ids[9], "Essa fotografia já está na capa."},
                              Caso{0, "/fora/do/projeto.jpg", "A fotografia escolhida não pertence a este projeto."}})
-        EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.replace_cover_photo(caso.posicao, q(caso.foto)); }),
+        EXPECT_EQ(recusa<Erro>([&] { r.mesa.replace_cover_photo(caso.posicao, q(caso.foto)); }),
                   caso.mensagem);
     for (int posicao : {-1, 9})
         EXPECT_EQ(recusa<std::out_of_range>([&] { r.mesa.replace_cover_photo(posicao, q(ids[0])); }),
@@ -104,7 +104,7 @@ TEST(EdicoesCapa, TrocaDeUmaPosicaoPreservaAsOutrasEAsRecusasNaoMudamNada) {
     EXPECT_EQ(*r.mesa.project_state(), trocado);
 
     MesaRapida vazia;
-    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.mesa.replace_cover_photo(0, q(ids[0])); }),
+    EXPECT_EQ(recusa<Erro>([&] { vazia.mesa.replace_cover_photo(0, q(ids[0])); }),
               "Analise as fotografias antes de alterar a capa.");
 }
 
@@ -160,20 +160,20 @@ TEST(EdicoesCapa, FotoClassicaZeraOEnquadramentoEOSeletorAMostraPrimeiro) {
 
     const ProjectState antes = *r.mesa.project_state();
     const int previas = r.previas;
-    EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.set_classic_cover_photo(QStringLiteral("/fora.jpg")); }),
+    EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_classic_cover_photo(QStringLiteral("/fora.jpg")); }),
               "A fotografia escolhida não pertence a este projeto.");
-    EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("torto")); }),
+    EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("torto")); }),
               "Enquadramento da capa inválido.");
-    EXPECT_EQ(recusa<ErroEntrada>([&] {
+    EXPECT_EQ(recusa<Erro>([&] {
                   r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("manual"), QStringLiteral("/fora.jpg"));
               }),
               "A fotografia exibida não pertence a este projeto.");
     EXPECT_EQ(*r.mesa.project_state(), antes);
     EXPECT_EQ(r.previas, previas);
     MesaRapida vazia;
-    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.mesa.set_classic_crop(0.5, 0.5, 1.0); }),
+    EXPECT_EQ(recusa<Erro>([&] { vazia.mesa.set_classic_crop(0.5, 0.5, 1.0); }),
               "Analise as fotografias antes de ajustar a capa.");
-    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.mesa.set_classic_cover_photo(q(ids[0])); }),
+    EXPECT_EQ(recusa<Erro>([&] { vazia.mesa.set_classic_cover_photo(q(ids[0])); }),
               "Analise as fotografias antes de alterar a capa.");
 
     // The classic picker lists the chosen photograph first, once; choosing
@@ -331,7 +331,7 @@ TEST(EdicoesAparencia, MesmaAparenciaNaoFazNadaENovaRenovaTodasAsPaginas) {
     EXPECT_EQ(r.mesa.status_message(), status);
     EXPECT_EQ(r.previas, previas);
     EXPECT_TRUE(r.mesa.preview_ready());
-    EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.set_page_appearance(QStringLiteral("roxo"), false); }),
+    EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_page_appearance(QStringLiteral("roxo"), false); }),
               "Fundo das páginas inválido.");
 
     // Every page of the next preview is the newly rendered one, though no page's

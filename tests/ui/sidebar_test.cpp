@@ -117,7 +117,7 @@ TEST(Sidebar, ModoEmiteUmaVezPorEscolhaESetModeSoEmiteQuandoPedido) {
     try {
         barra.set_mode(QStringLiteral("livro"));
         FAIL();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         EXPECT_STREQ(e.what(), "Modo deve ser 'prova' ou 'fotolivro'.");
     }
     EXPECT_EQ(barra.mode(), QStringLiteral("prova"));
@@ -138,7 +138,7 @@ TEST(Sidebar, AparenciaEmiteNaHoraESettersRecusamValoresDesconhecidos) {
     EXPECT_EQ(barra.page_background_value(), QStringLiteral("cinza"));
     barra.set_page_appearance(QStringLiteral("branco"), true, true);
     EXPECT_EQ(aparencia.count(), 3);
-    EXPECT_THROW(barra.set_page_appearance(QStringLiteral("azul"), true), ErroEntrada);
+    EXPECT_THROW(barra.set_page_appearance(QStringLiteral("azul"), true), Erro);
     EXPECT_EQ(barra.page_background_value(), QStringLiteral("branco"));
 
     QSignalSpy estilo(&barra, &WorkflowSidebar::cover_style_changed);
@@ -150,7 +150,7 @@ TEST(Sidebar, AparenciaEmiteNaHoraESettersRecusamValoresDesconhecidos) {
     try {
         barra.set_cover_style(QStringLiteral("poster"));
         FAIL();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         EXPECT_STREQ(e.what(), "Estilo de capa inválido.");
     }
 }
