@@ -17,7 +17,11 @@ namespace orvela {
 
 namespace {
 
-[[noreturn]] void recusar(const std::string& mensagem) { throw ErroEntrada(mensagem); }
+// An edit that does not fit the plan: the photographer asked for something the
+// book cannot take.
+[[noreturn]] void recusar(const std::string& mensagem, CodigoErro codigo = CodigoErro::valor_invalido) {
+    throw Erro(codigo, mensagem);
+}
 
 // The photograph as the photographer reads it: its code.
 std::string codigo(const std::string& photo_id) {
@@ -28,7 +32,7 @@ std::string codigo(const std::string& photo_id) {
 std::size_t indice_da_pagina(const BookPlan& plan, int page_number) {
     for (std::size_t i = 0; i < plan.pages.size(); ++i)
         if (plan.pages[i].number == page_number) return i;
-    recusar("Página " + std::to_string(page_number) + " não encontrada no plano.");
+    recusar("Página " + std::to_string(page_number) + " não encontrada no plano.", CodigoErro::pagina_inexistente);
 }
 
 void exigir_da_sessao(const std::string& photo_id, const ProporcoesFotos& proporcoes) {
@@ -106,7 +110,7 @@ public:
             }
             // Every orientation has two single layouts and only the previous page's
             // is excluded: one photograph always has a page.
-            if (ids.size() == 1) throw std::logic_error("A single photograph found no layout");
+            if (ids.size() == 1) throw ErroContrato("A single photograph found no layout");
         }
         // No layout takes the run: halved in its own order (4 into 2 and 2, 3 into
         // 2 and 1, 2 into 1 and 1).

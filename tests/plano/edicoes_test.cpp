@@ -240,7 +240,8 @@ TEST(EdicoesDoPlano, CadaEdicaoECadaRecusa) {
             try {
                 caso.editar(antes);
                 ADD_FAILURE() << "aceita";
-            } catch (const ErroEntrada& e) {
+            } catch (const Erro& e) {
+                EXPECT_EQ(e.tipo(), TipoErro::entrada);
                 EXPECT_EQ(std::string(e.what()), caso.erro);
             }
             EXPECT_EQ(antes, LIVRO);
@@ -342,7 +343,7 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
                                                 proporcoes);
                     }
                 }
-            } catch (const ErroEntrada& e) {
+            } catch (const Erro& e) {
                 EXPECT_TRUE(pode_recusar) << e.what() << " (semente " << semente << ", passo " << passo << ")";
                 if (::testing::Test::HasFailure()) return;
                 continue;
