@@ -1,5 +1,6 @@
 #include "orvela/ui/main_window.hpp"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFile>
@@ -189,9 +190,20 @@ void MainWindow::wire_panels() {
     atalho("Ctrl+S", &ControladorMesa::save_project_dialog);
     atalho("Ctrl+Shift+S", &ControladorMesa::salvar_como);
     atalho("Ctrl+E", &ControladorMesa::export_dialog);
-    atalho("Ctrl+Z", &ControladorMesa::undo_regeneration);
 
     ControladorMesa* c = controlador;
+    desfazer_acao = new QAction(QStringLiteral("Desfazer"), this);
+    desfazer_acao->setObjectName(QStringLiteral("undoAction"));
+    desfazer_acao->setShortcut(QKeySequence::Undo);
+    desfazer_acao->setEnabled(false);
+    connect(desfazer_acao, &QAction::triggered, c, &ControladorMesa::desfazer);
+    refazer_acao = new QAction(QStringLiteral("Refazer"), this);
+    refazer_acao->setObjectName(QStringLiteral("redoAction"));
+    refazer_acao->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    refazer_acao->setEnabled(false);
+    connect(refazer_acao, &QAction::triggered, c, &ControladorMesa::refazer);
+    addAction(desfazer_acao);
+    addAction(refazer_acao);
     connect(sidebar, &WorkflowSidebar::folder_requested, c, &ControladorMesa::choose_folder);
     connect(sidebar, &WorkflowSidebar::analysis_requested, c, &ControladorMesa::request_analysis);
     connect(sidebar, &WorkflowSidebar::mode_changed, c, &ControladorMesa::mode_selected);
@@ -203,7 +215,22 @@ void MainWindow::wire_panels() {
     connect(sidebar, &WorkflowSidebar::crop_requested, c, &ControladorMesa::open_crop_dialog);
     connect(sidebar, &WorkflowSidebar::cancel_requested, c, &ControladorMesa::cancel_active_operation);
     connect(preview_grid, &PreviewGrid::regenerate_requested, c, &ControladorMesa::request_regeneration);
-    connect(preview_grid, &PreviewGrid::undo_requested, c, &ControladorMesa::undo_regeneration);
+    connect(preview_grid, &PreviewGrid::undo_requested, c, &ControladorMesa::desfazer);
+    connect(preview_grid, &PreviewGrid::remocao_da_foto_pedida, c, [c](const QString& foto, bool confirmar) {
+        if (confirmar)
+            c->pedir_remocao_da_foto(foto);
+        else
+            c->remover_foto(foto);
+    });
+    connect(preview_grid, &PreviewGrid::exclusao_da_pagina_pedida, c, [c](int pagina, bool confirmar) {
+        if (confirmar)
+            c->pedir_exclusao_da_pagina(pagina);
+        else
+            c->excluir_pagina(pagina);
+    });
+    connect(preview_grid, &PreviewGrid::destino_da_pagina_pedido, c, &ControladorMesa::pedir_destino_da_pagina);
+    connect(preview_grid, &PreviewGrid::mover_pagina_pedido, c, &ControladorMesa::mover_pagina);
+    connect(preview_grid, &PreviewGrid::substituicao_pedida, c, &ControladorMesa::substituir_foto);
     connect(preview_grid, &PreviewGrid::retry_requested, c, &ControladorMesa::request_preview);
     connect(preview_grid, &PreviewGrid::page_layout_requested, c, &ControladorMesa::request_page_cycle);
     connect(open_project_button, &QPushButton::clicked, c, &ControladorMesa::open_project_dialog);
@@ -253,7 +280,10 @@ void MainWindow::wire_controller() {
         preview_grid->set_esmaecida(estado != EstadoDosCartoes::atuais, estado == EstadoDosCartoes::atualizando);
     });
     connect(c, &ControladorMesa::previas_prontas, preview_grid,
-            qOverload<const BookPlan&, const PreviewResult&>(&PreviewGrid::set_previews));
+            [this](const BookPlan& plano, const PreviewResult& previas) {
+                preview_grid->set_fotos_fora_do_livro(controlador->fotos_fora_do_livro());
+                preview_grid->set_previews(plano, previas);
+            });
     connect(c, &ControladorMesa::paginas_alternativas_changed, preview_grid, &PreviewGrid::set_page_alternatives);
     connect(c, &ControladorMesa::pagina_ocupada, preview_grid, &PreviewGrid::set_page_busy);
     connect(c, &ControladorMesa::pagina_substituida, preview_grid,
@@ -310,6 +340,12 @@ void MainWindow::show_actions(const Acoes& a) {
     sidebar->set_crop_ready(a.ajustar_recorte);
     preview_grid->regenerate_button->setEnabled(a.regenerar);
     preview_grid->undo_button->setEnabled(a.desfazer);
+    preview_grid->undo_button->setToolTip(a.texto_desfazer);
+    preview_grid->set_edicao_disponivel(a.editar_plano);
+    desfazer_acao->setEnabled(a.desfazer);
+    desfazer_acao->setText(a.texto_desfazer);
+    refazer_acao->setEnabled(a.refazer);
+    refazer_acao->setText(a.texto_refazer);
     preview_grid->set_retry_available(a.gerar_previa_de_novo);
     save_button->setEnabled(a.salvar);
     export_button->setEnabled(a.exportar);

@@ -10,6 +10,7 @@
 
 #include "orvela/ui/controlador.hpp"
 
+class QAction;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -54,6 +55,9 @@ public:
     WorkflowSidebar* sidebar = nullptr;
     PreviewGrid* preview_grid = nullptr;
     DiagnosticsPanel* diagnostics = nullptr;
+    // Ctrl+Z and Ctrl+Shift+Z, named by the edit they undo or redo.
+    QAction* desfazer_acao = nullptr;
+    QAction* refazer_acao = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
