@@ -45,7 +45,7 @@ Arquivo abrir_leitura(const std::string& caminho, const std::string& nome) {
         descritor = abrir_arquivo_regular(caminho, tamanho);
     } catch (const FalhaDeLeitura& falha) {
         if (falha.numero == EISDIR || falha.numero == EINVAL)
-            throw Erro(CodigoErro::arquivo_ilegivel, nome + ": não é um arquivo");
+            throw Erro(CodigoErro::arquivo_ilegivel, nome + ": não é um arquivo comum");
         throw Erro(CodigoErro::arquivo_ilegivel, nome + ": não foi possível abrir o arquivo");
     }
     Arquivo f(::fdopen(descritor.fd(), "rb"));

@@ -231,7 +231,7 @@ public:
             const bool nao_e_arquivo = falha.numero == EISDIR || falha.numero == EINVAL;
             throw Erro(CodigoErro::arquivo_ilegivel,
                        "Não foi possível abrir " + caminho + ": " +
-                           (nao_e_arquivo ? std::string("não é um arquivo")
+                           (nao_e_arquivo ? std::string("não é um arquivo comum")
                                           : causa_do_erro(falha.numero)));
         }
         tamanho_ = static_cast<std::size_t>(tamanho);

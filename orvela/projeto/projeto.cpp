@@ -285,7 +285,7 @@ void completar(Json& config, const char* chave, Json valor) {
 
 [[noreturn]] void falha_ao_ler(const std::string& caminho, int numero) {
     // A FIFO, a device or a socket in the project's place.
-    const std::string causa = numero == EINVAL ? "não é um arquivo" : causa_do_erro(numero);
+    const std::string causa = numero == EINVAL ? "não é um arquivo comum" : causa_do_erro(numero);
     throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível abrir " + caminho + ": " + causa);
 }
 

@@ -12,6 +12,7 @@
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/pdf.hpp"
 #include "orvela/base/pdf_interno.hpp"
+#include "orvela/base/texto.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/tipografia.hpp"
 #include "orvela/paginas/tipografia_interno.hpp"

@@ -1,3 +1,4 @@
+#include "orvela/base/codecs.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/documento_interno.hpp"
 
