@@ -110,7 +110,7 @@ public:
             }
             // Every orientation has two single layouts and only the previous page's
             // is excluded: one photograph always has a page.
-            if (ids.size() == 1) throw ErroContrato("A single photograph found no layout");
+            if (ids.size() == 1) throw ErroContrato("Nenhuma diagramação aceita uma foto sozinha.");
         }
         // No layout takes the run: halved in its own order (4 into 2 and 2, 3 into
         // 2 and 1, 2 into 1 and 1).
