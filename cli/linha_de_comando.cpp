@@ -305,13 +305,6 @@ ProgressoDaLinha progresso_da_linha(std::ostream& saida) {
 
 ProgressoDaLinha progresso_da_linha() { return progresso_da_linha(std::cout); }
 
-std::string saida_da_folha(const Config& completa) {
-    const fs::path pasta(completa.pasta);
-    std::string nome = pasta.filename().string();
-    if (nome.empty()) nome = pasta.string();
-    return (pasta / (nome + " - folha de contato.pdf")).string();
-}
-
 void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
     std::error_code erro;
     // Not even --sobrescrever replaces a folder: say so before any photograph is read.
@@ -417,6 +410,12 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
     return {std::move(resultado), "folha de contato", config.semente};
 }
 
+// The files left out, one line each.
+void imprimir_ignorados(std::ostream& erros, const std::vector<Falha>& falhas) {
+    for (const auto& [nome, mensagem] : falhas)
+        erros << "  ignorado: " << exibivel(nome) << " (" << exibivel(mensagem) << ")\n";
+}
+
 }  // namespace
 
 int executar(const std::vector<std::string>& argumentos, const Motor& motor, std::ostream& saida,
@@ -435,8 +434,7 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
               << exibivel(r.saida) << "\n"
               << r.fotos << " fotos · " << r.paginas << " páginas\n";
         saida.flush();
-        for (const auto& [nome, mensagem] : r.falhas)
-            erros << "  ignorado: " << exibivel(nome) << " (" << exibivel(mensagem) << ")\n";
+        imprimir_ignorados(erros, r.falhas);
         // What the cover could not do as asked (a missing logo, an unprotected face).
         for (const CoverWarning& aviso : r.warnings)
             erros << "  aviso: " << exibivel(aviso.message) << "\n";
@@ -450,6 +448,13 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         saida << fim.saida << std::flush;
         erros << fim.erro << std::flush;
         return fim.status;
+    } catch (const NenhumaFotoLegivel& e) {
+        // The message sends the user to the list: it follows.
+        saida.flush();
+        erros << "\nErro: " << exibivel(e.what()) << "\n";
+        imprimir_ignorados(erros, e.falhas);
+        erros.flush();
+        return 1;
     } catch (const Erro& e) {
         // Input and file errors, and a facility this build lacks.
         saida.flush();

@@ -176,12 +176,6 @@ Resultado medir_com_cache(const Foto& foto) {
     return resultado;
 }
 
-int percentual(std::size_t feitos, std::size_t total) {
-    const double bruto = static_cast<double>(feitos) * 100.0 /
-                         static_cast<double>(std::max<std::size_t>(1, total));
-    return std::clamp(static_cast<int>(std::nearbyint(bruto)), 0, 100);  // halves to even
-}
-
 struct Medida {
     Foto foto;  // the capture's file that was read
     int index;
@@ -286,7 +280,7 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
             if (r->medida) medidas.push_back({std::move(r->medida->first), i, std::move(r->medida->second)});
             for (Falha& falha : r->falhas) resultado.failures.push_back(std::move(falha));
             const Foto& foto = *ordenadas[static_cast<std::size_t>(i)];
-            if (progresso) progresso(percentual(static_cast<std::size_t>(i) + 1, ordenadas.size()), foto.rotulo);
+            if (progresso) progresso(i + 1, static_cast<int>(ordenadas.size()), foto.rotulo);
             return true;
         });
 

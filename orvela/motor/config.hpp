@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvela/base/erros.hpp"
 #include "orvela/base/imagem.hpp"
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/capas/registros.hpp"
@@ -63,7 +64,8 @@ struct ConfigCampos {
     double capa_foco_y = 0.5;
     double capa_zoom = 1.0;
     std::string capa_enquadramento = "automatico";  // or "manual"
-    std::string chamada = "Escolha suas favoritas";  // cover call to action
+    std::string chamada = "Escolha suas favoritas";  // proofs: the cover's call to the client
+    std::string nota_capa = "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO";  // proofs: the line under the call
     int limite = 0;                  // keep only the first N photographs; 0 keeps all
     Modo modo = Modo::prova;         // mode of a newly composed plan
     std::int64_t semente = 0;        // seed of a newly composed plan
@@ -93,6 +95,16 @@ double sangria_em_pontos(const ConfigCampos& config);
 
 // An unreadable photograph: (file name, message).
 using Falha = std::pair<std::string, std::string>;
+
+// No photograph of the folder could be read. The message sends the user to the
+// list, so the list travels with it for the front ends to show.
+class NenhumaFotoLegivel : public Erro {
+public:
+    explicit NenhumaFotoLegivel(std::vector<Falha> falhas_)
+        : Erro(CodigoErro::nenhuma_foto_legivel, "Nenhuma foto pôde ser lida. Veja a lista de erros."),
+          falhas(std::move(falhas_)) {}
+    std::vector<Falha> falhas;
+};
 
 // Below this a print looks soft at reading distance.
 inline constexpr int PPI_MINIMO = 150;

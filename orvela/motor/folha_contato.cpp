@@ -130,7 +130,7 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
                 std::lock_guard trava(estado);
                 const int feitas = ++terminadas;
                 avisar(progresso, feitas, n,
-                        "Preparando fotos… " + std::to_string(feitas) + "/" + std::to_string(n),
+                        "Preparando fotos… " + std::to_string(feitas) + " de " + std::to_string(n),
                         cancelar);
             } catch (...) {
                 interromper(std::current_exception());
@@ -268,9 +268,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     std::vector<Preparada> prontas;
     for (auto& slot : preparar_todas(fotos, receita, progresso, cancelar, falhas))
         if (slot) prontas.push_back(std::move(*slot));
-    if (prontas.empty())
-        throw Erro(CodigoErro::nenhuma_foto_legivel,
-                   "Nenhuma foto pôde ser lida. Veja a lista de erros.");
+    if (prontas.empty()) throw NenhumaFotoLegivel(std::move(falhas));
     const int prontas_n = static_cast<int>(prontas.size());
 
     avisar(progresso, n, n, "Diagramando o PDF…", cancelar);
@@ -281,7 +279,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
     opcoes.rodape = completa.mostrar_codigos ? "ANOTE OS CÓDIGOS DAS FOTOS ESCOLHIDAS" : "";
-    opcoes.nota_capa = completa.mostrar_codigos ? "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO" : "";
+    opcoes.nota_capa = completa.mostrar_codigos ? completa.nota_capa : "";
     opcoes.estudio = completa.estudio;
     opcoes.site = completa.site;
     opcoes.paleta = paleta_paginas(completa.fundo_paginas);
@@ -302,8 +300,9 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura),
                                       em_pixels(tela.altura), documento.p_capa(),
                                       faixa_do_mosaico(documento));
-        documento.capa(codificar_jpeg_colorido(capa.imagem, QUALIDADE_CAPA), prontas_n, completa.chamada,
-                       capa.ancora, capa.identity_embedded);
+        documento.capa(codificar_jpeg_colorido(capa.imagem, QUALIDADE_CAPA), prontas_n,
+                       completa.mostrar_codigos ? completa.chamada : std::string(), capa.ancora,
+                       capa.identity_embedded);
         tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());
         avisos = capa.warnings;
         for (const CoverWarning& aviso : logo.warnings) {
@@ -331,7 +330,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         }
         tamanhos.push_back(documento.tamanho());
         avisar(progresso, n, n,
-                "Diagramando… página " + std::to_string(p) + "/" + std::to_string(paginas),
+                "Diagramando… página " + std::to_string(p) + " de " + std::to_string(paginas),
                 cancelar);
     }
 
@@ -353,6 +352,13 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     resultado.falhas = std::move(falhas);
     resultado.warnings = std::move(avisos);
     return resultado;
+}
+
+std::string saida_da_folha(const Config& config) {
+    const fs::path pasta(config.com_padroes().pasta);
+    std::string nome = pasta.filename().string();
+    if (nome.empty()) nome = pasta.string();
+    return (pasta / (nome + " - folha de contato.pdf")).string();
 }
 
 }  // namespace orvela

@@ -36,7 +36,6 @@ namespace {
 // No embedded photograph is smaller than this on its long side.
 constexpr int LADO_MINIMO = 640;
 
-// Each id once, at its first occurrence.
 // Why photographs of the plan are not among those measured: the configured limit
 // left them out (the folder lists them past its first `limite` captures), or they
 // could not be read (unreadable, or gone from the folder).
@@ -67,6 +66,7 @@ std::string mensagem_fotos_ausentes(const Config& config, const std::vector<std:
     return juntar(frases, "; ");
 }
 
+// Each id once, at its first occurrence.
 std::vector<std::string> sem_repetir(const std::vector<std::string>& ids) {
     std::vector<std::string> unicos;
     std::set<std::string> vistos;
@@ -414,7 +414,7 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
             if (entregar) entregar(std::move(*asset));
             else assets.emplace(necessarias[k], std::move(*asset));
             avisar(progresso, k + 1, n,
-                   "Preparando fotos… " + std::to_string(k + 1) + "/" + std::to_string(n), cancelar);
+                   "Preparando fotos… " + std::to_string(k + 1) + " de " + std::to_string(n), cancelar);
             if (k + 1 < n) avisar(progresso, k + 1, n, "Preparando fotos…", cancelar);
             return true;
         });
@@ -463,7 +463,7 @@ Documento novo_documento_editorial(const Config& config, Modo mode,
     OpcoesDocumento opcoes;
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
-    opcoes.nota_capa = mode == Modo::prova ? "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO" : "";
+    opcoes.nota_capa = mode == Modo::prova ? config.nota_capa : "";
     opcoes.estudio = config.estudio;
     opcoes.site = config.site;
     opcoes.paleta = paleta_paginas(config.fundo_paginas);
@@ -522,7 +522,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         estilo[8] = nullptr;  // page background
         estilo[9] = nullptr;  // photo shadow
         std::string chave = estilo.dump() + "|" + std::to_string(width) + "|" +
-                            juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada;
+                            juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada + "|" +
+                            completa.nota_capa;
         for (const PhotoInfo& foto : analise.photos) chave += "|" + identidade_do_arquivo(foto.id);
         if (auto guardada = cache_capas().buscar(chave)) {
             avisos = guardada->avisos;
@@ -553,7 +554,7 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         miniaturas.push_back(
             render_page_thumbnail(plan, plan.pages[i - 1].number, fontes, width, opcoes));
         avisar(progresso, c + i, std::max(1, n + c),
-                "Prévia… página " + std::to_string(i) + "/" + std::to_string(n), cancelar);
+                "Prévia… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
     }
     return PreviewResult(std::move(miniaturas), std::move(avisos), std::move(foto_classica),
                          alvo_classico);

@@ -1,11 +1,14 @@
 #include "orvela/ui/controlador.hpp"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QThread>
 #include <QTimer>
 #include <QUndoStack>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include "orvela/base/recursos.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/motor/folha_contato.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/plano/edicoes.hpp"
 #include "orvela/projeto/regeneracao.hpp"
@@ -93,11 +97,17 @@ private:
     bool instalado_ = true;
 };
 
+// The four identity keys are the cover's whole identity: one left out is empty.
+// The cover's other texts change only when given.
 IdentidadeCapa identidade_aparada(const IdentidadeCapa& identity) {
     IdentidadeCapa aparada;
     for (const char* chave : {"titulo", "estudio", "site", "logo"}) {
         const QString nome = QString::fromLatin1(chave);
         aparada[nome] = identity.value(nome).trimmed();
+    }
+    for (const char* chave : {"subtitulo", "chamada", "nota"}) {
+        const QString nome = QString::fromLatin1(chave);
+        if (identity.contains(nome)) aparada[nome] = identity.value(nome).trimmed();
     }
     return aparada;
 }
@@ -107,6 +117,7 @@ IdentidadeCapa identidade_aparada(const IdentidadeCapa& identity) {
 ControladorMesa::ControladorMesa(QObject* parent, LugaresDaMesa lugares)
     : QObject(parent), arquivo_preferencias_(lugares.preferencias),
       preferencias_(ler_preferencias(lugares.preferencias)),
+      recentes_(ler_recentes(lugares.preferencias)),
       recuperacao_(std::make_unique<CopiaDeRecuperacao>(lugares.recuperacao)) {
     historico_ = new QUndoStack(this);
     connect(historico_, &QUndoStack::indexChanged, this, [this] { sync_actions(); });
@@ -130,6 +141,27 @@ int ControladorMesa::preview_width() const {
 }
 
 Config ControladorMesa::engine_config() const { return project_state_->config.to_motor_config(); }
+
+Config ControladorMesa::config_atual() const {
+    return project_state_ ? engine_config() : *draft_config_;
+}
+
+void ControladorMesa::lembrar_recente(TipoRecente tipo, const QString& caminho) {
+    recentes_ = ::orvela::ui::lembrar_recente(tipo, caminho, arquivo_preferencias_);
+    Q_EMIT recentes_changed(recentes_);
+}
+
+void ControladorMesa::esquecer_recentes() {
+    ::orvela::ui::esquecer_recentes(arquivo_preferencias_);
+    recentes_ = {};
+    Q_EMIT recentes_changed(recentes_);
+}
+
+void ControladorMesa::definir_ultimo_pdf(const QString& caminho) {
+    if (caminho == last_export_path_) return;
+    last_export_path_ = caminho;
+    Q_EMIT ultimo_pdf_changed(last_export_path_);
+}
 
 // ---- status and actions ----
 
@@ -177,6 +209,9 @@ void ControladorMesa::sync_actions() {
     a.trocar_capa = pronta;
     a.ajustar_recorte = pronta && !classic_preview_photo_id_.isEmpty() && classic_preview_target_;
     a.gerar_previa_de_novo = projeto && !pronta && livre;
+    a.exportar_folha = (projeto || draft_config_) && livre;
+    a.abrir_pdf = !last_export_path_.isEmpty();
+    a.cancelar = is_busy() && !closing_;
     if (a != acoes_) {
         acoes_ = a;
         Q_EMIT acoes_changed(acoes_);
@@ -189,6 +224,16 @@ void ControladorMesa::sync_actions() {
 void ControladorMesa::trocar_projeto(std::optional<ProjectState> novo) {
     project_state_ = std::move(novo);
     atualizar_modificacao();
+    conferir_avisos_de_resolucao();
+}
+
+void ControladorMesa::conferir_avisos_de_resolucao() {
+    if (avisos_resolucao_.empty()) return;
+    if (project_state_ && project_state_->plan == plano_dos_avisos_ &&
+        project_state_->config.qualidade == qualidade_dos_avisos_)
+        return;
+    avisos_resolucao_.clear();
+    Q_EMIT avisos_de_resolucao(avisos_resolucao_);
 }
 
 void ControladorMesa::editar(ProjectState novo, const QString& descricao) {
@@ -227,6 +272,7 @@ void ControladorMesa::marcar_como_salvo(const QString& arquivo) {
     nome_ = nome_de_arquivo(arquivo);
     Q_EMIT projeto_nomeado(nome_);
     atualizar_modificacao();
+    lembrar_recente(TipoRecente::projeto, arquivo);
 }
 
 QString ControladorMesa::sugestao_de_projeto() const {
@@ -320,16 +366,22 @@ void ControladorMesa::lembrar_preferencias() {
 void ControladorMesa::begin_operation(Trabalho trabalho, const QString& label) {
     trabalho_ = trabalho;
     cancel_event_ = EventoCancelamento();
+    estimativa_.reiniciar();
+    relogio_.start();
     Q_EMIT ocupacao_changed(true, label);
-    // Cards on show stay, dimmed, until the new ones arrive.
-    if (!cartoes_ && trabalho != Trabalho::exportacao) Q_EMIT grade_carregando(label);
+    // Cards on show stay, dimmed, until the new ones arrive; an export leaves them.
+    const bool exporta = trabalho == Trabalho::exportacao || trabalho == Trabalho::folha;
+    if (!cartoes_ && !exporta) Q_EMIT grade_carregando(label);
     set_status(label, QStringLiteral("loading"));
     sync_actions();
 }
 
 void ControladorMesa::update_operation_progress(int percent, const QString& message) {
-    Q_EMIT progresso(std::clamp(percent, 0, 100), message);
-    set_status(message, QStringLiteral("loading"));
+    QString texto = message;
+    if (const auto restante = estimativa_.restante_ms())
+        texto += QStringLiteral(" · ") + texto_restante(*restante);
+    Q_EMIT progresso(std::clamp(percent, 0, 100), texto);
+    set_status(texto, QStringLiteral("loading"));
 }
 
 void ControladorMesa::end_operation() {
@@ -341,6 +393,8 @@ void ControladorMesa::end_operation() {
 
 void ControladorMesa::start_worker(EditorialWorker* worker, Conclusao completion) {
     QThread* thread = preparar_thread(worker, this);
+    connect(worker, &EditorialWorker::andamento, this,
+            [this](int feito, int total) { estimativa_.relatar(feito, total, relogio_.elapsed()); });
     connect(worker, &EditorialWorker::progress, this, &ControladorMesa::update_operation_progress);
     connect(worker, &EditorialWorker::completed, this, &ControladorMesa::worker_completed);
     connect(worker, &EditorialWorker::failed, this, &ControladorMesa::worker_failed);
@@ -452,24 +506,25 @@ void ControladorMesa::mostrar_projeto_instalado() {
     Q_EMIT paginas_alternativas_changed(paginas_alternativas_);
 }
 
-void ControladorMesa::select_folder(const QString& path) {
-    if (is_busy() || closing_) return;
+bool ControladorMesa::select_folder(const QString& path) {
+    if (is_busy() || closing_) return false;
     concluir_pendentes();
-    if (!confirmar_descarte(QStringLiteral("escolher outra pasta"))) return;
+    if (!confirmar_descarte(QStringLiteral("escolher outra pasta"))) return false;
     previa_pendente_ = false;
-    folder_path_ = QDir::cleanPath(QDir(path).absolutePath());
-    const QString titulo = ultimo_componente(folder_path_);
 
     ConfigCampos campos;
-    campos.pasta = para_std(folder_path_);
-    campos.titulo = para_std(titulo);
+    campos.pasta = para_std(path);
     campos.modo = modo_;
     campos.marca_dagua = campos.mostrar_codigos = campos.modo == Modo::prova;
     campos.paisagem = true;
     campos.girar_horizontais = false;
     // The studio's own settings go with it from folder to folder.
     aplicar_preferencias(preferencias_, campos);
-    draft_config_ = Config(campos);
+    // Folder, title, date line and destination by the command line's own rules.
+    draft_config_ = Config(campos).com_padroes();
+    campos = *draft_config_;
+    folder_path_ = de_std(campos.pasta);
+    const QString titulo = de_std(campos.titulo);
 
     arquivo_.clear();
     estado_salvo_.reset();
@@ -480,7 +535,7 @@ void ControladorMesa::select_folder(const QString& path) {
     page_cycle_aspect_ratios_.clear();
     paginas_alternativas_.clear();
     analysis_failures_.clear();
-    last_export_path_.clear();
+    definir_ultimo_pdf(QString());
     nome_ = titulo;
 
     Q_EMIT projeto_nomeado(titulo);
@@ -491,7 +546,27 @@ void ControladorMesa::select_folder(const QString& path) {
     Q_EMIT grade_vazia(QStringLiteral("Analise as fotografias para gerar a primeira diagramação."));
     Q_EMIT diagnostico_aguardando();
     set_status(QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
+    lembrar_recente(TipoRecente::pasta, folder_path_);
     sync_actions();
+    return true;
+}
+
+void ControladorMesa::abrir(const QString& caminho) {
+    if (closing_) return;
+    if (is_busy()) {
+        set_status(QStringLiteral("Aguarde o trabalho em andamento terminar, ou cancele-o, antes de abrir "
+                                  "outra pasta ou projeto."),
+                   QStringLiteral("warning"));
+        return;
+    }
+    const QFileInfo info(caminho);
+    if (info.isDir()) {
+        if (select_folder(caminho)) request_analysis();
+    } else if (info.isFile()) {
+        open_project(caminho);
+    } else {
+        apply_failure(QStringLiteral("caminho não encontrado: ") + caminho);
+    }
 }
 
 void ControladorMesa::open_project_dialog() {
@@ -523,7 +598,7 @@ void ControladorMesa::open_project(const QString& path) {
     forget_previews();
     cartoes_ = false;
     page_cycle_aspect_ratios_.clear();
-    last_export_path_.clear();
+    definir_ultimo_pdf(QString());
     analysis_failures_.clear();
     for (const std::string& ausente : ausentes) {
         const std::string nome = std::filesystem::path(ausente).filename().string();
@@ -538,6 +613,7 @@ void ControladorMesa::open_project(const QString& path) {
                    QStringLiteral("warning"));
     else
         set_status(QStringLiteral("Projeto aberto. Preparando a prévia salva."), QStringLiteral("success"));
+    lembrar_recente(TipoRecente::projeto, arquivo_);
     sync_actions();
     request_preview();
 }
@@ -943,20 +1019,34 @@ void ControladorMesa::request_export(const QString& path) {
 }
 
 void ControladorMesa::apply_export_success(const Resultado& result) {
-    last_export_path_ = de_std(result.saida);
+    definir_ultimo_pdf(de_std(result.saida));
     end_operation();
-    set_status(QStringLiteral("PDF exportado com sucesso: ") + ultimo_componente(last_export_path_),
-               QStringLiteral("success"));
+    avisos_resolucao_ = result.resolucao;
+    plano_dos_avisos_ = project_state_->plan;
+    qualidade_dos_avisos_ = project_state_->config.qualidade;
+    Q_EMIT avisos_de_resolucao(avisos_resolucao_);
+    if (avisos_resolucao_.empty())
+        set_status(QStringLiteral("PDF exportado com sucesso: ") + ultimo_componente(last_export_path_),
+                   QStringLiteral("success"));
+    else
+        set_status(QStringLiteral("PDF exportado: %1. %2 fotografia(s) abaixo de %3 ppi; veja o diagnóstico.")
+                       .arg(ultimo_componente(last_export_path_))
+                       .arg(avisos_resolucao_.size())
+                       .arg(PPI_MINIMO),
+                   QStringLiteral("warning"));
     sync_actions();
 }
 
 // ---- failure and cancellation ----
 
 void ControladorMesa::apply_failure(const QString& message) {
+    // An export never touched the grid: what it shows stays.
+    const bool exportava = trabalho_ == Trabalho::exportacao || trabalho_ == Trabalho::folha;
     end_operation();
     set_status(QStringLiteral("Não foi possível concluir: %1. Verifique a pasta e tente novamente.")
                    .arg(detalhe_da_falha(message)),
                QStringLiteral("error"));
+    if (exportava) return;
     if (!project_state_)
         Q_EMIT grade_vazia(
             QStringLiteral("A análise não terminou. Confira a pasta e use Analisar fotografias novamente."));
@@ -965,8 +1055,10 @@ void ControladorMesa::apply_failure(const QString& message) {
 }
 
 void ControladorMesa::apply_cancelled() {
+    const bool exportava = trabalho_ == Trabalho::exportacao || trabalho_ == Trabalho::folha;
     end_operation();
     set_status(QStringLiteral("Operação cancelada. Você pode tentar novamente."));
+    if (exportava) return;
     if (!project_state_)
         Q_EMIT grade_vazia(QStringLiteral("Escolha ou analise uma pasta quando quiser continuar."));
     else if (!cartoes_)
@@ -1315,6 +1407,9 @@ void ControladorMesa::set_cover_identity(const IdentidadeCapa& identity, bool re
         campos.estudio = estudio;
         campos.site = site;
         campos.logo = logo;
+        if (identidade.contains(QStringLiteral("subtitulo"))) campos.subtitulo = valor("subtitulo");
+        if (identidade.contains(QStringLiteral("chamada"))) campos.chamada = valor("chamada");
+        if (identidade.contains(QStringLiteral("nota"))) campos.nota_capa = valor("nota");
     };
     // A page laid out again renders with the project as it was: the edit waits.
     if (page_cycle_running()) {
@@ -1521,6 +1616,137 @@ void ControladorMesa::set_classic_crop(double focus_x, double focus_y, double zo
     set_status(QStringLiteral("Enquadramento da Capa Clássica atualizado."), QStringLiteral("success"));
     sync_actions();
     preview_after_edit();
+}
+
+// ---- output settings ----
+
+template <class F>
+bool ControladorMesa::editar_config(F&& mudanca, const QString& descricao) {
+    if (draft_config_) {
+        ConfigCampos rascunho = *draft_config_;
+        mudanca(rascunho);
+        draft_config_ = Config(rascunho);
+    }
+    if (!project_state_) return false;
+    ConfigCampos campos = project_state_->config;
+    const ConfigCampos antes = campos;
+    mudanca(campos);
+    if (campos == antes) return false;
+    ProjectState novo = *project_state_;
+    novo.config = ProjectConfig(campos);
+    editar(std::move(novo), descricao);
+    return true;
+}
+
+void ControladorMesa::set_watermark_opacity(double opacity) {
+    if (!std::isfinite(opacity)) return;
+    const double valor = std::clamp(opacity, 0.0, 1.0);
+    if (!editar_config([&](ConfigCampos& c) { c.marca_opacidade = valor; }, QStringLiteral("Marca d’água")))
+        return;
+    // A clean photobook carries no watermark: nothing on show changes.
+    if (project_state_->plan.mode != Modo::prova) {
+        set_status(QStringLiteral("Marca d’água das provas ajustada."));
+        sync_actions();
+        return;
+    }
+    Q_EMIT paginas_invalidas();
+    forget_previews();
+    set_status(valor <= 0.0 ? QStringLiteral("Provas sem marca d’água. Preparando a prévia.")
+                            : QStringLiteral("Marca d’água ajustada. Preparando a prévia."));
+    sync_actions();
+    preview_after_edit();
+}
+
+void ControladorMesa::set_quality(const QString& quality) {
+    const auto nivel = qualidade_de_nome(para_std(quality));
+    if (!nivel) throw Erro(CodigoErro::valor_invalido, "Qualidade deve ser leve, normal ou alta.");
+    // The preview is drawn at its own size whatever the quality: it stays.
+    if (!editar_config([&](ConfigCampos& c) { c.qualidade = *nivel; }, QStringLiteral("Qualidade do PDF")))
+        return;
+    const Qualidade& q = qualidade_de(*nivel);
+    set_status(QStringLiteral("Qualidade do PDF: %1, %2 dpi.").arg(de_std(std::string(q.nome))).arg(q.dpi));
+    sync_actions();
+}
+
+void ControladorMesa::set_bleed(double millimetres) {
+    if (!std::isfinite(millimetres)) return;
+    const double valor = std::clamp(millimetres, 0.0, SANGRIA_MAXIMA_MM);
+    // The preview shows the trimmed page: the bleed only widens the exported one.
+    if (!editar_config([&](ConfigCampos& c) { c.sangria_mm = valor; }, QStringLiteral("Sangria")))
+        return;
+    set_status(valor <= 0.0 ? QStringLiteral("PDF sem sangria.")
+                            : QStringLiteral("Sangria de %1 mm em cada lado das páginas exportadas.")
+                                  .arg(QLocale().toString(valor, 'f', valor == std::floor(valor) ? 0 : 1)));
+    sync_actions();
+}
+
+void ControladorMesa::set_subfolders(bool include) {
+    // The photographs of a project are those its analysis found: subfolders enter
+    // with the next analysis.
+    if (!editar_config([&](ConfigCampos& c) { c.recursivo = include; }, QStringLiteral("Subpastas")))
+        return;
+    set_status(include ? QStringLiteral("As subpastas entram na próxima análise. Use “Analisar fotografias” "
+                                        "para incluí-las.")
+                       : QStringLiteral("As subpastas ficam de fora da próxima análise. Use “Analisar "
+                                        "fotografias” para aplicar."));
+    sync_actions();
+}
+
+// ---- contact sheet ----
+
+void ControladorMesa::export_contact_sheet_dialog() {
+    if ((!project_state_ && !draft_config_) || is_busy() || closing_ || !interlocutor_) return;
+    concluir_pendentes();
+    const Config config = config_atual();
+    const auto opcoes = interlocutor_->opcoes_da_folha(de_std(saida_da_folha(config)), config.por_pagina);
+    if (opcoes) request_contact_sheet(opcoes->destino, opcoes->por_pagina);
+}
+
+void ControladorMesa::request_contact_sheet(const QString& path, int por_pagina) {
+    if ((!project_state_ && !draft_config_) || is_busy() || closing_ || path.isEmpty()) return;
+    concluir_pendentes();
+    const int n = std::clamp(por_pagina, 1, 48);
+    editar_config([&](ConfigCampos& c) { c.por_pagina = n; }, QStringLiteral("Fotos por página da folha de contato"));
+    Config config = config_atual();
+    config.saida = para_std(path);
+    begin_operation(Trabalho::folha, QStringLiteral("Exportando a folha de contato…"));
+    start_worker(new ContactSheetWorker(config, *cancel_event_, operacoes.folha), [this](const QVariant& r) {
+        const auto resultado = resultado_como<Resultado>(r);
+        if (!resultado) throw ErroContrato("o motor não retornou a folha de contato");
+        definir_ultimo_pdf(de_std(resultado->saida));
+        end_operation();
+        set_status(QStringLiteral("Folha de contato exportada: %1 (%2 fotos).")
+                       .arg(ultimo_componente(last_export_path_))
+                       .arg(resultado->fotos),
+                   QStringLiteral("success"));
+        sync_actions();
+    });
+}
+
+// ---- the exported PDF ----
+
+void ControladorMesa::abrir_pdf() {
+    if (last_export_path_.isEmpty()) return;
+    if (!QFileInfo(last_export_path_).isFile()) {
+        set_status(QStringLiteral("O PDF exportado não está mais em %1.").arg(last_export_path_),
+                   QStringLiteral("error"));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(last_export_path_)))
+        set_status(QStringLiteral("Nenhum programa abriu o PDF. Ele está em %1.").arg(last_export_path_),
+                   QStringLiteral("warning"));
+}
+
+void ControladorMesa::mostrar_pdf_na_pasta() {
+    if (last_export_path_.isEmpty()) return;
+    const QString pasta = QFileInfo(last_export_path_).absolutePath();
+    if (!QFileInfo(pasta).isDir()) {
+        set_status(QStringLiteral("A pasta do PDF exportado não existe mais: %1.").arg(pasta),
+                   QStringLiteral("error"));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(pasta)))
+        set_status(QStringLiteral("Nenhum programa abriu a pasta %1.").arg(pasta), QStringLiteral("warning"));
 }
 
 }  // namespace orvela::ui

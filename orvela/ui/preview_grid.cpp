@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -142,6 +143,14 @@ void LazyPageThumbnail::set_reload_available(bool available) {
     if (reload_available_ == available) return;
     reload_available_ = available;
     update_button();
+}
+
+void LazyPageThumbnail::set_low_resolution(const QString& detail) {
+    if (low_resolution_ == detail) return;
+    low_resolution_ = detail;
+    setToolTip(detail);
+    setAccessibleDescription(detail);
+    update();
 }
 
 void LazyPageThumbnail::set_reload_busy(bool busy) {
@@ -332,6 +341,23 @@ void LazyPageThumbnail::paintEvent(QPaintEvent*) {
         pintor.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
         if (const QRect foto = area_da_foto(foto_selecionada_); !foto.isEmpty())
             pintor.drawRect(QRectF(foto).adjusted(1, 1, -1, -1));
+    }
+
+    // The mark sits in the strip above the page, left of the layout button.
+    if (!low_resolution_.isEmpty()) {
+        QFont selo_fonte = negrito;
+        if (selo_fonte.pixelSize() > 0) selo_fonte.setPixelSize(std::max(9, selo_fonte.pixelSize() - 2));
+        pintor.setFont(selo_fonte);
+        const QString texto = QStringLiteral("Baixa resolução");
+        const int largura = QFontMetrics(selo_fonte).horizontalAdvance(texto) + 16;
+        const QRect selo(PADDING, PADDING + 3, std::min(largura, width() - 2 * PADDING - STRIP_HEIGHT - 4),
+                         STRIP_HEIGHT - 6);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(warning_background_);
+        pintor.drawRoundedRect(selo, selo.height() / 2.0, selo.height() / 2.0);
+        pintor.setPen(warning_color_);
+        pintor.drawText(selo, Qt::AlignCenter, texto);
     }
 }
 
@@ -630,6 +656,8 @@ void PreviewGrid::reflow() {
         if (entrada.number > 0) {
             card->set_reload_available(alternative_page_numbers_.count(entrada.number));
             card->set_reload_busy(busy_pages_.count(entrada.number));
+            const auto marca = low_resolution_pages_.find(entrada.number);
+            if (marca != low_resolution_pages_.end()) card->set_low_resolution(marca->second);
         }
         card->set_esmaecido(esmaecida_);
         const int indice = static_cast<int>(i);
@@ -713,6 +741,22 @@ void PreviewGrid::set_page_alternatives(const std::set<int>& page_numbers) {
     for (LazyPageThumbnail* card : cards_)
         if (card->page_number() > 0)
             card->set_reload_available(alternative_page_numbers_.count(card->page_number()));
+}
+
+void PreviewGrid::set_low_resolution(const std::vector<AvisoResolucao>& warnings) {
+    low_resolution_pages_.clear();
+    for (const AvisoResolucao& aviso : warnings) {
+        QString& linhas = low_resolution_pages_[aviso.pagina];
+        if (!linhas.isEmpty()) linhas += QLatin1Char('\n');
+        linhas += QStringLiteral("%1: %2 ppi (abaixo de %3)")
+                      .arg(QString::fromUtf8(aviso.codigo.data(), static_cast<qsizetype>(aviso.codigo.size())))
+                      .arg(aviso.ppi)
+                      .arg(PPI_MINIMO);
+    }
+    for (LazyPageThumbnail* card : cards_) {
+        const auto marca = low_resolution_pages_.find(card->page_number());
+        card->set_low_resolution(marca == low_resolution_pages_.end() ? QString() : marca->second);
+    }
 }
 
 void PreviewGrid::set_page_busy(int page_number, bool busy) {

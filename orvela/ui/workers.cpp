@@ -6,6 +6,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/motor/exportacao.hpp"
+#include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/renderizacao.hpp"
 
@@ -19,7 +20,19 @@ QString de_utf8(const std::string& texto) {
 
 }  // namespace
 
-QString texto_do_erro(const std::exception& error) { return de_utf8(mensagem_para_usuario(error)); }
+QString texto_do_erro(const std::exception& error) {
+    QString texto = de_utf8(mensagem_para_usuario(error));
+    // "Veja a lista de erros." comes with the list, a few files of it at most.
+    if (const auto* nenhuma = dynamic_cast<const NenhumaFotoLegivel*>(&error)) {
+        constexpr std::size_t MOSTRADAS = 5;
+        const std::size_t n = nenhuma->falhas.size();
+        for (std::size_t i = 0; i < std::min(n, MOSTRADAS); ++i)
+            texto += QLatin1Char('\n') + QString::fromStdString(nenhuma->falhas[i].first) + QStringLiteral(" (") +
+                     QString::fromStdString(nenhuma->falhas[i].second) + QLatin1Char(')');
+        if (n > MOSTRADAS) texto += QStringLiteral("\n… e mais %1").arg(n - MOSTRADAS);
+    }
+    return texto;
+}
 
 // ---- base ----
 
@@ -49,6 +62,7 @@ void EditorialWorker::report_progress(int done, int total, const std::string& me
     // Halves go to the even neighbour (12.5 -> 12, 37.5 -> 38).
     const double bruto = std::max(0, done) * 100.0 / std::max(1, total);
     const int percent = std::clamp(static_cast<int>(std::nearbyint(bruto)), 0, 100);
+    Q_EMIT andamento(done, total);
     Q_EMIT progress(percent, de_utf8(message));
 }
 
@@ -171,6 +185,18 @@ ExportWorker::ExportWorker(Config config, BookPlan plan,
 QVariant ExportWorker::execute() {
     return QVariant::fromValue(
         std::make_shared<Resultado>(operacao_(config_, plan_, progress_callback(), cancel_token())));
+}
+
+ContactSheetWorker::ContactSheetWorker(Config config, std::optional<EventoCancelamento> cancel_event,
+                                       Operacao operacao)
+    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)),
+      operacao_(operacao ? std::move(operacao)
+                         : Operacao([](const Config& c, const Progresso& pr, const Cancelar& t) {
+                               return gerar(c, pr, t, true);
+                           })) {}
+
+QVariant ContactSheetWorker::execute() {
+    return QVariant::fromValue(std::make_shared<Resultado>(operacao_(config_, progress_callback(), cancel_token())));
 }
 
 // ---- thread wiring ----

@@ -172,7 +172,7 @@ TEST(Parser, Ajuda) {
           "\nargumentos posicionais:\n  pasta ", "pasta com as fotos da sessão", "\nopções:\n",
           "-h, --help, --ajuda", "mostra esta ajuda e encerra", "-o SAIDA, --saida SAIDA",
           "-n POR_PAGINA, --por-pagina POR_PAGINA", "-q {leve,normal,alta}, --qualidade",
-          "--capa {mosaico,curvas_editoriais}", "--modo {prova,fotolivro}",
+          "--capa {mosaico,classica,curvas_editoriais}", "--versao", "--modo {prova,fotolivro}",
           "--salvar-projeto ARQUIVO", "  --sem-capa\n", "  --subpastas\n", "  --logo LOGO\n",
           "usa só as 12 primeiras fotos", "obsoleto: use --modo fotolivro", "[pasta]",
           "  --folha-de-contato    gera a folha de contato: todas as fotos em grade,"}) {

@@ -85,9 +85,9 @@ TEST(Exportar, PastaNovaCapaResultadoERelatos) {
     std::vector<Relato> esperados;
     for (int i = 1; i <= 7; ++i) {
         esperados.emplace_back(i - 1, 7, "Preparando fotos…");
-        esperados.emplace_back(i, 7, "Preparando fotos… " + std::to_string(i) + "/7");
+        esperados.emplace_back(i, 7, "Preparando fotos… " + std::to_string(i) + " de 7");
     }
-    const std::string de_n = "/" + std::to_string(s.n);
+    const std::string de_n = " de " + std::to_string(s.n);
     for (int i = 1; i <= s.n; ++i) {
         esperados.emplace_back(i - 1, s.n, "Diagramando o PDF…");
         esperados.emplace_back(i, s.n, "Diagramando… página " + std::to_string(i) + de_n);
@@ -144,7 +144,7 @@ TEST(Exportar, DestinoExistenteSemSobrescreverFalhaDepoisDeValidar) {
         EXPECT_EQ(std::string(e.what()), mensagem_destino_existe(s.destino().string()));
     }
     ASSERT_FALSE(mensagens.empty());
-    EXPECT_EQ(mensagens.back(), "Diagramando… página " + std::to_string(s.n) + "/" + std::to_string(s.n));
+    EXPECT_EQ(mensagens.back(), "Diagramando… página " + std::to_string(s.n) + " de " + std::to_string(s.n));
     EXPECT_EQ(ler(s.destino()), "PDF antigo");
     EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
 }

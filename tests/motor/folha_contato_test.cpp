@@ -83,12 +83,12 @@ TEST(GerarFolha, PaginasCapaFalhasERelatos) {
     EXPECT_FALSE(simultaneo);
     std::vector<Relato> esperados{{0, 1, "Procurando fotos…"}};
     for (int k = 1; k <= 11; ++k)
-        esperados.emplace_back(k, 11, "Preparando fotos… " + std::to_string(k) + "/11");
+        esperados.emplace_back(k, 11, "Preparando fotos… " + std::to_string(k) + " de 11");
     esperados.insert(esperados.end(), {{11, 11, "Diagramando o PDF…"},
                                        {11, 11, "Montando a capa…"},
-                                       {11, 11, "Diagramando… página 1/3"},
-                                       {11, 11, "Diagramando… página 2/3"},
-                                       {11, 11, "Diagramando… página 3/3"},
+                                       {11, 11, "Diagramando… página 1 de 3"},
+                                       {11, 11, "Diagramando… página 2 de 3"},
+                                       {11, 11, "Diagramando… página 3 de 3"},
                                        {11, 11, "Pronto."}});
     EXPECT_EQ(relatos, esperados);
 

@@ -324,20 +324,22 @@ TEST(GerarPreview, CapaClassicaPrimeiroERelatosNaOrdem) {
     }
     std::size_t k = 0;
     while (k < relatos.size() && std::get<2>(relatos[k]).rfind("Analisando ", 0) == 0) {
-        EXPECT_EQ(std::get<1>(relatos[k]), 100);
+        // counted in photographs, one report each
+        EXPECT_EQ(std::get<0>(relatos[k]), static_cast<int>(k) + 1);
+        EXPECT_EQ(std::get<1>(relatos[k]), 6);
         ++k;
     }
     EXPECT_EQ(k, 6u);
     std::vector<Relato> esperados;
     for (int i = 1; i <= 6; ++i) {
         esperados.emplace_back(i - 1, 6, "Preparando fotos…");
-        esperados.emplace_back(i, 6, "Preparando fotos… " + std::to_string(i) + "/6");
+        esperados.emplace_back(i, 6, "Preparando fotos… " + std::to_string(i) + " de 6");
     }
     esperados.emplace_back(0, paginas + 1, "Renderizando capa…");
     for (int i = 1; i <= paginas; ++i) {
         esperados.emplace_back(i, paginas + 1, "Renderizando prévia…");
         esperados.emplace_back(i + 1, paginas + 1,
-                               "Prévia… página " + std::to_string(i) + "/" + std::to_string(paginas));
+                               "Prévia… página " + std::to_string(i) + " de " + std::to_string(paginas));
     }
     EXPECT_EQ(std::vector<Relato>(relatos.begin() + static_cast<long>(k), relatos.end()), esperados);
 }

@@ -203,7 +203,7 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
     std::vector<std::string> chaves;
     for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
-    ASSERT_EQ(chaves.size(), 32U);
+    ASSERT_EQ(chaves.size(), 33U);
     EXPECT_EQ(chaves.front(), "pasta");
     EXPECT_EQ(chaves[15], "cor_fundo");
     EXPECT_EQ(chaves.back(), "cover_ids");
@@ -303,11 +303,17 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
         {"tipo errado", [](Json& d) { d["config"]["por_pagina"] = "4"; },
          "Projeto inválido: metadados malformados."},
         {"fundo invalido", [](Json& d) { d["config"]["fundo_paginas"] = "azul"; },
-         "Projeto inválido: metadados malformados."},
+         "Projeto inválido: fundo das páginas inválido."},
         {"opacidade enorme", [](Json& d) { d["config"]["marca_opacidade"] = 1e300; },
-         "Projeto inválido: metadados malformados."},
+         "Projeto inválido: a opacidade da marca d'água deve ficar entre 0 e 1."},
         {"opacidade negativa", [](Json& d) { d["config"]["marca_opacidade"] = -1.0; },
-         "Projeto inválido: metadados malformados."},
+         "Projeto inválido: a opacidade da marca d'água deve ficar entre 0 e 1."},
+        {"enquadramento", [](Json& d) { d["config"]["capa_enquadramento"] = "torto"; },
+         "Projeto inválido: enquadramento da capa inválido."},
+        // refused while parsing, before the tree holds a hostile count of values
+        {"valores demais",
+         [](Json& d) { d["cache_keys"] = Json::array_t(1'000'000, Json("")); },
+         "Projeto inválido: o arquivo tem mais de 1000000 valores."},
         // texts that name no mode, style or role are refused where they enter
         {"modo desconhecido", [](Json& d) { d["config"]["modo"] = "album"; },
          "Projeto inválido: metadados malformados."},

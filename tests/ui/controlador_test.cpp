@@ -14,8 +14,10 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/linha_de_comando.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/pdf.hpp"
+#include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/preferencias.hpp"
@@ -367,8 +369,12 @@ TEST(NaoSalvo, PerguntaAntesDeCadaCaminhoQuePerdeTrabalho) {
             ASSERT_EQ(r.roteiro.acoes_perguntadas, QStringList{QString::fromUtf8(caminho.acao)});
             EXPECT_EQ(caminho.seguiu(r.mesa), resposta != Resposta::cancelar);
             EXPECT_EQ(fs::exists(r.lugar / "salvo.tessela.json"), resposta == Resposta::salvar);
-            if (resposta == Resposta::salvar) EXPECT_EQ(load_project(salvo.toStdString()), antes);
-            if (resposta == Resposta::cancelar) EXPECT_EQ(*r.mesa.project_state(), antes);
+            if (resposta == Resposta::salvar) {
+                EXPECT_EQ(load_project(salvo.toStdString()), antes);
+            }
+            if (resposta == Resposta::cancelar) {
+                EXPECT_EQ(*r.mesa.project_state(), antes);
+            }
             esperar([&] { return !r.mesa.is_busy(); });
         }
     }
@@ -651,4 +657,38 @@ TEST(FilaDeCiclos, FalhaContinuaAFilaECancelarLiberaAsPaginas) {
     EXPECT_TRUE(r.mesa.preview_ready());
 }
 
+}  // namespace orvela
+
+namespace orvela {
+namespace {
+
+// A folder chosen in the desk (or given at its start) is named, dated and given a
+// destination exactly as the command line does it, whatever the path looks like.
+TEST(MesmasRegras, PastaDaMesaComoNaLinhaDeComando) {
+    teste::PastaTemporaria raiz;
+    fs::create_directories(raiz / "Casamento Ana");
+    const QString antes = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(q(raiz.caminho())));
+    const std::string pai = raiz.caminho().filename().string();
+    MesaRapida r;
+    const cli::ParserEmPortugues parser = cli::criar_parser();
+    for (const std::string& forma : {std::string("Casamento Ana"), std::string("Casamento Ana/"),
+                                     std::string("./Casamento Ana//"), "../" + pai + "/Casamento Ana",
+                                     (raiz / "Casamento Ana").string() + "/"}) {
+        SCOPED_TRACE(forma);
+        ASSERT_TRUE(r.mesa.select_folder(QString::fromStdString(forma)));
+        const Config& mesa = *r.mesa.draft_config();
+        const Config linha = cli::config_dos_argumentos(parser.analisar({forma})).com_padroes();
+        EXPECT_EQ(mesa.pasta, (raiz / "Casamento Ana").string());
+        EXPECT_EQ(mesa.pasta, linha.pasta);
+        EXPECT_EQ(mesa.titulo, linha.titulo);
+        EXPECT_EQ(mesa.subtitulo, linha.subtitulo);
+        EXPECT_EQ(mesa.saida, linha.saida);
+        EXPECT_EQ(saida_da_folha(mesa), saida_da_folha(linha));
+        EXPECT_EQ(r.mesa.nome_do_projeto(), QStringLiteral("Casamento Ana"));
+    }
+    QDir::setCurrent(antes);
+}
+
+}  // namespace
 }  // namespace orvela
