@@ -64,6 +64,8 @@ struct ConfigCampos {
     Modo modo = Modo::prova;         // mode of a newly composed plan
     std::int64_t semente = 0;        // seed of a newly composed plan
     std::vector<std::string> cover_ids{};  // cover photographs chosen by hand, in order
+    bool formulario = true;                 // proofs: a "favorita" box beside each code
+    std::vector<std::string> selecao{};    // codes of the chosen photographs; empty keeps all
 
     bool operator==(const ConfigCampos&) const = default;
 };
