@@ -17,6 +17,7 @@ pacotes=(
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev libharfbuzz-subset0
   libopencv-dev opencv-data
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libwebp-dev libfreetype-dev
+  liblcms2-dev libgs-common
   nlohmann-json3-dev libsodium-dev
   fonts-dejavu-core
   qpdf poppler-utils python3

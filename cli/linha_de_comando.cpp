@@ -197,6 +197,15 @@ ParserEmPortugues criar_parser() {
                               throw ValorInvalido("valor inválido: " + citar(v));
                           a.opacidade = *numero;
                       }});
+    parser.adicionar({.nomes = {"--sangria"}, .campo = "sangria", .exibicao = "MM",
+                      .ajuda = "sangria para a gráfica, em milímetros de 0 a 5 (padrão: 0)",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto numero = ler_real(v);
+                          if (!numero || !(*numero >= 0.0 && *numero <= SANGRIA_MAXIMA_MM))
+                              throw ValorInvalido("sangria inválida: " + citar(v) +
+                                                  ". Use um valor de 0 a 5 milímetros.");
+                          a.sangria = *numero;
+                      }});
     parser.adicionar(
         {.nomes = {"--capa"}, .campo = "capa", .exibicao = "{mosaico,curvas_editoriais}",
          .padrao = "mosaico", .ajuda = "estilo da capa: mosaico ou curvas editoriais",
@@ -278,6 +287,7 @@ Config config_dos_argumentos(const Argumentos& args) {
         .site = args.site,
         .cor_fundo = args.fundo,
         .recursivo = args.subpastas,
+        .sangria_mm = args.sangria,
         .capa_mosaico = !args.sem_capa,
         .estilo_capa = args.capa,
         .limite = args.amostra ? 12 : 0,
@@ -543,6 +553,10 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         // What the cover could not do as asked (a missing logo, an unprotected face).
         for (const CoverWarning& aviso : r.warnings)
             erros << "  aviso: " << exibivel(aviso.message) << "\n";
+        // Photographs that will print soft at the chosen quality.
+        for (const AvisoResolucao& aviso : r.resolucao)
+            erros << "  aviso: " << exibivel(aviso.codigo) << ": " << aviso.ppi << " ppi na página "
+                  << aviso.pagina << " (abaixo de " << PPI_MINIMO << ")\n";
         erros.flush();
         return 0;
     } catch (const SaidaDoParser& fim) {

@@ -32,6 +32,7 @@ struct Argumentos {
     std::string site{};
     std::string fundo = "#16161A";
     double opacidade = 0.2;
+    double sangria = 0.0;  // millimetres
     EstiloCapa capa = EstiloCapa::mosaico;
     bool sem_capa = false;
     Modo modo = Modo::prova;  // written by --modo and --album; the last one wins

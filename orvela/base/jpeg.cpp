@@ -1,10 +1,13 @@
 // JPEG decoding through libjpeg-turbo, with DCT-domain scaling and EXIF orientation.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "orvela/base/decodificadores.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/gestao_cor_interno.hpp"
 #include "orvela/base/jpeg_apoio.hpp"
 
 namespace orvela {
@@ -13,7 +16,9 @@ namespace {
 struct Descompressor {
     jpeg_decompress_struct cinfo{};
     bool criado = false;
+    JOCTET* icc = nullptr;  // the embedded profile, allocated by libjpeg with malloc
     ~Descompressor() {
+        std::free(icc);
         if (criado) jpeg_destroy_decompress(&cinfo);
     }
 };
@@ -31,27 +36,6 @@ void escolher_escala(jpeg_decompress_struct& cinfo, int alvo) {
     cinfo.scale_num = 1;
     cinfo.scale_denom = static_cast<unsigned>(divisor_jpeg(
         {static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)}, alvo));
-}
-
-inline std::uint8_t produto_255(unsigned a, unsigned b) {
-    const unsigned t = a * b + 128;
-    return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
-}
-
-// CMYK row to RGB. Adobe writers store the inks inverted (0 = full ink).
-void cmyk_para_rgb(const std::uint8_t* cmyk, std::uint8_t* rgb, unsigned largura, bool invertido) {
-    for (unsigned x = 0; x < largura; ++x, cmyk += 4, rgb += 3) {
-        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
-        if (!invertido) {
-            c = 255 - c;
-            m = 255 - m;
-            y = 255 - y;
-            k = 255 - k;
-        }
-        rgb[0] = produto_255(c, k);
-        rgb[1] = produto_255(m, k);
-        rgb[2] = produto_255(y, k);
-    }
 }
 
 }  // namespace
@@ -72,7 +56,7 @@ namespace {
 // belong to the caller. Returns false when libjpeg raised an error.
 bool descomprimir(std::span<const std::uint8_t> bytes, const std::string& nome, int maior_lado_alvo,
                   Descompressor& d, detalhe::ErroLibjpeg& erro, std::vector<std::uint8_t>& linha_cmyk,
-                  ImagemDecodificada& resultado) {
+                  std::optional<detalhe::ConversaoSrgb>& conversao, ImagemDecodificada& resultado) {
     d.cinfo.err = detalhe::instalar_erro_libjpeg(erro, true);
     if (setjmp(erro.salto)) return false;
 
@@ -80,6 +64,7 @@ bool descomprimir(std::span<const std::uint8_t> bytes, const std::string& nome, 
     d.criado = true;
     jpeg_mem_src(&d.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&d.cinfo, JPEG_APP0 + 2, 0xFFFF);  // ICC profile chunks
     jpeg_read_header(&d.cinfo, TRUE);
     detalhe::verificar_limite(nome, d.cinfo.image_width, d.cinfo.image_height);
     resultado.orientacao = orientacao_dos_marcadores(d.cinfo);
@@ -87,6 +72,14 @@ bool descomprimir(std::span<const std::uint8_t> bytes, const std::string& nome, 
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
     const bool cinza = d.cinfo.jpeg_color_space == JCS_GRAYSCALE;
     d.cinfo.out_color_space = cmyk ? JCS_CMYK : (cinza ? JCS_GRAYSCALE : JCS_RGB);
+    // Adobe writers store CMYK inverted (0 = full ink); the profile describes inks.
+    using detalhe::Pixels;
+    const Pixels pixels = cmyk ? (d.cinfo.saw_Adobe_marker ? Pixels::CmykInvertido : Pixels::Cmyk)
+                               : (cinza ? Pixels::Cinza : Pixels::RGB);
+    unsigned int tamanho_icc = 0;
+    if (jpeg_read_icc_profile(&d.cinfo, &d.icc, &tamanho_icc))
+        conversao = detalhe::ConversaoSrgb::de_perfil({d.icc, tamanho_icc}, pixels);
+    if (!conversao && cmyk) conversao = detalhe::ConversaoSrgb::cmyk_padrao(pixels == Pixels::CmykInvertido);
     if (maior_lado_alvo > 0) escolher_escala(d.cinfo, maior_lado_alvo);
     resultado.tamanho_jpeg = {static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height)};
     resultado.divisor_jpeg = maior_lado_alvo > 0 ? static_cast<int>(d.cinfo.scale_denom) : 1;
@@ -103,8 +96,7 @@ bool descomprimir(std::span<const std::uint8_t> bytes, const std::string& nome, 
             JSAMPROW linha = linha_cmyk.data();
             const int y = static_cast<int>(d.cinfo.output_scanline);
             jpeg_read_scanlines(&d.cinfo, &linha, 1);
-            cmyk_para_rgb(linha_cmyk.data(), resultado.imagem.linha(y), largura,
-                          d.cinfo.saw_Adobe_marker);
+            conversao->converter(linha_cmyk.data(), resultado.imagem.linha(y), largura);
         }
     } else {
         JSAMPROW linhas[16];
@@ -112,7 +104,9 @@ bool descomprimir(std::span<const std::uint8_t> bytes, const std::string& nome, 
             const int y = static_cast<int>(d.cinfo.output_scanline);
             const int n = std::min<int>(16, static_cast<int>(d.cinfo.output_height) - y);
             for (int i = 0; i < n; ++i) linhas[i] = resultado.imagem.linha(y + i);
-            jpeg_read_scanlines(&d.cinfo, linhas, static_cast<JDIMENSION>(n));
+            const auto lidas = static_cast<int>(jpeg_read_scanlines(&d.cinfo, linhas, static_cast<JDIMENSION>(n)));
+            if (conversao)
+                for (int i = 0; i < lidas; ++i) conversao->converter(linhas[i], linhas[i], largura);
         }
     }
     jpeg_finish_decompress(&d.cinfo);
@@ -125,9 +119,10 @@ ImagemDecodificada decodificar_jpeg(std::span<const std::uint8_t> bytes, const s
                                     int maior_lado_alvo) {
     ImagemDecodificada resultado;
     std::vector<std::uint8_t> linha_cmyk;
+    std::optional<detalhe::ConversaoSrgb> conversao;
     Descompressor d;
     detalhe::ErroLibjpeg erro;
-    if (!descomprimir(bytes, nome, maior_lado_alvo, d, erro, linha_cmyk, resultado)) {
+    if (!descomprimir(bytes, nome, maior_lado_alvo, d, erro, linha_cmyk, conversao, resultado)) {
         throw ErroEntrada(nome + ": " + erro.mensagem);
     }
     return resultado;

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "orvela/base/arquivos.hpp"
+#include "orvela/base/gestao_cor_interno.hpp"
 #include "orvela/base/resumos.hpp"
 
 namespace orvela::pdf {
@@ -249,12 +250,13 @@ std::string num(double valor) {
 // ---------------------------------------------------------------------------
 // PaginaPdf
 
-PaginaPdf::PaginaPdf(DocumentoPdf& doc, int indice, double largura, double altura, Obj objeto,
-                     Obj recursos, Obj conteudo_ref)
+PaginaPdf::PaginaPdf(DocumentoPdf& doc, int indice, double largura, double altura, double sangria,
+                     Obj objeto, Obj recursos, Obj conteudo_ref)
     : doc_(&doc),
       indice_(indice),
       largura_(largura),
       altura_(altura),
+      sangria_(sangria),
       objeto_(std::move(objeto)),
       recursos_(std::move(recursos)),
       conteudo_ref_(std::move(conteudo_ref)),
@@ -345,10 +347,11 @@ void PaginaPdf::caixa_de_marcar(const CaixaDeMarcar& caixa) {
     fz_context* c = doc.contexto()->get();
     pdf_document* d = doc.get();
     pdf_obj* pagina = objeto_.get();
-    const float x0 = static_cast<float>(caixa.caixa.x0);
-    const float x1 = static_cast<float>(caixa.caixa.x1);
-    const float y0 = static_cast<float>(y_pdf(caixa.caixa.y1));
-    const float y1 = static_cast<float>(y_pdf(caixa.caixa.y0));
+    // Annotations live in the page's own space, outside the bleed's shift of the content.
+    const float x0 = static_cast<float>(caixa.caixa.x0 + sangria_);
+    const float x1 = static_cast<float>(caixa.caixa.x1 + sangria_);
+    const float y0 = static_cast<float>(y_pdf(caixa.caixa.y1) + sangria_);
+    const float y1 = static_cast<float>(y_pdf(caixa.caixa.y0) + sangria_);
     const fz_rect limites{0, 0, x1 - x0, y1 - y0};
     Buffer marcada(doc.contexto(), reinterpret_cast<const std::uint8_t*>(caixa.marcada.data()),
                    caixa.marcada.size());
@@ -505,11 +508,14 @@ static void exigir_aberto(pdf_document* doc) {
     if (!doc) throw ErroMupdf("PDF document is closed");
 }
 
-PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura) {
+PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura, double sangria) {
     exigir_aberto(doc_);
     fz_context* c = ctx_->get();
     pdf_document* d = doc_;
-    const fz_rect caixa{0, 0, static_cast<float>(largura), static_cast<float>(altura)};
+    if (!(sangria > 0.0)) sangria = 0.0;
+    const auto s = static_cast<float>(sangria);
+    const fz_rect caixa{0, 0, static_cast<float>(largura) + 2 * s, static_cast<float>(altura) + 2 * s};
+    const fz_rect corte{s, s, static_cast<float>(largura) + s, static_cast<float>(altura) + s};
     pdf_obj* recursos = nullptr;
     pdf_obj* conteudo = nullptr;
     pdf_obj* pagina = nullptr;
@@ -520,6 +526,10 @@ PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura) {
             recursos = pdf_add_new_dict(c, d, 4);
             vazio = fz_new_buffer(c, 1);
             pagina = pdf_add_page(c, d, caixa, 0, recursos, vazio);
+            if (s > 0.0f) {
+                pdf_dict_put_rect(c, pagina, PDF_NAME(TrimBox), corte);
+                pdf_dict_put_rect(c, pagina, PDF_NAME(BleedBox), caixa);
+            }
             // MuPDF leaves /Contents out for empty contents; the page gets its own
             // stream now so that later writes have somewhere to go.
             conteudo = pdf_add_stream(c, d, vazio, nullptr, 0);
@@ -539,9 +549,49 @@ PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura) {
     Obj conteudo_obj(ctx_, conteudo);
     const int indice = static_cast<int>(paginas_.size());
     paginas_.push_back(std::unique_ptr<PaginaPdf>(new PaginaPdf(
-        *this, indice, largura, altura, std::move(pagina_obj), std::move(recursos_obj),
+        *this, indice, largura, altura, sangria, std::move(pagina_obj), std::move(recursos_obj),
         std::move(conteudo_obj))));
+    if (sangria > 0.0) paginas_.back()->conteudo("1 0 0 1 " + num(sangria) + " " + num(sangria) + " cm");
     return *paginas_.back();
+}
+
+void DocumentoPdf::intencao_saida_srgb() {
+    exigir_aberto(doc_);
+    const Bytes& icc = orvela::detalhe::perfil_srgb();
+    if (icc.empty()) return;
+    Buffer bytes(ctx_, icc.data(), icc.size());
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    fz_buffer* b = nativo(bytes.get());
+    protegido(c, [&] {
+        pdf_obj* perfil_dic = pdf_new_dict(c, d, 2);
+        pdf_obj* perfil = nullptr;
+        pdf_obj* intencoes = nullptr;
+        fz_var(perfil);
+        fz_var(intencoes);
+        fz_try(c) {
+            pdf_dict_put_int(c, perfil_dic, PDF_NAME(N), 3);
+            perfil = pdf_add_stream(c, d, b, perfil_dic, 0);
+            intencoes = pdf_new_array(c, d, 2);
+            // The same profile for the archival and the print-exchange readers.
+            for (const char* tipo : {"GTS_PDFA1", "GTS_PDFX"}) {
+                pdf_obj* intencao = pdf_array_push_dict(c, intencoes, 6);
+                pdf_dict_put(c, intencao, PDF_NAME(Type), PDF_NAME(OutputIntent));
+                pdf_dict_put_drop(c, intencao, PDF_NAME(S), pdf_new_name(c, tipo));
+                pdf_dict_put_text_string(c, intencao, PDF_NAME(OutputConditionIdentifier), "sRGB IEC61966-2.1");
+                pdf_dict_puts_drop(c, intencao, "RegistryName", pdf_new_text_string(c, "http://www.color.org"));
+                pdf_dict_put_text_string(c, intencao, PDF_NAME(Info), "sRGB IEC61966-2.1");
+                pdf_dict_put(c, intencao, PDF_NAME(DestOutputProfile), perfil);
+            }
+            pdf_dict_put(c, pdf_dict_get(c, pdf_trailer(c, d), PDF_NAME(Root)), PDF_NAME(OutputIntents), intencoes);
+        }
+        fz_always(c) {
+            pdf_drop_obj(c, perfil_dic);
+            pdf_drop_obj(c, perfil);
+            pdf_drop_obj(c, intencoes);
+        }
+        fz_catch(c) { fz_rethrow(c); }
+    });
 }
 
 pdf_obj* DocumentoPdf::campos_do_formulario() {
@@ -1151,6 +1201,31 @@ std::pair<double, double> DocumentoPdf::tamanho_pagina(int indice) {
         fz_catch(c) { fz_rethrow(c); }
     });
     return {caixa.x1 - caixa.x0, caixa.y1 - caixa.y0};
+}
+
+namespace {
+
+std::array<double, 4> caixa_da_pagina(fz_context* c, pdf_document* d, int indice, bool corte) {
+    fz_rect caixa{};
+    protegido(c, [&] {
+        pdf_obj* pagina = pdf_lookup_page_obj(c, d, indice);
+        pdf_obj* obj = corte ? pdf_dict_get_inheritable(c, pagina, PDF_NAME(TrimBox)) : nullptr;
+        if (!obj) obj = pdf_dict_get_inheritable(c, pagina, PDF_NAME(MediaBox));
+        caixa = pdf_to_rect(c, obj);
+    });
+    return {caixa.x0, caixa.y0, caixa.x1, caixa.y1};
+}
+
+}  // namespace
+
+std::array<double, 4> DocumentoPdf::caixa_corte(int indice) {
+    exigir_aberto(doc_);
+    return caixa_da_pagina(ctx_->get(), doc_, indice, true);
+}
+
+std::array<double, 4> DocumentoPdf::caixa_midia(int indice) {
+    exigir_aberto(doc_);
+    return caixa_da_pagina(ctx_->get(), doc_, indice, false);
 }
 
 std::pair<int, int> DocumentoPdf::tamanho_da_imagem(const Obj& imagem) const {

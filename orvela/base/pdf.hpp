@@ -7,6 +7,7 @@
 // MuPDF's own headers stay out of here: its handles are named as incomplete types
 // only, so other stages can hold these owners but never reach into MuPDF. The
 // error trap (`protegido`) and the MuPDF headers are in pdf_interno.hpp.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -169,6 +170,8 @@ struct CampoMarcavel {
 // into the page's own bottom-up coordinate for operators we write ourselves.
 class PaginaPdf {
 public:
+    // The page as trimmed; the bleed lies outside (negative coordinates and
+    // beyond largura × altura).
     double largura() const { return largura_; }
     double altura() const { return altura_; }
     double y_pdf(double y_topo) const { return altura_ - y_topo; }
@@ -193,14 +196,15 @@ public:
 
 private:
     friend class DocumentoPdf;
-    PaginaPdf(DocumentoPdf& doc, int indice, double largura, double altura, Obj objeto,
-              Obj recursos, Obj conteudo_ref);
+    PaginaPdf(DocumentoPdf& doc, int indice, double largura, double altura, double sangria,
+              Obj objeto, Obj recursos, Obj conteudo_ref);
     pdf_obj* subdicionario(const char* nome);  // Resources/<nome>, made on first use
     void gravar();                             // writes the content stream if changed
 
     DocumentoPdf* doc_;
     int indice_;
     double largura_, altura_;
+    double sangria_;  // the content is shifted by it; annotations are not
     Obj objeto_;  // the page dictionary
     Obj recursos_;
     Obj conteudo_ref_;
@@ -236,9 +240,13 @@ public:
     pdf_document* get() const { return doc_; }
     bool aberto() const { return doc_ != nullptr; }
 
-    // Appends a page of the given size (MediaBox [0 0 largura altura]). The page
-    // stays owned by the document; the reference is valid until it is closed.
-    PaginaPdf& nova_pagina(double largura, double altura);
+    // Appends a page of the given size (MediaBox [0 0 largura altura]). With a
+    // bleed of `sangria` points the MediaBox (and BleedBox) grows by it on every
+    // side, the TrimBox is the page itself, and the content stream starts by
+    // moving the origin to the trim: callers draw at the same coordinates with or
+    // without bleed, and fill past the page's edges to reach into the bleed. The
+    // page stays owned by the document; the reference is valid until it is closed.
+    PaginaPdf& nova_pagina(double largura, double altura, double sangria = 0.0);
 
     // Indirect font objects, created once per document for each font.
     // CID: Type0 / Identity-H with the font file embedded and a ToUnicode CMap;
@@ -255,6 +263,9 @@ public:
     // MuPDF can pass it through.
     Obj imagem(const std::uint8_t* dados, std::size_t tamanho);
 
+    // Declares sRGB as the output intent (for print and for archiving), with the
+    // ICC profile embedded: the photographs are sRGB, written as DeviceRGB.
+    void intencao_saida_srgb();
     // Document information ("Title", "Author", "Subject", "Creator"...), UTF-8.
     void definir_info(const std::string& chave, const std::string& valor);
     std::string info(const std::string& chave) const;
@@ -273,6 +284,10 @@ public:
     int contar_paginas();
     // Page size in points (width, height), as displayed.
     std::pair<double, double> tamanho_pagina(int indice);
+    // The page's TrimBox (x0, y0, x1, y1 in PDF points, bottom-up), or its MediaBox
+    // when it has none.
+    std::array<double, 4> caixa_corte(int indice);
+    std::array<double, 4> caixa_midia(int indice);
     // Width and height in pixels of an image XObject made by `imagem`.
     std::pair<int, int> tamanho_da_imagem(const Obj& imagem) const;
     // Rasterises one page to RGB at `escala` pixels per point.

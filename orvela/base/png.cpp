@@ -1,5 +1,6 @@
 // PNG decoding through libpng: every colour type and depth comes out as 8-bit grey,
-// RGB or RGBA (palettes expanded, tRNS made alpha, 16 bits scaled to 8).
+// RGB or RGBA (palettes expanded, tRNS made alpha, 16 bits scaled to 8), in sRGB
+// when iCCP, or gAMA with cHRM, say the pixels are in another space.
 #include <png.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "orvela/base/decodificadores.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/gestao_cor_interno.hpp"
 
 namespace orvela::detalhe {
 namespace {
@@ -50,11 +52,36 @@ int orientacao_png(png_structp png, png_infop info) {
     return orientacao_exif({exif, n});
 }
 
+// The colour space the chunks declare, in the order PNG gives them weight: an
+// embedded profile, then the sRGB chunk (nothing to do), then gamma with
+// chromaticities. Read after png_read_update_info, for the pixels as they come out.
+std::optional<ConversaoSrgb> conversao_png(png_structp png, png_infop info, Pixels pixels) {
+    if (png_get_valid(png, info, PNG_INFO_iCCP)) {
+        png_charp nome = nullptr;
+        int compressao = 0;
+        png_bytep perfil = nullptr;
+        png_uint_32 tamanho = 0;
+        if (png_get_iCCP(png, info, &nome, &compressao, &perfil, &tamanho) && perfil)
+            return ConversaoSrgb::de_perfil({perfil, tamanho}, pixels);
+        return std::nullopt;
+    }
+    if (png_get_valid(png, info, PNG_INFO_sRGB)) return std::nullopt;
+    double gama = 0.0;
+    if (!png_get_valid(png, info, PNG_INFO_gAMA) || !png_get_gAMA(png, info, &gama)) return std::nullopt;
+    std::optional<Cromaticidades> cromaticidades;
+    Cromaticidades c{};
+    if (png_get_valid(png, info, PNG_INFO_cHRM) &&
+        png_get_cHRM(png, info, &c.branco_x, &c.branco_y, &c.vermelho_x, &c.vermelho_y, &c.verde_x,
+                     &c.verde_y, &c.azul_x, &c.azul_y))
+        cromaticidades = c;
+    return ConversaoSrgb::de_gama(gama, cromaticidades, pixels);
+}
+
 // Everything libpng may longjmp out of lives here; objects with destructors
 // belong to the caller. Returns false on a libpng error.
 bool ler_png_c(Leitor& l, LeituraPng& leitura, const std::string& nome, int maior_lado_alvo,
                std::vector<png_bytep>& linhas, std::optional<DestinoLinhas>& destino,
-               ImagemDecodificada& resultado) {
+               std::optional<ConversaoSrgb>& conversao, ImagemDecodificada& resultado) {
     if (setjmp(png_jmpbuf(l.png))) return false;
     png_set_read_fn(l.png, &leitura, ler_png);
     png_read_info(l.png, l.info);
@@ -75,11 +102,15 @@ bool ler_png_c(Leitor& l, LeituraPng& leitura, const std::string& nome, int maio
     const Canais tipo_saida = canais == 1 ? Canais::Cinza : (canais == 3 ? Canais::RGB : Canais::RGBA);
     if (canais == 2 || canais > 4) png_error(l.png, "unexpected channel layout");
     const int w = static_cast<int>(largura), h = static_cast<int>(altura);
+    conversao = conversao_png(l.png, l.info,
+                              canais == 1 ? Pixels::Cinza : (canais == 3 ? Pixels::RGB : Pixels::RGBA));
     if (passagens == 1 && entrelacamento == PNG_INTERLACE_NONE) {
-        // one row at a time, reduced on the way when a smaller image is asked for
+        // one row at a time, in sRGB before it is reduced
         destino.emplace(w, h, tipo_saida, maior_lado_alvo);
         for (int y = 0; y < h; ++y) {
-            png_read_row(l.png, destino->linha(), nullptr);
+            std::uint8_t* linha = destino->linha();
+            png_read_row(l.png, linha, nullptr);
+            if (conversao) conversao->converter(linha, linha, static_cast<std::size_t>(w));
             destino->pronta();
         }
     } else {
@@ -91,6 +122,8 @@ bool ler_png_c(Leitor& l, LeituraPng& leitura, const std::string& nome, int maio
             destino->pronta();
         }
         png_read_image(l.png, linhas.data());
+        if (conversao)
+            for (png_bytep linha : linhas) conversao->converter(linha, linha, static_cast<std::size_t>(w));
     }
     resultado = destino->concluir(orientacao_png(l.png, l.info));
     leitura.imagem_completa = true;
@@ -106,6 +139,7 @@ ImagemDecodificada decodificar_png(std::span<const std::uint8_t> bytes, const st
     ImagemDecodificada resultado;
     std::vector<png_bytep> linhas;
     std::optional<DestinoLinhas> destino;
+    std::optional<ConversaoSrgb> conversao;
     LeituraPng leitura;
     leitura.bytes = bytes;
     Leitor l;
@@ -113,7 +147,7 @@ ImagemDecodificada decodificar_png(std::span<const std::uint8_t> bytes, const st
     if (!l.png) throw std::bad_alloc();
     l.info = png_create_info_struct(l.png);
     if (!l.info) throw std::bad_alloc();
-    if (!ler_png_c(l, leitura, nome, maior_lado_alvo, linhas, destino, resultado)) {
+    if (!ler_png_c(l, leitura, nome, maior_lado_alvo, linhas, destino, conversao, resultado)) {
         // A damaged tail after complete image data (a missing IEND…) loses nothing.
         if (leitura.imagem_completa) return resultado;
         throw ErroEntrada(nome + ": " + leitura.mensagem);

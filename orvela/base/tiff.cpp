@@ -1,5 +1,6 @@
 // TIFF decoding through libtiff (strips or tiles, any compression libtiff knows,
-// grey, RGB, palette, CMYK, YCbCr); first page only.
+// grey, RGB, palette, CMYK, YCbCr); first page only. An embedded profile (or, for
+// CMYK without one, the standard press profile) brings the pixels to sRGB.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -7,11 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "orvela/base/decodificadores.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/gestao_cor_interno.hpp"
 
 namespace orvela::detalhe {
 namespace {
@@ -94,6 +97,13 @@ Tiff abrir_tiff(const std::string* caminho, MemoriaTiff& memoria, MensagensTiff&
     throw ErroEntrada(nome + ": " + (mensagens.vazia() ? alternativa : mensagens.primeira));
 }
 
+std::span<const std::uint8_t> perfil_tiff(TIFF* t) {
+    std::uint32_t tamanho = 0;
+    void* dados = nullptr;
+    if (!TIFFGetField(t, TIFFTAG_ICCPROFILE, &tamanho, &dados) || !dados) return {};
+    return {static_cast<const std::uint8_t*>(dados), tamanho};
+}
+
 struct FimRgba {
     TIFFRGBAImage* img;
     ~FimRgba() { TIFFRGBAImageEnd(img); }
@@ -126,21 +136,28 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
     const bool cinza = (fotometria == PHOTOMETRIC_MINISBLACK || fotometria == PHOTOMETRIC_MINISWHITE) &&
                        amostras == 1;
 
-    // The common layouts (8-bit grey or RGB in strips) are read one scanline at a
-    // time, whatever the strip size: a single strip of a whole huge picture is
-    // inflated as it is read, never held. These are the pixels the RGBA reader
-    // gives for them (white-is-zero grey inverted).
+    // The common layouts (8-bit grey, RGB or CMYK inks in strips) are read one
+    // scanline at a time, whatever the strip size: a single strip of a whole huge
+    // picture is inflated as it is read, never held. Grey and RGB are the pixels
+    // the RGBA reader gives for them (white-is-zero grey inverted).
+    std::uint16_t tintas = INKSET_CMYK;
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_INKSET, &tintas);
+    const bool cmyk = fotometria == PHOTOMETRIC_SEPARATED && amostras == 4 && tintas == INKSET_CMYK;
     const bool por_linhas = !TIFFIsTiled(t.get()) && planos == PLANARCONFIG_CONTIG && bits == 8 &&
-                            (cinza || (fotometria == PHOTOMETRIC_RGB && amostras == 3)) &&
+                            (cinza || cmyk || (fotometria == PHOTOMETRIC_RGB && amostras == 3)) &&
                             compressao != COMPRESSION_JPEG && compressao != COMPRESSION_OJPEG;
+    const std::span<const std::uint8_t> perfil = perfil_tiff(t.get());
     if (por_linhas) {
         const Canais canais = cinza ? Canais::Cinza : Canais::RGB;
-        const std::size_t passo = static_cast<std::size_t>(w) * static_cast<std::size_t>(canais);
+        const std::size_t passo = static_cast<std::size_t>(w) * static_cast<std::size_t>(cmyk ? 4 : static_cast<int>(canais));
         const tmsize_t tamanho_linha = TIFFScanlineSize(t.get());
         if (tamanho_linha <= 0 || static_cast<std::size_t>(tamanho_linha) < passo)
             falhar(nome, mensagens, "TIFF com linhas inválidas");
         std::vector<std::uint8_t> linha(static_cast<std::size_t>(tamanho_linha));
         const bool inverter = fotometria == PHOTOMETRIC_MINISWHITE;
+        const Pixels pixels = cmyk ? Pixels::Cmyk : (cinza ? Pixels::Cinza : Pixels::RGB);
+        std::optional<ConversaoSrgb> conversao = ConversaoSrgb::de_perfil(perfil, pixels);
+        if (!conversao && cmyk) conversao = ConversaoSrgb::cmyk_padrao(false);
         DestinoLinhas destino(w, h, canais, maior_lado_alvo);
         for (std::uint32_t y = 0; y < altura; ++y) {
             if (TIFFReadScanline(t.get(), linha.data(), y, 0) < 0)
@@ -148,9 +165,10 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
             std::uint8_t* s = destino.linha();
             if (inverter) {
                 for (std::size_t i = 0; i < passo; ++i) s[i] = static_cast<std::uint8_t>(255 - linha[i]);
-            } else {
+            } else if (!cmyk) {
                 std::memcpy(s, linha.data(), passo);
             }
+            if (conversao) conversao->converter(cmyk ? linha.data() : s, s, static_cast<std::size_t>(w));
             destino.pronta();
         }
         return destino.concluir(orientacao);
@@ -175,6 +193,10 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
     const bool alfa = img.alpha != 0;
     const Canais canais = alfa ? Canais::RGBA : (cinza ? Canais::Cinza : Canais::RGB);
     const int c = static_cast<int>(canais);
+    // A profile that describes what the reader gives (RGB from YCbCr, palettes…);
+    // a CMYK profile does not, once the reader has made RGB of the inks.
+    const std::optional<ConversaoSrgb> conversao = ConversaoSrgb::de_perfil(
+        perfil, alfa ? Pixels::RGBA : (cinza ? Pixels::Cinza : Pixels::RGB));
     DestinoLinhas destino(w, h, canais, maior_lado_alvo);
     const std::size_t pixels_faixa = static_cast<std::size_t>(largura) * faixa;
     const ReservaMemoria reserva = reservar_memoria(pixels_faixa * 4);
@@ -196,6 +218,7 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
                 s[2] = static_cast<std::uint8_t>(TIFFGetB(*p));
                 if (c == 4) s[3] = static_cast<std::uint8_t>(TIFFGetA(*p));
             }
+            if (conversao) conversao->converter(destino.linha(), destino.linha(), largura);
             destino.pronta();
         }
     }

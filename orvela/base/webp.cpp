@@ -1,10 +1,13 @@
 // WebP decoding through libwebp (still images, with or without alpha); the EXIF
-// chunk is found through libwebpdemux.
+// and ICCP chunks are found through libwebpdemux.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <memory>
+
 #include "orvela/base/decodificadores.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/gestao_cor_interno.hpp"
 
 namespace orvela::detalhe {
 namespace {
@@ -29,18 +32,30 @@ WebPBitstreamFeatures caracteristicas(std::span<const std::uint8_t> bytes, const
     return f;
 }
 
-int orientacao_webp(std::span<const std::uint8_t> bytes) {
+struct SoltarDemux {
+    void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
+};
+
+// One chunk's bytes (they live as long as the demuxer); empty when absent.
+std::span<const std::uint8_t> pedaco(WebPDemuxer* demux, const char* quatro_letras) {
+    WebPChunkIterator it;
+    if (!WebPDemuxGetChunk(demux, quatro_letras, 1, &it)) return {};
+    const std::span<const std::uint8_t> bytes{it.chunk.bytes, it.chunk.size};
+    WebPDemuxReleaseChunkIterator(&it);
+    return bytes;
+}
+
+// The orientation from the EXIF chunk, and the pixels brought to sRGB when an
+// ICCP chunk names another space.
+int orientar_e_converter(std::span<const std::uint8_t> bytes, Imagem& imagem) {
     WebPData dados{bytes.data(), bytes.size()};
-    WebPDemuxer* demux = WebPDemux(&dados);
+    const std::unique_ptr<WebPDemuxer, SoltarDemux> demux(WebPDemux(&dados));
     if (!demux) return 1;
-    int orientacao = 1;
-    WebPChunkIterator pedaco;
-    if (WebPDemuxGetChunk(demux, "EXIF", 1, &pedaco)) {
-        orientacao = orientacao_exif({pedaco.chunk.bytes, pedaco.chunk.size});
-        WebPDemuxReleaseChunkIterator(&pedaco);
-    }
-    WebPDemuxDelete(demux);
-    return orientacao;
+    const auto exif = pedaco(demux.get(), "EXIF");
+    const auto conversao = ConversaoSrgb::de_perfil(
+        pedaco(demux.get(), "ICCP"), imagem.canais() == Canais::RGBA ? Pixels::RGBA : Pixels::RGB);
+    if (conversao) conversao->converter(imagem);
+    return exif.empty() ? 1 : orientacao_exif(exif);
 }
 
 }  // namespace
@@ -60,7 +75,7 @@ ImagemDecodificada decodificar_webp(std::span<const std::uint8_t> bytes, const s
         f.has_alpha ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), img.dados(), img.tamanho_bytes(), passo)
                     : WebPDecodeRGBInto(bytes.data(), bytes.size(), img.dados(), img.tamanho_bytes(), passo);
     if (!ok) throw ErroEntrada(nome + ": " + descrever(VP8_STATUS_BITSTREAM_ERROR));
-    resultado.orientacao = orientacao_webp(bytes);
+    resultado.orientacao = orientar_e_converter(bytes, img);
     return resultado;
 }
 

@@ -74,4 +74,9 @@ PreviewResult::PreviewResult(std::vector<Miniatura> miniaturas, std::vector<Cove
       classic_photo_id_(std::move(classic_photo_id)),
       classic_photo_target_(classic_photo_target) {}
 
+double sangria_em_pontos(const ConfigCampos& config) {
+    if (!(config.sangria_mm > 0.0)) return 0.0;  // not-a-number too
+    return std::min(config.sangria_mm, SANGRIA_MAXIMA_MM) / 25.4 * 72.0;
+}
+
 }  // namespace orvela

@@ -28,6 +28,9 @@ inline constexpr int LADO_MINIATURA = 320;
 // Resolution of every cover raster (an A4 landscape cover is 1754 x 1240 pixels).
 inline constexpr int DPI_MOSAICO = 150;
 
+// The widest bleed offered, in millimetres (labs ask for 2 to 5).
+inline constexpr double SANGRIA_MAXIMA_MM = 5.0;
+
 // ---- configuration ----
 
 // The fields of a configuration with their defaults, in their fixed order. Build a
@@ -52,6 +55,7 @@ struct ConfigCampos {
     std::string fundo_paginas = "branco";  // internal page background preset
     bool sombra_fotos = false;             // shadow under page photographs
     bool recursivo = false;                // list subfolders too
+    double sangria_mm = 0.0;               // bleed for the print lab, 0..SANGRIA_MAXIMA_MM
     bool capa_mosaico = true;              // make a cover page at all
     EstiloCapa estilo_capa = EstiloCapa::classica;
     std::string foto_capa_id{};              // classic cover photo chosen by hand
@@ -84,10 +88,27 @@ public:
     bool operator==(const Config&) const = default;
 };
 
+// The bleed in PDF points, `sangria_mm` held within 0..SANGRIA_MAXIMA_MM.
+double sangria_em_pontos(const ConfigCampos& config);
+
 // ---- results ----
 
 // An unreadable photograph: (file name, message).
 using Falha = std::pair<std::string, std::string>;
+
+// Below this a print looks soft at reading distance.
+inline constexpr int PPI_MINIMO = 150;
+
+// A photograph placed with fewer than PPI_MINIMO pixels per inch at the chosen
+// quality, once per photograph: the page where it has fewest (the first of them
+// on a tie) and that resolution, rounded.
+struct AvisoResolucao {
+    std::string photo_id;
+    std::string codigo;
+    int ppi = 0;
+    int pagina = 0;  // the plan's page number
+    bool operator==(const AvisoResolucao&) const = default;
+};
 
 // The outcome of an export (mutable, owned by its receiver).
 struct Resultado {
@@ -96,6 +117,7 @@ struct Resultado {
     int paginas = 0;     // internal pages (the cover is not counted)
     std::vector<Falha> falhas;
     std::vector<CoverWarning> warnings;
+    std::vector<AvisoResolucao> resolucao;  // in page order
 };
 
 // A thumbnail that may be shared with the thumbnail cache: read-only.

@@ -1,6 +1,7 @@
 #include "orvela/motor/exportacao.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "orvela/base/erros.hpp"
@@ -22,9 +23,12 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     // grows with the PDF and nothing else. The document is released on every path
     // by its owner.
     Documento documento = novo_documento_editorial(completa, plan.mode);
+    std::map<std::string, TamanhoImagem> embutidas;  // pixels of each photograph as embedded
     auto [assets, analise] = preparar_render_assets(
-        completa, plan, progresso, cancelar, false,
-        [&documento](RenderAsset asset) { documento.incorporar(asset); });
+        completa, plan, progresso, cancelar, false, [&documento, &embutidas](RenderAsset asset) {
+            embutidas[asset.id()] = {asset.width(), asset.height()};
+            documento.incorporar(asset);
+        });
 
     // From here on the temporary file is released on every path by its owner.
     const auto temporario = novo_temporario_irmao(destino);
@@ -59,6 +63,10 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     resultado.paginas = n;
     resultado.falhas = std::move(analise.failures);
     resultado.warnings = std::move(avisos);
+    resultado.resolucao = avisos_de_resolucao(plan, [&embutidas](const std::string& id) {
+        const auto it = embutidas.find(id);
+        return it == embutidas.end() ? std::nullopt : std::optional(it->second);
+    });
     return resultado;
 }
 

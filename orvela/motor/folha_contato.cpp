@@ -292,6 +292,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     opcoes.paleta = paleta_paginas(completa.fundo_paginas);
     opcoes.paleta_capa = logo.paleta_capa;
     opcoes.sombra_fotos = completa.sombra_fotos;
+    opcoes.sangria = sangria_em_pontos(completa);
     // A clean sheet is not labelled as proofs on its cover and in its information.
     opcoes.modo = completa.modo;
     Documento documento(completa.titulo, completa.subtitulo, completa.paisagem, Tipografia(),

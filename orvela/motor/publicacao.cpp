@@ -70,7 +70,9 @@ void validar_exportacao(const fs::path& path, const std::vector<TamanhoPagina>& 
         throw ErroEntrada("PDF inválido: esperado " + std::to_string(esperadas) +
                           " páginas, obtido " + std::to_string(paginas));
     for (int i = 0; i < paginas; ++i) {
-        const auto [largura, altura] = documento.tamanho_pagina(i);
+        // the page as trimmed: a bleed lies outside it
+        const auto [x0, y0, x1, y1] = documento.caixa_corte(i);
+        const double largura = x1 - x0, altura = y1 - y0;
         const TamanhoPagina esperado = expected_sizes[i];
         if (esperado.largura > esperado.altura && !(largura > altura))
             throw ErroEntrada("PDF inválido: página editorial não está em A4 horizontal");

@@ -185,6 +185,12 @@ CacheCapasPrevia& cache_capas() {
     return cache;
 }
 
+// Previews show pages as trimmed: the bleed is for the print lab's file alone.
+Config sem_sangria(Config config) {
+    config.sangria_mm = 0.0;
+    return config;
+}
+
 MapaAssets como_fontes(const MapaRenderAssets& assets) {
     MapaAssets fontes;
     for (const auto& [id, asset] : assets) fontes.emplace(id, asset);
@@ -200,29 +206,77 @@ int lado_para_qualidade(NivelQualidade qualidade) {
     return std::max(LADO_MINIMO, static_cast<int>(std::nearbyint(lado)));
 }
 
+namespace {
+
+// Where a photograph of proportion `proporcao` lies on each page that holds it:
+// (page number, its rectangle in points, contained in its slot for the plan's
+// mode); a page whose template is unknown gives an empty rectangle.
+std::vector<std::pair<int, Rect>> lugares_no_plano(const BookPlan& plan, const std::string& photo_id,
+                                                   double proporcao) {
+    std::vector<std::pair<int, Rect>> lugares;
+    for (const PagePlan& pagina : plan.pages) {
+        const Template* modelo = buscar_template(pagina.template_id);
+        for (std::size_t i = 0; i < pagina.photo_ids.size(); ++i) {
+            if (pagina.photo_ids[i] != photo_id) continue;
+            if (!modelo || i >= modelo->slots().size()) {
+                lugares.emplace_back(pagina.number, Rect());
+                continue;
+            }
+            // the resolved template is a new value: it must outlive the slot read from it
+            const Template resolvido = modelo->resolve(plan.mode);
+            const Rect r = resolvido.slots()[i].rect;
+            lugares.emplace_back(pagina.number,
+                                 fit_contain(Rect(r.x() * A4_PAISAGEM.largura, r.y() * A4_PAISAGEM.altura,
+                                                  r.width() * A4_PAISAGEM.largura,
+                                                  r.height() * A4_PAISAGEM.altura),
+                                             proporcao));
+        }
+    }
+    return lugares;
+}
+
+}  // namespace
+
 int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double proporcao,
                   NivelQualidade qualidade) {
     const int teto = lado_para_qualidade(qualidade);
     if (!std::isfinite(proporcao) || proporcao <= 0.0) return teto;
     double maior = 0.0;  // points
-    for (const PagePlan& pagina : plan.pages) {
-        const Template* modelo = buscar_template(pagina.template_id);
-        for (std::size_t i = 0; i < pagina.photo_ids.size(); ++i) {
-            if (pagina.photo_ids[i] != photo_id) continue;
-            if (!modelo || i >= modelo->slots().size()) return teto;
-            // the resolved template is a new value: it must outlive the slot read from it
-            const Template resolvido = modelo->resolve(plan.mode);
-            const Rect r = resolvido.slots()[i].rect;
-            const Rect foto = fit_contain(Rect(r.x() * A4_PAISAGEM.largura, r.y() * A4_PAISAGEM.altura,
-                                               r.width() * A4_PAISAGEM.largura,
-                                               r.height() * A4_PAISAGEM.altura),
-                                          proporcao);
-            maior = std::max({maior, foto.width(), foto.height()});
-        }
+    for (const auto& [pagina, foto] : lugares_no_plano(plan, photo_id, proporcao)) {
+        if (foto.vazio()) return teto;
+        maior = std::max({maior, foto.width(), foto.height()});
     }
     if (maior <= 0.0) return teto;  // on no page: as for a full page
     const double lado = maior / 72.0 * qualidade_de(qualidade).dpi;
     return std::clamp(static_cast<int>(std::nearbyint(lado)), std::min(LADO_MINIMO, teto), teto);
+}
+
+std::vector<AvisoResolucao> avisos_de_resolucao(
+    const BookPlan& plan, const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels) {
+    std::vector<AvisoResolucao> avisos;
+    std::set<std::string> vistas;
+    for (const PagePlan& pagina : plan.pages) {
+        for (const std::string& id : pagina.photo_ids) {
+            if (!vistas.insert(id).second) continue;
+            const auto tamanho = pixels(id);
+            if (!tamanho || tamanho->largura <= 0 || tamanho->altura <= 0) continue;
+            const double proporcao = static_cast<double>(tamanho->largura) / tamanho->altura;
+            std::optional<std::pair<double, int>> pior;  // (ppi, page)
+            for (const auto& [numero, foto] : lugares_no_plano(plan, id, proporcao)) {
+                if (foto.width() <= 0.0) continue;
+                const double ppi = tamanho->largura / (foto.width() / 72.0);
+                if (!pior || ppi < pior->first) pior = std::pair(ppi, numero);
+            }
+            if (!pior) continue;
+            const int ppi = static_cast<int>(std::nearbyint(pior->first));
+            if (ppi >= PPI_MINIMO) continue;
+            avisos.push_back({id, fs::path(id).stem().string(), ppi, pior->second});
+        }
+    }
+    // in the order of the pages named, then of first appearance
+    std::stable_sort(avisos.begin(), avisos.end(),
+                     [](const auto& a, const auto& b) { return a.pagina < b.pagina; });
+    return avisos;
 }
 
 std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode) {
@@ -384,6 +438,7 @@ Documento novo_documento_editorial(const Config& config, Modo mode,
     opcoes.paleta = paleta_paginas(config.fundo_paginas);
     opcoes.paleta_capa = logo.paleta_capa;
     opcoes.sombra_fotos = config.sombra_fotos;
+    opcoes.sangria = sangria_em_pontos(config);
     opcoes.modo = mode;
     Documento documento(config.titulo, config.subtitulo, true, Tipografia(), std::move(opcoes));
     documento.cover_warnings() = logo.warnings;
@@ -414,7 +469,7 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode,
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
                             const Progresso& progresso, const Cancelar& cancelar) {
-    const Config completa = config.com_padroes();
+    const Config completa = sem_sangria(config.com_padroes());
     auto [assets, analise] = preparar_render_assets(completa, plan, progresso, cancelar, true);
 
     const auto logo = std::make_shared<const LogoDocumento>(logo_do_documento(completa));
@@ -476,7 +531,7 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
 PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan, int page_number,
                                       int preview_width, const Cancelar& cancelar) {
     if (cancelado(cancelar)) throw Cancelado();
-    const Config completa = config.com_padroes();
+    const Config completa = sem_sangria(config.com_padroes());
     // The page's photographs at the preview side, usually already prepared by the
     // preview on show. Their ratios are those the analysis measured whenever this
     // process measured them: a near-square photograph reduced to another side can

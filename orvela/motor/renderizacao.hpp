@@ -4,11 +4,12 @@
 // every page, preview and export is drawn into, the style fingerprint of the
 // thumbnail cache, and the two preview operations.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
-
+#include <vector>
 
 #include "orvela/fotos/analise.hpp"
 #include "orvela/base/cache_lru.hpp"
@@ -34,6 +35,12 @@ int lado_para_qualidade(NivelQualidade qualidade);
 // photographs by this rule.
 int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double proporcao,
                   NivelQualidade qualidade);
+
+// The photographs of the plan's pages that `pixels` (the upright pixel size a
+// photograph is embedded at; absent when unknown, not judged) leaves below
+// PPI_MINIMO where they are placed, in page order.
+std::vector<AvisoResolucao> avisos_de_resolucao(
+    const BookPlan& plan, const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels);
 
 // Longest side of the photographs of a preview, at most: its pages are shown at most
 // 520 px wide, so this is ample and several times cheaper than an export's.

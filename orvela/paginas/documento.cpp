@@ -14,6 +14,7 @@
 #include "orvela/base/arquivos.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
+#include "orvela/base/recursos.hpp"
 #include "orvela/base/resumos.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/folha_contato.hpp"
@@ -130,6 +131,7 @@ Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
       p_capa_(opcoes.paleta_capa.value_or(opcoes.paleta)),
       sombra_fotos_(opcoes.sombra_fotos),
       formulario_(opcoes.formulario),
+      sangria_(opcoes.sangria > 0.0 ? opcoes.sangria : 0.0),
       paisagem_(paisagem),
       tamanho_(paisagem ? A4_PAISAGEM : A4),
       tipo_(std::move(tipografia)),
@@ -150,10 +152,12 @@ void Documento::fechar() {
 }
 
 pdf::PaginaPdf& Documento::pagina_em_branco(TamanhoPagina tamanho, bool com_fundo) {
-    pdf::PaginaPdf& pagina = doc_.nova_pagina(tamanho.largura, tamanho.altura);
+    pdf::PaginaPdf& pagina = doc_.nova_pagina(tamanho.largura, tamanho.altura, sangria_);
+    // the background runs to the bleed's edges
     if (com_fundo)
-        pagina.conteudo("q " + rgb(p_.fundo) + " rg 0 0 " + num(tamanho.largura) + " " +
-                        num(tamanho.altura) + " re f Q");
+        pagina.conteudo("q " + rgb(p_.fundo) + " rg " + num(-sangria_) + " " + num(-sangria_) + " " +
+                        num(tamanho.largura + 2 * sangria_) + " " + num(tamanho.altura + 2 * sangria_) +
+                        " re f Q");
     return pagina;
 }
 
@@ -189,6 +193,30 @@ void Documento::inserir_imagem(pdf::PaginaPdf& pagina, const pdf::Obj& imagem,
     const std::string nome = pagina.usar_imagem(imagem);
     pagina.conteudo("q " + num(alvo.largura()) + " 0 0 " + num(alvo.altura()) + " " +
                     num(alvo.x0) + " " + num(pagina.y_pdf(alvo.y1)) + " cm /" + nome + " Do Q");
+}
+
+void Documento::espelhar_na_sangria(pdf::PaginaPdf& pagina, const pdf::Obj& imagem) {
+    if (sangria_ <= 0.0) return;
+    const double W = pagina.largura(), H = pagina.altura(), s = sangria_;
+    const std::string nome = pagina.usar_imagem(imagem);
+    // Each of the eight bands around the page shows the picture flipped over the
+    // edge it touches, so the pixels at the trim continue outward unbroken. The
+    // bands reach a point inside the trim, under the picture drawn after them:
+    // anti-aliased edges meet over the same colours, never over bare paper.
+    constexpr double SOB = 1.0;
+    for (int lado_x : {-1, 0, 1})
+        for (int lado_y : {-1, 0, 1}) {
+            if (lado_x == 0 && lado_y == 0) continue;
+            const double x0 = lado_x < 0 ? -s : (lado_x == 0 ? 0.0 : W - SOB);
+            const double x1 = lado_x < 0 ? SOB : (lado_x == 0 ? W : W + s);
+            const double y0 = lado_y < 0 ? -s : (lado_y == 0 ? 0.0 : H - SOB);
+            const double y1 = lado_y < 0 ? SOB : (lado_y == 0 ? H : H + s);
+            const double a = lado_x == 0 ? W : -W, e = lado_x > 0 ? 2 * W : 0.0;
+            const double d = lado_y == 0 ? H : -H, f = lado_y > 0 ? 2 * H : 0.0;
+            pagina.conteudo("q " + num(x0) + " " + num(y0) + " " + num(x1 - x0) + " " + num(y1 - y0) +
+                            " re W n " + num(a) + " 0 0 " + num(d) + " " + num(e) + " " + num(f) + " cm /" +
+                            nome + " Do Q");
+        }
 }
 
 void Documento::desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor,
@@ -364,7 +392,9 @@ void Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& 
                      double ancora, bool identity_embedded) {
     const TamanhoPagina tamanho = identity_embedded ? A4_PAISAGEM : tamanho_;
     pdf::PaginaPdf& pagina = pagina_em_branco(tamanho, false);
-    inserir_imagem(pagina, capa_jpeg, {0.0, 0.0, tamanho.largura, tamanho.altura}, false);
+    const pdf::Obj imagem = doc_.imagem(capa_jpeg.data(), capa_jpeg.size());
+    espelhar_na_sangria(pagina, imagem);
+    inserir_imagem(pagina, imagem, {0.0, 0.0, tamanho.largura, tamanho.altura}, false);
     if (identity_embedded) return;
 
     const double W = tamanho.largura;
@@ -490,6 +520,8 @@ void Documento::salvar(int descritor) {
         doc_.definir_info("Author", estudio_);
         doc_.definir_info("Subject", prova ? "Seleção de fotos do ensaio" : "Fotolivro editorial");
         doc_.definir_info("Creator", "Tessela");
+        doc_.definir_info("Producer", std::string(PRODUCT_NAME) + " " + ORVELA_VERSAO);
+        doc_.intencao_saida_srgb();
         doc_.definir_info("CreationDate",
                           pdf::data_pdf(std::chrono::duration_cast<std::chrono::seconds>(
                                             std::chrono::system_clock::now().time_since_epoch())

@@ -77,6 +77,7 @@ struct OpcoesDocumento {
     // Proofs only: a "favorita" check box beside each code, a form field named
     // after the code, so that the client ticks the chosen photographs in the PDF.
     bool formulario = false;
+    double sangria = 0.0;  // bleed around every page, in points (0: none)
 };
 
 // The name of the ticked state of a "favorita" box: it tells our boxes from any
@@ -168,6 +169,7 @@ public:
     bool sombra_fotos() const { return sombra_fotos_; }
     // Whether codes get their "favorita" boxes (proofs with a form only).
     bool com_caixas() const { return formulario_ && modo_ == Modo::prova; }
+    double sangria() const { return sangria_; }
     bool paisagem() const { return paisagem_; }
     TamanhoPagina tamanho() const { return tamanho_; }
     const Tipografia& tipo() const { return tipo_; }
@@ -191,6 +193,9 @@ private:
                         bool manter_proporcao);
     void inserir_imagem(pdf::PaginaPdf& pagina, const pdf::Obj& imagem, const Retangulo& destino,
                         bool manter_proporcao);
+    // Continues a full-page picture into the bleed with its own edges, mirrored;
+    // drawn before the picture itself.
+    void espelhar_na_sangria(pdf::PaginaPdf& pagina, const pdf::Obj& imagem);
     void desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor, double espessura);
     void desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1, const Cor& cor,
                         double espessura);
@@ -208,6 +213,7 @@ private:
     Paleta p_capa_;
     bool sombra_fotos_;
     bool formulario_;
+    double sangria_;
     bool paisagem_;
     TamanhoPagina tamanho_;
     Tipografia tipo_;

@@ -106,7 +106,7 @@ struct Campo {
 };
 
 using C = ConfigCampos;
-const std::array<Campo, 31> CAMPOS{{
+const std::array<Campo, 32> CAMPOS{{
     {"pasta", &C::pasta},
     {"saida", &C::saida},
     {"titulo", &C::titulo},
@@ -126,6 +126,7 @@ const std::array<Campo, 31> CAMPOS{{
     {"fundo_paginas", &C::fundo_paginas},
     {"sombra_fotos", &C::sombra_fotos},
     {"recursivo", &C::recursivo},
+    {"sangria_mm", &C::sangria_mm},
     {"capa_mosaico", &C::capa_mosaico},
     {"estilo_capa", &C::estilo_capa},
     {"foto_capa_id", &C::foto_capa_id},
@@ -315,6 +316,7 @@ ProjectConfig::ProjectConfig(ConfigCampos campos) : ConfigCampos(std::move(campo
     capa_foco_x = limitar(capa_foco_x, 0.0, 1.0);
     capa_foco_y = limitar(capa_foco_y, 0.0, 1.0);
     capa_zoom = limitar(capa_zoom, 1.0, 2.5);
+    sangria_mm = limitar(sangria_mm, 0.0, SANGRIA_MAXIMA_MM);
     if (capa_enquadramento != "automatico" && capa_enquadramento != "manual")
         throw ErroEntrada("Enquadramento da capa inválido.");
 }

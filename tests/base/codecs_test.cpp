@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/base/gestao_cor_interno.hpp"
 #include "orvela/base/jpeg_apoio.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/fotos/gerador.hpp"
@@ -150,17 +151,22 @@ Bytes jpeg_cmyk(const std::uint8_t esquerda[4], const std::uint8_t direita[4]) {
     return b;
 }
 
-TEST(CodecJpeg, CmykAdobeViraRgb) {
+TEST(CodecJpeg, CmykSemPerfilSaiRgbPeloPerfilDeImpressaoPadrao) {
     const std::uint8_t ciano[4] = {255, 0, 0, 0};
     const std::uint8_t cinza_k[4] = {0, 0, 0, 128};  // half black ink
     const Imagem img = decodificar_jpeg(jpeg_cmyk(ciano, cinza_k), "cmyk.jpg").imagem;
     ASSERT_EQ(img.canais(), Canais::RGB);
-    const std::uint8_t* a = img.pixel(4, 8);
-    const std::uint8_t* b = img.pixel(28, 8);
-    EXPECT_NEAR(a[0], 0, 3);
-    EXPECT_NEAR(a[1], 255, 3);
-    EXPECT_NEAR(a[2], 255, 3);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(b[c], 127, 3);
+    // the inks as the standard press profile prints them, stored inverted (Adobe)
+    std::uint8_t esperado[2][3];
+    const auto padrao = detalhe::ConversaoSrgb::cmyk_padrao(false);
+    padrao.converter(ciano, esperado[0], 1);
+    padrao.converter(cinza_k, esperado[1], 1);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(img.pixel(4, 8)[c], esperado[0][c], 3);
+        EXPECT_NEAR(img.pixel(28, 8)[c], esperado[1][c], 3);
+    }
+    // black ink alone prints a neutral grey
+    EXPECT_NEAR(esperado[1][0], esperado[1][2], 6);
 }
 
 // A JPEG whose frame header claims w × h (the data behind it is tiny).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ using orvela::teste::PastaTemporaria;
 using orvela::teste::Processo;
 
 namespace {
+
+// What the run said on the error stream, without the low-resolution warnings
+// that these small synthetic photographs earn on every page.
+std::string sem_avisos_de_resolucao(const std::string& erro) {
+    std::istringstream linhas(erro);
+    std::string saida;
+    for (std::string linha; std::getline(linhas, linha);)
+        if (linha.find(" ppi na página ") == std::string::npos) saida += linha + "\n";
+    return saida;
+}
 
 // A session whose photograph i (code S000, S001, …) has the size formatos[i % size].
 struct Sessao {
@@ -70,7 +81,7 @@ TEST(ComposicaoPontaAPonta, TodaMisturaExporta) {
             citado(pasta) + " -q leve --semente " + std::to_string(s.semente) + " -o " + citado(pdf),
             tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.saida << p.erro;
-        EXPECT_EQ(p.erro, "");
+        EXPECT_EQ(sem_avisos_de_resolucao(p.erro), "");
         const Resumo r = ler_resumo(p.saida);
         EXPECT_EQ(r.fotos, s.fotos);
         EXPECT_EQ(static_cast<int>(paginas_do_pdf(pdf).size()), r.paginas + 1);
@@ -109,7 +120,8 @@ TEST(ComposicaoPontaAPonta, GemeasIlegiveisNaoPerdemAFoto) {
     for (const char* ignorado : {"G01.png", "G02.jpg", "G03.png", "G04.jpg"})
         EXPECT_NE(p.erro.find(std::string("  ignorado: ") + ignorado + " ("), std::string::npos)
             << ignorado << "\n" << p.erro;
-    EXPECT_EQ(std::count(p.erro.begin(), p.erro.end(), '\n'), 4) << p.erro;
+    const std::string relatado = sem_avisos_de_resolucao(p.erro);
+    EXPECT_EQ(std::count(relatado.begin(), relatado.end(), '\n'), 4) << p.erro;
     if (const auto texto = texto_do_pdf(pdf, tmp.caminho())) {
         auto achados = codigos(*texto, "G0[0-9]");
         std::sort(achados.begin(), achados.end());

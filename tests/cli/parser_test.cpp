@@ -79,6 +79,9 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         {{"p", "--opacidade", "-1"}, "opção --opacidade: valor inválido: '-1'"},
         {{"p", "--opacidade", "1.01"}, "opção --opacidade: valor inválido: '1.01'"},
         {{"p", "--semente", "1.5"}, "opção --semente: valor inválido: '1.5'"},
+        {{"p", "--sangria", "6"}, "opção --sangria: sangria inválida: '6'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--sangria", "-1"}, "opção --sangria: sangria inválida: '-1'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--sangria", "nan"}, "opção --sangria: sangria inválida: 'nan'. Use um valor de 0 a 5 milímetros."},
         // quoting of the typed value
         {{"p", "--modo", "d'agua"}, "opção --modo: modo inválido: \"d'agua\". Use 'prova' ou 'fotolivro'."},
         {{"p", "--modo", "a'b\"c"}, "opção --modo: modo inválido: 'a\\'b\"c'. Use 'prova' ou 'fotolivro'."},
@@ -100,8 +103,8 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         {{"p", "--\u200Btitulo", "x"}, "argumentos não reconhecidos: --\\u200btitulo x"},
         // abbreviations and flags with values
         {{"p", "--s", "x"},
-         "opção ambígua: --s pode corresponder a --saida, --site, --sem-capa, --semente, "
-         "--salvar-projeto, --sobrescrever, --subpastas"},
+         "opção ambígua: --s pode corresponder a --saida, --site, --sangria, --sem-capa, --semente, "
+         "--salvar-projeto, --sobrescrever, --subpastas, --sem-formulario, --selecao"},
         {{"p", "--sobrescrever=sim"}, "opção --sobrescrever: argumento explícito ignorado: 'sim'"},
     };
     for (const auto& caso : casos) {
@@ -126,6 +129,10 @@ TEST(Parser, FormasAceitas) {
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "0"}).args.opacidade, 0.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "1"}).args.opacidade, 1.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", ".35"}).args.opacidade, 0.35);
+    EXPECT_DOUBLE_EQ(analisar({"p"}).args.sangria, 0.0);
+    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "3"}).args.sangria, 3.0);
+    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "2.5"}).args.sangria, 2.5);
+    EXPECT_DOUBLE_EQ(config_dos_argumentos(analisar({"p", "--sangria", "5"}).args).sangria_mm, 5.0);
     EXPECT_EQ(analisar({"p", "-t", "-5"}).args.titulo, "-5");
     EXPECT_EQ(analisar({"p", "--capa", "classica"}).args.capa, EstiloCapa::classica);
     EXPECT_EQ(analisar({"--fundo", "não é cor", "p"}).args.fundo, "não é cor");

@@ -101,9 +101,9 @@ TEST_F(PontaAPonta, SessaoPequenaComPadroes) {
 
     // The corrupt file is reported, and only it.
     const std::string prefixo = "  ignorado: " + CORROMPIDA + " (";
+    // (The fixtures are small, so low-resolution warnings follow it; they are not failures.)
     EXPECT_EQ(p.erro.rfind(prefixo, 0), 0u) << p.erro;
-    EXPECT_TRUE(p.erro.ends_with(")\n")) << p.erro;
-    EXPECT_EQ(std::count(p.erro.begin(), p.erro.end(), '\n'), 1) << p.erro;
+    EXPECT_EQ(p.erro.find("ignorado: "), p.erro.rfind("ignorado: ")) << p.erro;
 
     // The published PDF: the cover plus every page, all A4 landscape.
     ASSERT_TRUE(fs::is_regular_file(pdf));
@@ -221,7 +221,7 @@ TEST_F(PontaAPonta, AvisosDaCapaNoFluxoDeErros) {
     ASSERT_EQ(p.status, 0) << p.saida << p.erro;
     ler_resumo(p.saida);
     const std::string aviso = "  aviso: O logotipo não foi encontrado; a capa foi criada sem ele.\n";
-    EXPECT_TRUE(p.erro.ends_with(aviso)) << p.erro;
+    EXPECT_NE(p.erro.find(aviso), std::string::npos) << p.erro;
     EXPECT_EQ(p.erro.find(aviso), p.erro.rfind(aviso)) << p.erro;  // once
     EXPECT_LT(p.erro.find("  ignorado: "), p.erro.find(aviso)) << p.erro;
 }
@@ -290,7 +290,7 @@ TEST(PontaAPontaCapa, TextoDaCapaDaAmostraCabeNaPagina) {
         // word: compare without spaces.
         junto.erase(std::remove(junto.begin(), junto.end(), ' '), junto.end());
         for (const std::string esperado :
-             {"PROVASDOENSAIO", "Escolhasuasfavoritas", "CADAFOTOTRAZSEUCÓDIGOLOGOABAIXO"})
+             {"PROVASDOENSAIO", "Escolhasuasfavoritas", "MARQUEASCAIXASDASFAVORITASAOLADODOSCÓDIGOSEDEVOLVAESTEPDF"})
             EXPECT_NE(junto.find(esperado), std::string::npos) << esperado << "\n" << junto;
         // No two lines of text overlap, the site included.
         for (std::size_t i = 0; i < palavras.size(); ++i)

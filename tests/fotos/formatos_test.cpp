@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/base/gestao_cor_interno.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/fotos/gerador.hpp"
@@ -53,6 +54,15 @@ TEST(FormatoPng, DezesseisBitsPaletaTransparenteECinzaComAlfa) {
     EXPECT_EQ(ler_tamanho(paleta), (TamanhoImagem{3, 1}));
 }
 
+// Full cyan ink alone, as the standard press profile prints it (CMYK without a
+// profile of its own).
+std::vector<int> ciano_impresso() {
+    const std::uint8_t ciano[4] = {255, 0, 0, 0};
+    std::uint8_t rgb[3];
+    detalhe::ConversaoSrgb::cmyk_padrao(false).converter(ciano, rgb, 1);
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
 TEST(FormatoTiff, CinzaRgbCmykEmFaixasELadrilhos) {
     teste::PastaTemporaria pasta;
     const int w = 40, h = 24;
@@ -75,7 +85,7 @@ TEST(FormatoTiff, CinzaRgbCmykEmFaixasELadrilhos) {
          cheio({10, 120, 250}), {10, 120, 250}, 0},
         {"rgb-jpeg.tif", {.compressao = COMPRESSION_JPEG}, cheio({200, 100, 50}), {200, 100, 50}, 4},
         {"cmyk.tif", {.amostras = 4, .fotometria = PHOTOMETRIC_SEPARATED, .compressao = COMPRESSION_LZW},
-         cheio({255, 0, 0, 0}), {0, 255, 255}, 1},
+         cheio({255, 0, 0, 0}), ciano_impresso(), 1},
     };
     for (Caso caso : casos) {
         caso.opcoes.largura = w;

@@ -6,6 +6,7 @@
 #include <webp/encode.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "orvela/base/codecs.hpp"
+#include "orvela/base/jpeg_apoio.hpp"
 
 namespace orvela::teste {
 
@@ -62,12 +64,68 @@ inline Bytes jpeg_com_exif(const Bytes& jpeg, int orientacao, bool intel = true)
     return saida;
 }
 
+// Inserts an ICC profile right after the SOI marker, in as many APP2
+// "ICC_PROFILE" segments (65519 bytes of profile each) as it takes.
+inline Bytes jpeg_com_icc(const Bytes& jpeg, const Bytes& icc) {
+    constexpr std::size_t PEDACO = 65519;
+    const std::size_t n_pedacos = std::max<std::size_t>(1, (icc.size() + PEDACO - 1) / PEDACO);
+    Bytes saida(jpeg.begin(), jpeg.begin() + 2);
+    for (std::size_t i = 0; i < n_pedacos; ++i) {
+        Bytes carga = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0,
+                       std::uint8_t(i + 1), std::uint8_t(n_pedacos)};
+        const std::size_t inicio = i * PEDACO, fim = std::min(icc.size(), inicio + PEDACO);
+        carga.insert(carga.end(), icc.begin() + static_cast<long>(inicio), icc.begin() + static_cast<long>(fim));
+        const std::size_t n = carga.size() + 2;
+        saida.insert(saida.end(), {0xFF, 0xE2, std::uint8_t(n >> 8), std::uint8_t(n)});
+        saida.insert(saida.end(), carga.begin(), carga.end());
+    }
+    saida.insert(saida.end(), jpeg.begin() + 2, jpeg.end());
+    return saida;
+}
+
+// A 4:4:4 CMYK JPEG from inks (0 = none, 4 bytes a pixel, rows packed). Adobe
+// writers store them inverted behind an Adobe marker; without the marker the
+// inks are stored as they are.
+inline Bytes jpeg_cmyk_cru(int largura, int altura, const Bytes& tintas, bool adobe, int qualidade = 100) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr e{};
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* buf = nullptr;
+    unsigned long n = 0;
+    jpeg_mem_dest(&c, &buf, &n);
+    c.image_width = static_cast<JDIMENSION>(largura);
+    c.image_height = static_cast<JDIMENSION>(altura);
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, qualidade, TRUE);
+    c.write_Adobe_marker = adobe ? TRUE : FALSE;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<std::uint8_t> linha(static_cast<std::size_t>(largura) * 4);
+    while (c.next_scanline < c.image_height) {
+        const std::uint8_t* origem = &tintas[c.next_scanline * linha.size()];
+        for (std::size_t i = 0; i < linha.size(); ++i) linha[i] = adobe ? 255 - origem[i] : origem[i];
+        JSAMPROW r = linha.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes b(buf, buf + n);
+    free(buf);
+    return b;
+}
+
 // A PNG with raw rows as given (`linhas` packed, `bytes_por_linha` each).
 struct OpcoesPng {
     int largura = 0, altura = 0, tipo = PNG_COLOR_TYPE_RGB, profundidade = 8;
     std::vector<png_color> paleta;
     std::vector<png_byte> trns;
     Bytes exif;  // eXIf chunk content, written before the image data
+    Bytes icc;   // iCCP profile
+    bool srgb = false;  // sRGB chunk
+    double gama = 0.0;  // gAMA (0: none)
+    std::vector<double> croma;  // cHRM: white, red, green, blue as x, y (empty: none)
 };
 
 inline void png_erro_teste(png_structp, png_const_charp m) { throw std::runtime_error(m); }
@@ -94,6 +152,22 @@ inline Bytes png_cru(const OpcoesPng& o, const Bytes& linhas) {
         png_set_tRNS(png, info, o.trns.data(), static_cast<int>(o.trns.size()), nullptr);
     if (!o.exif.empty())
         png_set_eXIf_1(png, info, static_cast<png_uint_32>(o.exif.size()), const_cast<png_bytep>(o.exif.data()));
+    if (o.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (o.gama > 0.0) png_set_gAMA(png, info, o.gama);
+    if (o.croma.size() == 8)
+        png_set_cHRM(png, info, o.croma[0], o.croma[1], o.croma[2], o.croma[3], o.croma[4], o.croma[5],
+                     o.croma[6], o.croma[7]);
+    if (!o.icc.empty()) {
+        // written by hand: libpng would refuse to write a broken profile
+        png_write_info_before_PLTE(png, info);
+        Bytes dados = {'p', 'e', 'r', 'f', 'i', 'l', 0, 0};
+        uLongf n = compressBound(static_cast<uLong>(o.icc.size()));
+        const std::size_t inicio = dados.size();
+        dados.resize(inicio + n);
+        compress(dados.data() + inicio, &n, o.icc.data(), static_cast<uLong>(o.icc.size()));
+        dados.resize(inicio + n);
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("iCCP"), dados.data(), dados.size());
+    }
     png_write_info(png, info);
     const std::size_t passo = linhas.size() / static_cast<std::size_t>(o.altura);
     for (int y = 0; y < o.altura; ++y) png_write_row(png, const_cast<png_bytep>(linhas.data() + passo * y));
@@ -131,6 +205,7 @@ struct OpcoesTiff {
     std::uint16_t compressao = COMPRESSION_NONE;
     int ladrilho = 0;  // tile side (multiple of 16), 0 for strips
     int orientacao = 0;  // 0 writes no tag
+    Bytes icc;
 };
 
 inline void tiff_cru(const std::filesystem::path& caminho, const OpcoesTiff& o, const Bytes& pixels) {
@@ -145,6 +220,7 @@ inline void tiff_cru(const std::filesystem::path& caminho, const OpcoesTiff& o, 
     TIFFSetField(t, TIFFTAG_COMPRESSION, o.compressao);
     if (o.orientacao) TIFFSetField(t, TIFFTAG_ORIENTATION, o.orientacao);
     if (o.fotometria == PHOTOMETRIC_SEPARATED) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
+    if (!o.icc.empty()) TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(o.icc.size()), o.icc.data());
     const std::size_t passo = static_cast<std::size_t>(o.largura) * o.amostras;
     if (o.ladrilho) {
         TIFFSetField(t, TIFFTAG_TILEWIDTH, o.ladrilho);
@@ -176,21 +252,25 @@ inline void chunk_riff(Bytes& b, const char* fourcc, const Bytes& carga) {
     if (n % 2) b.push_back(0);
 }
 
-// Lossless RGBA WebP; with `orientacao` > 0 an extended file carrying an EXIF chunk.
-inline Bytes webp_rgba(const Imagem& rgba, int orientacao = 0) {
+// Lossless RGBA WebP; with `orientacao` > 0 or a profile, an extended file carrying
+// an EXIF chunk, an ICCP chunk or both.
+inline Bytes webp_rgba(const Imagem& rgba, int orientacao = 0, const Bytes& icc = {}) {
     std::uint8_t* saida = nullptr;
     const std::size_t n = WebPEncodeLosslessRGBA(rgba.dados(), rgba.largura(), rgba.altura(),
                                                  static_cast<int>(rgba.passo()), &saida);
     Bytes simples(saida, saida + n);
     WebPFree(saida);
-    if (orientacao == 0) return simples;
-    // Re-wrap: VP8X (alpha + EXIF flags, canvas size), the bitstream chunk, EXIF.
+    if (orientacao == 0 && icc.empty()) return simples;
+    // Re-wrap: VP8X (alpha, EXIF and ICC flags, canvas size), the profile, the
+    // bitstream chunk, EXIF.
     Bytes corpo = {'W', 'E', 'B', 'P'};
     const unsigned w1 = rgba.largura() - 1, h1 = rgba.altura() - 1;
-    chunk_riff(corpo, "VP8X", {0x18, 0, 0, 0, std::uint8_t(w1), std::uint8_t(w1 >> 8), std::uint8_t(w1 >> 16),
+    const std::uint8_t flags = 0x10 | (orientacao ? 0x08 : 0) | (icc.empty() ? 0 : 0x20);
+    chunk_riff(corpo, "VP8X", {flags, 0, 0, 0, std::uint8_t(w1), std::uint8_t(w1 >> 8), std::uint8_t(w1 >> 16),
                                std::uint8_t(h1), std::uint8_t(h1 >> 8), std::uint8_t(h1 >> 16)});
+    if (!icc.empty()) chunk_riff(corpo, "ICCP", icc);
     corpo.insert(corpo.end(), simples.begin() + 12, simples.end());
-    chunk_riff(corpo, "EXIF", bloco_exif(orientacao, false));
+    if (orientacao) chunk_riff(corpo, "EXIF", bloco_exif(orientacao, false));
     Bytes riff = {'R', 'I', 'F', 'F'};
     const auto t = static_cast<std::uint32_t>(corpo.size());
     riff.insert(riff.end(), {std::uint8_t(t), std::uint8_t(t >> 8), std::uint8_t(t >> 16), std::uint8_t(t >> 24)});

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +130,37 @@ TEST(LadoNoPlano, ResolucaoDaQualidadeSobreOMaiorLugarDaFoto) {
             << c.id << " " << c.proporcao << " " << nome(c.qualidade);
 }
 
+TEST(AvisosDeResolucao, UmaVezPorFotoOndeTemMenosPixelsPorPolegada) {
+    // "a" is 749.28 pt (10.41 in) wide on the full page and about a quarter of that
+    // in the grid; 1200 px give 115 ppi there and plenty in the grid.
+    const PagePlan grade{1, "quad-grid", {"b", "a", "c", "d"}, PapelPagina::sequencia};
+    const PagePlan cheia{2, "single-full", {"a"}, PapelPagina::abertura};
+    const BookPlan plano{.seed = 1, .mode = Modo::prova, .cover_photo_ids = {}, .pages = {grade, cheia}};
+    const std::map<std::string, TamanhoImagem> pixels{
+        {"a", {1200, 800}},  // soft on page 2 only
+        {"b", {300, 200}},   // soft in the grid
+        {"c", {6000, 4000}},
+    };  // "d": size unknown, not judged
+    const auto avisos = avisos_de_resolucao(plano, [&](const std::string& id) -> std::optional<TamanhoImagem> {
+        const auto it = pixels.find(id);
+        return it == pixels.end() ? std::nullopt : std::optional(it->second);
+    });
+    ASSERT_EQ(avisos.size(), 2u);
+    EXPECT_EQ(avisos[0].photo_id, "b");
+    EXPECT_EQ(avisos[0].pagina, 1);
+    EXPECT_LT(avisos[0].ppi, 150);
+    EXPECT_EQ(avisos[1].photo_id, "a");
+    EXPECT_EQ(avisos[1].pagina, 2);
+    EXPECT_EQ(avisos[1].ppi, 115);  // 1200 / (749.28 / 72), rounded
+
+    // Exactly at the threshold once rounded: no warning.
+    const BookPlan so_cheia{.seed = 1, .mode = Modo::prova, .cover_photo_ids = {}, .pages = {cheia}};
+    const int limiar = static_cast<int>(std::ceil(149.5 * 749.28 / 72.0));
+    EXPECT_TRUE(avisos_de_resolucao(so_cheia, [&](const std::string&) {
+                    return std::optional(TamanhoImagem{limiar, limiar * 2 / 3});
+                }).empty());
+}
+
 TEST(PrepararAssets, PlanoInvalidoOuFotoApagadaFalhamAntesDeQualquerAsset) {
     Sessao s;
     const Config cfg = s.config().com_padroes();
@@ -212,7 +246,11 @@ TEST(DocumentoEditorial, NotaDaCapaPorModoEAvisosDoLogo) {
     Sessao s;
     const Config cfg = s.config({.estudio = "Lume", .sombra_fotos = true}).com_padroes();
     Documento prova = novo_documento_editorial(cfg, Modo::prova);
-    EXPECT_EQ(prova.nota_capa(), "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO");
+    EXPECT_EQ(prova.nota_capa(), "MARQUE AS CAIXAS DAS FAVORITAS AO LADO DOS CÓDIGOS E DEVOLVA ESTE PDF");
+    EXPECT_TRUE(prova.com_caixas());
+    Config sem_caixas = cfg;
+    sem_caixas.formulario = false;
+    EXPECT_EQ(novo_documento_editorial(sem_caixas, Modo::prova).nota_capa(), "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO");
     EXPECT_EQ(prova.cover_warnings(), std::vector<CoverWarning>{aviso_logo_ausente()});
     EXPECT_FALSE(prova.logo());
     EXPECT_DOUBLE_EQ(prova.logo_proporcao(), 40.0 / 21.0);
@@ -360,7 +398,7 @@ TEST(ImpressaoDoEstilo, LogoPorCaminhoTamanhoEData) {
     gravar_logo(logo, 60);
     const Config cfg(ConfigCampos{.pasta = pasta.caminho().string(), .logo = " " + logo.string()});
     const nlohmann::json estilo = assinatura_do_estilo(cfg, Modo::prova, 7);
-    ASSERT_EQ(estilo.size(), 20u);
+    ASSERT_EQ(estilo.size(), 21u);
     EXPECT_EQ(estilo[0], "prova");
     EXPECT_EQ(estilo[1], 7);
     EXPECT_EQ(estilo[19][0], logo.string());

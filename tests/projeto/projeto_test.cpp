@@ -185,10 +185,14 @@ TEST(ProjectConfig, ValidaEnquadraEConverte) {
     EXPECT_EQ(enquadrada.capa_zoom, 2.5);
     campos.capa_zoom = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(ProjectConfig(campos).capa_zoom, 1.0);
+    campos.sangria_mm = 9;
+    EXPECT_EQ(ProjectConfig(campos).sangria_mm, 5.0);
+    campos.sangria_mm = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(ProjectConfig(campos).sangria_mm, 0.0);
 
     // Every field survives Config -> ProjectConfig -> Config.
     Config motor({.pasta = "/s", .titulo = "Ateliê", .marca_opacidade = 0.35, .cor_fundo = "#000000",
-                  .limite = 12, .semente = -3, .cover_ids = {"x", "y"}});
+                  .sangria_mm = 3, .limite = 12, .semente = -3, .cover_ids = {"x", "y"}});
     EXPECT_EQ(ProjectConfig::from_motor_config(motor).to_motor_config(), motor);
     EXPECT_EQ(ProjectConfig::from_motor_config(motor).cor_fundo, "#000000");
 }
@@ -197,7 +201,7 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
     std::vector<std::string> chaves;
     for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
-    ASSERT_EQ(chaves.size(), 31U);
+    ASSERT_EQ(chaves.size(), 32U);
     EXPECT_EQ(chaves.front(), "pasta");
     EXPECT_EQ(chaves[15], "cor_fundo");
     EXPECT_EQ(chaves.back(), "cover_ids");
