@@ -47,6 +47,10 @@ Descritor& Descritor::operator=(Descritor&& outro) noexcept {
 }
 
 Descritor abrir_arquivo_regular(const fs::path& caminho, std::uint64_t& tamanho) {
+    // A device is refused before it is opened: opening some (a tape, a modem) acts.
+    struct stat antes {};
+    if (::stat(caminho.c_str(), &antes) == 0 && !S_ISREG(antes.st_mode))
+        throw FalhaDeLeitura(S_ISDIR(antes.st_mode) ? EISDIR : EINVAL, true);
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer
     // forever. Regular files ignore the flag, so it stays on for the reads.
     Descritor arquivo(::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -92,7 +96,7 @@ std::vector<std::uint8_t> ler_arquivo(const fs::path& caminho, const std::string
     } catch (const FalhaDeLeitura& falha) {
         if (falha.numero == EFBIG) throw ErroArquivo(nome + ": arquivo grande demais");
         if (falha.ao_abrir && (falha.numero == EISDIR || falha.numero == EINVAL))
-            throw ErroArquivo(nome + ": não é um arquivo");
+            throw ErroArquivo(nome + ": não é um arquivo comum");
         if (falha.ao_abrir) throw ErroArquivo(nome + ": não foi possível abrir o arquivo");
         throw ErroArquivo(nome + ": erro de leitura do arquivo");
     }

@@ -44,7 +44,7 @@ Arquivo abrir_leitura(const std::string& caminho, const std::string& nome) {
     try {
         descritor = abrir_arquivo_regular(caminho, tamanho);
     } catch (const FalhaDeLeitura& falha) {
-        if (falha.numero == EISDIR || falha.numero == EINVAL) throw ErroArquivo(nome + ": não é um arquivo");
+        if (falha.numero == EISDIR || falha.numero == EINVAL) throw ErroArquivo(nome + ": não é um arquivo comum");
         throw ErroArquivo(nome + ": não foi possível abrir o arquivo");
     }
     Arquivo f(::fdopen(descritor.fd(), "rb"));

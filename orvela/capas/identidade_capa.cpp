@@ -186,15 +186,11 @@ std::optional<LinhaTexto> escolher_linha_site(const PixelRect& area, std::string
 }
 
 std::variant<Imagem, CoverWarning> abrir_logo(std::string_view caminho) {
-    const std::string_view aparado = aparar(caminho);
-    if (aparado.empty()) return aviso_logo_ausente();
-    const std::filesystem::path arquivo{std::string(aparado)};
-    std::error_code erro;
-    if (!std::filesystem::is_regular_file(arquivo, erro)) return aviso_logo_ausente();
+    if (auto aviso = aviso_do_caminho_do_logo(caminho)) return *aviso;
+    const std::filesystem::path arquivo{std::string(aparar(caminho))};
 
     try {
-        ImagemDecodificada lido = decodificar_arquivo(arquivo.string());
-        Imagem rgba = converter(orientar(std::move(lido.imagem), lido.orientacao), Canais::RGBA);
+        Imagem rgba = converter(ler_logo(arquivo), Canais::RGBA);
         tornar_alfa_binario(rgba);
 
         int x0 = rgba.largura(), y0 = rgba.altura(), x1 = -1, y1 = -1;

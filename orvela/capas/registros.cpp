@@ -1,5 +1,9 @@
 #include "orvela/capas/registros.hpp"
 
+#include <filesystem>
+
+#include "orvela/base/texto.hpp"
+
 namespace orvela {
 
 bool CoverPhoto::has_metadata() const {
@@ -12,6 +16,26 @@ CoverWarning aviso_logo_ausente() {
 
 CoverWarning aviso_logo_ilegivel() {
     return {std::string(LOGO_ILEGIVEL), "O logotipo não pôde ser lido; a capa foi criada sem ele."};
+}
+
+CoverWarning aviso_logo_nao_comum() {
+    return {std::string(LOGO_ILEGIVEL), "O logotipo não é um arquivo comum; a capa foi criada sem ele."};
+}
+
+std::optional<CoverWarning> aviso_do_caminho_do_logo(std::string_view caminho) {
+    const std::string_view aparado = aparar(caminho);
+    if (aparado.empty()) return aviso_logo_ausente();
+    std::error_code erro;
+    const auto estado = std::filesystem::status(std::filesystem::path(std::string(aparado)), erro);
+    switch (estado.type()) {
+        case std::filesystem::file_type::regular: return std::nullopt;
+        case std::filesystem::file_type::not_found: return aviso_logo_ausente();
+        case std::filesystem::file_type::none:
+            // a name too long for any file names nothing; anything else cannot be examined
+            if (erro == std::errc::filename_too_long) return aviso_logo_ausente();
+            return aviso_logo_ilegivel();
+        default: return aviso_logo_nao_comum();
+    }
 }
 
 CoverWarning aviso_rosto_em_area_de_risco() {

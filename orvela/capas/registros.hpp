@@ -69,7 +69,15 @@ inline constexpr std::string_view ROSTO_EM_AREA_DE_RISCO = "rosto_em_area_de_ris
 
 CoverWarning aviso_logo_ausente();
 CoverWarning aviso_logo_ilegivel();
+// A folder, a FIFO or a device where the logo should be: unreadable, and says why.
+CoverWarning aviso_logo_nao_comum();
 CoverWarning aviso_rosto_em_area_de_risco();
+
+// The warning for a logo path that names no regular file to read: absent for an
+// empty path or nothing there, unreadable when it cannot even be examined, not a
+// regular file for anything else; nothing when a regular file (or a link to one)
+// is there. Never opens the path.
+std::optional<CoverWarning> aviso_do_caminho_do_logo(std::string_view caminho);
 
 // Message of the CoverTextOverflow raised for the curves cover's identity.
 inline constexpr std::string_view TEXTO_DA_CAPA_NAO_CABE =

@@ -106,7 +106,11 @@ struct Listagem {
     }
 };
 
-// One folder's regular files (links to files count) and sub-folders (not links).
+// One folder's entries: its sub-folders (not links) and everything else. Only
+// regular files are photographs, but a FIFO, a device or a link to a folder named
+// like a photograph is listed too: reading it fails at once ("não é um arquivo
+// comum", never opened as a stream), so the run reports it instead of skipping it
+// without a word.
 struct Conteudo {
     std::vector<std::string> arquivos;
     std::vector<std::string> pastas;
@@ -119,13 +123,10 @@ Conteudo ler_pasta(const fs::path& pasta, std::error_code& ec) {
         std::error_code ignorado;
         const fs::directory_entry& entrada = *it;
         const std::string nome = entrada.path().filename().string();
-        if (entrada.is_directory(ignorado)) {
-            if (!entrada.is_symlink(ignorado)) conteudo.pastas.push_back(nome);
-        } else if (entrada.is_regular_file(ignorado)) {
-            // FIFOs, devices and sockets are no photographs: opening one could
-            // wait forever or read without end.
+        if (entrada.is_directory(ignorado) && !entrada.is_symlink(ignorado))
+            conteudo.pastas.push_back(nome);
+        else
             conteudo.arquivos.push_back(nome);
-        }
     }
     // In name order, whatever order the platform gives: which twin of a capture is
     // read first, and the order of equal labels, are the same on every machine.
@@ -188,7 +189,11 @@ std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo) {
         const Conteudo conteudo = ler_pasta(raiz, ec);
         if (ec) throw ErroArquivo("Não foi possível ler a pasta: " + pasta);
         if (!pasta_lrdata(raiz)) {
-            for (const std::string& nome : conteudo.arquivos) listagem.considerar(raiz, "", nome);
+            // Without recursion a folder named like a photograph is reported too.
+            std::vector<std::string> nomes = conteudo.arquivos;
+            nomes.insert(nomes.end(), conteudo.pastas.begin(), conteudo.pastas.end());
+            std::sort(nomes.begin(), nomes.end());
+            for (const std::string& nome : nomes) listagem.considerar(raiz, "", nome);
         }
     }
     std::vector<std::pair<std::vector<PedacoChave>, Foto>> ordenadas;

@@ -230,7 +230,7 @@ public:
         } catch (const FalhaDeLeitura& falha) {
             const bool nao_e_arquivo = falha.numero == EISDIR || falha.numero == EINVAL;
             throw ErroArquivo("Não foi possível abrir " + caminho + ": " +
-                              (nao_e_arquivo ? std::string("não é um arquivo") : causa_do_erro(falha.numero)));
+                              (nao_e_arquivo ? std::string("não é um arquivo comum") : causa_do_erro(falha.numero)));
         }
         tamanho_ = static_cast<std::size_t>(tamanho);
         if (tamanho_ == 0) return;

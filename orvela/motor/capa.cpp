@@ -161,10 +161,8 @@ LogoDocumento logo_do_documento(const Config& config) {
     LogoDocumento logo;
     logo.paleta_capa = paleta(config.cor_fundo);
     const std::string caminho = aparado(config.logo);
-    // a path that is no file, or that cannot even be examined, is a missing logo
-    std::error_code erro;
-    if (caminho.empty() || !fs::is_regular_file(caminho, erro)) {
-        logo.warnings.push_back(aviso_logo_ausente());
+    if (auto aviso = aviso_do_caminho_do_logo(caminho)) {
+        logo.warnings.push_back(*aviso);
         return logo;
     }
     try {

@@ -36,6 +36,35 @@ namespace {
 constexpr int LADO_MINIMO = 640;
 
 // Each id once, at its first occurrence.
+// Why photographs of the plan are not among those measured: the configured limit
+// left them out (the folder lists them past its first `limite` captures), or they
+// could not be read (unreadable, or gone from the folder).
+std::string mensagem_fotos_ausentes(const Config& config, const std::vector<std::string>& ids) {
+    std::set<std::string> alem_do_limite;
+    if (config.limite > 0) {
+        std::vector<Foto> fotos;
+        try {
+            fotos = listar_fotos(config.pasta, config.recursivo);
+        } catch (const ErroArquivo&) {
+            // the folder is gone: nothing was left out by the limit
+        }
+        for (std::size_t i = static_cast<std::size_t>(config.limite); i < fotos.size(); ++i) {
+            alem_do_limite.insert(fotos[i].caminho);
+            for (const Foto& gemea : fotos[i].gemeas) alem_do_limite.insert(gemea.caminho);
+        }
+    }
+    std::vector<std::string> ilegiveis, fora;
+    for (const auto& id : ids)
+        (alem_do_limite.count(id) ? fora : ilegiveis).push_back(fs::path(id).filename().string());
+    std::vector<std::string> frases;
+    if (!ilegiveis.empty()) frases.push_back("Fotos do plano não puderam ser lidas: " + juntar(ilegiveis, ", "));
+    if (!fora.empty())
+        frases.push_back("Fotos do plano ficaram fora do limite de " + std::to_string(config.limite) +
+                         (config.limite == 1 ? " foto" : " fotos") +
+                         " do projeto: " + juntar(fora, ", "));
+    return juntar(frases, "; ");
+}
+
 std::vector<std::string> sem_repetir(const std::vector<std::string>& ids) {
     std::vector<std::string> unicos;
     std::set<std::string> vistos;
@@ -322,9 +351,8 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
 
     std::vector<std::string> ausentes;
     for (const auto& id : necessarias)
-        if (!medidas.count(id)) ausentes.push_back(fs::path(id).filename().string());
-    if (!ausentes.empty())
-        throw ErroEntrada("Fotos do plano não puderam ser lidas: " + juntar(ausentes, ", "));
+        if (!medidas.count(id)) ausentes.push_back(id);
+    if (!ausentes.empty()) throw ErroEntrada(mensagem_fotos_ausentes(config, ausentes));
 
     std::vector<PhotoInfo> das_paginas;
     for (const auto& id : planejadas) das_paginas.push_back(*medidas.at(id));

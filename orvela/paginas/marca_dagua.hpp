@@ -23,11 +23,25 @@ inline constexpr std::string_view TEXTO_MARCA_DAGUA_PADRAO = "PROVA PARA SELEÃ‡Ã
 inline constexpr std::array<std::string_view, 2> FONTES_MARCA_DAGUA{"arialbd.ttf", "DejaVuSans-Bold.ttf"};
 inline constexpr int TAMANHO_FONTE_MARCA_DAGUA = 72;
 
-// The logo as RGBA, trimmed to the bounding box of its non-zero alpha. A logo
-// without any transparency gets an alpha made from its brightness (white becomes
-// transparent, black opaque, mid-tones strengthened by 1.6). A fully transparent
-// logo comes back uncropped. Decoding errors pass through: ErroArquivo for a file
-// that cannot be read, ErroEntrada for one that is not a decodable image.
+// The longest side a logo is decoded at. Its largest use is the watermark over a
+// full-page photograph at the highest quality (0.62 of A4's width at 300 dpi,
+// 2175 pixels); the cover's logo field is far smaller.
+inline constexpr int LADO_MAXIMO_LOGO = 2400;
+
+// A logo file read as the session's photographs are: a regular file only, its
+// header held to the pixel limit before any pixel is decoded, and the pixels
+// decoded straight to at most LADO_MAXIMO_LOGO (a JPEG at its DCT scale, a PNG or
+// TIFF reduced row by row), so that a small file declaring a huge picture costs
+// neither gigabytes nor a minute. Upright, in the file's own channels. Errors as
+// decodificar_arquivo's.
+Imagem ler_logo(const std::filesystem::path& caminho);
+
+// The logo as RGBA (read by ler_logo), trimmed to the bounding box of its
+// non-zero alpha. A logo without any transparency gets an alpha made from its
+// brightness (white becomes transparent, black opaque, mid-tones strengthened by
+// 1.6). A fully transparent logo comes back uncropped. Decoding errors pass
+// through: ErroArquivo for a file that cannot be read, ErroEntrada for one that is
+// not a decodable image.
 Imagem carregar_logo(const std::filesystem::path& caminho);
 
 // The variant for dark backgrounds: reddish pixels (red minus blue above 40) keep

@@ -284,7 +284,7 @@ void completar(Json& config, const char* chave, Json valor) {
 
 [[noreturn]] void falha_ao_ler(const std::string& caminho, int numero) {
     // A FIFO, a device or a socket in the project's place.
-    if (numero == EINVAL) throw ErroArquivo("Não foi possível abrir " + caminho + ": não é um arquivo");
+    if (numero == EINVAL) throw ErroArquivo("Não foi possível abrir " + caminho + ": não é um arquivo comum");
     throw ErroArquivo("Não foi possível abrir " + caminho + ": " + causa_do_erro(numero));
 }
 

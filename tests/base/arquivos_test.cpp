@@ -37,9 +37,9 @@ TEST(LerArquivo, SoArquivosComunsSemEsperarNemLerSemFim) {
         const char* nome;
         std::string mensagem;
     } casos[] = {
-        {"fila.jpg", "fila.jpg: não é um arquivo"},
-        {"zero.jpg", "zero.jpg: não é um arquivo"},
-        {"pasta.jpg", "pasta.jpg: não é um arquivo"},
+        {"fila.jpg", "fila.jpg: não é um arquivo comum"},
+        {"zero.jpg", "zero.jpg: não é um arquivo comum"},
+        {"pasta.jpg", "pasta.jpg: não é um arquivo comum"},
         {"ausente.jpg", "ausente.jpg: não foi possível abrir o arquivo"},
     };
     for (const auto& caso : casos) {
@@ -57,7 +57,7 @@ TEST(LerArquivo, SoArquivosComunsSemEsperarNemLerSemFim) {
         return std::string("(leu)");
     });
     EXPECT_TRUE(tamanho.terminou);
-    EXPECT_EQ(tamanho.texto, "fila.jpg: não é um arquivo");
+    EXPECT_EQ(tamanho.texto, "fila.jpg: não é um arquivo comum");
 }
 
 TEST(LerArquivo, LimiteDeBytes) {

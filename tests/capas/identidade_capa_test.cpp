@@ -387,7 +387,7 @@ TEST_F(RenderIdentidade, LogoProblemsAreWarnings) {
         {"", aviso_logo_ausente()},
         {"  \t ", aviso_logo_ausente()},
         {(pasta / "falta.png").string(), aviso_logo_ausente()},
-        {(pasta / "pasta").string(), aviso_logo_ausente()},
+        {(pasta / "pasta").string(), aviso_logo_nao_comum()},
         {(pasta / "lixo.png").string(), aviso_logo_ilegivel()},
         {transparente, aviso_logo_ilegivel()},
         {"  " + um_pixel + " ", std::nullopt},

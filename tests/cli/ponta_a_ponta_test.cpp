@@ -1,6 +1,8 @@
 // The built program run on real files, as a photographer runs it: a small session
 // folder in, a published PDF out, reopened and read back.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "tests/apoio/arquivos.hpp"
 #include "tests/cli/ponta_a_ponta.hpp"
+#include "tests/fotos/gerador.hpp"
 
 #ifdef ORVELA_EXE
 
@@ -366,6 +369,59 @@ TEST(PontaAPontaErros, ControlesInvisiveisChegamEscapadosAoTerminal) {
     EXPECT_NE(p.saida.find("Analisando IMG\\u200b_1"), std::string::npos) << p.saida;
     EXPECT_NE(p.saida.find("a\\u2067b.pdf\n"), std::string::npos) << p.saida;
     EXPECT_EQ(p.erro.rfind("  ignorado: foto\\u202egpj.exe.jpg (", 0), 0u) << p.erro;
+}
+
+// A FIFO, a device and a folder where a photograph or the logo should be are named
+// as what they are, and the run neither waits on them nor reads without end.
+TEST(PontaAPontaErros, EntradasQueNaoSaoArquivosComunsSaoNomeadas) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao / "IMG_4.jpg");
+    escrever_jpeg(sessao / "IMG_1.jpg", 240, 160, 1);
+    ASSERT_EQ(::mkfifo((sessao / "IMG_2.jpg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", sessao / "IMG_3.jpg");
+    ASSERT_EQ(::mkfifo((tmp / "logo.png").c_str(), 0600), 0);
+
+    for (const fs::path& logo : {tmp / "logo.png", fs::path("/dev/zero"), sessao / "IMG_4.jpg"}) {
+        SCOPED_TRACE(logo);
+        const fs::path pdf = tmp / "saida.pdf";
+        const Processo p = teste::rodar_orvela(
+            citado(sessao) + " -q leve --sobrescrever -o " + citado(pdf) + " --logo " + citado(logo), tmp.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        EXPECT_EQ(ler_resumo(p.saida).fotos, 1);
+        EXPECT_EQ(p.erro,
+                  "  ignorado: IMG_2.jpg (IMG_2.jpg: não é um arquivo comum)\n"
+                  "  ignorado: IMG_3.jpg (IMG_3.jpg: não é um arquivo comum)\n"
+                  "  ignorado: IMG_4.jpg (IMG_4.jpg: não é um arquivo comum)\n"
+                  "  aviso: O logotipo não é um arquivo comum; a capa foi criada sem ele.\n");
+    }
+}
+
+// A logo of a megabyte declaring 15000 × 16000 pixels is decoded straight to the
+// size the cover and the watermark use: the run stays small. One whose header
+// declares more than any photograph may have is refused before any pixel.
+TEST(PontaAPontaErros, LogoBombaReduzidoAoLerEAlemDoLimiteRecusado) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    escrever_jpeg(sessao / "IMG_1.jpg", 240, 160, 1);
+    teste::gravar(tmp / "bomba.png", teste::png_bomba(15000, 16000));
+    teste::gravar(tmp / "alem.png", teste::png_so_cabecalho(20000, 20000));
+
+    const Processo bomba = teste::rodar_orvela(
+        citado(sessao) + " -q leve -o " + citado(tmp / "a.pdf") + " --logo " + citado(tmp / "bomba.png"),
+        tmp.caminho());
+    ASSERT_EQ(bomba.status, 0) << bomba.erro;
+    EXPECT_EQ(bomba.erro, "");
+    rusage uso{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &uso), 0);
+    EXPECT_LT(uso.ru_maxrss, 400 * 1024) << "KB no pico";  // a whole decode is 960 MB
+
+    const Processo alem = teste::rodar_orvela(
+        citado(sessao) + " -q leve -o " + citado(tmp / "b.pdf") + " --logo " + citado(tmp / "alem.png"),
+        tmp.caminho());
+    ASSERT_EQ(alem.status, 0) << alem.erro;
+    EXPECT_EQ(alem.erro, "  aviso: O logotipo não pôde ser lido; a capa foi criada sem ele.\n");
 }
 
 // An empty -o is a mistake, not "the default place".

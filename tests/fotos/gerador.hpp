@@ -198,6 +198,53 @@ inline Bytes png_so_cabecalho(std::uint32_t w, std::uint32_t h) {
     return b;
 }
 
+// A decompression bomb: an RGBA PNG of w × h, transparent but for an opaque dark
+// block in the middle third, whose few hundred kilobytes declare gigabytes. Each
+// kind of row is deflated once, flushed to a byte boundary, and repeated.
+inline Bytes png_bomba(std::uint32_t w, std::uint32_t h) {
+    const std::size_t n = 1 + std::size_t{4} * w;
+    Bytes vazia(n, 0), cheia(n, 0);
+    for (std::uint32_t x = w / 3; x < 2 * (w / 3); ++x) {
+        cheia[1 + 4 * x] = 0x20;
+        cheia[1 + 4 * x + 1] = cheia[1 + 4 * x + 2] = 0x10;
+        cheia[1 + 4 * x + 3] = 0xFF;
+    }
+    auto deflacionar = [](const Bytes& linha) {
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        Bytes saida(deflateBound(&z, static_cast<uLong>(linha.size())) + 16);
+        z.next_in = const_cast<Bytef*>(linha.data());
+        z.avail_in = static_cast<uInt>(linha.size());
+        z.next_out = saida.data();
+        z.avail_out = static_cast<uInt>(saida.size());
+        deflate(&z, Z_FULL_FLUSH);  // byte-aligned, and nothing refers back to it
+        saida.resize(saida.size() - z.avail_out);
+        deflateEnd(&z);
+        return saida;
+    };
+    const Bytes bloco_vazio = deflacionar(vazia), bloco_cheio = deflacionar(cheia);
+    const uLong adler_vazia = adler32(1, vazia.data(), static_cast<uInt>(n));
+    const uLong adler_cheia = adler32(1, cheia.data(), static_cast<uInt>(n));
+    Bytes fluxo = {0x78, 0xDA};
+    uLong adler = 1;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const bool meio = y >= h / 3 && y < 2 * (h / 3);
+        const Bytes& bloco = meio ? bloco_cheio : bloco_vazio;
+        fluxo.insert(fluxo.end(), bloco.begin(), bloco.end());
+        adler = adler32_combine(adler, meio ? adler_cheia : adler_vazia, static_cast<z_off_t>(n));
+    }
+    fluxo.insert(fluxo.end(), {0x03, 0x00});  // the final, empty block
+    fluxo.insert(fluxo.end(), {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
+                               std::uint8_t(adler)});
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    chunk_png(b, "IHDR", {std::uint8_t(w >> 24), std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w),
+                          std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(h >> 8), std::uint8_t(h),
+                          8, 6, 0, 0, 0});
+    chunk_png(b, "IDAT", fluxo);
+    chunk_png(b, "IEND", {});
+    return b;
+}
+
 // A TIFF file written with libtiff: `amostras` 8-bit samples per pixel.
 struct OpcoesTiff {
     int largura = 0, altura = 0, amostras = 3;

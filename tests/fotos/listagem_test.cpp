@@ -76,12 +76,13 @@ TEST(ListarFotos, ExtensoesAceitasSemAbrirArquivos) {
                              "notes.txt", "IMG_1.xmp", "semextensao", "g.jpg.bak"})
         tocar(pasta / nome);
     std::ofstream(pasta / "vazio.jpg");  // empty files are candidates too
-    fs::create_directory(pasta / "pasta.jpg");  // a folder is not a photograph
+    // a folder named like a photograph is listed so that reading it reports it
+    fs::create_directory(pasta / "pasta.jpg");
     const auto fotos = listar_fotos(pasta.caminho().string());
     auto lista = nomes(fotos);
     std::sort(lista.begin(), lista.end());
     EXPECT_EQ(lista, (std::vector<std::string>{".oculta.jpg", "Foto.JPEG", "c.png", "d.webp", "e.TIFF",
-                                               "f.ARW", "outra.Tif", "vazio.jpg"}));
+                                               "f.ARW", "outra.Tif", "pasta.jpg", "vazio.jpg"}));
 }
 
 TEST(ListarFotos, OrdemNaturalEstavel) {
@@ -148,9 +149,9 @@ TEST(ListarFotos, PastasIlegiveis) {
     fs::permissions(pasta / "fechada", fs::perms::owner_all);
 }
 
-// FIFOs, devices and sockets are no photographs: listing them would hand the
-// analysis a file that blocks or never ends. A link to a regular file is listed.
-TEST(ListarFotos, SoArquivosComunsELinksParaEles) {
+// FIFOs, devices and dangling links named like photographs are listed too, never
+// opened by the listing: reading them fails at once and the run names them.
+TEST(ListarFotos, EntradasQueNaoSaoArquivosComunsTambemSaoListadas) {
     teste::PastaTemporaria pasta;
     tocar(pasta / "IMG_1.jpg");
     fs::create_symlink(pasta / "IMG_1.jpg", pasta / "IMG_2.jpg");
@@ -159,7 +160,7 @@ TEST(ListarFotos, SoArquivosComunsELinksParaEles) {
     fs::create_symlink(pasta / "nao-existe.jpg", pasta / "IMG_5.jpg");
     for (const bool recursivo : {false, true})
         EXPECT_EQ(rotulos(listar_fotos(pasta.caminho().string(), recursivo)),
-                  (std::vector<std::string>{"IMG_1", "IMG_2"}));
+                  (std::vector<std::string>{"IMG_1", "IMG_2", "IMG_3", "IMG_4", "IMG_5"}));
 }
 
 }  // namespace

@@ -520,7 +520,7 @@ TEST(RawPrevia, ArquivoQueNaoAbreLancaErroDeArquivo) {
         return std::string("(leu)");
     });
     EXPECT_TRUE(desfecho.terminou);
-    EXPECT_EQ(desfecho.texto, "Não foi possível abrir " + (pasta / "fila.nef").string() + ": não é um arquivo");
+    EXPECT_EQ(desfecho.texto, "Não foi possível abrir " + (pasta / "fila.nef").string() + ": não é um arquivo comum");
 }
 
 TEST(RawPrevia, FluxoComQuadroSemPerdasESensorNaoPrevia) {

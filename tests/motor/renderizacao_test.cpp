@@ -276,13 +276,13 @@ TEST(GerarPreview, SemCapaUmaMiniaturaPorPaginaEAvisosDoLogo) {
     EXPECT_EQ(sem_logo.classic_photo_id(), "");
     EXPECT_FALSE(sem_logo.classic_photo_target());
 
-    // a logo that is no file, or cannot even be examined, is missing; never a failure
+    // a logo that is unreadable, no regular file or nothing at all is a warning, never a failure
     const struct {
         std::string logo;
         CoverWarning aviso;
     } logos[] = {
         {(outra / "logo.png").string(), aviso_logo_ilegivel()},
-        {outra.caminho().string(), aviso_logo_ausente()},
+        {outra.caminho().string(), aviso_logo_nao_comum()},
         {(outra / (std::string(300, 'a') + ".png")).string(), aviso_logo_ausente()},
     };
     for (const auto& caso : logos) {
