@@ -526,6 +526,12 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
     return {std::move(resultado), "folha de contato", config.semente};
 }
 
+// The files left out, one line each.
+void imprimir_ignorados(std::ostream& erros, const std::vector<Falha>& falhas) {
+    for (const auto& [nome, mensagem] : falhas)
+        erros << "  ignorado: " << exibivel(nome) << " (" << exibivel(mensagem) << ")\n";
+}
+
 }  // namespace
 
 int executar(const std::vector<std::string>& argumentos, const Motor& motor, std::ostream& saida,
@@ -548,8 +554,7 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
               << exibivel(r.saida) << "\n"
               << r.fotos << " fotos · " << r.paginas << " páginas\n";
         saida.flush();
-        for (const auto& [nome, mensagem] : r.falhas)
-            erros << "  ignorado: " << exibivel(nome) << " (" << exibivel(mensagem) << ")\n";
+        imprimir_ignorados(erros, r.falhas);
         // What the cover could not do as asked (a missing logo, an unprotected face).
         for (const CoverWarning& aviso : r.warnings)
             erros << "  aviso: " << exibivel(aviso.message) << "\n";
@@ -563,6 +568,13 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         saida << fim.saida << std::flush;
         erros << fim.erro << std::flush;
         return fim.status;
+    } catch (const NenhumaFotoLegivel& e) {
+        // The message sends the user to the list: it follows.
+        saida.flush();
+        erros << "\nErro: " << exibivel(e.what()) << "\n";
+        imprimir_ignorados(erros, e.falhas);
+        erros.flush();
+        return 1;
     } catch (const Erro& e) {
         // Input and file errors, and a facility this build lacks.
         saida.flush();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvela/base/erros.hpp"
 #include "orvela/base/imagem.hpp"
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/capas/registros.hpp"
@@ -95,6 +96,15 @@ double sangria_em_pontos(const ConfigCampos& config);
 
 // An unreadable photograph: (file name, message).
 using Falha = std::pair<std::string, std::string>;
+
+// No photograph of the folder could be read. The message sends the user to the
+// list, so the list travels with it for the front ends to show.
+class NenhumaFotoLegivel : public ErroEntrada {
+public:
+    explicit NenhumaFotoLegivel(std::vector<Falha> falhas_)
+        : ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros."), falhas(std::move(falhas_)) {}
+    std::vector<Falha> falhas;
+};
 
 // Below this a print looks soft at reading distance.
 inline constexpr int PPI_MINIMO = 150;

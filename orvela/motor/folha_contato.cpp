@@ -268,7 +268,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     std::vector<Preparada> prontas;
     for (auto& slot : preparar_todas(fotos, receita, progresso, cancelar, falhas))
         if (slot) prontas.push_back(std::move(*slot));
-    if (prontas.empty()) throw ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros.");
+    if (prontas.empty()) throw NenhumaFotoLegivel(std::move(falhas));
     const int prontas_n = static_cast<int>(prontas.size());
 
     avisar(progresso, n, n, "Diagramando o PDF…", cancelar);

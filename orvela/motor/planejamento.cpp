@@ -76,8 +76,7 @@ AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
     if (fotos.empty()) throw ErroEntrada("Nenhuma foto encontrada nessa pasta.");
 
     AnalysisResult analise = medir(fotos, progresso, cancelar);
-    if (require_photos && analise.photos.empty())
-        throw ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros.");
+    if (require_photos && analise.photos.empty()) throw NenhumaFotoLegivel(std::move(analise.failures));
     return analise;
 }
 

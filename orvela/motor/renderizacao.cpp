@@ -35,7 +35,6 @@ namespace {
 // No embedded photograph is smaller than this on its long side.
 constexpr int LADO_MINIMO = 640;
 
-// Each id once, at its first occurrence.
 // Why photographs of the plan are not among those measured: the configured limit
 // left them out (the folder lists them past its first `limite` captures), or they
 // could not be read (unreadable, or gone from the folder).
@@ -65,6 +64,7 @@ std::string mensagem_fotos_ausentes(const Config& config, const std::vector<std:
     return juntar(frases, "; ");
 }
 
+// Each id once, at its first occurrence.
 std::vector<std::string> sem_repetir(const std::vector<std::string>& ids) {
     std::vector<std::string> unicos;
     std::set<std::string> vistos;

@@ -296,29 +296,54 @@ void completar(Json& config, const char* chave, Json valor) {
 // below what parsing could hold in memory.
 constexpr std::uint64_t LIMITE_BYTES_PROJETO = std::uint64_t{64} << 20;
 
-std::string ler_bytes(const std::string& caminho) {
+std::vector<std::uint8_t> ler_bytes(const std::string& caminho) {
     try {
-        const std::vector<std::uint8_t> bytes = ler_arquivo(caminho, LIMITE_BYTES_PROJETO);
-        return std::string(bytes.begin(), bytes.end());
+        return ler_arquivo(caminho, LIMITE_BYTES_PROJETO);
     } catch (const FalhaDeLeitura& falha) {
         falha_ao_ler(caminho, falha.numero);
     }
 }
 
+// The keys of a project file that are read; anything else is dropped while parsing.
+constexpr std::array<const char*, 6> CHAVES_DO_PROJETO{"schema_version", "config", "photo_paths",
+                                                        "cache_keys", "plan", "previous_plan"};
+
+// Far above any session's project (a hundred thousand photographs, both plans,
+// take under a million), and what keeps the parsed tree of any file within a
+// small multiple of its size: a value costs some 80 bytes parsed, "0," is two.
+constexpr long VALORES_MAXIMOS = 1'000'000;
+
 }  // namespace
 
 // ---- ProjectConfig ----
 
+namespace {
+
+// A field no configuration may hold, said alone and as the reason a project is refused.
+struct CampoInvalido {
+    const char* mensagem;
+    const char* no_projeto;
+};
+
+std::optional<CampoInvalido> campo_invalido(const ConfigCampos& campos) {
+    if (!fundo_de_pagina(campos.fundo_paginas))
+        return CampoInvalido{"Fundo das páginas inválido.", "Projeto inválido: fundo das páginas inválido."};
+    if (!(campos.marca_opacidade >= 0.0 && campos.marca_opacidade <= 1.0))
+        return CampoInvalido{"Opacidade da marca d'água inválida.",
+                             "Projeto inválido: a opacidade da marca d'água deve ficar entre 0 e 1."};
+    if (campos.capa_enquadramento != "automatico" && campos.capa_enquadramento != "manual")
+        return CampoInvalido{"Enquadramento da capa inválido.", "Projeto inválido: enquadramento da capa inválido."};
+    return std::nullopt;
+}
+
+}  // namespace
+
 ProjectConfig::ProjectConfig(ConfigCampos campos) : ConfigCampos(std::move(campos)) {
-    if (!fundo_de_pagina(fundo_paginas)) throw ErroEntrada("Fundo das páginas inválido.");
-    if (!(marca_opacidade >= 0.0 && marca_opacidade <= 1.0))
-        throw ErroEntrada("Opacidade da marca d'água inválida.");
+    if (const auto invalido = campo_invalido(*this)) throw ErroEntrada(invalido->mensagem);
     capa_foco_x = limitar(capa_foco_x, 0.0, 1.0);
     capa_foco_y = limitar(capa_foco_y, 0.0, 1.0);
     capa_zoom = limitar(capa_zoom, 1.0, 2.5);
     sangria_mm = limitar(sangria_mm, 0.0, SANGRIA_MAXIMA_MM);
-    if (capa_enquadramento != "automatico" && capa_enquadramento != "manual")
-        throw ErroEntrada("Enquadramento da capa inválido.");
 }
 
 ProjectConfig::ProjectConfig(const Config& config)
@@ -342,6 +367,8 @@ ProjectConfig ProjectConfig::from_data(const nlohmann::ordered_json& data) {
         const auto it = data.find(std::string(campo.nome));
         if (it != data.end()) ler_campo(campos, campo, *it);
     }
+    // A value of the right type that no configuration holds is named, not "malformed".
+    if (const auto invalido = campo_invalido(campos)) throw ProjectSchemaError(invalido->no_projeto);
     return ProjectConfig(std::move(campos));
 }
 
@@ -419,22 +446,55 @@ void save_project(const std::string& path, const ProjectState& state) {
 
 // ---- reading ----
 
-ProjectState load_project(const std::string& path) { return ler_projeto(ler_bytes(path), path); }
+namespace {
 
-ProjectState ler_projeto(std::string_view bytes, const std::string& path) {
+nlohmann::ordered_json json_validado(std::string_view bytes, const std::string& path) {
     if (const auto posicao = primeiro_byte_invalido_utf8(bytes); posicao != std::string::npos)
         throw ErroEntrada("O projeto " + path + " não é um texto UTF-8 válido (byte " +
                           std::to_string(posicao) + ").");
-    return estado_dos_dados(migrar_projeto(ler_json_do_projeto(bytes)));
+    return ler_json_do_projeto(bytes);
+}
+
+}  // namespace
+
+ProjectState load_project(const std::string& path) {
+    Json dados;
+    {
+        // The file's bytes go before the state is built from the parsed tree.
+        const std::vector<std::uint8_t> bytes = ler_bytes(path);
+        dados = json_validado(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+    }
+    return estado_dos_dados(migrar_projeto(std::move(dados)));
+}
+
+ProjectState ler_projeto(std::string_view bytes, const std::string& path) {
+    return estado_dos_dados(migrar_projeto(json_validado(bytes, path)));
 }
 
 nlohmann::ordered_json ler_json_do_projeto(std::string_view bytes) {
-    const auto vigiar_profundidade = [](int profundidade, Json::parse_event_t, Json&) {
+    // Refused while parsing, before the tree holds them: a hostile depth, more
+    // values than any project has. Keys that are never read are dropped unparsed
+    // into the tree, however big their values.
+    long valores = 0;
+    bool descartando = false;
+    const auto vigiar = [&](int profundidade, Json::parse_event_t evento, Json& valor) {
         if (profundidade > PROFUNDIDADE_MAXIMA) throw ProjectSchemaError(JSON_ILEGIVEL);
+        using E = Json::parse_event_t;
+        if (evento == E::key && profundidade == 1) {
+            const std::string* chave = valor.get_ptr<const std::string*>();
+            descartando = !chave || std::none_of(CHAVES_DO_PROJETO.begin(), CHAVES_DO_PROJETO.end(),
+                                                 [&](const char* c) { return *chave == c; });
+            return !descartando;
+        }
+        if (descartando && profundidade >= 1) return false;
+        if ((evento == E::value || evento == E::object_start || evento == E::array_start) &&
+            ++valores > VALORES_MAXIMOS)
+            throw ProjectSchemaError("Projeto inválido: o arquivo tem mais de " + std::to_string(VALORES_MAXIMOS) +
+                                     " valores.");
         return true;
     };
     try {
-        return Json::parse(bytes, vigiar_profundidade);
+        return Json::parse(bytes, vigiar);
     } catch (const nlohmann::json::exception&) {
         throw ProjectSchemaError(JSON_ILEGIVEL);
     }
@@ -448,8 +508,7 @@ nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data) {
     // Only the keys the state is read from are carried (moved, never copied); any
     // other subtree of the file is dropped unread.
     Json migrado = Json::object();
-    for (const char* chave : {"schema_version", "config", "photo_paths", "cache_keys", "plan",
-                              "previous_plan"})
+    for (const char* chave : CHAVES_DO_PROJETO)
         if (const auto it = data.find(chave); it != data.end()) migrado[chave] = std::move(*it);
     if (versao == PROJECT_SCHEMA_VERSION) return migrado;
     const auto cfg = migrado.find("config");
@@ -508,8 +567,12 @@ BookPlan plano_dos_dados(const nlohmann::ordered_json& data) {
 
 void validar_plano_gravado(const BookPlan& plan, const std::vector<std::string>& photo_paths) {
     if (plan.pages.empty() && plan.cover_photo_ids.empty()) throw ProjectSchemaError(PLANO_VAZIO);
-    const std::set<std::string> do_projeto(photo_paths.begin(), photo_paths.end());
-    const auto pertence = [&](const std::string& id) { return do_projeto.count(id) > 0; };
+    // Views of the paths, sorted: a copy of every path would cost as much as the list.
+    std::vector<std::string_view> do_projeto(photo_paths.begin(), photo_paths.end());
+    std::sort(do_projeto.begin(), do_projeto.end());
+    const auto pertence = [&](const std::string& id) {
+        return std::binary_search(do_projeto.begin(), do_projeto.end(), std::string_view(id));
+    };
 
     if (!std::all_of(plan.cover_photo_ids.begin(), plan.cover_photo_ids.end(), pertence))
         throw ProjectSchemaError("Projeto inválido: a foto da capa não pertence ao projeto.");

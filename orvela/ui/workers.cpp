@@ -41,8 +41,18 @@ public:
 }  // namespace
 
 QString texto_do_erro(const std::exception& error) {
-    const QString texto = QString::fromUtf8(error.what());
-    return texto.isEmpty() ? nome_do_tipo(error) : texto;
+    QString texto = QString::fromUtf8(error.what());
+    if (texto.isEmpty()) return nome_do_tipo(error);
+    // "Veja a lista de erros." comes with the list, a few files of it at most.
+    if (const auto* nenhuma = dynamic_cast<const NenhumaFotoLegivel*>(&error)) {
+        constexpr std::size_t MOSTRADAS = 5;
+        const std::size_t n = nenhuma->falhas.size();
+        for (std::size_t i = 0; i < std::min(n, MOSTRADAS); ++i)
+            texto += QLatin1Char('\n') + QString::fromStdString(nenhuma->falhas[i].first) + QStringLiteral(" (") +
+                     QString::fromStdString(nenhuma->falhas[i].second) + QLatin1Char(')');
+        if (n > MOSTRADAS) texto += QStringLiteral("\n… e mais %1").arg(n - MOSTRADAS);
+    }
+    return texto;
 }
 
 // ---- base ----

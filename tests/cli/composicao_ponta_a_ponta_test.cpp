@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,16 +21,6 @@ using orvela::teste::PastaTemporaria;
 using orvela::teste::Processo;
 
 namespace {
-
-// What the run said on the error stream, without the low-resolution warnings
-// that these small synthetic photographs earn on every page.
-std::string sem_avisos_de_resolucao(const std::string& erro) {
-    std::istringstream linhas(erro);
-    std::string saida;
-    for (std::string linha; std::getline(linhas, linha);)
-        if (linha.find(" ppi na página ") == std::string::npos) saida += linha + "\n";
-    return saida;
-}
 
 // A session whose photograph i (code S000, S001, …) has the size formatos[i % size].
 struct Sessao {

@@ -191,6 +191,16 @@ inline Resumo ler_resumo(const std::string& saida) {
     return r;
 }
 
+// What a run said on the error stream, without the low-resolution warnings that
+// small synthetic photographs earn on every page.
+inline std::string sem_avisos_de_resolucao(const std::string& erro) {
+    std::istringstream linhas(erro);
+    std::string saida;
+    for (std::string linha; std::getline(linhas, linha);)
+        if (linha.find(" ppi na página ") == std::string::npos) saida += linha + "\n";
+    return saida;
+}
+
 // Names in `pasta` that look like a publication's leftover temporary file.
 inline std::vector<std::string> temporarios_em(const fs::path& pasta) {
     std::vector<std::string> nomes;

@@ -330,18 +330,27 @@ TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
 
     struct Caso {
         fs::path pasta;
+        std::string opcoes;
         std::string erro;
     };
+    // "Veja a lista de erros." is followed by the list, whatever made it.
+    const std::string lista = "  ignorado: a.jpg (a.jpg: ";
     const std::vector<Caso> casos{
-        {vazia, "Nenhuma foto encontrada nessa pasta."},
-        {ilegiveis, "Nenhuma foto pôde ser lida. Veja a lista de erros."},
-        {ausente, "Pasta não encontrada: " + ausente.string()},
+        {vazia, "", "Nenhuma foto encontrada nessa pasta.\n"},
+        {ilegiveis, "", "Nenhuma foto pôde ser lida. Veja a lista de erros.\n" + lista},
+        {ilegiveis, " --folha-de-contato", "Nenhuma foto pôde ser lida. Veja a lista de erros.\n" + lista},
+        {ausente, "", "Pasta não encontrada: " + ausente.string() + "\n"},
     };
     for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.pasta.filename().string());
-        const Processo p = teste::rodar_orvela(citado(caso.pasta), tmp.caminho());
+        SCOPED_TRACE(caso.pasta.filename().string() + caso.opcoes);
+        const Processo p = teste::rodar_orvela(citado(caso.pasta) + caso.opcoes, tmp.caminho());
         EXPECT_EQ(p.status, 1);
-        EXPECT_EQ(p.erro, "\nErro: " + caso.erro + "\n");
+        EXPECT_EQ(p.erro.rfind("\nErro: " + caso.erro, 0), 0u) << p.erro;
+        const bool com_lista = caso.erro.ends_with(lista);
+        EXPECT_EQ(p.erro.find("\n  ignorado: b.png (b.png: ") != std::string::npos, com_lista) << p.erro;
+        if (!com_lista) {
+            EXPECT_EQ(p.erro, "\nErro: " + caso.erro);
+        }
         EXPECT_EQ(p.saida.find("Modo:"), std::string::npos) << p.saida;
         const fs::path pdf = caso.pasta / (caso.pasta.filename().string() + " - provas.pdf");
         EXPECT_FALSE(fs::exists(pdf));
@@ -389,7 +398,7 @@ TEST(PontaAPontaErros, EntradasQueNaoSaoArquivosComunsSaoNomeadas) {
             citado(sessao) + " -q leve --sobrescrever -o " + citado(pdf) + " --logo " + citado(logo), tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
         EXPECT_EQ(ler_resumo(p.saida).fotos, 1);
-        EXPECT_EQ(p.erro,
+        EXPECT_EQ(sem_avisos_de_resolucao(p.erro),
                   "  ignorado: IMG_2.jpg (IMG_2.jpg: não é um arquivo comum)\n"
                   "  ignorado: IMG_3.jpg (IMG_3.jpg: não é um arquivo comum)\n"
                   "  ignorado: IMG_4.jpg (IMG_4.jpg: não é um arquivo comum)\n"
@@ -412,7 +421,7 @@ TEST(PontaAPontaErros, LogoBombaReduzidoAoLerEAlemDoLimiteRecusado) {
         citado(sessao) + " -q leve -o " + citado(tmp / "a.pdf") + " --logo " + citado(tmp / "bomba.png"),
         tmp.caminho());
     ASSERT_EQ(bomba.status, 0) << bomba.erro;
-    EXPECT_EQ(bomba.erro, "");
+    EXPECT_EQ(sem_avisos_de_resolucao(bomba.erro), "");
     rusage uso{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &uso), 0);
     EXPECT_LT(uso.ru_maxrss, 400 * 1024) << "KB no pico";  // a whole decode is 960 MB
@@ -421,7 +430,7 @@ TEST(PontaAPontaErros, LogoBombaReduzidoAoLerEAlemDoLimiteRecusado) {
         citado(sessao) + " -q leve -o " + citado(tmp / "b.pdf") + " --logo " + citado(tmp / "alem.png"),
         tmp.caminho());
     ASSERT_EQ(alem.status, 0) << alem.erro;
-    EXPECT_EQ(alem.erro, "  aviso: O logotipo não pôde ser lido; a capa foi criada sem ele.\n");
+    EXPECT_EQ(sem_avisos_de_resolucao(alem.erro), "  aviso: O logotipo não pôde ser lido; a capa foi criada sem ele.\n");
 }
 
 // An empty -o is a mistake, not "the default place".

@@ -1,6 +1,8 @@
 // Projects through the built program: a plan saved from a folder run is exported
 // again exactly as stored, whatever happened to the folder since.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -141,6 +143,87 @@ TEST(ProjetoPontaAPonta, ProjetoFicaSalvoQuandoAExportacaoFalha) {
     EXPECT_FALSE(estado.plan.pages.empty());
     EXPECT_EQ(estado.photo_paths.size(), 5u);
     EXPECT_EQ(ler(bloqueio), "um arquivo");
+}
+
+// A saved project edited by hand: each refusal says what is wrong with it.
+TEST(ProjetoPontaAPonta, ProjetoEditadoDizOQueHouve) {
+    PastaTemporaria tmp;
+    const fs::path pasta = tmp / "ensaio";
+    criar_ensaio(pasta);
+    const fs::path projeto = tmp / "ensaio.tessela.json";
+    const Processo salvo = teste::rodar_orvela(citado(pasta) + " -q leve -o " + citado(tmp / "a.pdf") +
+                                                   " --salvar-projeto " + citado(projeto),
+                                               tmp.caminho());
+    ASSERT_EQ(salvo.status, 0) << salvo.erro;
+    const auto original = nlohmann::ordered_json::parse(ler(projeto));
+
+    const struct {
+        const char* campo;
+        nlohmann::ordered_json valor;
+        std::string erro;
+    } casos[] = {
+        // the plan keeps photographs past the first one: the limit left them out
+        {"limite", 1, "\nErro: Fotos do plano ficaram fora do limite de 1 foto do projeto: "},
+        {"marca_opacidade", 1e300,
+         "\nErro: Projeto inválido: a opacidade da marca d'água deve ficar entre 0 e 1.\n"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.campo);
+        auto editado = original;
+        editado["config"][caso.campo] = caso.valor;
+        const fs::path arquivo = tmp / "editado.tessela.json";
+        std::ofstream(arquivo) << editado.dump(2);
+        const Processo p = teste::rodar_orvela(
+            "--abrir-projeto " + citado(arquivo) + " --sobrescrever -o " + citado(tmp / "b.pdf"), tmp.caminho());
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(p.erro.rfind(caso.erro, 0), 0u) << p.erro;
+        EXPECT_EQ(p.erro.find("não puderam ser lidas"), std::string::npos) << p.erro;
+    }
+}
+
+// Reading a project of tens of megabytes costs at most four times its size and
+// a hundred megabytes: a session's worth of paths, or a key never read holding a
+// huge array (dropped while parsing).
+TEST(ProjetoPontaAPonta, ProjetoGrandeLidoEmMemoriaLimitada) {
+    PastaTemporaria tmp;
+    const fs::path pasta = tmp / "ensaio";
+    criar_ensaio(pasta);
+    const fs::path projeto = tmp / "ensaio.tessela.json";
+    const Processo salvo = teste::rodar_orvela(citado(pasta) + " -q leve -o " + citado(tmp / "a.pdf") +
+                                                   " --salvar-projeto " + citado(projeto),
+                                               tmp.caminho());
+    ASSERT_EQ(salvo.status, 0) << salvo.erro;
+    const std::string texto = ler(projeto);
+
+    // 590 000 paths of 95 bytes, or 28 million zeros: 56 MB either way.
+    std::string caminhos, zeros;
+    for (int i = 0; i < 590'000; ++i) {
+        char nome[128];
+        std::snprintf(nome, sizeof nome, "\"/sessoes/casamento/originais/subpasta-%06d/IMG_%08d_nome_comprido.JPG\",",
+                      i / 100, i);
+        caminhos += nome;
+    }
+    zeros.reserve(56'000'000);
+    for (int i = 0; i < 28'000'000; ++i) zeros += "0,";
+    const auto abertura = texto.find("\"photo_paths\": [");
+    ASSERT_NE(abertura, std::string::npos);
+    const std::size_t depois = abertura + std::string("\"photo_paths\": [").size();
+    const std::string muitos_caminhos = texto.substr(0, depois) + caminhos + texto.substr(depois);
+    const std::string com_lixo = "{\"lixo\": [" + zeros + "0]," + texto.substr(texto.find('{') + 1);
+
+    for (const std::string* conteudo : {&muitos_caminhos, &com_lixo}) {
+        const fs::path arquivo = tmp / "grande.tessela.json";
+        std::ofstream(arquivo, std::ios::binary) << *conteudo;
+        const long tamanho_kb = static_cast<long>(conteudo->size() / 1024);
+        const Processo p = teste::rodar_orvela(
+            "--abrir-projeto " + citado(arquivo) + " -q leve --sobrescrever -o " + citado(tmp / "b.pdf"),
+            tmp.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        // The largest child so far: this one, the save above is far smaller.
+        rusage uso{};
+        ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &uso), 0);
+        EXPECT_LE(uso.ru_maxrss, 4 * tamanho_kb + 100 * 1024) << "KB no pico, arquivo de " << tamanho_kb << " KB";
+    }
 }
 
 }  // namespace
