@@ -13,7 +13,7 @@ cd "$raiz"
 pacotes=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-image-formats-plugins libgl-dev
+  qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev libharfbuzz-subset0
   libopencv-dev opencv-data
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libwebp-dev libfreetype-dev
@@ -43,9 +43,11 @@ instalar "${pacotes[@]}"
 [ "$acao" = bench ] && instalar "${pacotes_bench[@]}"
 
 nucleos=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELA_WERROR="${ORVELA_WERROR:-OFF}" >/dev/null
+# The sample needs the program alone; the tests and benchmarks are built when asked for.
 alvos=()
 [ "$acao" = pacote ] && alvos=(--target orvela_instalavel)
+[ "$acao" = exemplo ] && alvos=(--target orvela)
 cmake --build build -j"$nucleos" "${alvos[@]}"
 
 case "$acao" in

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "orvela/base/codecs.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/preview.hpp"
@@ -24,7 +25,7 @@ const std::vector<RenderAsset>& assets_preparados() {
         for (const Foto& foto : listar_fotos(pasta.string())) {
             if (foto.e_raw()) continue;
             const Imagem imagem = abrir(foto);
-            saida.emplace_back(foto.caminho, foto.rotulo, Documento::_jpeg(imagem),
+            saida.emplace_back(foto.caminho, foto.rotulo, codificar_jpeg_colorido(imagem, 90),
                                imagem.largura(), imagem.altura());
         }
         return saida;

@@ -164,6 +164,11 @@ ParserEmPortugues criar_parser() {
                       .ajuda = "pasta com as fotos da sessão", .guardar = texto(&Argumentos::pasta)});
     parser.adicionar({.nomes = {"-h", "--help", "--ajuda"}, .tipo = T::Ajuda, .campo = "help",
                       .ajuda = "mostra esta ajuda e encerra"});
+    parser.adicionar({.nomes = {"--versao"}, .tipo = T::Sinal, .campo = "versao",
+                      .ajuda = "mostra a versão e encerra",
+                      .guardar = [programa](Argumentos&, const std::string&) {
+                          throw SaidaDoParser(0, programa + " " + ORVELA_VERSAO + "\n", "");
+                      }});
     parser.adicionar({.nomes = {"-o", "--saida"}, .campo = "saida",
                       .ajuda = "caminho do PDF (padrão: dentro da pasta)",
                       .guardar = [](Argumentos& a, const std::string& v) { a.saida = caminho_pdf(v); }});
@@ -207,8 +212,11 @@ ParserEmPortugues criar_parser() {
                           a.sangria = *numero;
                       }});
     parser.adicionar(
-        {.nomes = {"--capa"}, .campo = "capa", .exibicao = "{mosaico,curvas_editoriais}",
-         .padrao = "mosaico", .ajuda = "estilo da capa: mosaico ou curvas editoriais",
+        // The command line opens on the mosaic: from a terminal nobody picks cover photographs,
+        // and the mosaic shows the session at a glance. The engine's own default stays the
+        // classic cover, which a project or the desk chooses with its photographs.
+        {.nomes = {"--capa"}, .campo = "capa", .exibicao = "{mosaico,classica,curvas_editoriais}",
+         .padrao = "mosaico", .ajuda = "estilo da capa: mosaico, clássica ou curvas editoriais",
          .guardar = [](Argumentos& a, const std::string& v) { a.capa = estilo_capa(v); }});
     parser.adicionar({.nomes = {"--sem-capa"}, .tipo = T::Sinal, .campo = "sem_capa",
                       .guardar = sinal(&Argumentos::sem_capa)});
@@ -315,22 +323,17 @@ ProgressoDaLinha progresso_da_linha(std::ostream& saida) {
 
 ProgressoDaLinha progresso_da_linha() { return progresso_da_linha(std::cout); }
 
-std::string saida_da_folha(const Config& completa) {
-    const fs::path pasta(completa.pasta);
-    std::string nome = pasta.filename().string();
-    if (nome.empty()) nome = pasta.string();
-    return (pasta / (nome + " - folha de contato.pdf")).string();
-}
-
 void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
     std::error_code erro;
     // Not even --sobrescrever replaces a folder: say so before any photograph is read.
     if (fs::is_directory(caminho, erro))
-        throw ErroArquivo("O destino é uma pasta: " + caminho + ". Informe o caminho de um arquivo .pdf.");
+        throw Erro(CodigoErro::destino_existe,
+                   "O destino é uma pasta: " + caminho + ". Informe o caminho de um arquivo .pdf.");
     if (sobrescrever) return;
     if (fs::exists(caminho, erro))
-        throw ErroArquivo("O PDF de destino já existe: " + caminho +
-                          ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
+        throw Erro(CodigoErro::destino_existe,
+                   "O PDF de destino já existe: " + caminho +
+                       ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
 }
 
 // ---- projects ----
@@ -579,6 +582,10 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         // Input and file errors, and a facility this build lacks.
         saida.flush();
         erros << "\nErro: " << exibivel(e.what()) << "\n" << std::flush;
+        return 1;
+    } catch (const ErroContrato& e) {
+        saida.flush();
+        erros << "\n" << exibivel(mensagem_para_usuario(e)) << "\n" << std::flush;
         return 1;
     } catch (const Cancelado&) {
         saida.flush();

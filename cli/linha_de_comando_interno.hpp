@@ -20,11 +20,7 @@ struct ProgressoDaLinha {
 ProgressoDaLinha progresso_da_linha(std::ostream& saida);
 ProgressoDaLinha progresso_da_linha();  // on standard output
 
-// The contact sheet's destination when none is given: "{folder name} - folha de
-// contato.pdf" inside the folder, beside the proofs.
-std::string saida_da_folha(const Config& completa);
-
-// Throws ErroArquivo when something already exists at `caminho` and overwriting
+// Throws Erro destino_existe when something already exists at `caminho` and overwriting
 // was not asked for.
 void validar_destino_pdf(const std::string& caminho, bool sobrescrever);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/linha_de_comando.hpp"
+#include "orvela/base/erros.hpp"
 #if ORVELA_COM_MESA
 #include "orvela/ui/app.hpp"
 #endif
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
         } catch (const std::exception& e) {
             // An unexpected failure still ends with status 1 and a diagnostic.
             std::cout.flush();
-            std::cerr << "\nErro inesperado: " << orvela::cli::exibivel(e.what()) << "\n";
+            std::cerr << "\n" << orvela::cli::exibivel(orvela::mensagem_para_usuario(e)) << "\n";
             return 1;
         }
     }

@@ -88,7 +88,8 @@ bool invisivel(char32_t ponto) {
 }
 
 std::string hex4(char32_t ponto) {
-    char texto[8];
+    // Escaped points are all under U+10000, but the buffer holds any char32_t.
+    char texto[16];
     std::snprintf(texto, sizeof texto, "\\u%04x", static_cast<unsigned>(ponto));
     return texto;
 }

@@ -3,8 +3,14 @@
 // The session (by default the sample session) is analysed and previewed with the
 // engine itself, so the grid shows real page thumbnails. Run it again with
 // QT_SCALE_FACTOR=2 to see the desk at 200 %; those files end in "@2x".
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -22,7 +28,9 @@
 #include "orvela/ui/cover_dialog.hpp"
 #include "orvela/ui/crop_dialog.hpp"
 #include "orvela/ui/diagnostics.hpp"
+#include "orvela/ui/app.hpp"
 #include "orvela/ui/main_window.hpp"
+#include "orvela/ui/perguntas.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
 
@@ -57,6 +65,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    instalar_traducoes();  // as the desk starts
     if (argc < 2) {
         std::fprintf(stderr, "uso: orvela-capturas PASTA_DE_SAIDA [PASTA_DA_SESSAO]\n");
         return 2;
@@ -125,6 +134,50 @@ int main(int argc, char** argv) {
         real.sidebar->set_page_appearance(QStringLiteral("preto"), true, true);
         pronta();
         capturar(&real, "21-fundo-preto");
+        real.sidebar->set_page_appearance(QStringLiteral("branco"), false, true);
+        pronta();
+
+        // The menus, each open over the desk, and the help.
+        int n = 22;
+        for (QAction* titulo : real.menuBar()->actions()) {
+            QMenu* menu = titulo->menu();
+            if (!menu) continue;
+            real.menuBar()->setActiveAction(titulo);
+            assentar();
+            const QString nome = QStringLiteral("%1-menu-%2").arg(n++).arg(titulo->text().remove('&').toLower());
+            capturar(menu, nome.toUtf8().constData());
+            menu->hide();
+        }
+        real.menus->atalhos->trigger();
+        if (QDialog* atalhos = real.shortcuts_dialog()) {
+            capturar(atalhos, "27-atalhos");
+            atalhos->reject();
+        }
+        real.menus->sobre->trigger();
+        if (QMessageBox* sobre = real.about_dialog()) {
+            capturar(sobre, "28-sobre");
+            sobre->reject();
+        }
+        // Every setting of the sidebar, the scrolled part included.
+        QWidget* conteudo = real.sidebar->findChild<QWidget*>(QStringLiteral("sidebarContent"));
+        real.sidebar->watermark_slider->setValue(35);
+        pronta();
+        capturar(conteudo, "29-barra-lateral-configuracoes");
+        // The contact sheet's options, as the desk asks them.
+        QTimer::singleShot(300, [] {
+            if (QWidget* dialogo = QApplication::activeModalWidget()) {
+                capturar(dialogo, "30-folha-de-contato");
+                qobject_cast<QDialog*>(dialogo)->reject();
+            }
+        });
+        PerguntasDaJanela perguntas(&real);
+        perguntas.opcoes_da_folha(QString::fromStdString(sessao) + QStringLiteral("/ensaio-demo - folha de contato.pdf"), 4);
+        // After an export: its actions under the sidebar.
+        real.sidebar->set_last_pdf(QString::fromStdString(sessao) + QStringLiteral("/ensaio-demo - provas.pdf"));
+        real.controlador->set_status(QStringLiteral("PDF exportado com sucesso: ensaio-demo - provas.pdf"),
+                                     QStringLiteral("success"));
+        capturar(&real, "31-depois-de-exportar");
+        real.sidebar->set_last_pdf(QString());
 
         real.controlador->open_project(QStringLiteral("/sessoes/ensaio-inexistente.tessela.json"));
         capturar(&real, "15-controlador-falha");

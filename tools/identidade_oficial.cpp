@@ -27,7 +27,9 @@ void gravar_bytes(const fs::path& arquivo, const std::vector<std::uint8_t>& byte
     if (saida) saida.write(reinterpret_cast<const char*>(bytes.data()),
                            static_cast<std::streamsize>(bytes.size()));
     if (saida) saida.close();
-    if (!saida) throw ErroArquivo(arquivo.string() + ": não foi possível gravar o arquivo");
+    if (!saida)
+        throw Erro(CodigoErro::gravacao_falhou,
+                   arquivo.string() + ": não foi possível gravar o arquivo");
 }
 
 void criar_pasta_de(const fs::path& arquivo) {
@@ -35,7 +37,9 @@ void criar_pasta_de(const fs::path& arquivo) {
     if (pasta.empty()) return;
     std::error_code ec;
     fs::create_directories(pasta, ec);
-    if (ec) throw ErroArquivo(pasta.string() + ": não foi possível criar a pasta");
+    if (ec)
+        throw Erro(CodigoErro::gravacao_falhou,
+                   pasta.string() + ": não foi possível criar a pasta");
 }
 
 std::uint8_t limitar(double v) {
@@ -115,7 +119,9 @@ PixelRect limites_do_rosa(const Imagem& imagem) {
             y1 = std::max(y1, y);
         }
     }
-    if (x1 < 0) throw ErroEntrada("A fonte oficial não contém a silhueta rosa esperada.");
+    if (x1 < 0)
+        throw Erro(CodigoErro::valor_invalido,
+                   "A fonte oficial não contém a silhueta rosa esperada.");
     return {x0, y0, x1 + 1 - x0, y1 + 1 - y0};
 }
 
@@ -192,7 +198,8 @@ void gerar_identidade_oficial(const fs::path& arte, const fs::path& simbolo,
                               const fs::path& icone) {
     const std::vector<std::uint8_t> bytes = ler_arquivo(arte, arte.string());
     if (sha256_hex(bytes.data(), bytes.size()) != SHA256_DA_ARTE_OFICIAL)
-        throw ErroEntrada("A fonte do símbolo Orvela não corresponde ao arquivo autorizado.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "A fonte do símbolo Orvela não corresponde ao arquivo autorizado.");
 
     std::vector<std::uint8_t> png, ico;
     {

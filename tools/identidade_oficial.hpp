@@ -30,13 +30,13 @@ inline constexpr int TOLERANCIA_DO_ROSA = 8;
 extern const std::string_view SHA256_DA_ARTE_OFICIAL;
 
 // The smallest rectangle holding every pixel within the tolerance of the brand
-// pink, in pixels. ErroEntrada "A fonte oficial não contém a silhueta rosa esperada." when
+// pink, in pixels. Erro valor_invalido "A fonte oficial não contém a silhueta rosa esperada." when
 // there is none.
 PixelRect limites_do_rosa(const Imagem& imagem);
 
 // Reads the artwork at `arte` (whose SHA-256 must be the authorised one), writes
 // the 1024 × 1024 symbol as PNG to `simbolo` and the multi-size icon to `icone`.
-// ErroEntrada "A fonte do símbolo Orvela não corresponde ao arquivo autorizado."
+// Erro valor_invalido "A fonte do símbolo Orvela não corresponde ao arquivo autorizado."
 // (nothing written) when the artwork is not the authorised file.
 void gerar_identidade_oficial(const std::filesystem::path& arte,
                               const std::filesystem::path& simbolo,

@@ -27,7 +27,16 @@ std::string causa_do_erro(int numero) {
         case EEXIST: return "o arquivo já existe";
         case EFBIG: return "arquivo grande demais";
         case EDQUOT: return "cota de disco esgotada";
-        default: return std::strerror(numero);
+        case EIO: return "erro de entrada e saída no disco";
+        case ENAMETOOLONG: return "nome longo demais";
+        case ELOOP: return "links simbólicos demais no caminho";
+        case EMFILE:
+        case ENFILE: return "arquivos abertos demais";
+        case ENOMEM: return "memória insuficiente";
+        case EBUSY: return "recurso ocupado";
+        case EXDEV: return "o destino está em outro disco";
+        // strerror speaks the C locale's English; the number lets support look it up.
+        default: return "erro do sistema nº " + std::to_string(numero);
     }
 }
 
@@ -94,11 +103,12 @@ std::vector<std::uint8_t> ler_arquivo(const fs::path& caminho, const std::string
     try {
         return ler_arquivo(caminho);
     } catch (const FalhaDeLeitura& falha) {
-        if (falha.numero == EFBIG) throw ErroArquivo(nome + ": arquivo grande demais");
+        const CodigoErro codigo = CodigoErro::arquivo_ilegivel;
+        if (falha.numero == EFBIG) throw Erro(codigo, nome + ": arquivo grande demais");
         if (falha.ao_abrir && (falha.numero == EISDIR || falha.numero == EINVAL))
-            throw ErroArquivo(nome + ": não é um arquivo comum");
-        if (falha.ao_abrir) throw ErroArquivo(nome + ": não foi possível abrir o arquivo");
-        throw ErroArquivo(nome + ": erro de leitura do arquivo");
+            throw Erro(codigo, nome + ": não é um arquivo comum");
+        if (falha.ao_abrir) throw Erro(codigo, nome + ": não foi possível abrir o arquivo");
+        throw Erro(codigo, nome + ": erro de leitura do arquivo");
     }
 }
 

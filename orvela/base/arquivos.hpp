@@ -60,7 +60,7 @@ Descritor abrir_arquivo_regular(const std::filesystem::path& caminho, std::uint6
 // Throws FalhaDeLeitura.
 std::vector<std::uint8_t> ler_arquivo(const std::filesystem::path& caminho,
                                       std::uint64_t limite = LIMITE_BYTES_ARQUIVO);
-// The same, with the failure as ErroArquivo "{nome}: não é um arquivo comum",
+// The same, with the failure as Erro arquivo_ilegivel "{nome}: não é um arquivo comum",
 // "{nome}: não foi possível abrir o arquivo", "{nome}: arquivo grande demais" or
 // "{nome}: erro de leitura do arquivo".
 std::vector<std::uint8_t> ler_arquivo(const std::filesystem::path& caminho, const std::string& nome);

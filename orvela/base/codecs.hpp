@@ -48,7 +48,7 @@ constexpr std::uint64_t LIMITE_PIXELS = 250'000'000;
 // source in error messages. With `maior_lado_alvo` > 0 the DCT-domain reduction is
 // used: the largest of 1/8, 1/4, 1/2 whose longest side still exceeds the target.
 // Grey stays grey; RGB, YCbCr and CMYK (Adobe inverted or not) come out as RGB.
-// A corrupt or truncated stream raises ErroEntrada "{nome}: {decoder message}".
+// A corrupt or truncated stream raises Erro imagem_invalida "{nome}: {what went wrong}".
 ImagemDecodificada decodificar_jpeg(std::span<const std::uint8_t> bytes, const std::string& nome,
                                     int maior_lado_alvo = 0);
 
@@ -61,7 +61,8 @@ ImagemDecodificada decodificar_bytes(std::span<const std::uint8_t> bytes, const 
                                      int maior_lado_alvo = 0);
 
 // Decodes a JPEG, PNG, TIFF (first page) or WebP file, recognised by its content.
-// With `maior_lado_alvo` > 0 it is reduced while decoded as decodificar_bytes says. Errors: ErroArquivo when the file cannot be read, ErroEntrada
+// With `maior_lado_alvo` > 0 it is reduced while decoded as decodificar_bytes says. Errors: Erro
+// arquivo_ilegivel when the file cannot be read, imagem_invalida
 // "{name}: {message}" when it is not a decodable image (name = file name).
 ImagemDecodificada decodificar_arquivo(const std::string& caminho, int maior_lado_alvo = 0);
 

@@ -16,7 +16,7 @@ namespace {
 
 void sair_com_salto(j_common_ptr cinfo) {
     auto* erro = reinterpret_cast<ErroLibjpeg*>(cinfo->err);
-    cinfo->err->format_message(cinfo, erro->mensagem);
+    erro->codigo = cinfo->err->msg_code;
     std::longjmp(erro->salto, 1);
 }
 
@@ -33,9 +33,21 @@ jpeg_error_mgr* instalar_erro_libjpeg(ErroLibjpeg& erro, bool eof_fatal) {
     jpeg_error_mgr* base = jpeg_std_error(&erro.base);
     base->error_exit = sair_com_salto;
     base->emit_message = emitir_mensagem;
-    erro.mensagem[0] = '\0';
+    erro.codigo = 0;
     erro.eof_fatal = eof_fatal;
     return base;
+}
+
+const char* descrever_erro_libjpeg(const ErroLibjpeg& erro) {
+    switch (erro.codigo) {
+        case JERR_NO_SOI: return "não é um arquivo JPEG";
+        case JWRN_JPEG_EOF:
+        case JERR_INPUT_EOF: return "JPEG incompleto";
+        case JERR_OUT_OF_MEMORY: return "memória insuficiente para o JPEG";
+        case JERR_IMAGE_TOO_BIG:
+        case JERR_WIDTH_OVERFLOW: return "JPEG grande demais";
+        default: return "JPEG corrompido";
+    }
 }
 
 }  // namespace detalhe
@@ -92,14 +104,15 @@ bool comprimir_jpeg_c(const Imagem& imagem, int qualidade, Compressor& c, detalh
 Bytes comprimir_jpeg(const Imagem& fonte, int qualidade) {
     Compressor c;
     detalhe::ErroLibjpeg erro;
-    if (!comprimir_jpeg_c(fonte, qualidade, c, erro)) throw ErroExecucao(std::string("JPEG: ") + erro.mensagem);
+    if (!comprimir_jpeg_c(fonte, qualidade, c, erro))
+        throw Erro(CodigoErro::biblioteca_falhou, "Não foi possível codificar a imagem em JPEG.");
     return Bytes(c.buffer, c.buffer + c.tamanho);
 }
 
 }  // namespace
 
 Bytes codificar_jpeg(const Imagem& imagem, int qualidade) {
-    if (imagem.vazia()) throw std::invalid_argument("encode of an empty image");
+    if (imagem.vazia()) throw ErroContrato("codificação de uma imagem vazia");
     if (imagem.canais() == Canais::RGBA) {
         const Imagem rgb = converter(imagem, Canais::RGB);
         return comprimir_jpeg(rgb, qualidade);
@@ -116,14 +129,9 @@ namespace {
 
 struct EscritaPng {
     Bytes* saida;
-    char mensagem[256];
 };
 
-void png_erro(png_structp png, png_const_charp mensagem) {
-    auto* escrita = static_cast<EscritaPng*>(png_get_error_ptr(png));
-    std::snprintf(escrita->mensagem, sizeof escrita->mensagem, "%s", mensagem);
-    png_longjmp(png, 1);
-}
+void png_erro(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void png_aviso(png_structp, png_const_charp) {}
 
@@ -171,16 +179,16 @@ bool escrever_png_c(const Imagem& imagem, int nivel_compressao, Escritor& e, Esc
 }  // namespace
 
 Bytes codificar_png(const Imagem& imagem, int nivel_compressao) {
-    if (imagem.vazia()) throw std::invalid_argument("encode of an empty image");
+    if (imagem.vazia()) throw ErroContrato("codificação de uma imagem vazia");
     Bytes saida;
-    EscritaPng escrita{&saida, {}};
+    EscritaPng escrita{&saida};
     Escritor e;
     e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &escrita, png_erro, png_aviso);
     if (!e.png) throw std::bad_alloc();
     e.info = png_create_info_struct(e.png);
     if (!e.info) throw std::bad_alloc();
     if (!escrever_png_c(imagem, nivel_compressao, e, escrita)) {
-        throw ErroExecucao(std::string("PNG: ") + escrita.mensagem);
+        throw Erro(CodigoErro::biblioteca_falhou, "Não foi possível codificar a imagem em PNG.");
     }
     return saida;
 }

@@ -30,7 +30,7 @@ Formato reconhecer(std::span<const std::uint8_t> b) {
 }
 
 [[noreturn]] void nao_reconhecido(const std::string& nome) {
-    throw ErroEntrada(nome + ": formato de imagem não reconhecido");
+    throw Erro(CodigoErro::imagem_invalida, nome + ": formato de imagem não reconhecido");
 }
 
 struct FecharArquivo {
@@ -44,11 +44,12 @@ Arquivo abrir_leitura(const std::string& caminho, const std::string& nome) {
     try {
         descritor = abrir_arquivo_regular(caminho, tamanho);
     } catch (const FalhaDeLeitura& falha) {
-        if (falha.numero == EISDIR || falha.numero == EINVAL) throw ErroArquivo(nome + ": não é um arquivo comum");
-        throw ErroArquivo(nome + ": não foi possível abrir o arquivo");
+        if (falha.numero == EISDIR || falha.numero == EINVAL)
+            throw Erro(CodigoErro::arquivo_ilegivel, nome + ": não é um arquivo comum");
+        throw Erro(CodigoErro::arquivo_ilegivel, nome + ": não foi possível abrir o arquivo");
     }
     Arquivo f(::fdopen(descritor.fd(), "rb"));
-    if (!f) throw ErroArquivo(nome + ": não foi possível abrir o arquivo");
+    if (!f) throw Erro(CodigoErro::arquivo_ilegivel, nome + ": não foi possível abrir o arquivo");
     descritor.soltar();
     return f;
 }
@@ -65,8 +66,9 @@ namespace detalhe {
 
 void verificar_limite(const std::string& nome, std::uint64_t largura, std::uint64_t altura) {
     if (largura * altura > LIMITE_PIXELS) {
-        throw ErroEntrada(nome + ": imagem grande demais (" + std::to_string(largura) + "×" +
-                          std::to_string(altura) + " pixels)");
+        throw Erro(CodigoErro::imagem_grande_demais, nome + ": imagem grande demais (" +
+                                                         std::to_string(largura) + "×" +
+                                                         std::to_string(altura) + " pixels)");
     }
 }
 

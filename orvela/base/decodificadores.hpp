@@ -12,7 +12,7 @@
 
 namespace orvela::detalhe {
 
-// Raises ErroEntrada "{nome}: imagem grande demais ({w}×{h} pixels)" past the limit.
+// Raises Erro imagem_grande_demais "{nome}: imagem grande demais ({w}×{h} pixels)" past the limit.
 void verificar_limite(const std::string& nome, std::uint64_t largura, std::uint64_t altura);
 
 // Where a decoder writes its rows, top to bottom: a whole image (counted in the

@@ -4,11 +4,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "orvela/base/erros.hpp"
+
 namespace orvela {
 
 Imagem::Imagem(int largura, int altura, Canais canais, bool zerar)
     : largura_(largura), altura_(altura), canais_(canais) {
-    if (largura < 0 || altura < 0) throw std::invalid_argument("negative image size");
+    if (largura < 0 || altura < 0) throw ErroContrato("tamanho de imagem negativo");
     const std::size_t bytes = tamanho_bytes();
     if (bytes == 0) {
         largura_ = altura_ = 0;

@@ -123,7 +123,7 @@ ImagemDecodificada decodificar_jpeg(std::span<const std::uint8_t> bytes, const s
     Descompressor d;
     detalhe::ErroLibjpeg erro;
     if (!descomprimir(bytes, nome, maior_lado_alvo, d, erro, linha_cmyk, conversao, resultado)) {
-        throw ErroEntrada(nome + ": " + erro.mensagem);
+        throw Erro(CodigoErro::imagem_invalida, nome + ": " + descrever_erro_libjpeg(erro));
     }
     return resultado;
 }
@@ -147,7 +147,8 @@ template <typename Preparar>
 TamanhoImagem ler_cabecalho(const Preparar& preparar, const std::string& nome) {
     Descompressor d;
     ErroLibjpeg erro;
-    if (!ler_cabecalho_c(preparar, d, erro)) throw ErroEntrada(nome + ": " + erro.mensagem);
+    if (!ler_cabecalho_c(preparar, d, erro))
+        throw Erro(CodigoErro::imagem_invalida, nome + ": " + descrever_erro_libjpeg(erro));
     return {static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height)};
 }
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "orvela/base/arquivos.hpp"
+#include "orvela/base/erros.hpp"
 #include "orvela/base/gestao_cor_interno.hpp"
 #include "orvela/base/resumos.hpp"
 
@@ -27,12 +28,10 @@ namespace orvela::pdf {
 
 namespace detalhe {
 
-void copiar_mensagem(fz_context* ctx, char* destino, std::size_t tamanho) {
-    const char* origem = fz_caught_message(ctx);
-    std::snprintf(destino, tamanho, "%s", origem ? origem : "MuPDF error");
+void lancar() {
+    throw Erro(CodigoErro::biblioteca_falhou,
+               "O MuPDF não conseguiu concluir uma operação no PDF.");
 }
-
-void lancar(const char* mensagem) { throw ErroMupdf(mensagem); }
 
 }  // namespace detalhe
 
@@ -61,8 +60,9 @@ std::shared_ptr<Contexto> Contexto::criar() {
     auto contexto = std::shared_ptr<Contexto>(new Contexto());
     contexto->travas_ = std::make_shared<Travas>();
     contexto->ctx_ = fz_new_context(nullptr, &contexto->travas_->estrutura, FZ_STORE_DEFAULT);
-    if (!contexto->ctx_) throw ErroMupdf("Cannot create MuPDF context");
-    // MuPDF's messages come back inside the exceptions; nothing goes to stderr.
+    if (!contexto->ctx_)
+        throw Erro(CodigoErro::biblioteca_falhou, "O MuPDF não pôde ser iniciado.");
+    // MuPDF speaks to developers; its diagnoses never reach stderr or the user.
     fz_set_error_callback(contexto->ctx_, [](void*, const char*) {}, nullptr);
     fz_set_warning_callback(contexto->ctx_, [](void*, const char*) {}, nullptr);
     return contexto;
@@ -73,7 +73,7 @@ std::shared_ptr<Contexto> Contexto::clonar() const {
     clone->travas_ = travas_;
     clone->raiz_ = raiz_ ? raiz_ : shared_from_this();
     clone->ctx_ = fz_clone_context(ctx_);
-    if (!clone->ctx_) throw ErroMupdf("Cannot clone MuPDF context");
+    if (!clone->ctx_) throw Erro(CodigoErro::biblioteca_falhou, "O MuPDF não pôde ser iniciado.");
     return clone;
 }
 
@@ -429,8 +429,8 @@ DocumentoPdf DocumentoPdf::abrir(ContextoPtr ctx, const std::filesystem::path& c
     pdf_document* d = nullptr;
     try {
         protegido(c, [&] { d = pdf_open_document(c, p); });
-    } catch (const ErroMupdf& e) {
-        throw ErroArquivo(e.what());
+    } catch (const Erro&) {
+        throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível abrir o PDF " + texto + ".");
     }
     return DocumentoPdf(std::move(ctx), d);
 }
@@ -505,7 +505,7 @@ void DocumentoPdf::fechar() {
 }
 
 static void exigir_aberto(pdf_document* doc) {
-    if (!doc) throw ErroMupdf("PDF document is closed");
+    if (!doc) throw ErroContrato("documento PDF já fechado");
 }
 
 PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura, double sangria) {
@@ -1132,7 +1132,9 @@ int64_t posicao_no_descritor(fz_context* ctx, void* estado) {
 void DocumentoPdf::salvar(const std::filesystem::path& caminho, const OpcoesSalvar& opcoes) {
     exigir_aberto(doc_);
     const auto falha = [&](int numero) {
-        return ErroArquivo("Não foi possível gravar o PDF " + caminho.string() + ": " + causa_do_erro(numero));
+        return Erro(
+            CodigoErro::gravacao_falhou,
+            "Não foi possível gravar o PDF " + caminho.string() + ": " + causa_do_erro(numero));
     };
     const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw falha(errno);
@@ -1172,9 +1174,9 @@ void DocumentoPdf::salvar(int descritor, const OpcoesSalvar& opcoes) {
             fz_always(c) { fz_drop_output(c, saida); }
             fz_catch(c) { fz_rethrow(c); }
         });
-    } catch (const ErroMupdf& e) {
+    } catch (const Erro&) {
         if (estado.erro != 0) throw std::system_error(estado.erro, std::generic_category());
-        throw ErroArquivo(e.what());
+        throw Erro(CodigoErro::gravacao_falhou, "Não foi possível gravar o PDF.");
     }
 }
 

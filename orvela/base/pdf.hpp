@@ -30,12 +30,6 @@ struct pdf_document;
 
 namespace orvela::pdf {
 
-// A failure reported by MuPDF (its own message is kept).
-class ErroMupdf : public Erro {
-public:
-    using Erro::Erro;
-};
-
 // ---------------------------------------------------------------------------
 // Context: one fz_context with the locks MuPDF needs so that clones of it can work
 // on other threads. The root context and all its clones share one set of mutexes.
@@ -224,7 +218,7 @@ struct OpcoesSalvar {
 class DocumentoPdf {
 public:
     static DocumentoPdf criar(ContextoPtr ctx);
-    // Opens an existing PDF; a file that cannot be opened is an ErroArquivo.
+    // Opens an existing PDF; a file that cannot be opened is an Erro arquivo_ilegivel.
     static DocumentoPdf abrir(ContextoPtr ctx, const std::filesystem::path& caminho);
     // Opens a PDF held in memory (the bytes are copied); bytes that are no PDF are
     // an ErroEntrada.

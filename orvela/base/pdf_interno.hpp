@@ -15,24 +15,20 @@ extern "C" {
 namespace orvela::pdf {
 
 namespace detalhe {
-// Copies MuPDF's caught message into a fixed buffer (no allocation inside fz_catch).
-void copiar_mensagem(fz_context* ctx, char* destino, std::size_t tamanho);
-[[noreturn]] void lancar(const char* mensagem);
+[[noreturn]] void lancar();
 }  // namespace detalhe
 
 // Runs `corpo` inside fz_try. `corpo` must only call MuPDF and touch raw pointers
 // or plain values, and must never throw a C++ exception; a MuPDF error becomes an
-// ErroMupdf after fz_catch.
+// Erro biblioteca_falhou after fz_catch. MuPDF's own message is English for
+// developers and is dropped: callers that know what was being done (opening,
+// saving) raise their own message instead.
 template <class F>
 void protegido(fz_context* ctx, F&& corpo) {
-    char mensagem[512];
     volatile bool falhou = false;
     fz_try(ctx) { corpo(); }
-    fz_catch(ctx) {
-        falhou = true;
-        detalhe::copiar_mensagem(ctx, mensagem, sizeof mensagem);
-    }
-    if (falhou) detalhe::lancar(mensagem);
+    fz_catch(ctx) { falhou = true; }
+    if (falhou) detalhe::lancar();
 }
 
 inline fz_buffer* nativo(BufferNativo* buffer) { return reinterpret_cast<fz_buffer*>(buffer); }

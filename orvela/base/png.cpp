@@ -18,15 +18,12 @@ namespace {
 struct LeituraPng {
     std::span<const std::uint8_t> bytes;
     std::size_t posicao = 0;
-    char mensagem[256] = {};
     bool imagem_completa = false;
 };
 
-void erro_png(png_structp png, png_const_charp mensagem) {
-    auto* leitura = static_cast<LeituraPng*>(png_get_error_ptr(png));
-    std::snprintf(leitura->mensagem, sizeof leitura->mensagem, "%s", mensagem);
-    png_longjmp(png, 1);
-}
+// libpng's own diagnosis is not for the photographer: every failure reads as a
+// damaged PNG.
+void erro_png(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void aviso_png(png_structp, png_const_charp) {}
 
@@ -150,7 +147,7 @@ ImagemDecodificada decodificar_png(std::span<const std::uint8_t> bytes, const st
     if (!ler_png_c(l, leitura, nome, maior_lado_alvo, linhas, destino, conversao, resultado)) {
         // A damaged tail after complete image data (a missing IEND…) loses nothing.
         if (leitura.imagem_completa) return resultado;
-        throw ErroEntrada(nome + ": " + leitura.mensagem);
+        throw Erro(CodigoErro::imagem_invalida, nome + ": PNG corrompido ou incompleto");
     }
     return resultado;
 }
@@ -158,7 +155,7 @@ ImagemDecodificada decodificar_png(std::span<const std::uint8_t> bytes, const st
 TamanhoImagem tamanho_png(std::span<const std::uint8_t> inicio, const std::string& nome) {
     // Signature (8), IHDR length (4), "IHDR" (4), width (4), height (4).
     if (inicio.size() < 24 || std::memcmp(inicio.data() + 12, "IHDR", 4) != 0) {
-        throw ErroEntrada(nome + ": PNG sem cabeçalho IHDR");
+        throw Erro(CodigoErro::imagem_invalida, nome + ": PNG sem cabeçalho IHDR");
     }
     auto u32 = [&](std::size_t p) {
         return (std::uint32_t{inicio[p]} << 24) | (std::uint32_t{inicio[p + 1]} << 16) |
@@ -166,7 +163,7 @@ TamanhoImagem tamanho_png(std::span<const std::uint8_t> inicio, const std::strin
     };
     const std::uint32_t largura = u32(16), altura = u32(20);
     if (largura == 0 || altura == 0 || largura > 0x7FFFFFFF || altura > 0x7FFFFFFF) {
-        throw ErroEntrada(nome + ": PNG com tamanho inválido");
+        throw Erro(CodigoErro::imagem_invalida, nome + ": PNG com tamanho inválido");
     }
     return {static_cast<int>(largura), static_cast<int>(altura)};
 }

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "orvela/base/erros.hpp"
+
 namespace orvela {
 namespace {
 
@@ -53,7 +55,7 @@ DescricaoFiltro descrever(Filtro filtro) {
         case Filtro::Bicubico: return {nucleo_cubico, 2.0};
         case Filtro::Lanczos3: return {nucleo_lanczos3, 3.0};
     }
-    throw std::invalid_argument("unknown resampling filter");
+    throw ErroContrato("filtro de reamostragem desconhecido");
 }
 
 // For each output position along one axis: the first source index, how many
@@ -175,7 +177,7 @@ void horizontal(const Imagem& origem, int linha0, Imagem& saida, const Pesos& pe
 }  // namespace
 
 std::pair<int, int> tamanho_reduzido(int largura, int altura, int maior_lado) {
-    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
+    if (maior_lado <= 0) throw ErroContrato("o lado alvo deve ser positivo");
     const int atual = std::max(largura, altura);
     if (atual <= maior_lado) return {largura, altura};
     const double escala = static_cast<double>(maior_lado) / atual;
@@ -225,8 +227,9 @@ struct ReducaoEmLinhas::Estado {
 
 ReducaoEmLinhas::ReducaoEmLinhas(int largura_origem, int altura_origem, Canais canais, int largura,
                                  int altura, Filtro filtro) {
-    if (largura <= 0 || altura <= 0) throw std::invalid_argument("resample to an empty size");
-    if (largura_origem <= 0 || altura_origem <= 0) throw std::invalid_argument("resample of an empty image");
+    if (largura <= 0 || altura <= 0) throw ErroContrato("reamostragem para um tamanho vazio");
+    if (largura_origem <= 0 || altura_origem <= 0)
+        throw ErroContrato("reamostragem de uma imagem vazia");
     const DescricaoFiltro descricao = descrever(filtro);
     auto e = std::make_unique<Estado>();
     e->largura_origem = largura_origem;
@@ -254,7 +257,7 @@ ReducaoEmLinhas& ReducaoEmLinhas::operator=(ReducaoEmLinhas&&) noexcept = defaul
 
 void ReducaoEmLinhas::receber(const std::uint8_t* linha) {
     Estado& e = *estado_;
-    if (e.recebidas >= e.altura_origem) throw std::logic_error("more rows than the source has");
+    if (e.recebidas >= e.altura_origem) throw ErroContrato("mais linhas do que a origem tem");
     std::uint8_t* destino = e.anel.linha(e.recebidas % e.anel.altura());
     if (e.horizontal) {
         std::memcpy(e.linha_origem.dados(), linha, e.linha_origem.passo());
@@ -270,19 +273,19 @@ void ReducaoEmLinhas::receber(const std::uint8_t* linha) {
 Imagem ReducaoEmLinhas::concluir() {
     Estado& e = *estado_;
     if (e.recebidas != e.altura_origem || e.feitas != e.saida.altura())
-        throw std::logic_error("reduction concluded before its last row");
+        throw ErroContrato("redução concluída antes da última linha");
     return std::move(e.saida);
 }
 
 Imagem reamostrar(const Imagem& origem, int largura, int altura, Filtro filtro,
                   std::optional<Retangulo> caixa) {
-    if (largura <= 0 || altura <= 0) throw std::invalid_argument("resample to an empty size");
-    if (origem.vazia()) throw std::invalid_argument("resample of an empty image");
+    if (largura <= 0 || altura <= 0) throw ErroContrato("reamostragem para um tamanho vazio");
+    if (origem.vazia()) throw ErroContrato("reamostragem de uma imagem vazia");
     const Retangulo box = caixa.value_or(
         Retangulo{0.0, 0.0, static_cast<double>(origem.largura()), static_cast<double>(origem.altura())});
     if (!(box.x0 >= 0.0 && box.y0 >= 0.0 && box.x1 <= origem.largura() && box.y1 <= origem.altura() &&
           box.x1 > box.x0 && box.y1 > box.y0)) {
-        throw std::invalid_argument("source box outside the image or empty");
+        throw ErroContrato("caixa de origem vazia ou fora da imagem");
     }
     const DescricaoFiltro descricao = descrever(filtro);
 

@@ -13,7 +13,7 @@ namespace {
 // sodium_init is itself thread-safe; the static keeps its verdict for the process.
 void iniciar_sodium() {
     static const bool iniciado = sodium_init() >= 0;
-    if (!iniciado) throw ErroExecucao("libsodium could not be initialised");
+    if (!iniciado) throw Erro(CodigoErro::biblioteca_falhou, "A libsodium não pôde ser iniciada.");
 }
 
 std::string hex(const unsigned char* bytes, std::size_t tamanho) {
@@ -44,7 +44,7 @@ std::string blake2b_hex(std::string_view texto, std::size_t tamanho) {
     if (crypto_generichash(resumo.data(), resumo.size(),
                            reinterpret_cast<const unsigned char*>(texto.data()), texto.size(),
                            nullptr, 0) != 0)
-        throw ErroExecucao("BLAKE2b of an unsupported length");
+        throw ErroContrato("BLAKE2b de um tamanho não suportado");
     return hex(resumo.data(), resumo.size());
 }
 

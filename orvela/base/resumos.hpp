@@ -1,7 +1,7 @@
 #pragma once
 // Digests and random names, all through libsodium. The library is initialised
 // once per process on first use, safely from any thread; when it cannot be
-// initialised every call raises ErroExecucao.
+// initialised every call raises Erro biblioteca_falhou.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -65,7 +65,7 @@ std::optional<std::filesystem::path> FonteRaster::arquivo_padrao() {
 FonteRaster FonteRaster::padrao(int tamanho_px) {
     if (auto arquivo = arquivo_padrao())
         if (auto fonte = abrir(*arquivo, std::max(1, tamanho_px))) return std::move(*fonte);
-    throw ErroExecucao("Fonte padrão não encontrada: OpenSans-Light.ttf");
+    throw Erro(CodigoErro::recurso_ausente, "Fonte padrão não encontrada: OpenSans-Light.ttf");
 }
 
 FonteRaster FonteRaster::abrir_ou_padrao(const std::optional<std::filesystem::path>& arquivo,

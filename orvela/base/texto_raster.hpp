@@ -35,7 +35,7 @@ public:
     static std::optional<FonteRaster> abrir(const std::filesystem::path& arquivo, int tamanho_px,
                                             const std::vector<std::filesystem::path>& pastas = {});
     // The built-in default font (assets/fonts/OpenSans-Light.ttf) at a pixel size;
-    // ErroExecucao when it cannot be found.
+    // Erro recurso_ausente when it cannot be found.
     static FonteRaster padrao(int tamanho_px);
     // `abrir`, falling back silently to the built-in font.
     static FonteRaster abrir_ou_padrao(const std::optional<std::filesystem::path>& arquivo,

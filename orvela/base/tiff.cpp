@@ -50,51 +50,33 @@ toff_t tamanho_memoria(thandle_t h) { return static_cast<MemoriaTiff*>(h)->bytes
 int mapear_memoria(thandle_t, void**, toff_t*) { return 0; }
 void desmapear_memoria(thandle_t, void*, toff_t) {}
 
-// The first error libtiff reports on this handle; warnings are ignored. The
-// handlers run inside libtiff's C frames, so they format into this fixed buffer
-// and never allocate or throw.
-struct MensagensTiff {
-    char primeira[512] = {};
-    bool vazia() const { return primeira[0] == '\0'; }
-};
-
-int guardar_erro(TIFF*, void* dados, const char* modulo, const char* formato, va_list args) {
-    auto* m = static_cast<MensagensTiff*>(dados);
-    if (m->vazia()) {
-        int n = 0;
-        if (modulo && *modulo) n = std::snprintf(m->primeira, sizeof m->primeira, "%s: ", modulo);
-        if (n >= 0 && static_cast<std::size_t>(n) < sizeof m->primeira)
-            std::vsnprintf(m->primeira + n, sizeof m->primeira - static_cast<std::size_t>(n), formato, args);
-    }
-    return 1;
-}
-
-int ignorar_aviso(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// libtiff's own diagnoses (errors and warnings) are not for the photographer:
+// every failure is named by what it means for the photograph.
+int ignorar(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct FecharTiff {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
 using Tiff = std::unique_ptr<TIFF, FecharTiff>;
 
-Tiff abrir_tiff(const std::string* caminho, MemoriaTiff& memoria, MensagensTiff& mensagens,
-                const std::string& nome) {
+Tiff abrir_tiff(const std::string* caminho, MemoriaTiff& memoria, const std::string& nome) {
     TIFFOpenOptions* opcoes = TIFFOpenOptionsAlloc();
     if (!opcoes) throw std::bad_alloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(opcoes, guardar_erro, &mensagens);
-    TIFFOpenOptionsSetWarningHandlerExtR(opcoes, ignorar_aviso, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(opcoes, ignorar, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(opcoes, ignorar, nullptr);
     TIFF* t = caminho ? TIFFOpenExt(caminho->c_str(), "r", opcoes)
                       : TIFFClientOpenExt(nome.c_str(), "r", &memoria, ler_memoria, escrever_memoria,
                                           buscar_memoria, fechar_memoria, tamanho_memoria,
                                           mapear_memoria, desmapear_memoria, opcoes);
     TIFFOpenOptionsFree(opcoes);
     if (!t) {
-        throw ErroEntrada(nome + ": " + (mensagens.vazia() ? "TIFF inválido" : mensagens.primeira));
+        throw Erro(CodigoErro::imagem_invalida, nome + ": TIFF inválido");
     }
     return Tiff(t);
 }
 
-[[noreturn]] void falhar(const std::string& nome, const MensagensTiff& mensagens, const char* alternativa) {
-    throw ErroEntrada(nome + ": " + (mensagens.vazia() ? alternativa : mensagens.primeira));
+[[noreturn]] void falhar(const std::string& nome, const char* motivo) {
+    throw Erro(CodigoErro::imagem_invalida, nome + ": " + motivo);
 }
 
 std::span<const std::uint8_t> perfil_tiff(TIFF* t) {
@@ -114,13 +96,12 @@ struct FimRgba {
 ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const std::uint8_t> bytes,
                                     const std::string& nome, int maior_lado_alvo) {
     MemoriaTiff memoria{bytes};
-    MensagensTiff mensagens;
-    Tiff t = abrir_tiff(caminho, memoria, mensagens, nome);
+    Tiff t = abrir_tiff(caminho, memoria, nome);
 
     std::uint32_t largura = 0, altura = 0;
     if (!TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &largura) ||
         !TIFFGetField(t.get(), TIFFTAG_IMAGELENGTH, &altura) || largura == 0 || altura == 0) {
-        falhar(nome, mensagens, "TIFF sem tamanho");
+        falhar(nome, "TIFF sem tamanho");
     }
     verificar_limite(nome, largura, altura);
     const int w = static_cast<int>(largura), h = static_cast<int>(altura);
@@ -152,7 +133,7 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
         const std::size_t passo = static_cast<std::size_t>(w) * static_cast<std::size_t>(cmyk ? 4 : static_cast<int>(canais));
         const tmsize_t tamanho_linha = TIFFScanlineSize(t.get());
         if (tamanho_linha <= 0 || static_cast<std::size_t>(tamanho_linha) < passo)
-            falhar(nome, mensagens, "TIFF com linhas inválidas");
+            falhar(nome, "TIFF com linhas inválidas");
         std::vector<std::uint8_t> linha(static_cast<std::size_t>(tamanho_linha));
         const bool inverter = fotometria == PHOTOMETRIC_MINISWHITE;
         const Pixels pixels = cmyk ? Pixels::Cmyk : (cinza ? Pixels::Cinza : Pixels::RGB);
@@ -161,7 +142,7 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
         DestinoLinhas destino(w, h, canais, maior_lado_alvo);
         for (std::uint32_t y = 0; y < altura; ++y) {
             if (TIFFReadScanline(t.get(), linha.data(), y, 0) < 0)
-                falhar(nome, mensagens, "falha ao ler os pixels do TIFF");
+                falhar(nome, "falha ao ler os pixels do TIFF");
             std::uint8_t* s = destino.linha();
             if (inverter) {
                 for (std::size_t i = 0; i < passo; ++i) s[i] = static_cast<std::uint8_t>(255 - linha[i]);
@@ -179,7 +160,7 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
     char mensagem[1024] = {};
     TIFFRGBAImage img{};
     if (!TIFFRGBAImageOK(t.get(), mensagem) || !TIFFRGBAImageBegin(&img, t.get(), 1, mensagem)) {
-        throw ErroEntrada(nome + ": " + mensagem);
+        throw Erro(CodigoErro::imagem_invalida, nome + ": TIFF em formato não suportado");
     }
     FimRgba fim{&img};
     // Rows in stored order: the orientation tag is applied by the caller, once.
@@ -206,7 +187,7 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
         img.row_offset = static_cast<int>(y0);
         img.col_offset = 0;
         if (!TIFFRGBAImageGet(&img, raster.data(), largura, n)) {
-            falhar(nome, mensagens, "falha ao ler os pixels do TIFF");
+            falhar(nome, "falha ao ler os pixels do TIFF");
         }
         for (std::uint32_t r = 0; r < n; ++r) {
             const std::uint32_t* p = raster.data() + static_cast<std::size_t>(r) * largura;
@@ -228,13 +209,12 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
 TamanhoImagem tamanho_tiff(const std::string* caminho, std::span<const std::uint8_t> bytes,
                            const std::string& nome) {
     MemoriaTiff memoria{bytes};
-    MensagensTiff mensagens;
-    Tiff t = abrir_tiff(caminho, memoria, mensagens, nome);
+    Tiff t = abrir_tiff(caminho, memoria, nome);
     std::uint32_t largura = 0, altura = 0;
     if (!TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &largura) ||
         !TIFFGetField(t.get(), TIFFTAG_IMAGELENGTH, &altura) || largura > 0x7FFFFFFF ||
         altura > 0x7FFFFFFF) {
-        falhar(nome, mensagens, "TIFF sem tamanho");
+        falhar(nome, "TIFF sem tamanho");
     }
     return {static_cast<int>(largura), static_cast<int>(altura)};
 }

@@ -14,21 +14,18 @@ namespace {
 
 const char* descrever(VP8StatusCode estado) {
     switch (estado) {
-        case VP8_STATUS_OUT_OF_MEMORY: return "out of memory";
-        case VP8_STATUS_INVALID_PARAM: return "invalid parameter";
-        case VP8_STATUS_BITSTREAM_ERROR: return "bitstream error";
-        case VP8_STATUS_UNSUPPORTED_FEATURE: return "unsupported feature";
-        case VP8_STATUS_SUSPENDED: return "decoding suspended";
-        case VP8_STATUS_USER_ABORT: return "decoding aborted";
-        case VP8_STATUS_NOT_ENOUGH_DATA: return "truncated data";
-        default: return "invalid WebP";
+        case VP8_STATUS_OUT_OF_MEMORY: return "memória insuficiente para decodificar o WebP";
+        case VP8_STATUS_UNSUPPORTED_FEATURE: return "WebP com recurso não suportado";
+        case VP8_STATUS_NOT_ENOUGH_DATA: return "WebP incompleto";
+        default: return "WebP corrompido";
     }
 }
 
 WebPBitstreamFeatures caracteristicas(std::span<const std::uint8_t> bytes, const std::string& nome) {
     WebPBitstreamFeatures f{};
     const VP8StatusCode estado = WebPGetFeatures(bytes.data(), bytes.size(), &f);
-    if (estado != VP8_STATUS_OK) throw ErroEntrada(nome + ": " + descrever(estado));
+    if (estado != VP8_STATUS_OK)
+        throw Erro(CodigoErro::imagem_invalida, nome + ": " + descrever(estado));
     return f;
 }
 
@@ -62,7 +59,8 @@ int orientar_e_converter(std::span<const std::uint8_t> bytes, Imagem& imagem) {
 
 ImagemDecodificada decodificar_webp(std::span<const std::uint8_t> bytes, const std::string& nome) {
     const WebPBitstreamFeatures f = caracteristicas(bytes, nome);
-    if (f.has_animation) throw ErroEntrada(nome + ": WebP animado não é suportado");
+    if (f.has_animation)
+        throw Erro(CodigoErro::imagem_invalida, nome + ": WebP animado não é suportado");
     verificar_limite(nome, static_cast<std::uint64_t>(f.width), static_cast<std::uint64_t>(f.height));
     ImagemDecodificada resultado;
     const Canais canais = f.has_alpha ? Canais::RGBA : Canais::RGB;
@@ -74,7 +72,9 @@ ImagemDecodificada decodificar_webp(std::span<const std::uint8_t> bytes, const s
     const std::uint8_t* ok =
         f.has_alpha ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), img.dados(), img.tamanho_bytes(), passo)
                     : WebPDecodeRGBInto(bytes.data(), bytes.size(), img.dados(), img.tamanho_bytes(), passo);
-    if (!ok) throw ErroEntrada(nome + ": " + descrever(VP8_STATUS_BITSTREAM_ERROR));
+    if (!ok)
+        throw Erro(CodigoErro::imagem_invalida,
+                   nome + ": " + descrever(VP8_STATUS_BITSTREAM_ERROR));
     resultado.orientacao = orientar_e_converter(bytes, img);
     return resultado;
 }

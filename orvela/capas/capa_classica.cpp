@@ -30,9 +30,11 @@ FonteRaster abrir_fonte_titulo(int tamanho_px) {
     const auto arquivo = caminho(std::filesystem::path(std::string(ARQUIVO_FONTE_TITULO)));
     std::error_code erro;
     if (!std::filesystem::is_regular_file(arquivo, erro))
-        throw ErroArquivo("Arquivo não encontrado: " + arquivo.string());
+        throw Erro(CodigoErro::arquivo_ilegivel, "Arquivo não encontrado: " + arquivo.string());
     auto fonte = FonteRaster::abrir(arquivo, tamanho_px);
-    if (!fonte) throw ErroArquivo("Não foi possível ler a fonte do título: " + arquivo.string());
+    if (!fonte)
+        throw Erro(CodigoErro::arquivo_ilegivel,
+                   "Não foi possível ler a fonte do título: " + arquivo.string());
     return std::move(*fonte);
 }
 
@@ -44,13 +46,15 @@ std::pair<FonteRaster, CaixaTexto> ajustar_titulo(std::string_view titulo, const
         const CaixaTexto caixa = fonte.medir(titulo);
         if (caixa.largura() <= campo.width) return {std::move(fonte), caixa};
     }
-    throw CoverTextOverflow("O título da capa não cabe. Abrevie o título antes de exportar.");
+    throw Erro(CodigoErro::texto_nao_cabe,
+               "O título da capa não cabe. Abrevie o título antes de exportar.");
 }
 
 }  // namespace
 
 ClassicLayout layout_classico(int width, int height) {
-    if (width <= 0 || height <= 0) throw ErroEntrada("A capa clássica exige dimensões positivas.");
+    if (width <= 0 || height <= 0)
+        throw Erro(CodigoErro::valor_invalido, "A capa clássica exige dimensões positivas.");
     const double w = width, h = height;
     const auto r = [](double v) { return arredondar(v); };
     return ClassicLayout{
@@ -69,9 +73,9 @@ Retangulo crop_box(std::pair<int, int> source, std::pair<int, int> target, const
     const auto [sw_i, sh_i] = source;
     const auto [tw_i, th_i] = target;
     if (sw_i <= 0 || sh_i <= 0 || tw_i <= 0 || th_i <= 0)
-        throw ErroEntrada("O recorte da capa exige dimensões positivas.");
+        throw Erro(CodigoErro::valor_invalido, "O recorte da capa exige dimensões positivas.");
     if (crop.mode != MODO_AUTOMATICO && crop.mode != MODO_MANUAL)
-        throw ErroEntrada("Enquadramento da capa inválido.");
+        throw Erro(CodigoErro::valor_invalido, "Enquadramento da capa inválido.");
 
     const double sw = sw_i, sh = sh_i, tw = tw_i, th = th_i;
     double base_w = sw, base_h = sh;
@@ -125,7 +129,8 @@ FonteRaster abrir_fonte_estudio(int tamanho_px, const LocaisFonteEstudio& locais
             return std::move(*fonte);
     if (locais.reserva)
         if (auto fonte = FonteRaster::abrir(*locais.reserva, tamanho_px)) return std::move(*fonte);
-    throw ErroExecucao("A fonte Segoe UI Light não está disponível. Instale-a antes de exportar.");
+    throw Erro(CodigoErro::recurso_ausente,
+               "A fonte Segoe UI Light não está disponível. Instale-a antes de exportar.");
 }
 
 std::vector<int> tamanhos_titulo_classico(double escala) {
@@ -157,10 +162,11 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
     const double tracking = TRACKING_ESTUDIO * fonte_estudio.tamanho();
     const double largura_estudio = largura_com_tracking(fonte_estudio, studio, tracking);
     if (largura_estudio > layout.studio.width)
-        throw CoverTextOverflow("O nome do estúdio não cabe. Abrevie o estúdio antes de exportar.");
+        throw Erro(CodigoErro::texto_nao_cabe,
+                   "O nome do estúdio não cabe. Abrevie o estúdio antes de exportar.");
 
     if (photo.image == nullptr || photo.image->vazia())
-        throw ErroEntrada("Forneça uma fotografia de capa válida.");
+        throw Erro(CodigoErro::valor_invalido, "Forneça uma fotografia de capa válida.");
     const Imagem& foto = *photo.image;
 
     const std::vector<FaceBox> rostos =
@@ -230,7 +236,9 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
     if (manual_id)
         for (const auto& p : photos)
             if (p.id == *manual_id) return {p.id, std::nullopt};
-    if (photos.empty()) throw ErroEntrada("A capa clássica exige ao menos uma fotografia válida.");
+    if (photos.empty())
+        throw Erro(CodigoErro::valor_invalido,
+                   "A capa clássica exige ao menos uma fotografia válida.");
 
     const ClassicCrop recorte = crop.value_or(ClassicCrop{});
     const std::pair<int, int> alvo = target.value_or(classic_photo_target());

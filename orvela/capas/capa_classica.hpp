@@ -43,7 +43,7 @@ struct ClassicLayout {
 };
 
 // Each value a fraction of the canvas, rounded on its own (halves to even).
-// ErroEntrada "A capa clássica exige dimensões positivas." for a non-positive size.
+// Erro valor_invalido "A capa clássica exige dimensões positivas." for a non-positive size.
 ClassicLayout layout_classico(int width, int height);
 
 // The photo band's (width, height) on a canvas.
@@ -52,7 +52,7 @@ std::pair<int, int> classic_photo_target(int width = LARGURA_PROJETO, int height
 // The box of a crop request for a photograph of `source` size in a band of
 // `target` size, ignoring faces: the largest box of the band's shape, shrunk by
 // the zoom (clamped to 1..2.5) and centred on the focus as far as the photograph
-// allows. ErroEntrada for non-positive sizes or an unknown mode.
+// allows. Erro valor_invalido for non-positive sizes or an unknown mode.
 Retangulo crop_box(std::pair<int, int> source, std::pair<int, int> target, const ClassicCrop& crop);
 
 // The box the cover really uses: in automatic mode with confident faces, centred
@@ -78,7 +78,7 @@ struct LocaisFonteEstudio {
 // WINDIR\Fonts (C:\Windows when WINDIR is unset), pastas_de_fontes(), and the
 // asset OpenSans-Light.ttf.
 LocaisFonteEstudio locais_fonte_estudio();
-// The studio font at a pixel size; ErroExecucao "A fonte Segoe UI Light não está
+// The studio font at a pixel size; Erro recurso_ausente "A fonte Segoe UI Light não está
 // disponível. Instale-a antes de exportar." when none of the places has one that opens.
 FonteRaster abrir_fonte_estudio(int tamanho_px, const LocaisFonteEstudio& locais);
 
@@ -92,7 +92,7 @@ double largura_com_tracking(const FonteRaster& fonte, std::string_view texto, do
 
 // Composes the classic cover on a white canvas of width × height and gives a Capa
 // (ancora 0.0, identity embedded, used_photo_ids = the photo's id). Title and
-// studio are fitted before anything is drawn (CoverTextOverflow). Faces are
+// studio are fitted before anything is drawn (texto_nao_cabe). Faces are
 // detected with `detector` in automatic mode only. The caller's photograph is not
 // touched. `locais` says where the studio font is looked for.
 Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const std::string& title,
@@ -102,7 +102,7 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
 
 // The cover photograph: the manual id when it names one of the photos; otherwise
 // landscape first, then face-safe (every confident face inside the resolved box),
-// then higher quality score, smaller index, smaller id. ErroEntrada when there are
+// then higher quality score, smaller index, smaller id. Erro valor_invalido when there are
 // no photos. Each candidate is decoded once, reduced to the face search's size.
 std::string selecionar_foto_classica(const std::vector<PhotoInfo>& photos,
                                      const std::optional<std::string>& manual_id,

@@ -167,7 +167,8 @@ void exigir_ids_unicos(const std::vector<CoverPhoto>& itens) {
     std::unordered_set<std::string> vistos;
     for (const CoverPhoto& foto : itens)
         if (!vistos.insert(foto.id).second)
-            throw ErroEntrada("A capa curva exige identificadores únicos para todas as fotos.");
+            throw Erro(CodigoErro::valor_invalido,
+                       "A capa curva exige identificadores únicos para todas as fotos.");
 }
 
 // The chosen crop again, from the photograph decoded at the size the slot shows it

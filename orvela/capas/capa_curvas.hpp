@@ -29,8 +29,8 @@ inline constexpr int LIMIAR_INTERIOR_MASCARA = 128;
 // The curves cover of `itens` on largura × altura pixels: ancora 0.34, identity
 // embedded, the warnings of unsafe slots followed by the identity's, and the
 // placed ids in slot order. `detector` finds the faces of every framing.
-// ErroEntrada for duplicate ids and for the orbit's count and size errors;
-// CoverTextOverflow when the identity text cannot fit; the detector's runtime
+// Erro valor_invalido for duplicate ids and for the orbit's count and size errors;
+// texto_nao_cabe when the identity text cannot fit; the detector's runtime
 // errors propagate. No partial cover is ever returned.
 Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, int altura,
                              const Paleta& paleta, const IdentityData& identidade,

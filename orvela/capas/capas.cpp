@@ -13,7 +13,9 @@ namespace orvela {
 
 EstiloCapa validate_cover_style(std::string_view estilo) {
     const auto valido = estilo_de_nome(estilo);
-    if (!valido) throw ErroEntrada("Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
+    if (!valido)
+        throw Erro(CodigoErro::valor_invalido,
+                   "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.");
     return *valido;
 }
 
@@ -37,12 +39,15 @@ Capa gerar(EstiloCapa estilo, const std::vector<CoverPhoto>& itens, int largura,
         std::vector<Imagem> imagens;
         imagens.reserve(itens.size());
         for (const CoverPhoto& foto : itens) {
-            if (foto.image == nullptr) throw ErroEntrada("A imagem deve ser válida e não vazia.");
+            if (foto.image == nullptr)
+                throw Erro(CodigoErro::valor_invalido, "A imagem deve ser válida e não vazia.");
             imagens.push_back(foto.image->clonar());
         }
         return gerar_mosaico_editorial(imagens, largura, altura, paleta);
     }
-    if (!identidade) throw ErroEntrada("A capa curvas_editoriais exige os dados de identidade.");
+    if (!identidade)
+        throw Erro(CodigoErro::valor_invalido,
+                   "A capa curvas_editoriais exige os dados de identidade.");
     return gerar_curvas_editoriais(itens, largura, altura, paleta, *identidade, semente);
 }
 
@@ -70,9 +75,11 @@ int altura_faixa_mosaico(int altura, double faixa) {
 
 Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
                              const Paleta& paleta, double faixa_pedida) {
-    if (largura <= 0 || altura <= 0) throw ErroEntrada("Cover dimensions must be positive");
+    if (largura <= 0 || altura <= 0)
+        throw Erro(CodigoErro::valor_invalido, "A capa exige largura e altura positivas.");
     for (const Imagem& item : itens)
-        if (item.vazia()) throw ErroEntrada("A imagem deve ser válida e não vazia.");
+        if (item.vazia())
+            throw Erro(CodigoErro::valor_invalido, "A imagem deve ser válida e não vazia.");
     const int faixa = altura_faixa_mosaico(altura, faixa_pedida);
 
     Imagem tela = tela_de_fundo(largura, altura, paleta);

@@ -20,7 +20,7 @@ inline constexpr double ANCORA_CURVAS = 0.34;
 // Share of the mosaic cover's height taken by the photographs.
 inline constexpr double FAIXA_MOSAICO = 0.66;
 
-// The style named `estilo` (exact match); otherwise ErroEntrada
+// The style named `estilo` (exact match); otherwise Erro valor_invalido
 // "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.".
 EstiloCapa validate_cover_style(std::string_view estilo);
 
@@ -35,7 +35,7 @@ std::optional<int> grupo_de(const CoverPhoto& foto);
 
 // A multi-photo cover of largura × altura pixels in the cover palette.
 // The mosaic style lays out copies of the images of `itens`. Any other style is the
-// curves cover, which needs `identidade` (ErroEntrada "A capa curvas_editoriais
+// curves cover, which needs `identidade` (Erro valor_invalido "A capa curvas_editoriais
 // exige os dados de identidade." when it is absent, before any image is touched).
 // The classic cover has its own renderer and is never made through here.
 Capa gerar(EstiloCapa estilo, const std::vector<CoverPhoto>& itens, int largura, int altura,
@@ -45,7 +45,7 @@ Capa gerar(EstiloCapa estilo, const std::vector<CoverPhoto>& itens, int largura,
 // The mosaic cover: the images as a crop-to-fill mosaic over the top `faixa` of
 // the canvas (66 % unless the document's text block needs more room), plain
 // background below for the document's own cover text.
-// ErroEntrada "Cover dimensions must be positive" for a non-positive size, and
+// Erro valor_invalido "A capa exige largura e altura positivas." for a non-positive size, and
 // "A imagem deve ser válida e não vazia." for an empty image.
 Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
                              const Paleta& paleta, double faixa = FAIXA_MOSAICO);

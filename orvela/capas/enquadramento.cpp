@@ -26,18 +26,22 @@ constexpr int LADO_GRADE = 24;
 void validar_retangulo(double x, double y, double w, double h, const std::string& rotulo) {
     for (double v : {x, y, w, h})
         if (!std::isfinite(v))
-            throw ErroEntrada("O " + rotulo + " deve usar coordenadas normalizadas finitas.");
+            throw Erro(CodigoErro::valor_invalido,
+                       "O " + rotulo + " deve usar coordenadas normalizadas finitas.");
     for (double v : {x, y, w, h})
         if (v < 0.0)
-            throw ErroEntrada("O " + rotulo + " deve usar coordenadas normalizadas entre 0 e 1.");
+            throw Erro(CodigoErro::valor_invalido,
+                       "O " + rotulo + " deve usar coordenadas normalizadas entre 0 e 1.");
     if (x + w > 1.0 + FRAME_TOLERANCE || y + h > 1.0 + FRAME_TOLERANCE)
-        throw ErroEntrada("O " + rotulo + " deve permanecer dentro da imagem normalizada.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "O " + rotulo + " deve permanecer dentro da imagem normalizada.");
 }
 
 void validar_imagem(const Imagem& imagem) {
     if (imagem.largura() <= 0 || imagem.altura() <= 0)
-        throw ErroEntrada("A imagem deve ser válida e não vazia.");
-    if (imagem.dados() == nullptr) throw ErroEntrada("A imagem deve ser válida, aberta e legível.");
+        throw Erro(CodigoErro::valor_invalido, "A imagem deve ser válida e não vazia.");
+    if (imagem.dados() == nullptr)
+        throw Erro(CodigoErro::valor_invalido, "A imagem deve ser válida, aberta e legível.");
 }
 
 bool protege(const FaceBox& rosto, double x, double y, double cw, double ch) {
@@ -131,7 +135,8 @@ FaceBox::FaceBox(double x, double y, double width, double height, double confide
     : x_(x), y_(y), width_(width), height_(height), confidence_(confidence) {
     validar_retangulo(x, y, width, height, "rosto");
     if (!std::isfinite(confidence) || confidence < 0.0 || confidence > 1.0)
-        throw ErroEntrada("A confiança do rosto deve estar normalizada entre 0 e 1.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "A confiança do rosto deve estar normalizada entre 0 e 1.");
 }
 
 FaceBox FaceBox::from_pixels(const std::array<double, 4>& caixa, std::pair<int, int> tamanho_imagem,
@@ -178,11 +183,12 @@ CascadeCarregado& cascade(const std::string& caminho) {
     try {
         novo->classificador = cv::CascadeClassifier(caminho);
     } catch (const cv::Exception&) {
-        throw ErroExecucao("O cascade Haar local não foi encontrado em: " + caminho);
+        throw Erro(CodigoErro::recurso_ausente,
+                   "O cascade Haar local não foi encontrado em: " + caminho);
     }
     if (novo->classificador.empty())
-        throw ErroExecucao("O cascade Haar local não foi encontrado ou não pôde ser carregado: " +
-                           caminho);
+        throw Erro(CodigoErro::recurso_ausente,
+                   "O cascade Haar local não foi encontrado ou não pôde ser carregado: " + caminho);
     return *carregados.emplace(caminho, std::move(novo)).first->second;
 }
 
@@ -290,9 +296,11 @@ FrameResult escolher_recorte(const Imagem& imagem, std::pair<int, int> tamanho_a
                              const FaceDetector& detector) {
     validar_imagem(imagem);
     if (tamanho_alvo.first <= 0 || tamanho_alvo.second <= 0)
-        throw ErroEntrada("O tamanho alvo deve conter largura e altura inteiras maiores que zero.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "O tamanho alvo deve conter largura e altura inteiras maiores que zero.");
     if (!detector)
-        throw ErroEntrada("O detector deve retornar caixas de rosto normalizadas válidas.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "O detector deve retornar caixas de rosto normalizadas válidas.");
 
     std::vector<FaceBox> rostos = detector(imagem);
     std::vector<FaceBox> confiantes;

@@ -26,7 +26,7 @@ inline constexpr int LADO_DETECCAO_ROSTOS = 1600;
 // Slack of every containment and bounds comparison of the framing.
 inline constexpr double FRAME_TOLERANCE = 1e-9;
 
-// One face, normalized to its image. Validated when built (ErroEntrada).
+// One face, normalized to its image. Validated when built (Erro valor_invalido).
 class FaceBox {
 public:
     FaceBox(double x, double y, double width, double height, double confidence);
@@ -79,15 +79,15 @@ using FaceDetector = std::function<std::vector<FaceBox>(const Imagem&)>;
 std::string cascade_path();
 
 // The faces in a decoded image, sorted by pixel box (x, then y, width, height), each
-// with confidence 1.0. ErroEntrada for an empty image; ErroExecucao when the cascade
-// cannot be found or loaded. The cascade is loaded once per process and shared by
-// every thread; a picture larger than LADO_DETECCAO_ROSTOS is searched reduced.
+// with confidence 1.0. Erro valor_invalido for an empty image; Erro recurso_ausente when the
+// cascade cannot be found or loaded. The cascade is loaded once per process and shared by every
+// thread; a picture larger than LADO_DETECCAO_ROSTOS is searched reduced.
 std::vector<FaceBox> detect_faces(const Imagem& imagem);
 
 // The crop of ratio tamanho_alvo that fills the target, centred on
 // `preferred_focus` (or the visual centre) and moved, when possible, so that every
 // confident face keeps the safety inset; rendered bicubic at exactly tamanho_alvo.
-// ErroEntrada for an empty image or a non-positive target size.
+// Erro valor_invalido for an empty image or a non-positive target size.
 FrameResult frame_for_mask(const Imagem& imagem, std::pair<int, int> tamanho_alvo,
                            std::optional<std::pair<double, double>> preferred_focus = std::nullopt,
                            const FaceDetector& detector = detect_faces);

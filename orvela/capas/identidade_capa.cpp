@@ -34,7 +34,9 @@ std::vector<LinhaTexto> opcoes(std::string_view texto, std::span<const int> esca
     return saida;
 }
 
-[[noreturn]] void transbordar() { throw CoverTextOverflow(std::string(TEXTO_DA_CAPA_NAO_CABE)); }
+[[noreturn]] void transbordar() {
+    throw Erro(CodigoErro::texto_nao_cabe, std::string(TEXTO_DA_CAPA_NAO_CABE));
+}
 
 void desenhar_linha(Imagem& canvas, const LinhaTexto& linha, int x, int y,
                     const std::optional<std::filesystem::path>& fonte, const Cor& cor) {
@@ -209,9 +211,8 @@ std::variant<Imagem, CoverWarning> abrir_logo(std::string_view caminho) {
         for (int y = 0; y < recorte.altura(); ++y)
             std::copy_n(rgba.pixel(x0, y0 + y), recorte.passo(), recorte.linha(y));
         return recorte;
-    } catch (const ErroArquivo&) {
-        return aviso_logo_ilegivel();
-    } catch (const ErroEntrada&) {
+    } catch (const Erro& e) {
+        if (e.tipo() == TipoErro::execucao) throw;
         return aviso_logo_ilegivel();
     }
 }
@@ -224,7 +225,8 @@ Imagem ajustar_logo(const Imagem& logo, const PixelRect& area) {
         altura = arredondar(static_cast<double>(logo.altura()) / logo.largura() * area.width);
     else if (razao_logo < razao_area)
         largura = arredondar(static_cast<double>(logo.largura()) / logo.altura() * area.height);
-    if (largura <= 0 || altura <= 0) throw ErroEntrada("Logo does not fit its field");
+    if (largura <= 0 || altura <= 0)
+        throw Erro(CodigoErro::valor_invalido, "O logotipo não cabe no espaço da capa.");
     Imagem ajustado = reamostrar(logo, largura, altura, Filtro::Lanczos3);
     tornar_alfa_binario(ajustado);
     return ajustado;
@@ -246,7 +248,8 @@ std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& lay
 std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& layout,
                                           const IdentityData& data, const Paleta& palette,
                                           const FontesIdentidade& fontes) {
-    if (canvas.canais() != Canais::RGB) throw ErroEntrada("Identity canvas must be RGB");
+    if (canvas.canais() != Canais::RGB)
+        throw ErroContrato("a identidade é desenhada sobre uma imagem RGB");
     const double escala = escala_capa(canvas.largura(), canvas.altura());
 
     // Fit everything first: an overflow leaves the canvas untouched.
@@ -265,7 +268,8 @@ std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& lay
             const Imagem& aberta = std::get<Imagem>(aberto);
             logo = palette.claro() ? ajustar_logo(aberta, layout.logo_rect)
                                    : ajustar_logo(logo_bicolor(aberta), layout.logo_rect);
-        } catch (const ErroEntrada&) {
+        } catch (const Erro& e) {
+            if (e.tipo() != TipoErro::entrada) throw;
             avisos.push_back(aviso_logo_ilegivel());
         }
     }

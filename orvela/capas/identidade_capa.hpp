@@ -3,7 +3,7 @@
 //
 // Text is fitted by stepping down fixed ladders of design sizes (at 1600 × 1131,
 // scaled to the canvas); everything is fitted before anything is drawn, so text
-// that cannot fit (CoverTextOverflow) leaves the canvas untouched. A missing or
+// that cannot fit (Erro texto_nao_cabe) leaves the canvas untouched. A missing or
 // unreadable logo only adds a warning.
 #include <array>
 #include <cstdint>
@@ -80,13 +80,13 @@ FontesIdentidade fontes_identidade_do_tema();
 // The largest title that still leaves room beneath it for some studio size, then
 // the largest such studio. A title that fits on one line at no size is tried on two
 // balanced lines (split between words), largest size first. Texts are stripped;
-// empty texts are absent. CoverTextOverflow when a text fits at no size, alone or
+// empty texts are absent. Erro texto_nao_cabe when a text fits at no size, alone or
 // together.
 BlocoIdentidade escolher_bloco_identidade(const PixelRect& area, std::string_view titulo,
                                           std::string_view estudio, double escala,
                                           const FontesIdentidade& fontes);
 // The site at the largest ladder size that fits `area`; nothing for an empty site.
-// CoverTextOverflow when it fits at no size.
+// Erro texto_nao_cabe when it fits at no size.
 std::optional<LinhaTexto> escolher_linha_site(const PixelRect& area, std::string_view site,
                                               double escala, const FontesIdentidade& fontes);
 
@@ -97,7 +97,7 @@ std::optional<LinhaTexto> escolher_linha_site(const PixelRect& area, std::string
 // file.
 std::variant<Imagem, CoverWarning> abrir_logo(std::string_view caminho);
 // The opened logo resized (Lanczos) to the largest size of its aspect ratio that
-// fits `area`, alpha made all-or-nothing again. ErroEntrada when a side would be 0.
+// fits `area`, alpha made all-or-nothing again. Erro valor_invalido when a side would be 0.
 Imagem ajustar_logo(const Imagem& logo, const PixelRect& area);
 // Whether abrir_logo gives an image for this path. Never raises.
 bool logo_is_renderable(std::string_view caminho);
@@ -107,8 +107,8 @@ bool logo_is_renderable(std::string_view caminho);
 // Draws title (texto), studio (apagado), site (acento) and logo onto the RGB
 // canvas, inside the fields of `layout` (made for this canvas size); on a dark
 // palette the logo is drawn in its light version (logo_bicolor). Gives the
-// logo warning, if any. CoverTextOverflow before anything is drawn when a text
-// cannot fit; ErroEntrada for a canvas that is not RGB.
+// logo warning, if any. Erro texto_nao_cabe before anything is drawn when a text
+// cannot fit; ErroContrato for a canvas that is not RGB.
 std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& layout,
                                           const IdentityData& data, const Paleta& palette);
 // The same with the identity's font files given.

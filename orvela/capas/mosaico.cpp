@@ -56,7 +56,8 @@ std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, in
     std::vector<FaceBox> rostos;
     try {
         rostos = detect_faces(imagem);
-    } catch (const ErroExecucao&) {
+    } catch (const Erro& e) {
+        if (e.tipo() != TipoErro::execucao) throw;
         return centro;  // without the cascade the mosaic still crops as it always did
     }
     if (rostos.empty()) return centro;
@@ -92,8 +93,8 @@ std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, in
 }
 
 GradeMosaico grade_mosaico(int total, int largura, int altura) {
-    if (total < 1) throw std::invalid_argument("mosaic needs at least one thumbnail");
-    if (largura < 1 || altura < 1) throw std::invalid_argument("mosaic of an empty size");
+    if (total < 1) throw ErroContrato("o mosaico precisa de ao menos uma miniatura");
+    if (largura < 1 || altura < 1) throw ErroContrato("mosaico de tamanho vazio");
     const double W = largura, H = altura, n = total;
     GradeMosaico melhor;
     double melhor_nota = 0.0;
@@ -132,7 +133,7 @@ std::vector<CelulaMosaico> celulas_mosaico(int total, int largura, int altura, i
 Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura, const Paleta& paleta,
                       int vao) {
     for (const auto& miniatura : miniaturas)
-        if (miniatura.vazia()) throw std::invalid_argument("mosaic thumbnail is empty");
+        if (miniatura.vazia()) throw ErroContrato("miniatura vazia no mosaico");
     const auto celulas = celulas_mosaico(static_cast<int>(miniaturas.size()), largura, altura, vao);
 
     Imagem mosaico(largura, altura, Canais::RGB);

@@ -126,11 +126,11 @@ PixelRect escalar_retangulo(double x, double y, double w, double h, int largura,
 
 CurveLayout layout_orbita(int largura, int altura, int quantidade) {
     if (largura <= 0 || altura <= 0 || largura <= altura || quantidade < 1 || quantidade > 9)
-        throw ErroEntrada(
-            "A órbita exige dimensões positivas em A4 horizontal e de 1 a 9 fotografias.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "A órbita exige dimensões positivas em A4 horizontal e de 1 a 9 fotografias.");
     if (largura < MIN_ORBIT_WIDTH || altura < MIN_ORBIT_HEIGHT)
-        throw ErroEntrada(
-            "A órbita exige no mínimo 16×11 pixels para manter todas as fotos visíveis.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "A órbita exige no mínimo 16×11 pixels para manter todas as fotos visíveis.");
 
     CurveLayout layout;
     for (const OrbitSlotDefinition& d : ORBIT_VARIANTS.at(quantidade)) {
@@ -146,7 +146,8 @@ CurveLayout layout_orbita(int largura, int altura, int quantidade) {
 }
 
 Imagem render_mask(const CurveSlot& slot, int largura, int altura, bool com_site) {
-    if (largura <= 0 || altura <= 0) throw ErroEntrada("A máscara exige dimensões positivas.");
+    if (largura <= 0 || altura <= 0)
+        throw Erro(CodigoErro::valor_invalido, "A máscara exige dimensões positivas.");
 
     const int ls = largura * SUPERSAMPLING;
     const int as = altura * SUPERSAMPLING;

@@ -75,13 +75,13 @@ std::vector<PontoNormalizado> leaf_path(const Rect& bounds, bool mirror_x, bool 
 // (halves to even), so rectangles sharing an edge keep sharing it.
 PixelRect escalar_retangulo(double x, double y, double w, double h, int largura, int altura);
 
-// The orbit for `quantidade` photographs on a landscape canvas. ErroEntrada when the
+// The orbit for `quantidade` photographs on a landscape canvas. Erro valor_invalido when the
 // canvas is not landscape, the count is outside 1..9, or the canvas is below 16 × 11.
 CurveLayout layout_orbita(int largura, int altura, int quantidade);
 
 // The slot's leaf as an 8-bit grey mask of the whole canvas (largura × altura, the
 // size its layout was made for): 255 inside, 0 outside the slot's bounds and over
-// the site field, anti-aliased at the edge. ErroEntrada for a non-positive size.
+// the site field, anti-aliased at the edge. Erro valor_invalido for a non-positive size.
 // Without a site line (`com_site` false) the leaf keeps its whole shape.
 Imagem render_mask(const CurveSlot& slot, int largura, int altura, bool com_site = true);
 

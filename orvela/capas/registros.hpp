@@ -79,7 +79,7 @@ CoverWarning aviso_rosto_em_area_de_risco();
 // is there. Never opens the path.
 std::optional<CoverWarning> aviso_do_caminho_do_logo(std::string_view caminho);
 
-// Message of the CoverTextOverflow raised for the curves cover's identity.
+// Message of the texto_nao_cabe raised for the curves cover's identity.
 inline constexpr std::string_view TEXTO_DA_CAPA_NAO_CABE =
     "O texto da capa não cabe. Abrevie o conteúdo antes de exportar.";
 

@@ -13,6 +13,7 @@
 
 #include "orvela/base/arquivos.hpp"
 #include "orvela/base/codecs.hpp"
+#include "orvela/base/erros.hpp"
 #include "orvela/base/paralelo.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/reamostragem.hpp"
@@ -158,9 +159,9 @@ Resultado medir_arquivo(const Foto& foto, bool& duradouro) {
         throw;
     } catch (const std::bad_alloc& e) {
         duradouro = false;
-        return std::string(e.what());
+        return mensagem_para_usuario(e);
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return mensagem_para_usuario(e);
     }
 }
 
@@ -173,12 +174,6 @@ Resultado medir_com_cache(const Foto& foto) {
     Resultado resultado = medir_arquivo(foto, duradouro);
     if (duradouro) cache_medidas().guardar(identidade->first, identidade->second, resultado);
     return resultado;
-}
-
-int percentual(std::size_t feitos, std::size_t total) {
-    const double bruto = static_cast<double>(feitos) * 100.0 /
-                         static_cast<double>(std::max<std::size_t>(1, total));
-    return std::clamp(static_cast<int>(std::nearbyint(bruto)), 0, 100);  // halves to even
 }
 
 struct Medida {
@@ -260,7 +255,9 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
         Leitura leitura;
         leitura.medida = ler_captura(foto, leitura.falhas, [](const Foto& arquivo) {
             Resultado r = medir_com_cache(arquivo);
-            if (auto* falha = std::get_if<std::string>(&r)) throw ErroEntrada(*falha);
+            // The failure's message was written where it was raised; its code is not kept.
+            if (auto* falha = std::get_if<std::string>(&r))
+                throw Erro(CodigoErro::imagem_invalida, *falha);
             return std::get<Medidas>(std::move(r));
         });
         return leitura;
@@ -283,7 +280,7 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
             if (r->medida) medidas.push_back({std::move(r->medida->first), i, std::move(r->medida->second)});
             for (Falha& falha : r->falhas) resultado.failures.push_back(std::move(falha));
             const Foto& foto = *ordenadas[static_cast<std::size_t>(i)];
-            if (progresso) progresso(percentual(static_cast<std::size_t>(i) + 1, ordenadas.size()), foto.rotulo);
+            if (progresso) progresso(i + 1, static_cast<int>(ordenadas.size()), foto.rotulo);
             return true;
         });
 

@@ -23,8 +23,9 @@ struct AnalysisResult {
     bool operator==(const AnalysisResult&) const = default;
 };
 
-// Progress of the analysis: (percent 0..100, label of the photograph just handled).
-using ProgressoAnalise = std::function<void(int percentual, const std::string& rotulo)>;
+// Progress of the analysis: photographs handled so far, of how many, and the label
+// of the one just handled.
+using ProgressoAnalise = std::function<void(int feitas, int total, const std::string& rotulo)>;
 
 // Longest side of the image every measurement works on.
 inline constexpr int LADO_ANALISE = 512;

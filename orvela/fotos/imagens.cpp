@@ -184,10 +184,12 @@ std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo) {
         percorrer(raiz, "", listagem);
     } else {
         std::error_code ec;
-        if (!fs::exists(raiz, ec)) throw ErroArquivo("Pasta não encontrada: " + pasta);
-        if (!fs::is_directory(raiz, ec)) throw ErroArquivo("Não é uma pasta: " + pasta);
+        if (!fs::exists(raiz, ec))
+            throw Erro(CodigoErro::pasta_ilegivel, "Pasta não encontrada: " + pasta);
+        if (!fs::is_directory(raiz, ec))
+            throw Erro(CodigoErro::pasta_ilegivel, "Não é uma pasta: " + pasta);
         const Conteudo conteudo = ler_pasta(raiz, ec);
-        if (ec) throw ErroArquivo("Não foi possível ler a pasta: " + pasta);
+        if (ec) throw Erro(CodigoErro::pasta_ilegivel, "Não foi possível ler a pasta: " + pasta);
         if (!pasta_lrdata(raiz)) {
             // Without recursion a folder named like a photograph is reported too.
             std::vector<std::string> nomes = conteudo.arquivos;
@@ -230,7 +232,8 @@ ImagemDecodificada decodificar_direto(const Foto& foto, int maior_lado_alvo) {
     if (!foto.e_raw()) return decodificar_arquivo(foto.caminho, maior_lado_alvo);
     const std::string nome = nome_arquivo(foto.caminho);
     auto [previa, orientacao] = raw::extrair_previa(foto.caminho);
-    if (!previa || previa->empty()) throw ErroEntrada(nome + ": RAW sem pré-visualização embutida");
+    if (!previa || previa->empty())
+        throw Erro(CodigoErro::imagem_invalida, nome + ": RAW sem pré-visualização embutida");
     ImagemDecodificada decodificada = decodificar_jpeg(*previa, nome, maior_lado_alvo);
     previa.reset();
     decodificada.orientacao = orientacao;  // the container's orientation governs RAW files
@@ -272,7 +275,7 @@ Imagem abrir(const Foto& foto) { return endireitar_rgb(decodificar_foto(foto, 0)
 namespace {
 
 Imagem reduzir(const Foto& foto, int maior_lado, bool reter_esta) {
-    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
+    if (maior_lado <= 0) throw ErroContrato("o lado alvo deve ser positivo");
     return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado, reter_esta)), maior_lado);
 }
 
@@ -283,7 +286,7 @@ Imagem abrir_reduzida(const Foto& foto, int maior_lado) { return reduzir(foto, m
 Imagem abrir_reduzida_retendo(const Foto& foto, int maior_lado) { return reduzir(foto, maior_lado, true); }
 
 Imagem abrir_para_previa(const Foto& foto, int maior_lado) {
-    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
+    if (maior_lado <= 0) throw ErroContrato("o lado alvo deve ser positivo");
     if (medida_pode_servir(foto)) {
         Imagem medida = endireitar_rgb(decodificar_foto(foto, LADO_ANALISE));
         if (std::max(medida.largura(), medida.altura()) >= LADO_MINIMO_PREVIA)
@@ -298,7 +301,7 @@ namespace {
 // its long side there, one pixel more to absorb the rounding of the measured
 // proportion.
 int alvo_cobrindo(int largura, int altura, double proporcao) {
-    if (largura <= 0 || altura <= 0) throw std::invalid_argument("cover of an empty size");
+    if (largura <= 0 || altura <= 0) throw ErroContrato("cobertura de um tamanho vazio");
     if (!std::isfinite(proporcao) || proporcao <= 0.0) proporcao = 1.0;
     const double longo = proporcao >= 1.0 ? std::max<double>(largura, altura * proporcao)
                                           : std::max<double>(altura, largura / proporcao);
@@ -325,7 +328,7 @@ Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporca
 
 DecodificacaoReduzida::DecodificacaoReduzida(const Foto& foto, int maior_lado)
     : foto_(foto), lado_(maior_lado) {
-    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
+    if (maior_lado <= 0) throw ErroContrato("o lado alvo deve ser positivo");
     ImagemDecodificada decodificada = decodificar_foto(foto, maior_lado);
     tamanho_jpeg_ = decodificada.tamanho_jpeg;
     divisor_ = decodificada.divisor_jpeg;
@@ -349,7 +352,7 @@ Imagem DecodificacaoReduzida::cobrindo(int largura, int altura, double proporcao
 }
 
 Imagem redimensionar(Imagem imagem, int maior_lado) {
-    if (maior_lado <= 0) throw std::invalid_argument("target side must be positive");
+    if (maior_lado <= 0) throw ErroContrato("o lado alvo deve ser positivo");
     if (std::max(imagem.largura(), imagem.altura()) <= maior_lado) return imagem;
     const auto [largura, altura] = tamanho_reduzido(imagem.largura(), imagem.altura(), maior_lado);
     return reamostrar(imagem, largura, altura, Filtro::Lanczos3);
@@ -357,7 +360,7 @@ Imagem redimensionar(Imagem imagem, int maior_lado) {
 
 Imagem recortar_para_preencher(const Imagem& imagem, int largura, int altura,
                                std::pair<double, double> centro) {
-    if (largura <= 0 || altura <= 0) throw std::invalid_argument("crop to an empty size");
+    if (largura <= 0 || altura <= 0) throw ErroContrato("recorte para um tamanho vazio");
     const double w = imagem.largura(), h = imagem.altura();
     const double alvo = static_cast<double>(largura) / altura;
     const double fonte = w / h;

@@ -34,7 +34,7 @@ Imagem orientar(Imagem imagem, int orientacao);
 
 // The session's photographs, one per capture (a developed file comes before its
 // RAW twin), in natural order of their labels. Without recursion an unreadable folder
-// raises ErroArquivo; with recursion unreadable folders are skipped.
+// raises Erro pasta_ilegivel; with recursion unreadable folders are skipped.
 std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo = false);
 
 // Decodes the whole photograph, upright, in RGB.

@@ -229,15 +229,18 @@ public:
             descritor_ = abrir_arquivo_regular(caminho, tamanho);
         } catch (const FalhaDeLeitura& falha) {
             const bool nao_e_arquivo = falha.numero == EISDIR || falha.numero == EINVAL;
-            throw ErroArquivo("Não foi possível abrir " + caminho + ": " +
-                              (nao_e_arquivo ? std::string("não é um arquivo comum") : causa_do_erro(falha.numero)));
+            throw Erro(CodigoErro::arquivo_ilegivel,
+                       "Não foi possível abrir " + caminho + ": " +
+                           (nao_e_arquivo ? std::string("não é um arquivo comum")
+                                          : causa_do_erro(falha.numero)));
         }
         tamanho_ = static_cast<std::size_t>(tamanho);
         if (tamanho_ == 0) return;
         void* mapa = ::mmap(nullptr, tamanho_, PROT_READ, MAP_PRIVATE, descritor_.fd(), 0);
         if (mapa == MAP_FAILED) {
             const int numero = errno;
-            throw ErroArquivo("Não foi possível abrir " + caminho + ": " + causa_do_erro(numero));
+            throw Erro(CodigoErro::arquivo_ilegivel,
+                       "Não foi possível abrir " + caminho + ": " + causa_do_erro(numero));
         }
         dados_ = static_cast<const std::uint8_t*>(mapa);
     }

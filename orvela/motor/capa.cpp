@@ -1,3 +1,4 @@
+#include "orvela/base/codecs.hpp"
 #include "orvela/motor/capa_interno.hpp"
 
 #include <algorithm>
@@ -201,8 +202,9 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
         : config.estilo_capa == EstiloCapa::mosaico
             ? capa_mosaico(selecionadas, largura, altura, faixa_do_mosaico(doc), doc.p_capa())
             : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa());
-    doc.capa(_codificar(capa.imagem, 88), fotos_distintas(plan), config.chamada, capa.ancora,
-             capa.identity_embedded);
+    // The call asks the client to choose: a finished photobook has nothing to choose.
+    doc.capa(codificar_jpeg_colorido(capa.imagem, 88), fotos_distintas(plan),
+             plan.mode == Modo::prova ? config.chamada : std::string(), capa.ancora, capa.identity_embedded);
 
     resultado.warnings = capa.warnings;
     if (!classica) {

@@ -31,7 +31,7 @@ fs::path pasta_absoluta(const std::string& pasta) {
 
 void aplicar_regras_de_construcao(const ConfigCampos& campos) {
     if (!fundo_de_pagina(campos.fundo_paginas))
-        throw ErroEntrada("Fundo das páginas inválido.");
+        throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
 }
 
 }  // namespace
@@ -73,6 +73,12 @@ PreviewResult::PreviewResult(std::vector<Miniatura> miniaturas, std::vector<Cove
       warnings_(std::move(warnings)),
       classic_photo_id_(std::move(classic_photo_id)),
       classic_photo_target_(classic_photo_target) {}
+
+std::string nota_da_prova(const ConfigCampos& config, bool caixas) {
+    if (caixas && config.nota_capa == ConfigCampos{}.nota_capa)
+        return "MARQUE AS CAIXAS DAS FAVORITAS AO LADO DOS CÓDIGOS E DEVOLVA ESTE PDF";
+    return config.nota_capa;
+}
 
 double sangria_em_pontos(const ConfigCampos& config) {
     if (!(config.sangria_mm > 0.0)) return 0.0;  // not-a-number too

@@ -64,7 +64,8 @@ struct ConfigCampos {
     double capa_foco_y = 0.5;
     double capa_zoom = 1.0;
     std::string capa_enquadramento = "automatico";  // or "manual"
-    std::string chamada = "Escolha suas favoritas";  // cover call to action
+    std::string chamada = "Escolha suas favoritas";  // proofs: the cover's call to the client
+    std::string nota_capa = "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO";  // proofs: the line under the call
     int limite = 0;                  // keep only the first N photographs; 0 keeps all
     Modo modo = Modo::prova;         // mode of a newly composed plan
     std::int64_t semente = 0;        // seed of a newly composed plan
@@ -76,7 +77,7 @@ struct ConfigCampos {
 };
 
 // A rendering configuration. Mutable and owned by whoever builds it; building one
-// checks the page background (ErroEntrada "Fundo das páginas inválido.").
+// checks the page background (Erro valor_invalido "Fundo das páginas inválido.").
 class Config : public ConfigCampos {
 public:
     explicit Config(ConfigCampos campos);
@@ -89,6 +90,10 @@ public:
     bool operator==(const Config&) const = default;
 };
 
+// The line under a proof cover's call: the photographer's own, or, while it is still
+// the default, one that tells the client to tick the boxes when the proof has them.
+std::string nota_da_prova(const ConfigCampos& config, bool caixas);
+
 // The bleed in PDF points, `sangria_mm` held within 0..SANGRIA_MAXIMA_MM.
 double sangria_em_pontos(const ConfigCampos& config);
 
@@ -99,10 +104,11 @@ using Falha = std::pair<std::string, std::string>;
 
 // No photograph of the folder could be read. The message sends the user to the
 // list, so the list travels with it for the front ends to show.
-class NenhumaFotoLegivel : public ErroEntrada {
+class NenhumaFotoLegivel : public Erro {
 public:
     explicit NenhumaFotoLegivel(std::vector<Falha> falhas_)
-        : ErroEntrada("Nenhuma foto pôde ser lida. Veja a lista de erros."), falhas(std::move(falhas_)) {}
+        : Erro(CodigoErro::nenhuma_foto_legivel, "Nenhuma foto pôde ser lida. Veja a lista de erros."),
+          falhas(std::move(falhas_)) {}
     std::vector<Falha> falhas;
 };
 

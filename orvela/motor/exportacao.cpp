@@ -41,10 +41,12 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
         const PagePlan& pagina = plan.pages[i - 1];
         avisar(progresso, i - 1, std::max(1, n), "Diagramando o PDF…", cancelar);
         const Template* modelo = buscar_template(pagina.template_id);
-        if (!modelo) throw ErroEntrada("Unknown template: " + pagina.template_id);
+        if (!modelo)
+            throw Erro(CodigoErro::plano_invalido,
+                       "Diagramação desconhecida: " + pagina.template_id + ".");
         documento.render_page(pagina, modelo->resolve(plan.mode), fontes);
         avisar(progresso, i, std::max(1, n),
-                "Diagramando… página " + std::to_string(i) + "/" + std::to_string(n), cancelar);
+                "Diagramando… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
     }
     salvar_no_temporario(documento, *temporario, destino);
     validar_exportacao(temporario->caminho(), n + (capa ? 1 : 0));

@@ -70,7 +70,7 @@ Preparada preparar(const Foto& foto, const Receita& receita) {
     if (receita.marca)
         imagem = aplicar_marca_dagua(std::move(imagem), *receita.marca, receita.marca_largura,
                                      receita.marca_opacidade);
-    pronta.jpeg = _codificar(imagem, receita.qualidade_jpeg);
+    pronta.jpeg = codificar_jpeg_colorido(imagem, receita.qualidade_jpeg);
     return pronta;
 }
 
@@ -121,7 +121,8 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
                 return;
             } catch (const std::exception& e) {
                 std::lock_guard trava(estado);
-                falhas.emplace_back(fs::path(foto.caminho).filename().string(), e.what());
+                falhas.emplace_back(fs::path(foto.caminho).filename().string(),
+                                    mensagem_para_usuario(e));
             } catch (...) {
                 interromper(std::current_exception());
                 return;
@@ -130,7 +131,7 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
                 std::lock_guard trava(estado);
                 const int feitas = ++terminadas;
                 avisar(progresso, feitas, n,
-                        "Preparando fotos… " + std::to_string(feitas) + "/" + std::to_string(n),
+                        "Preparando fotos… " + std::to_string(feitas) + " de " + std::to_string(n),
                         cancelar);
             } catch (...) {
                 interromper(std::current_exception());
@@ -230,8 +231,9 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                 bool sobrescrever) {
     const Config completa = config.com_padroes();
     if (completa.por_pagina < 1)
-        throw ErroEntrada("Fotos por página inválidas: " + std::to_string(completa.por_pagina) +
-                          ". Use pelo menos 1.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "Fotos por página inválidas: " + std::to_string(completa.por_pagina) +
+                       ". Use pelo menos 1.");
     const fs::path destino = completa.saida;
 
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
@@ -239,7 +241,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     if (!completa.selecao.empty()) fotos = so_escolhidas(fotos, completa.selecao);
     if (completa.limite > 0 && static_cast<int>(fotos.size()) > completa.limite)
         fotos.resize(completa.limite);
-    if (fotos.empty()) throw ErroEntrada("Nenhuma foto encontrada nessa pasta.");
+    if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
     const int n = static_cast<int>(fotos.size());
 
     const Qualidade& qualidade = qualidade_de(completa.qualidade);
@@ -283,9 +285,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     opcoes.rodape = !completa.mostrar_codigos ? ""
                     : caixas              ? "MARQUE AS FAVORITAS NAS CAIXAS E DEVOLVA ESTE PDF"
                                           : "ANOTE OS CÓDIGOS DAS FOTOS ESCOLHIDAS";
-    opcoes.nota_capa = !completa.mostrar_codigos ? ""
-                       : caixas ? "MARQUE AS CAIXAS DAS FAVORITAS AO LADO DOS CÓDIGOS E DEVOLVA ESTE PDF"
-                                : "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO";
+    opcoes.nota_capa = completa.mostrar_codigos ? nota_da_prova(completa, caixas) : "";
     opcoes.formulario = caixas;
     opcoes.estudio = completa.estudio;
     opcoes.site = completa.site;
@@ -307,8 +307,9 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura),
                                       em_pixels(tela.altura), documento.p_capa(),
                                       faixa_do_mosaico(documento));
-        documento.capa(_codificar(capa.imagem, QUALIDADE_CAPA), prontas_n, completa.chamada,
-                       capa.ancora, capa.identity_embedded);
+        documento.capa(codificar_jpeg_colorido(capa.imagem, QUALIDADE_CAPA), prontas_n,
+                       completa.mostrar_codigos ? completa.chamada : std::string(), capa.ancora,
+                       capa.identity_embedded);
         tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());
         avisos = capa.warnings;
         for (const CoverWarning& aviso : logo.warnings) {
@@ -336,7 +337,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         }
         tamanhos.push_back(documento.tamanho());
         avisar(progresso, n, n,
-                "Diagramando… página " + std::to_string(p) + "/" + std::to_string(paginas),
+                "Diagramando… página " + std::to_string(p) + " de " + std::to_string(paginas),
                 cancelar);
     }
 
@@ -358,6 +359,13 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     resultado.falhas = std::move(falhas);
     resultado.warnings = std::move(avisos);
     return resultado;
+}
+
+std::string saida_da_folha(const Config& config) {
+    const fs::path pasta(config.com_padroes().pasta);
+    std::string nome = pasta.filename().string();
+    if (nome.empty()) nome = pasta.string();
+    return (pasta / (nome + " - folha de contato.pdf")).string();
 }
 
 }  // namespace orvela

@@ -18,4 +18,9 @@ namespace orvela {
 Resultado gerar(const Config& config, const Progresso& progresso = {},
                 const Cancelar& cancelar = {}, bool sobrescrever = true);
 
+// The contact sheet's destination when none is given: "{folder name} - folha de
+// contato.pdf" inside the folder, beside the proofs. The folder, and so the name,
+// as completion makes them (com_padroes), whoever asks.
+std::string saida_da_folha(const Config& config);
+
 }  // namespace orvela

@@ -22,9 +22,15 @@ namespace {
 // instead of decoding every photograph again.
 struct AnaliseGuardada {
     std::vector<std::pair<Foto, std::optional<ImpressaoArquivo>>> arquivos;
-    std::vector<std::pair<int, std::string>> relatos;
+    std::vector<std::string> relatos;
     AnalysisResult resultado;
 };
+
+// "Analisando IMG_0012 · 12 de 24 fotos"
+std::string mensagem_da_analise(const std::string& rotulo, int feitas, int total) {
+    return "Analisando " + rotulo + " · " + std::to_string(feitas) + " de " + std::to_string(total) +
+           (total == 1 ? " foto" : " fotos");
+}
 
 std::mutex trava_guardada;
 std::optional<AnaliseGuardada> guardada;
@@ -45,18 +51,22 @@ AnalysisResult medir(const std::vector<Foto>& fotos, const Progresso& progresso,
         std::lock_guard trava(trava_guardada);
         if (guardada && guardada->arquivos == arquivos) anterior = guardada;
     }
+    const int total = static_cast<int>(fotos.size());
     if (anterior) {
-        for (const auto& [percentual, rotulo] : anterior->relatos)
-            avisar(progresso, percentual, 100, "Analisando " + rotulo, cancelar);
+        int feitas = 0;
+        for (const std::string& rotulo : anterior->relatos) {
+            ++feitas;
+            avisar(progresso, feitas, total, mensagem_da_analise(rotulo, feitas, total), cancelar);
+        }
         if (cancelado(cancelar)) throw Cancelado();
         return std::move(anterior->resultado);
     }
 
-    std::vector<std::pair<int, std::string>> relatos;
+    std::vector<std::string> relatos;
     AnalysisResult analise = analisar_fotos(
-        fotos, cancelar, [&](int percentual, const std::string& rotulo) {
-            relatos.emplace_back(percentual, rotulo);
-            avisar(progresso, percentual, 100, "Analisando " + rotulo, cancelar);
+        fotos, cancelar, [&](int feitas, int de, const std::string& rotulo) {
+            relatos.push_back(rotulo);
+            avisar(progresso, feitas, de, mensagem_da_analise(rotulo, feitas, de), cancelar);
         });
     // The analysis stops quietly when the token is set between two files.
     if (cancelado(cancelar)) throw Cancelado();
@@ -73,7 +83,7 @@ AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
     if (!config.selecao.empty()) fotos = so_escolhidas(fotos, config.selecao);
     if (config.limite > 0 && fotos.size() > static_cast<std::size_t>(config.limite))
         fotos.resize(static_cast<std::size_t>(config.limite));
-    if (fotos.empty()) throw ErroEntrada("Nenhuma foto encontrada nessa pasta.");
+    if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
 
     AnalysisResult analise = medir(fotos, progresso, cancelar);
     if (require_photos && analise.photos.empty()) throw NenhumaFotoLegivel(std::move(analise.failures));
@@ -83,9 +93,9 @@ AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
 PlanAnalysisResult analisar_plano(const Config& config, const Progresso& progresso,
                                   const Cancelar& cancelar) {
     const Config completa = config.com_padroes();
-    avisar(progresso, 0, 100, "Procurando fotos…", cancelar);
+    avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     AnalysisResult analise = analisar_config(completa, progresso, cancelar, true);
-    avisar(progresso, 100, 100, "Compondo o fotolivro…", cancelar);
+    avisar(progresso, 1, 1, "Compondo o fotolivro…", cancelar);
     BookPlan plano = compose(analise.photos, completa.modo, completa.semente, completa.cover_ids);
     return PlanAnalysisResult{std::move(plano), std::move(analise.photos),
                               std::move(analise.failures)};

@@ -19,7 +19,7 @@ namespace {
 constexpr double TOLERANCIA_PAGINA = 0.2;
 
 [[noreturn]] void falha_de_arquivo(const std::string& o_que, const std::system_error& e) {
-    throw ErroArquivo(o_que + ": " + causa_do_erro(e.code().value()));
+    throw Erro(CodigoErro::gravacao_falhou, o_que + ": " + causa_do_erro(e.code().value()));
 }
 
 }  // namespace
@@ -36,8 +36,9 @@ std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destinati
     try {
         pastas = PastasCriadas(absoluto.parent_path());
     } catch (const std::system_error& e) {
-        throw ErroArquivo("Não foi possível criar a pasta " + absoluto.parent_path().string() +
-                          ": " + causa_do_erro(e.code().value()));
+        throw Erro(CodigoErro::gravacao_falhou, "Não foi possível criar a pasta " +
+                                                    absoluto.parent_path().string() + ": " +
+                                                    causa_do_erro(e.code().value()));
     }
     try {
         return std::make_unique<TemporarioIrmao>(absoluto, std::move(pastas));
@@ -53,8 +54,9 @@ void salvar_no_temporario(Documento& documento, TemporarioIrmao& temporary,
     try {
         documento.salvar(temporary.descritor());
     } catch (const std::system_error& e) {
-        throw ErroArquivo("Não foi possível gravar o PDF " + destination.string() + ": " +
-                          causa_do_erro(e.code().value()));
+        throw Erro(CodigoErro::gravacao_falhou, "Não foi possível gravar o PDF " +
+                                                    destination.string() + ": " +
+                                                    causa_do_erro(e.code().value()));
     }
 }
 
@@ -67,18 +69,19 @@ void validar_exportacao(const fs::path& path, const std::vector<TamanhoPagina>& 
     const int paginas = documento.contar_paginas();
     const int esperadas = static_cast<int>(expected_sizes.size());
     if (paginas != esperadas)
-        throw ErroEntrada("PDF inválido: esperado " + std::to_string(esperadas) +
-                          " páginas, obtido " + std::to_string(paginas));
+        throw Erro(CodigoErro::pdf_invalido, "PDF inválido: esperado " + std::to_string(esperadas) +
+                                                 " páginas, obtido " + std::to_string(paginas));
     for (int i = 0; i < paginas; ++i) {
         // the page as trimmed: a bleed lies outside it
         const auto [x0, y0, x1, y1] = documento.caixa_corte(i);
         const double largura = x1 - x0, altura = y1 - y0;
         const TamanhoPagina esperado = expected_sizes[i];
         if (esperado.largura > esperado.altura && !(largura > altura))
-            throw ErroEntrada("PDF inválido: página editorial não está em A4 horizontal");
+            throw Erro(CodigoErro::pdf_invalido,
+                       "PDF inválido: página editorial não está em A4 horizontal");
         if (std::abs(largura - esperado.largura) > TOLERANCIA_PAGINA ||
             std::abs(altura - esperado.altura) > TOLERANCIA_PAGINA)
-            throw ErroEntrada("PDF inválido: página fora do tamanho A4");
+            throw Erro(CodigoErro::pdf_invalido, "PDF inválido: página fora do tamanho A4");
     }
 }
 
@@ -107,7 +110,7 @@ void publicar_pdf(TemporarioIrmao& temporary, const fs::path& destination, bool 
         temporary.publicar(overwrite);
     } catch (const std::system_error& e) {
         if (!overwrite && e.code().value() == EEXIST)
-            throw ErroArquivo(mensagem_destino_existe(destination.string()));
+            throw Erro(CodigoErro::destino_existe, mensagem_destino_existe(destination.string()));
         falha_de_arquivo("Não foi possível publicar o PDF " + destination.string(), e);
     }
 }

@@ -1,3 +1,4 @@
+#include "orvela/base/codecs.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
 
@@ -44,8 +45,9 @@ std::string mensagem_fotos_ausentes(const Config& config, const std::vector<std:
         std::vector<Foto> fotos;
         try {
             fotos = listar_fotos(config.pasta, config.recursivo);
-        } catch (const ErroArquivo&) {
+        } catch (const Erro& e) {
             // the folder is gone: nothing was left out by the limit
+            if (e.tipo() != TipoErro::arquivo) throw;
         }
         for (std::size_t i = static_cast<std::size_t>(config.limite); i < fotos.size(); ++i) {
             alem_do_limite.insert(fotos[i].caminho);
@@ -81,7 +83,7 @@ RenderAsset codificar_foto(Imagem foto, const std::string& photo_id, const std::
     if (marca)
         foto = aplicar_marca_dagua(std::move(foto), *marca, config.marca_largura,
                                    config.marca_opacidade);
-    Bytes jpeg = _codificar(foto, qualidade_de(config.qualidade).jpeg);
+    Bytes jpeg = codificar_jpeg_colorido(foto, qualidade_de(config.qualidade).jpeg);
     return RenderAsset(photo_id, codigo, std::move(jpeg), foto.largura(), foto.altura());
 }
 
@@ -228,8 +230,6 @@ MapaAssets como_fontes(const MapaRenderAssets& assets) {
 
 }  // namespace
 
-Bytes _codificar(const Imagem& imagem, int qualidade) { return codificar_jpeg_colorido(imagem, qualidade); }
-
 int lado_para_qualidade(NivelQualidade qualidade) {
     const double lado = A4_PAISAGEM.largura / 72.0 * qualidade_de(qualidade).dpi;
     return std::max(LADO_MINIMO, static_cast<int>(std::nearbyint(lado)));
@@ -352,12 +352,13 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
     std::vector<std::string> ausentes;
     for (const auto& id : necessarias)
         if (!medidas.count(id)) ausentes.push_back(id);
-    if (!ausentes.empty()) throw ErroEntrada(mensagem_fotos_ausentes(config, ausentes));
+    if (!ausentes.empty())
+        throw Erro(CodigoErro::arquivo_ilegivel, mensagem_fotos_ausentes(config, ausentes));
 
     std::vector<PhotoInfo> das_paginas;
     for (const auto& id : planejadas) das_paginas.push_back(*medidas.at(id));
     if (const auto violacoes = validate_plan(plan, das_paginas); !violacoes.empty())
-        throw ErroEntrada("Plano inválido: " + juntar(violacoes, "; ") + ".");
+        throw Erro(CodigoErro::plano_invalido, "Plano inválido: " + juntar(violacoes, "; ") + ".");
 
     for (const auto& id : necessarias) {
         const PhotoInfo& info = *medidas.at(id);
@@ -408,7 +409,7 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
             if (entregar) entregar(std::move(*asset));
             else assets.emplace(necessarias[k], std::move(*asset));
             avisar(progresso, k + 1, n,
-                   "Preparando fotos… " + std::to_string(k + 1) + "/" + std::to_string(n), cancelar);
+                   "Preparando fotos… " + std::to_string(k + 1) + " de " + std::to_string(n), cancelar);
             if (k + 1 < n) avisar(progresso, k + 1, n, "Preparando fotos…", cancelar);
             return true;
         });
@@ -418,7 +419,8 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
 const PagePlan& pagina_selecionada(const BookPlan& plan, int page_number) {
     for (const PagePlan& pagina : plan.pages)
         if (pagina.number == page_number) return pagina;
-    throw ErroEntrada("Página " + std::to_string(page_number) + " não encontrada no plano.");
+    throw Erro(CodigoErro::pagina_inexistente,
+               "Página " + std::to_string(page_number) + " não encontrada no plano.");
 }
 
 Imagem abrir_foto(const std::string& photo_id) {
@@ -457,9 +459,7 @@ Documento novo_documento_editorial(const Config& config, Modo mode,
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
     const bool caixas = config.formulario && mode == Modo::prova;
-    opcoes.nota_capa = mode != Modo::prova ? ""
-                       : caixas ? "MARQUE AS CAIXAS DAS FAVORITAS AO LADO DOS CÓDIGOS E DEVOLVA ESTE PDF"
-                                : "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO";
+    opcoes.nota_capa = mode == Modo::prova ? nota_da_prova(config, caixas) : "";
     opcoes.formulario = caixas;
     opcoes.estudio = config.estudio;
     opcoes.site = config.site;
@@ -519,7 +519,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         estilo[8] = nullptr;  // page background
         estilo[9] = nullptr;  // photo shadow
         std::string chave = estilo.dump() + "|" + std::to_string(width) + "|" +
-                            juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada;
+                            juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada + "|" +
+                            completa.nota_capa;
         for (const PhotoInfo& foto : analise.photos) chave += "|" + identidade_do_arquivo(foto.id);
         if (auto guardada = cache_capas().buscar(chave)) {
             avisos = guardada->avisos;
@@ -550,7 +551,7 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         miniaturas.push_back(
             render_page_thumbnail(plan, plan.pages[i - 1].number, fontes, width, opcoes));
         avisar(progresso, c + i, std::max(1, n + c),
-                "Prévia… página " + std::to_string(i) + "/" + std::to_string(n), cancelar);
+                "Prévia… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
     }
     return PreviewResult(std::move(miniaturas), std::move(avisos), std::move(foto_classica),
                          alvo_classico);

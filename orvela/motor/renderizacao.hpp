@@ -22,8 +22,6 @@
 
 namespace orvela {
 
-// JPEG for everything the engine embeds: baseline, optimised tables, 4:2:2.
-Bytes _codificar(const Imagem& imagem, int qualidade);
 
 // Longest side of a full-page photograph for a quality name: 1754, 2339, 3508.
 int lado_para_qualidade(NivelQualidade qualidade);

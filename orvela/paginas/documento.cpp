@@ -76,7 +76,7 @@ Retangulo em_pontos(const Rect& r, TamanhoPagina pagina) {
 std::string maiusculas(const std::string& texto) {
     std::string saida;
     saida.reserve(texto.size());
-    for (char32_t c : _utf32(texto)) anexar_utf8(saida, maiuscula(c));
+    for (char32_t c : decodificar_utf8(texto)) anexar_utf8(saida, maiuscula(c));
     return saida;
 }
 
@@ -99,7 +99,9 @@ RenderAsset::RenderAsset(std::string id, std::string label, Bytes jpeg, int widt
       }()),
       width_(width),
       height_(height) {
-    if (width_ <= 0 || height_ <= 0) throw ErroEntrada("Render asset dimensions must be positive");
+    if (width_ <= 0 || height_ <= 0)
+        throw Erro(CodigoErro::imagem_invalida,
+                   "A foto " + label_ + " tem largura ou altura zero.");
 }
 
 bool RenderAsset::operator==(const RenderAsset& outro) const {
@@ -284,19 +286,22 @@ void Documento::escrever_codigo(pdf::PaginaPdf& pagina, const std::string& codig
 
 pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template& template_,
                                        const MapaAssets& assets) {
-    if (!paisagem_) throw ErroEntrada("Editorial pages require A4 landscape orientation");
+    if (!paisagem_) throw ErroContrato("páginas editoriais exigem A4 paisagem");
     const std::size_t slots = template_.slots().size();
     const std::size_t fotos = page_plan.photo_ids.size();
     if (slots != fotos)
-        throw ErroEntrada("Template " + template_.id() + " expects " + std::to_string(slots) +
-                          " photos, got " + std::to_string(fotos));
+        throw Erro(CodigoErro::plano_invalido, "A diagramação " + template_.id() + " comporta " +
+                                                   std::to_string(slots) + " fotos, não " +
+                                                   std::to_string(fotos) + ".");
     std::string ausentes;
     for (const std::string& id : page_plan.photo_ids) {
         if (assets.count(id) || incorporadas_.count(id)) continue;
         if (!ausentes.empty()) ausentes += ", ";
         ausentes += id;
     }
-    if (!ausentes.empty()) throw ErroEntrada("Missing render assets: " + ausentes);
+    if (!ausentes.empty())
+        throw Erro(CodigoErro::plano_invalido,
+                   "Fotos do plano que não foram preparadas: " + ausentes + ".");
 
     const bool tem_legendas =
         std::any_of(template_.slots().begin(), template_.slots().end(), [](const Slot& s) {
@@ -477,7 +482,7 @@ void Documento::moldura(pdf::PaginaPdf& pagina, int numero, int total) {
 void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const Bytes& jpeg,
                        double proporcao, const std::string& rotulo, double altura_legenda) {
     if (!std::isfinite(proporcao) || proporcao <= 0.0)
-        throw ErroEntrada("Photo proportion must be a positive number");
+        throw ErroContrato("a proporção da foto deve ser um número positivo");
     const Retangulo caixa{retangulo.x0 + RESPIRO_CARTAO, retangulo.y0 + RESPIRO_CARTAO,
                           retangulo.x1 - RESPIRO_CARTAO, retangulo.y1 - altura_legenda};
     if (caixa.vazio()) return;  // a cell with no room for a photograph stays empty
@@ -502,7 +507,9 @@ void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const
 void Documento::salvar(const std::filesystem::path& caminho) {
     const auto falhar = [&](int numero) {
         doc_.fechar();
-        throw ErroArquivo("Não foi possível gravar o PDF " + caminho.string() + ": " + causa_do_erro(numero));
+        throw Erro(
+            CodigoErro::gravacao_falhou,
+            "Não foi possível gravar o PDF " + caminho.string() + ": " + causa_do_erro(numero));
     };
     const Descritor arquivo(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (arquivo.fd() < 0) falhar(errno);
@@ -537,20 +544,18 @@ void Documento::salvar(int descritor) {
 // ---------------------------------------------------------------------------
 // Assets
 
-Bytes Documento::_jpeg(const Imagem& imagem, int quality) { return codificar_jpeg_colorido(imagem, quality); }
-
 RenderAsset criar_render_asset(const std::string& photo_id, const OrigemAsset& source) {
     struct Visitante {
         const std::string& id;
         RenderAsset operator()(const RenderAsset& asset) const { return asset; }
         RenderAsset operator()(const PhotoInfo& foto) const {
             const Imagem imagem = abrir(Foto{foto.path, foto.label});
-            return RenderAsset(foto.id, foto.label, Documento::_jpeg(imagem), imagem.largura(),
+            return RenderAsset(foto.id, foto.label, codificar_jpeg_colorido(imagem, 90), imagem.largura(),
                                imagem.altura());
         }
         RenderAsset operator()(const std::shared_ptr<const Imagem>& imagem) const {
-            if (!imagem) throw ErroEntrada("Render asset dimensions must be positive");
-            return RenderAsset(id, id, Documento::_jpeg(*imagem), imagem->largura(), imagem->altura());
+            if (!imagem) throw ErroContrato("imagem ausente para a foto " + id);
+            return RenderAsset(id, id, codificar_jpeg_colorido(*imagem, 90), imagem->largura(), imagem->altura());
         }
         RenderAsset operator()(const Bytes& bytes) const {
             const TamanhoImagem t = ler_tamanho(std::span<const std::uint8_t>(bytes), id);

@@ -147,7 +147,7 @@ public:
 
     // Sets the document information (creation date included), writes the file
     // (fonts reduced to the glyphs written, deflate, garbage level 3) and closes the
-    // document, also when writing fails. By path a failure is ErroArquivo naming the
+    // document, also when writing fails. By path a failure is Erro gravacao_falhou naming the
     // file; through a descriptor a failed write is std::system_error.
     void salvar(const std::filesystem::path& caminho);
     void salvar(int descritor);
@@ -179,9 +179,6 @@ public:
     // Set by the engine after construction, read back when it renders the cover.
     std::vector<CoverWarning>& cover_warnings() { return cover_warnings_; }
     const std::vector<CoverWarning>& cover_warnings() const { return cover_warnings_; }
-
-    // RGB baseline JPEG, optimised tables, 4:2:2.
-    static Bytes _jpeg(const Imagem& imagem, int quality = 90);
 
 private:
     pdf::PaginaPdf& pagina_em_branco(TamanhoPagina tamanho, bool com_fundo);

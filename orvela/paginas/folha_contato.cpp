@@ -25,7 +25,7 @@ double altura_exibida(double largura, double altura, double proporcao) {
 
 void exigir_proporcao(double proporcao) {
     if (!std::isfinite(proporcao) || proporcao <= 0.0)
-        throw ErroEntrada("Photo proportion must be a positive number");
+        throw ErroContrato("a proporção da foto deve ser um número positivo");
 }
 
 }  // namespace
@@ -38,10 +38,12 @@ Grade::Grade(int colunas, int linhas, double largura_celula, double altura_celul
       altura_celula_(altura_celula),
       altura_legenda_(altura_legenda) {
     if (colunas_ < 1 || linhas_ < 1)
-        throw ErroEntrada("Invalid grid: at least one column and one row are needed");
+        throw Erro(CodigoErro::valor_invalido,
+                   "Grade inválida: são precisas ao menos uma coluna e uma linha.");
     if (!finito_nao_negativo(largura_celula_) || !finito_nao_negativo(altura_celula_) ||
         !finito_nao_negativo(altura_legenda_))
-        throw ErroEntrada("Invalid grid: sizes must be finite and not negative");
+        throw Erro(CodigoErro::valor_invalido,
+                   "Grade inválida: as medidas devem ser finitas e não negativas.");
 }
 
 AreaGrade area_util(bool paisagem) {
@@ -52,7 +54,8 @@ AreaGrade area_util(bool paisagem) {
 
 Grade melhor_grade(int por_pagina, double largura, double altura, double proporcao,
                    double altura_legenda) {
-    if (por_pagina < 1) throw ErroEntrada("Photos per page must be at least 1");
+    if (por_pagina < 1)
+        throw Erro(CodigoErro::valor_invalido, "A folha precisa de ao menos uma foto por página.");
     exigir_proporcao(proporcao);
     std::optional<Grade> melhor;
     double melhor_area = -1.0;

@@ -25,7 +25,7 @@ struct AreaGrade {
 };
 
 // The grid of one contact sheet. Immutable; built checked (at least one column and
-// one row, finite sizes that are not negative) or ErroEntrada "Invalid grid: …".
+// one row, finite sizes that are not negative) or Erro valor_invalido "Grade inválida: …".
 class Grade {
 public:
     Grade(int colunas, int linhas, double largura_celula, double altura_celula,
@@ -59,7 +59,7 @@ AreaGrade area_util(bool paisagem);
 // The grid of `por_pagina` cells in largura × altura whose photographs of typical
 // width/height `proporcao` are displayed largest; on equal areas the fewer columns
 // win. Grids whose photograph room is 8 pt or less either way are never chosen;
-// when every grid is, one cell of the whole size. ErroEntrada for `por_pagina`
+// when every grid is, one cell of the whole size. Erro valor_invalido for `por_pagina`
 // below 1 or a proportion that is not a positive finite number.
 Grade melhor_grade(int por_pagina, double largura, double altura, double proporcao,
                    double altura_legenda = ALTURA_LEGENDA);

@@ -11,9 +11,10 @@
 #include "orvela/base/arquivos.hpp"
 #include "orvela/base/cache_lru.hpp"
 #include "orvela/base/codecs.hpp"
+#include "orvela/base/erros.hpp"
 #include "orvela/base/numeros.hpp"
-#include "orvela/base/texto.hpp"
 #include "orvela/base/reamostragem.hpp"
+#include "orvela/base/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
 
 namespace orvela {
@@ -484,9 +485,9 @@ Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largur
     // A proof must never come out unmarked by accident, and a value that is not
     // a number must never reach the conversions to whole pixels below.
     if (!std::isfinite(opacidade) || !std::isfinite(largura_relativa))
-        throw std::invalid_argument("watermark opacity and width must be finite");
+        throw ErroContrato("opacidade e largura da marca d'água devem ser finitas");
     if (opacidade <= 0.0) return imagem;
-    if (logo_alvo.vazia()) throw std::invalid_argument("watermark image is empty");
+    if (logo_alvo.vazia()) throw ErroContrato("imagem da marca d'água vazia");
     Imagem foto = imagem.canais() == Canais::RGB ? std::move(imagem) : converter(imagem, Canais::RGB);
     if (foto.vazia()) return foto;
 

@@ -40,8 +40,8 @@ Imagem ler_logo(const std::filesystem::path& caminho);
 // non-zero alpha. A logo without any transparency gets an alpha made from its
 // brightness (white becomes transparent, black opaque, mid-tones strengthened by
 // 1.6). A fully transparent logo comes back uncropped. Decoding errors pass
-// through: ErroArquivo for a file that cannot be read, ErroEntrada for one that is
-// not a decodable image.
+// through: Erro arquivo_ilegivel for a file that cannot be read, imagem_invalida for
+// one that is not a decodable image.
 Imagem carregar_logo(const std::filesystem::path& caminho);
 
 // The variant for dark backgrounds: reddish pixels (red minus blue above 40) keep

@@ -188,25 +188,31 @@ ChaveMiniatura chave_miniatura(const BookPlan& plan, const PagePlan& page,
 std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int page_number,
                                                     const MapaAssets& assets, int width,
                                                     const OpcoesMiniatura& opcoes) {
-    if (width <= 0) throw ErroEntrada("Thumbnail width must be positive");
+    if (width <= 0)
+        throw Erro(CodigoErro::valor_invalido, "A largura da prévia deve ser maior que zero.");
     const auto pagina = std::find_if(plan.pages.begin(), plan.pages.end(),
                                      [&](const PagePlan& p) { return p.number == page_number; });
     if (pagina == plan.pages.end())
-        throw ErroEntrada("Unknown page number: " + std::to_string(page_number));
+        throw Erro(CodigoErro::pagina_inexistente,
+                   "Página " + std::to_string(page_number) + " não encontrada no plano.");
     std::string ausentes;
     for (const std::string& id : pagina->photo_ids) {
         if (assets.count(id)) continue;
         if (!ausentes.empty()) ausentes += ", ";
         ausentes += id;
     }
-    if (!ausentes.empty()) throw ErroEntrada("Missing preview assets: " + ausentes);
+    if (!ausentes.empty())
+        throw Erro(CodigoErro::plano_invalido,
+                   "Faltam fotos para desenhar a página: " + ausentes + ".");
 
     const ChaveMiniatura chave =
         chave_miniatura(plan, *pagina, assets, opcoes.style_fingerprint, width);
     if (Miniatura achada = cache().buscar(chave)) return achada;
 
     const Template* modelo = buscar_template(pagina->template_id);
-    if (!modelo) throw ErroEntrada("Unknown template: " + pagina->template_id);
+    if (!modelo)
+        throw Erro(CodigoErro::plano_invalido,
+                   "Diagramação desconhecida: " + pagina->template_id + ".");
     const Template layout = modelo->resolve(plan.mode);
 
     auto imagem = std::make_shared<const Imagem>(

@@ -30,8 +30,8 @@ struct OpcoesMiniatura {
 };
 
 // The page `page_number` of `plan` as an RGB image `width` pixels wide.
-// Input errors: "Thumbnail width must be positive", "Unknown page number: {n}",
-// "Missing preview assets: {ids}", "Unknown template: {id}".
+// Erro valor_invalido for a width that is not positive, pagina_inexistente for a page
+// the plan does not have, plano_invalido for missing assets or an unknown template.
 std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int page_number,
                                                     const MapaAssets& assets, int width,
                                                     const OpcoesMiniatura& opcoes = {});

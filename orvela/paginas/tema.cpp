@@ -112,7 +112,7 @@ double razao_de_contraste(const Cor& a, const Cor& b) {
 
 Cor tom_com_contraste(const Cor& fundo, const Cor& texto, double minimo) {
     if (razao_de_contraste(texto, fundo) < minimo)
-        throw ErroEntrada("A paleta não possui contraste suficiente.");
+        throw Erro(CodigoErro::valor_invalido, "A paleta não possui contraste suficiente.");
     return buscar_contraste(fundo, fundo, texto, minimo);
 }
 
@@ -138,7 +138,7 @@ Paleta paleta(std::string_view fundo_hex, const Cor& acento) {
 
 Paleta paleta_paginas(std::string_view nome) {
     const auto hex = fundo_de_pagina(nome);
-    if (!hex) throw ErroEntrada("Fundo das páginas inválido.");
+    if (!hex) throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
     const Paleta base = paleta(*hex);
     return Paleta{
         .fundo = base.fundo,

@@ -57,7 +57,7 @@ std::string escrever_hex(const Cor& cor);
 // The cover palette: plain mixes of the background toward the text colour.
 Paleta paleta(std::string_view fundo_hex = FUNDO_PADRAO, const Cor& acento = ACENTO_PADRAO);
 // The page palette of a PAGE_BACKGROUNDS name, with contrast-guaranteed tones.
-// An unknown name is an ErroEntrada "Fundo das páginas inválido.".
+// An unknown name is an Erro valor_invalido "Fundo das páginas inválido.".
 Paleta paleta_paginas(std::string_view nome);
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "orvela/base/erros.hpp"
 #include "orvela/base/texto.hpp"
 
 namespace orvela {
@@ -43,8 +44,6 @@ std::string texto_utf16(const std::u32string& texto) {
 
 }  // namespace
 
-std::u32string _utf32(std::string_view texto) { return decodificar_utf8(texto); }
-
 std::optional<unsigned char> codigo_winansi(char32_t c) {
     if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
     static constexpr std::pair<char32_t, unsigned char> EXTRAS[] = {
@@ -77,7 +76,7 @@ Tipografia::Tipografia(const std::array<Fonte, 4>& papeis, pdf::ContextoPtr ctx)
                 p.do_arquivo = true;
                 p.arquivo = papeis[i].arquivo;
                 p.nome_escrita = p.nome_recurso;
-            } catch (const pdf::ErroMupdf&) {
+            } catch (const Erro&) {
                 // An unreadable file serves nothing; the base-14 font stands in.
             }
         }
@@ -120,7 +119,7 @@ const Tipografia::Glifo& Tipografia::glifo(Papel& p, char32_t codigo) const {
 void Tipografia::garantir_fonte(pdf::PaginaPdf& pagina, const Papel& p) const {
     pdf::DocumentoPdf& doc = pagina.documento();
     if (doc.contexto() != ctx_)
-        throw std::logic_error("Tipografia and PDF document use different MuPDF contexts");
+        throw ErroContrato("a tipografia e o documento PDF usam contextos MuPDF diferentes");
     if (pagina.tem_fonte(p.nome_escrita)) return;
     pagina.definir_fonte(p.nome_escrita,
                          p.do_arquivo ? doc.fonte_cid(p.fonte) : doc.fonte_simples(p.fonte));
@@ -129,7 +128,7 @@ void Tipografia::garantir_fonte(pdf::PaginaPdf& pagina, const Papel& p) const {
 double Tipografia::largura(std::string_view texto_, PapelTipografico fonte, double tamanho,
                            double entreletra) const {
     Papel& p = papel(fonte);
-    const std::u32string texto = _utf32(texto_);
+    const std::u32string texto = decodificar_utf8(texto_);
     double avanco = 0.0;
     for (char32_t c : texto) avanco += glifo(p, c).avanco;
     const double espacos = texto.empty() ? 0.0 : static_cast<double>(texto.size() - 1);
@@ -143,7 +142,7 @@ std::string Tipografia::encaixar(std::string_view texto_, PapelTipografico fonte
     // a title of many thousand characters is cut at once. The sums run in the same
     // order as largura(), so the cut is exactly where measuring each prefix puts it.
     Papel& p = papel(fonte);
-    const std::u32string texto = _utf32(texto_);
+    const std::u32string texto = decodificar_utf8(texto_);
     std::vector<double> acumulado(texto.size() + 1, 0.0);
     for (std::size_t i = 0; i < texto.size(); ++i)
         acumulado[i + 1] = acumulado[i] + glifo(p, texto[i]).avanco;
@@ -162,7 +161,7 @@ std::string Tipografia::encaixar(std::string_view texto_, PapelTipografico fonte
 void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
                           PapelTipografico fonte, double tamanho, const Cor& cor, double entreletra,
                           Alinhamento alinhamento) const {
-    const std::u32string texto = _utf32(texto_);
+    const std::u32string texto = decodificar_utf8(texto_);
     if (texto.empty()) return;
     Papel& p = papel(fonte);
 
@@ -217,7 +216,7 @@ void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::strin
 
 std::string encurtar_no_meio(const Tipografia& tipo, std::string_view texto,
                             PapelTipografico fonte, double tamanho, double limite) {
-    const std::u32string cps = _utf32(texto);
+    const std::u32string cps = decodificar_utf8(texto);
     const std::size_t n = cps.size();
     const std::size_t fim_minimo = std::min<std::size_t>(FINAL_IDENTIFICAVEL, n);
     if (tipo.largura(texto, fonte, tamanho) <= limite || n <= fim_minimo) return std::string(texto);

@@ -107,7 +107,5 @@ private:
     mutable std::array<Papel, 4> papeis_;
 };
 
-// UTF-8 → code points; malformed sequences become U+FFFD.
-std::u32string _utf32(std::string_view texto);
 
 }  // namespace orvela

@@ -19,13 +19,15 @@ namespace {
 const char* const SEM_ALTERNATIVAS_NA_CAPA = "A capa não possui alternativas de diagramação.";
 
 std::size_t localizar_pagina(const BookPlan& plan, int page_number) {
-    if (page_number == 0) throw ErroEntrada(SEM_ALTERNATIVAS_NA_CAPA);
+    if (page_number == 0) throw Erro(CodigoErro::sem_alternativa, SEM_ALTERNATIVAS_NA_CAPA);
     for (std::size_t i = 0; i < plan.pages.size(); ++i) {
         if (plan.pages[i].number != page_number) continue;
-        if (plan.pages[i].role == PapelPagina::capa) throw ErroEntrada(SEM_ALTERNATIVAS_NA_CAPA);
+        if (plan.pages[i].role == PapelPagina::capa)
+            throw Erro(CodigoErro::sem_alternativa, SEM_ALTERNATIVAS_NA_CAPA);
         return i;
     }
-    throw ErroEntrada("Página " + std::to_string(page_number) + " não encontrada no plano.");
+    throw Erro(CodigoErro::pagina_inexistente,
+               "Página " + std::to_string(page_number) + " não encontrada no plano.");
 }
 
 // The page's orientation from the ratios: portrait below 1, landscape above 1,
@@ -34,9 +36,11 @@ std::string orientacao_da_pagina(const PagePlan& pagina, const ProporcoesFotos& 
     std::vector<std::string> orientacoes;
     for (const std::string& id : pagina.photo_ids) {
         const auto it = proporcoes.find(id);
-        if (it == proporcoes.end()) throw ErroEntrada("Proporção ausente para a foto: " + id);
+        if (it == proporcoes.end())
+            throw Erro(CodigoErro::valor_invalido, "Proporção ausente para a foto: " + id);
         const double r = it->second;
-        if (!std::isfinite(r) || !(r > 0.0)) throw ErroEntrada("Proporção inválida para a foto: " + id);
+        if (!std::isfinite(r) || !(r > 0.0))
+            throw Erro(CodigoErro::valor_invalido, "Proporção inválida para a foto: " + id);
         orientacoes.push_back(r < 1.0 ? "portrait" : (r > 1.0 ? "landscape" : "square"));
     }
     return orientacao_do_grupo(orientacoes).value_or("mixed");

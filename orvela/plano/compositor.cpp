@@ -31,7 +31,7 @@ bool ids_unicos(const std::vector<PhotoInfo>& fotos) {
 // Sorted into session order; shared ids are an input error.
 std::vector<PhotoInfo> ordenar_unicas(const std::vector<PhotoInfo>& photos) {
     std::vector<PhotoInfo> fotos = ordenar_por_sessao(photos);
-    if (!ids_unicos(fotos)) throw ErroEntrada("Photo ids must be unique");
+    if (!ids_unicos(fotos)) throw Erro(CodigoErro::valor_invalido, "Há fotos repetidas na sessão.");
     return fotos;
 }
 
@@ -111,7 +111,7 @@ void diagramar(const std::vector<std::string>& ids, const PhotoGroup* beat, Diag
         }
         // Every orientation has two single-photograph layouts and only the previous
         // page's is ever excluded, so one photograph always finds its page.
-        if (n == 1) throw std::logic_error("No compatible template for 1 photos");
+        if (n == 1) throw ErroContrato("nenhuma diagramação para uma foto");
     }
     const auto meio = ids.begin() + static_cast<std::ptrdiff_t>((n + 1) / 2);
     diagramar({ids.begin(), meio}, nullptr, d);
@@ -186,7 +186,8 @@ BookPlan compose(const std::vector<PhotoInfo>& photos, Modo mode, std::int64_t s
                    .pages = std::move(d.paginas)};
     // Every page above was chosen to satisfy the checks: a violation is a fault here.
     const std::vector<std::string> violacoes = validate_plan(plano, fotos);
-    if (!violacoes.empty()) throw std::logic_error("Composed plan is invalid: " + juntar(violacoes, "; "));
+    if (!violacoes.empty())
+        throw ErroContrato("o plano composto é inválido: " + juntar(violacoes, "; "));
     return plano;
 }
 
@@ -199,7 +200,8 @@ std::vector<std::string> selecionar_capa(const std::vector<PhotoInfo>& photos, i
     std::set<std::string> ja_escolhidas;
     for (const std::string& id : manual_ids)
         if (mapa.contains(id) && ja_escolhidas.insert(id).second) escolhidas.push_back(id);
-    if (escolhidas.size() > 12) throw ErroEntrada("A cover supports at most 12 manual ids");
+    if (escolhidas.size() > 12)
+        throw Erro(CodigoErro::valor_invalido, "A capa aceita no máximo 12 fotos escolhidas.");
 
     const long long n = static_cast<long long>(fotos.size());
     if (n <= 5) {

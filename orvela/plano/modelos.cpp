@@ -9,7 +9,7 @@ namespace orvela {
 Rect::Rect(double x, double y, double width, double height)
     : x_(x), y_(y), width_(width), height_(height) {
     if (width < 0.0 || height < 0.0)
-        throw ErroEntrada("Rectangle dimensions cannot be negative");
+        throw Erro(CodigoErro::plano_invalido, "Retângulo com largura ou altura negativa.");
 }
 
 namespace {
@@ -20,17 +20,20 @@ void validar_slot(const Slot& slot) {
     const Rect& r = slot.rect;
     const Rect& c = slot.caption;
     if (!normalizado(r.x()) || !normalizado(r.y()))
-        throw ErroEntrada("Slot positions must be normalized");
+        throw Erro(CodigoErro::plano_invalido,
+                   "A posição de uma foto na página deve ficar entre 0 e 1.");
     if (!(r.width() > 0.0) || !(r.height() > 0.0))
-        throw ErroEntrada("Slot dimensions must be positive");
+        throw Erro(CodigoErro::plano_invalido,
+                   "A largura e a altura de uma foto na página devem ser positivas.");
     if (r.right() > 1.0 || r.bottom() > 1.0)
-        throw ErroEntrada("Slots must stay within the normalized page");
+        throw Erro(CodigoErro::plano_invalido, "Uma foto sai da página.");
     if (!normalizado(c.x()) || !normalizado(c.y()))
-        throw ErroEntrada("Caption positions must be normalized");
+        throw Erro(CodigoErro::plano_invalido, "A posição de uma legenda deve ficar entre 0 e 1.");
     if ((c.width() == 0.0) != (c.height() == 0.0))
-        throw ErroEntrada("Caption dimensions must both be positive or empty");
+        throw Erro(CodigoErro::plano_invalido,
+                   "Uma legenda deve ter largura e altura positivas, ou nenhuma das duas.");
     if (c.right() > 1.0 || c.bottom() > 1.0)
-        throw ErroEntrada("Captions must stay within the normalized page");
+        throw Erro(CodigoErro::plano_invalido, "Uma legenda sai da página.");
 }
 
 }  // namespace
@@ -44,10 +47,13 @@ Template::Template(std::string id, std::vector<Slot> slots, std::set<std::string
       density_class_(std::move(density_class)) {
     const std::size_t n = slots_.size();
     if (n != 1 && n != 2 && n != 4)
-        throw ErroEntrada("Templates must contain one, two, or four slots");
-    if (orientations_.empty()) throw ErroEntrada("Templates must accept at least one orientation");
+        throw Erro(CodigoErro::plano_invalido,
+                   "Uma diagramação deve ter uma, duas ou quatro fotos.");
+    if (orientations_.empty())
+        throw Erro(CodigoErro::plano_invalido,
+                   "Uma diagramação deve aceitar ao menos uma orientação.");
     if (density_class_ != "airy" && density_class_ != "dense" && density_class_ != "balanced")
-        throw ErroEntrada("Unknown density class");
+        throw Erro(CodigoErro::plano_invalido, "Densidade de diagramação desconhecida.");
     for (const Slot& slot : slots_) validar_slot(slot);
 }
 

@@ -62,9 +62,9 @@ PhotoGroup::PhotoGroup(std::vector<std::string> photo_ids, PapelPagina role, std
     : photo_ids_(std::move(photo_ids)), role_(role), density_(std::move(density)) {
     const std::size_t n = photo_ids_.size();
     if (n != 1 && n != 2 && n != 4)
-        throw ErroEntrada("Photo groups must contain one, two, or four photographs");
+        throw Erro(CodigoErro::plano_invalido, "Um grupo deve ter uma, duas ou quatro fotos.");
     if (density_ != "airy" && density_ != "balanced" && density_ != "dense")
-        throw ErroEntrada("Unknown group density");
+        throw Erro(CodigoErro::plano_invalido, "Densidade de grupo desconhecida.");
 }
 
 PhotoGroup grupo_do_meio(std::vector<std::string> ids) {
@@ -136,7 +136,7 @@ std::vector<std::string> tomar_complementos_adjacentes(std::vector<FotoPendente>
         for (std::size_t i = 0; i < pendentes.size(); ++i)
             if (std::abs(pendentes[i].rank - alvo) <= MOVIMENTO_MAXIMO) candidatas.push_back(i);
         if (candidatas.empty())
-            throw ErroEntrada("Cannot satisfy the eight-position narrative movement limit");
+            throw ErroContrato("nenhuma foto cabe no limite de oito posições da narrativa");
 
         std::vector<std::size_t> consideradas;
         for (std::size_t i : candidatas)

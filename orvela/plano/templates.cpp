@@ -79,12 +79,12 @@ const Template* buscar_template(const std::string& id) {
 
 const Template& template_por_id(const std::string& id) {
     if (const Template* t = buscar_template(id)) return *t;
-    throw ErroEntrada("Unknown template: " + id);
+    throw Erro(CodigoErro::plano_invalido, "Diagramação desconhecida: " + id + ".");
 }
 
 Rect fit_contain(const Rect& bounds, double ratio) {
     // !(ratio > 0) also turns away NaN, which would otherwise yield a NaN rectangle.
-    if (!(ratio > 0.0)) throw ErroEntrada("ratio must be greater than zero");
+    if (!(ratio > 0.0)) throw ErroContrato("a proporção deve ser maior que zero");
     if (bounds.width() == 0.0 || bounds.height() == 0.0) return Rect(bounds.x(), bounds.y(), 0, 0);
     double largura = bounds.width();
     double altura = bounds.height();

@@ -16,8 +16,7 @@ const std::vector<Template>& catalog();
 // The catalog template with that id, or nullptr when there is none.
 const Template* buscar_template(const std::string& id);
 
-// The catalog template with that id; an unknown id is the input error
-// "Unknown template: {id}".
+// The catalog template with that id; an unknown id is Erro plano_invalido.
 const Template& template_por_id(const std::string& id);
 
 // The largest rectangle of proportion `ratio` (width / height) centred inside

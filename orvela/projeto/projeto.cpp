@@ -15,6 +15,7 @@
 
 #include "orvela/base/arquivo_atomico.hpp"
 #include "orvela/base/arquivos.hpp"
+#include "orvela/base/erros.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/plano/templates.hpp"
@@ -48,7 +49,7 @@ constexpr std::size_t CAMINHO_MAXIMO = 4096;
 
 bool e_texto_exibido(std::string_view campo) {
     return campo == "titulo" || campo == "subtitulo" || campo == "estudio" || campo == "site" ||
-           campo == "chamada";
+           campo == "chamada" || campo == "nota_capa";
 }
 
 // ---- texts that are not UTF-8 ----
@@ -106,7 +107,7 @@ struct Campo {
 };
 
 using C = ConfigCampos;
-const std::array<Campo, 32> CAMPOS{{
+const std::array<Campo, 33> CAMPOS{{
     {"pasta", &C::pasta},
     {"saida", &C::saida},
     {"titulo", &C::titulo},
@@ -135,6 +136,7 @@ const std::array<Campo, 32> CAMPOS{{
     {"capa_zoom", &C::capa_zoom},
     {"capa_enquadramento", &C::capa_enquadramento},
     {"chamada", &C::chamada},
+    {"nota_capa", &C::nota_capa},
     {"limite", &C::limite},
     {"modo", &C::modo},
     {"semente", &C::semente},
@@ -153,10 +155,10 @@ double limitar(double valor, double minimo, double maximo) {
     return valor;
 }
 
-// ---- strict JSON conversions (a mismatch throws std::invalid_argument) ----
+// ---- strict JSON conversions (a mismatch is a malformed project) ----
 
-[[noreturn]] void tipo_errado(std::string_view o_que) {
-    throw std::invalid_argument("unexpected JSON type for " + std::string(o_que));
+[[noreturn]] void tipo_errado(std::string_view) {
+    throw Erro(CodigoErro::projeto_invalido, METADADOS_MALFORMADOS);
 }
 
 std::int64_t inteiro(const Json& valor, std::string_view o_que) {
@@ -284,12 +286,13 @@ void completar(Json& config, const char* chave, Json valor) {
 
 [[noreturn]] void falha_ao_ler(const std::string& caminho, int numero) {
     // A FIFO, a device or a socket in the project's place.
-    if (numero == EINVAL) throw ErroArquivo("Não foi possível abrir " + caminho + ": não é um arquivo comum");
-    throw ErroArquivo("Não foi possível abrir " + caminho + ": " + causa_do_erro(numero));
+    const std::string causa = numero == EINVAL ? "não é um arquivo comum" : causa_do_erro(numero);
+    throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível abrir " + caminho + ": " + causa);
 }
 
 [[noreturn]] void falha_ao_salvar(const std::string& caminho, int numero) {
-    throw ErroArquivo("Não foi possível salvar o projeto " + caminho + ": " + causa_do_erro(numero));
+    throw Erro(CodigoErro::gravacao_falhou,
+               "Não foi possível salvar o projeto " + caminho + ": " + causa_do_erro(numero));
 }
 
 // Far above any real project (a hundred thousand photographs take a few MB), far
@@ -339,7 +342,8 @@ std::optional<CampoInvalido> campo_invalido(const ConfigCampos& campos) {
 }  // namespace
 
 ProjectConfig::ProjectConfig(ConfigCampos campos) : ConfigCampos(std::move(campos)) {
-    if (const auto invalido = campo_invalido(*this)) throw ErroEntrada(invalido->mensagem);
+    if (const auto invalido = campo_invalido(*this))
+        throw Erro(CodigoErro::valor_invalido, invalido->mensagem);
     capa_foco_x = limitar(capa_foco_x, 0.0, 1.0);
     capa_foco_y = limitar(capa_foco_y, 0.0, 1.0);
     capa_zoom = limitar(capa_zoom, 1.0, 2.5);
@@ -360,15 +364,15 @@ ProjectConfig ProjectConfig::from_motor_config(const Config& config) { return Pr
 ProjectConfig ProjectConfig::from_data(const nlohmann::ordered_json& data) {
     if (!data.is_object()) tipo_errado("config");
     for (const auto& [chave, valor] : data.items())
-        if (!e_campo(chave)) throw std::invalid_argument("unknown configuration field: " + chave);
-    if (!data.contains("pasta")) throw std::invalid_argument("configuration without pasta");
+        if (!e_campo(chave)) tipo_errado(chave);
+    if (!data.contains("pasta")) tipo_errado("pasta");
     ConfigCampos campos = campos_padrao();
     for (const Campo& campo : CAMPOS) {
         const auto it = data.find(std::string(campo.nome));
         if (it != data.end()) ler_campo(campos, campo, *it);
     }
     // A value of the right type that no configuration holds is named, not "malformed".
-    if (const auto invalido = campo_invalido(campos)) throw ProjectSchemaError(invalido->no_projeto);
+    if (const auto invalido = campo_invalido(campos)) throw Erro(CodigoErro::projeto_invalido, invalido->no_projeto);
     return ProjectConfig(std::move(campos));
 }
 
@@ -406,17 +410,20 @@ std::string texto_do_projeto(const ProjectState& state) {
     // JSON has no form for infinities or not-a-number: such a file could not be
     // read back, so it is refused before anything is written.
     if (!std::isfinite(state.config.marca_opacidade) || !std::isfinite(state.config.marca_largura))
-        throw ErroEntrada(
+        throw Erro(
+            CodigoErro::valor_invalido,
             "Não foi possível salvar o projeto: a marca d'água tem medida sem valor numérico.");
 
     for (const auto& [campo, valor] : {std::pair{"titulo", &state.config.titulo},
                                        std::pair{"subtitulo", &state.config.subtitulo},
                                        std::pair{"estudio", &state.config.estudio},
                                        std::pair{"site", &state.config.site},
-                                       std::pair{"chamada", &state.config.chamada}})
+                                       std::pair{"chamada", &state.config.chamada},
+                                       std::pair{"nota_capa", &state.config.nota_capa}})
         if (decodificar_utf8(*valor).size() > TEXTO_MAXIMO_PROJETO)
-            throw ErroEntrada("Não foi possível salvar o projeto: o campo " + std::string(campo) +
-                              " passa de " + std::to_string(TEXTO_MAXIMO_PROJETO) + " caracteres.");
+            throw Erro(CodigoErro::valor_invalido,
+                       "Não foi possível salvar o projeto: o campo " + std::string(campo) +
+                           " passa de " + std::to_string(TEXTO_MAXIMO_PROJETO) + " caracteres.");
 
     Json raiz = Json::object();
     raiz["schema_version"] = PROJECT_SCHEMA_VERSION;
@@ -450,8 +457,9 @@ namespace {
 
 nlohmann::ordered_json json_validado(std::string_view bytes, const std::string& path) {
     if (const auto posicao = primeiro_byte_invalido_utf8(bytes); posicao != std::string::npos)
-        throw ErroEntrada("O projeto " + path + " não é um texto UTF-8 válido (byte " +
-                          std::to_string(posicao) + ").");
+        throw Erro(CodigoErro::valor_invalido, "O projeto " + path +
+                                                   " não é um texto UTF-8 válido (byte " +
+                                                   std::to_string(posicao) + ").");
     return ler_json_do_projeto(bytes);
 }
 
@@ -478,7 +486,7 @@ nlohmann::ordered_json ler_json_do_projeto(std::string_view bytes) {
     long valores = 0;
     bool descartando = false;
     const auto vigiar = [&](int profundidade, Json::parse_event_t evento, Json& valor) {
-        if (profundidade > PROFUNDIDADE_MAXIMA) throw ProjectSchemaError(JSON_ILEGIVEL);
+        if (profundidade > PROFUNDIDADE_MAXIMA) throw Erro(CodigoErro::projeto_invalido, JSON_ILEGIVEL);
         using E = Json::parse_event_t;
         if (evento == E::key && profundidade == 1) {
             const std::string* chave = valor.get_ptr<const std::string*>();
@@ -489,22 +497,23 @@ nlohmann::ordered_json ler_json_do_projeto(std::string_view bytes) {
         if (descartando && profundidade >= 1) return false;
         if ((evento == E::value || evento == E::object_start || evento == E::array_start) &&
             ++valores > VALORES_MAXIMOS)
-            throw ProjectSchemaError("Projeto inválido: o arquivo tem mais de " + std::to_string(VALORES_MAXIMOS) +
+            throw Erro(CodigoErro::projeto_invalido, "Projeto inválido: o arquivo tem mais de " + std::to_string(VALORES_MAXIMOS) +
                                      " valores.");
         return true;
     };
     try {
         return Json::parse(bytes, vigiar);
     } catch (const nlohmann::json::exception&) {
-        throw ProjectSchemaError(JSON_ILEGIVEL);
+        throw Erro(CodigoErro::projeto_invalido, JSON_ILEGIVEL);
     }
 }
 
 nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data) {
-    if (!data.is_object()) throw ProjectSchemaError(NAO_E_OBJETO);
+    if (!data.is_object()) throw Erro(CodigoErro::projeto_invalido, NAO_E_OBJETO);
     const auto versao = versao_conhecida(data);
     if (!versao)
-        throw ProjectSchemaError("A versão do projeto " + versao_exibida(data) + " não é suportada.");
+        throw Erro(CodigoErro::projeto_invalido,
+                   "A versão do projeto " + versao_exibida(data) + " não é suportada.");
     // Only the keys the state is read from are carried (moved, never copied); any
     // other subtree of the file is dropped unread.
     Json migrado = Json::object();
@@ -512,7 +521,8 @@ nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data) {
         if (const auto it = data.find(chave); it != data.end()) migrado[chave] = std::move(*it);
     if (versao == PROJECT_SCHEMA_VERSION) return migrado;
     const auto cfg = migrado.find("config");
-    if (cfg == migrado.end() || !cfg->is_object()) throw ProjectSchemaError(METADADOS_MALFORMADOS);
+    if (cfg == migrado.end() || !cfg->is_object())
+        throw Erro(CodigoErro::projeto_invalido, METADADOS_MALFORMADOS);
 
     Json& config = *cfg;
     int atual = *versao;
@@ -538,7 +548,7 @@ nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data) {
 }
 
 BookPlan plano_dos_dados(const nlohmann::ordered_json& data) {
-    if (!data.is_object()) throw ProjectSchemaError(PLANO_AUSENTE);
+    if (!data.is_object()) throw Erro(CodigoErro::projeto_invalido, PLANO_AUSENTE);
     try {
         const Json& paginas = data.at("pages");
         if (!paginas.is_array()) tipo_errado("pages");
@@ -558,15 +568,16 @@ BookPlan plano_dos_dados(const nlohmann::ordered_json& data) {
         plano.mode = *modo;
         plano.cover_photo_ids = textos(data.at("cover_photo_ids"), "cover_photo_ids");
         return plano;
-    } catch (const std::invalid_argument&) {
-        throw ProjectSchemaError(PLANO_MALFORMADO);
+    } catch (const Erro& e) {
+        if (e.codigo() != CodigoErro::projeto_invalido) throw;
+        throw Erro(CodigoErro::projeto_invalido, PLANO_MALFORMADO);
     } catch (const nlohmann::json::exception&) {
-        throw ProjectSchemaError(PLANO_MALFORMADO);
+        throw Erro(CodigoErro::projeto_invalido, PLANO_MALFORMADO);
     }
 }
 
 void validar_plano_gravado(const BookPlan& plan, const std::vector<std::string>& photo_paths) {
-    if (plan.pages.empty() && plan.cover_photo_ids.empty()) throw ProjectSchemaError(PLANO_VAZIO);
+    if (plan.pages.empty() && plan.cover_photo_ids.empty()) throw Erro(CodigoErro::projeto_invalido, PLANO_VAZIO);
     // Views of the paths, sorted: a copy of every path would cost as much as the list.
     std::vector<std::string_view> do_projeto(photo_paths.begin(), photo_paths.end());
     std::sort(do_projeto.begin(), do_projeto.end());
@@ -575,30 +586,34 @@ void validar_plano_gravado(const BookPlan& plan, const std::vector<std::string>&
     };
 
     if (!std::all_of(plan.cover_photo_ids.begin(), plan.cover_photo_ids.end(), pertence))
-        throw ProjectSchemaError("Projeto inválido: a foto da capa não pertence ao projeto.");
+        throw Erro(CodigoErro::projeto_invalido,
+                   "Projeto inválido: a foto da capa não pertence ao projeto.");
     const std::set<std::string> capa(plan.cover_photo_ids.begin(), plan.cover_photo_ids.end());
     if (capa.size() != plan.cover_photo_ids.size())
-        throw ProjectSchemaError("Projeto inválido: a capa contém fotos duplicadas.");
+        throw Erro(CodigoErro::projeto_invalido,
+                   "Projeto inválido: a capa contém fotos duplicadas.");
 
     for (const PagePlan& pagina : plan.pages) {
         const std::string numero = std::to_string(pagina.number);
         if (!std::all_of(pagina.photo_ids.begin(), pagina.photo_ids.end(), pertence))
-            throw ProjectSchemaError("Projeto inválido: a foto da página " + numero +
-                                     " não pertence ao projeto.");
+            throw Erro(CodigoErro::projeto_invalido, "Projeto inválido: a foto da página " +
+                                                         numero + " não pertence ao projeto.");
         const Template* modelo = buscar_template(pagina.template_id);
         if (modelo == nullptr)
-            throw ProjectSchemaError("Projeto inválido: o template da página " + numero +
-                                     " não existe.");
+            throw Erro(CodigoErro::projeto_invalido,
+                       "Projeto inválido: o template da página " + numero + " não existe.");
         if (modelo->slots().size() != pagina.photo_ids.size())
-            throw ProjectSchemaError("Projeto inválido: a página " + numero +
-                                     " tem quantidade de fotos incompatível com o template.");
+            throw Erro(CodigoErro::projeto_invalido,
+                       "Projeto inválido: a página " + numero +
+                           " tem quantidade de fotos incompatível com o template.");
     }
 }
 
 ProjectState estado_dos_dados(const nlohmann::ordered_json& data) {
     try {
         const auto config = data.find("config");
-        if (config == data.end() || !config->is_object()) throw ProjectSchemaError(METADADOS_MALFORMADOS);
+        if (config == data.end() || !config->is_object())
+            throw Erro(CodigoErro::projeto_invalido, METADADOS_MALFORMADOS);
 
         const auto lista = [&](const char* chave) {
             const auto it = data.find(chave);
@@ -624,14 +639,12 @@ ProjectState estado_dos_dados(const nlohmann::ordered_json& data) {
             .cache_keys = std::move(cache_keys),
             .previous_plan = std::move(previous_plan),
         };
-    } catch (const ProjectSchemaError&) {
-        throw;
-    } catch (const ErroEntrada&) {
-        throw ProjectSchemaError(METADADOS_MALFORMADOS);
-    } catch (const std::invalid_argument&) {
-        throw ProjectSchemaError(METADADOS_MALFORMADOS);
+    } catch (const Erro& e) {
+        // Records refused when built (a negative rectangle…) are a malformed file too.
+        if (e.codigo() == CodigoErro::projeto_invalido || e.tipo() != TipoErro::entrada) throw;
+        throw Erro(CodigoErro::projeto_invalido, METADADOS_MALFORMADOS);
     } catch (const nlohmann::json::exception&) {
-        throw ProjectSchemaError(METADADOS_MALFORMADOS);
+        throw Erro(CodigoErro::projeto_invalido, METADADOS_MALFORMADOS);
     }
 }
 

@@ -45,8 +45,8 @@ public:
     static ProjectConfig from_motor_config(const Config& config);
     // From a JSON object of field names to values; absent keys take the project
     // defaults. A key that is not a field name, a missing "pasta" or a value of
-    // another JSON type than its field's throws std::invalid_argument; invalid
-    // values throw the ErroEntrada of the constructor.
+    // another JSON type than its field's is an Erro projeto_invalido; invalid
+    // values throw the constructor's Erro.
     static ProjectConfig from_data(const nlohmann::ordered_json& data);
 
     // A fresh engine configuration with every field; the caller owns it.
@@ -81,8 +81,8 @@ struct ProjectState {
 void save_project(const std::string& path, const ProjectState& state);
 
 // Reads, upgrades and validates a project file; never opens an image. Throws
-// ErroArquivo when the file cannot be read, ErroEntrada when it is not UTF-8, and
-// ProjectSchemaError for everything else this version cannot read safely.
+// Erro arquivo_ilegivel when the file cannot be read, valor_invalido when it is not
+// UTF-8, and projeto_invalido for everything else this version cannot read safely.
 ProjectState load_project(const std::string& path);
 
 }  // namespace orvela

@@ -13,7 +13,7 @@ std::string texto_do_projeto(const ProjectState& state);
 // load_project over a file's bytes already in memory; `path` names it in messages.
 ProjectState ler_projeto(std::string_view bytes, const std::string& path);
 // Parses a project's text; nesting deeper than 64 levels and broken JSON are the
-// ProjectSchemaError "Projeto inválido: JSON não pôde ser lido.".
+// Erro projeto_invalido "Projeto inválido: JSON não pôde ser lido.".
 nlohmann::ordered_json ler_json_do_projeto(std::string_view bytes);
 // Upgrades a parsed project of schema 1 to 3 to schema 4. It works on its own
 // value (callers keep theirs by passing a copy) and keeps only the keys a project
@@ -24,7 +24,7 @@ ProjectState estado_dos_dados(const nlohmann::ordered_json& data);
 // One plan object.
 BookPlan plano_dos_dados(const nlohmann::ordered_json& data);
 // Checks a stored plan against the project's photographs and the template
-// catalog; throws ProjectSchemaError at the first violation.
+// catalog; throws Erro projeto_invalido at the first violation.
 void validar_plano_gravado(const BookPlan& plan, const std::vector<std::string>& photo_paths);
 
 }  // namespace orvela

@@ -64,7 +64,8 @@ ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>&
 }
 
 ProjectState undo_regeneration(const ProjectState& state) {
-    if (!state.previous_plan) throw ErroEntrada("Não há uma regeneração para desfazer.");
+    if (!state.previous_plan)
+        throw Erro(CodigoErro::valor_invalido, "Não há uma regeneração para desfazer.");
     return ProjectState{
         .config = com_semente(state.config, state.previous_plan->seed),
         .plan = *state.previous_plan,

@@ -30,7 +30,7 @@ using Compor = std::function<BookPlan(const std::vector<PhotoInfo>& photos, Modo
 ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>& photos,
                         const Compor& compor = {});
 
-// Back to the plan before the last regeneration, with its seed. Throws ErroEntrada
+// Back to the plan before the last regeneration, with its seed. Throws Erro valor_invalido
 // "Não há uma regeneração para desfazer." when there is none.
 ProjectState undo_regeneration(const ProjectState& state);
 

@@ -1,15 +1,34 @@
 #include "orvela/ui/app.hpp"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QTranslator>
 #include <memory>
 
 #include "orvela/base/recursos.hpp"
 #include "orvela/ui/main_window.hpp"
 
 namespace orvela {
+
+bool instalar_traducoes(const QString& pasta) {
+    // Kept here: the application only holds a pointer to it.
+    static std::unique_ptr<QTranslator> instalada;
+    const QString origem = pasta.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : pasta;
+    const QLocale portugues(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(portugues);
+    auto traducao = std::make_unique<QTranslator>();
+    const bool carregada = traducao->load(portugues, QStringLiteral("qtbase"), QStringLiteral("_"), origem);
+    if (instalada) {
+        QCoreApplication::removeTranslator(instalada.get());
+        instalada.reset();
+    }
+    if (!carregada || !QCoreApplication::installTranslator(traducao.get())) return false;
+    instalada = std::move(traducao);
+    return true;
+}
 
 int principal(int argc, char** argv, const std::string& abrir) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
@@ -24,28 +43,20 @@ int principal(int argc, char** argv, const std::string& abrir) {
     QApplication::setApplicationName(
         QString::fromUtf8(PRODUCT_NAME.data(), static_cast<int>(PRODUCT_NAME.size())));
     QApplication::setOrganizationName(QStringLiteral("Tessela"));
+    // Without Qt's translations the desk still works, in Qt's English.
+    instalar_traducoes();
 
     // The window deletes itself when closed, so it outlives this call when the
     // loop belongs to someone else.
     QPointer<ui::MainWindow> janela = new ui::MainWindow();
     janela->setAttribute(Qt::WA_DeleteOnClose);
-    janela->ajustar_a_tela();
+    // The size the photographer left it at; the first time, one that fits the screen.
+    if (!janela->restaurar_disposicao()) janela->ajustar_a_tela();
     janela->show();
     ui::ControladorMesa* mesa = janela->controlador;
     // Work a killed desk left unsaved comes first; recovered, it is what opens.
     const bool recuperado = mesa->oferecer_recuperacao();
-    if (!abrir.empty() && !recuperado) {
-        const QString caminho = QString::fromStdString(abrir);
-        const QFileInfo info(caminho);
-        if (info.isDir()) {
-            mesa->select_folder(caminho);
-            mesa->request_analysis();
-        } else if (info.isFile()) {
-            mesa->open_project(caminho);
-        } else {
-            mesa->apply_failure(QStringLiteral("caminho não encontrado: ") + caminho);
-        }
-    }
+    if (!abrir.empty() && !recuperado) mesa->abrir(QString::fromStdString(abrir));
     if (!proprio) return 0;
 
     const int status = proprio->exec();

@@ -1,5 +1,6 @@
 #pragma once
 // Starts the editing desk: the Qt application, its settings and the main window.
+#include <QString>
 #include <string>
 
 namespace orvela {
@@ -9,4 +10,10 @@ namespace orvela {
 // With `abrir`, the desk then selects that folder and analyses it, or opens that
 // project; a path that does not exist is reported in the desk's status.
 int principal(int argc, char** argv, const std::string& abrir = {});
+
+// Qt's own texts (file dialogs, standard buttons, the context menus of text
+// fields) in Brazilian Portuguese, from Qt's translations in `pasta` (Qt's own
+// translations folder when empty). Without them the desk works with Qt's
+// English; false then. A later call replaces the translation installed before.
+bool instalar_traducoes(const QString& pasta = {});
 }  // namespace orvela

@@ -1,10 +1,13 @@
 #include "orvela/ui/controlador.hpp"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "orvela/base/recursos.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/motor/folha_contato.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/projeto/regeneracao.hpp"
 #include "orvela/ui/recuperacao.hpp"
@@ -61,15 +65,21 @@ QString nome_de_arquivo(const QString& caminho) {
 
 Modo modo_do_texto(const QString& texto) {
     const auto modo = modo_de_nome(texto.toStdString());
-    if (!modo) throw ErroEntrada("Modo deve ser 'prova' ou 'fotolivro'.");
+    if (!modo) throw Erro(CodigoErro::valor_invalido, "Modo deve ser 'prova' ou 'fotolivro'.");
     return *modo;
 }
 
+// The four identity keys are the cover's whole identity: one left out is empty.
+// The cover's other texts change only when given.
 IdentidadeCapa identidade_aparada(const IdentidadeCapa& identity) {
     IdentidadeCapa aparada;
     for (const char* chave : {"titulo", "estudio", "site", "logo"}) {
         const QString nome = QString::fromLatin1(chave);
         aparada[nome] = identity.value(nome).trimmed();
+    }
+    for (const char* chave : {"subtitulo", "chamada", "nota"}) {
+        const QString nome = QString::fromLatin1(chave);
+        if (identity.contains(nome)) aparada[nome] = identity.value(nome).trimmed();
     }
     return aparada;
 }
@@ -79,6 +89,7 @@ IdentidadeCapa identidade_aparada(const IdentidadeCapa& identity) {
 ControladorMesa::ControladorMesa(QObject* parent, LugaresDaMesa lugares)
     : QObject(parent), arquivo_preferencias_(lugares.preferencias),
       preferencias_(ler_preferencias(lugares.preferencias)),
+      recentes_(ler_recentes(lugares.preferencias)),
       recuperacao_(std::make_unique<CopiaDeRecuperacao>(lugares.recuperacao)) {
     // Every analysis here is followed by a preview of the same photographs: the
     // preview takes the measuring decodes again instead of decoding each file twice.
@@ -100,6 +111,27 @@ int ControladorMesa::preview_width() const {
 }
 
 Config ControladorMesa::engine_config() const { return project_state_->config.to_motor_config(); }
+
+Config ControladorMesa::config_atual() const {
+    return project_state_ ? engine_config() : *draft_config_;
+}
+
+void ControladorMesa::lembrar_recente(TipoRecente tipo, const QString& caminho) {
+    recentes_ = ::orvela::ui::lembrar_recente(tipo, caminho, arquivo_preferencias_);
+    Q_EMIT recentes_changed(recentes_);
+}
+
+void ControladorMesa::esquecer_recentes() {
+    ::orvela::ui::esquecer_recentes(arquivo_preferencias_);
+    recentes_ = {};
+    Q_EMIT recentes_changed(recentes_);
+}
+
+void ControladorMesa::definir_ultimo_pdf(const QString& caminho) {
+    if (caminho == last_export_path_) return;
+    last_export_path_ = caminho;
+    Q_EMIT ultimo_pdf_changed(last_export_path_);
+}
 
 // ---- status and actions ----
 
@@ -138,6 +170,9 @@ void ControladorMesa::sync_actions() {
     a.trocar_capa = pronta;
     a.ajustar_recorte = pronta && !classic_preview_photo_id_.isEmpty() && classic_preview_target_;
     a.gerar_previa_de_novo = projeto && !pronta && livre;
+    a.exportar_folha = (projeto || draft_config_) && livre;
+    a.abrir_pdf = !last_export_path_.isEmpty();
+    a.cancelar = is_busy() && !closing_;
     if (a != acoes_) {
         acoes_ = a;
         Q_EMIT acoes_changed(acoes_);
@@ -150,6 +185,16 @@ void ControladorMesa::sync_actions() {
 void ControladorMesa::trocar_projeto(std::optional<ProjectState> novo) {
     project_state_ = std::move(novo);
     atualizar_modificacao();
+    conferir_avisos_de_resolucao();
+}
+
+void ControladorMesa::conferir_avisos_de_resolucao() {
+    if (avisos_resolucao_.empty()) return;
+    if (project_state_ && project_state_->plan == plano_dos_avisos_ &&
+        project_state_->config.qualidade == qualidade_dos_avisos_)
+        return;
+    avisos_resolucao_.clear();
+    Q_EMIT avisos_de_resolucao(avisos_resolucao_);
 }
 
 void ControladorMesa::editar(ProjectState novo, const QString& descricao) {
@@ -176,6 +221,7 @@ void ControladorMesa::marcar_como_salvo(const QString& arquivo) {
     nome_ = nome_de_arquivo(arquivo);
     Q_EMIT projeto_nomeado(nome_);
     atualizar_modificacao();
+    lembrar_recente(TipoRecente::projeto, arquivo);
 }
 
 QString ControladorMesa::sugestao_de_projeto() const {
@@ -269,16 +315,22 @@ void ControladorMesa::lembrar_preferencias() {
 void ControladorMesa::begin_operation(Trabalho trabalho, const QString& label) {
     trabalho_ = trabalho;
     cancel_event_ = EventoCancelamento();
+    estimativa_.reiniciar();
+    relogio_.start();
     Q_EMIT ocupacao_changed(true, label);
-    // Cards on show stay, dimmed, until the new ones arrive.
-    if (!cartoes_ && trabalho != Trabalho::exportacao) Q_EMIT grade_carregando(label);
+    // Cards on show stay, dimmed, until the new ones arrive; an export leaves them.
+    const bool exporta = trabalho == Trabalho::exportacao || trabalho == Trabalho::folha;
+    if (!cartoes_ && !exporta) Q_EMIT grade_carregando(label);
     set_status(label, QStringLiteral("loading"));
     sync_actions();
 }
 
 void ControladorMesa::update_operation_progress(int percent, const QString& message) {
-    Q_EMIT progresso(std::clamp(percent, 0, 100), message);
-    set_status(message, QStringLiteral("loading"));
+    QString texto = message;
+    if (const auto restante = estimativa_.restante_ms())
+        texto += QStringLiteral(" · ") + texto_restante(*restante);
+    Q_EMIT progresso(std::clamp(percent, 0, 100), texto);
+    set_status(texto, QStringLiteral("loading"));
 }
 
 void ControladorMesa::end_operation() {
@@ -290,6 +342,8 @@ void ControladorMesa::end_operation() {
 
 void ControladorMesa::start_worker(EditorialWorker* worker, Conclusao completion) {
     QThread* thread = preparar_thread(worker, this);
+    connect(worker, &EditorialWorker::andamento, this,
+            [this](int feito, int total) { estimativa_.relatar(feito, total, relogio_.elapsed()); });
     connect(worker, &EditorialWorker::progress, this, &ControladorMesa::update_operation_progress);
     connect(worker, &EditorialWorker::completed, this, &ControladorMesa::worker_completed);
     connect(worker, &EditorialWorker::failed, this, &ControladorMesa::worker_failed);
@@ -401,24 +455,25 @@ void ControladorMesa::mostrar_projeto_instalado() {
     Q_EMIT paginas_alternativas_changed(paginas_alternativas_);
 }
 
-void ControladorMesa::select_folder(const QString& path) {
-    if (is_busy() || closing_) return;
+bool ControladorMesa::select_folder(const QString& path) {
+    if (is_busy() || closing_) return false;
     concluir_pendentes();
-    if (!confirmar_descarte(QStringLiteral("escolher outra pasta"))) return;
+    if (!confirmar_descarte(QStringLiteral("escolher outra pasta"))) return false;
     previa_pendente_ = false;
-    folder_path_ = QDir::cleanPath(QDir(path).absolutePath());
-    const QString titulo = ultimo_componente(folder_path_);
 
     ConfigCampos campos;
-    campos.pasta = para_std(folder_path_);
-    campos.titulo = para_std(titulo);
+    campos.pasta = para_std(path);
     campos.modo = modo_;
     campos.marca_dagua = campos.mostrar_codigos = campos.modo == Modo::prova;
     campos.paisagem = true;
     campos.girar_horizontais = false;
     // The studio's own settings go with it from folder to folder.
     aplicar_preferencias(preferencias_, campos);
-    draft_config_ = Config(campos);
+    // Folder, title, date line and destination by the command line's own rules.
+    draft_config_ = Config(campos).com_padroes();
+    campos = *draft_config_;
+    folder_path_ = de_std(campos.pasta);
+    const QString titulo = de_std(campos.titulo);
 
     arquivo_.clear();
     estado_salvo_.reset();
@@ -428,7 +483,7 @@ void ControladorMesa::select_folder(const QString& path) {
     page_cycle_aspect_ratios_.clear();
     paginas_alternativas_.clear();
     analysis_failures_.clear();
-    last_export_path_.clear();
+    definir_ultimo_pdf(QString());
     nome_ = titulo;
 
     Q_EMIT projeto_nomeado(titulo);
@@ -439,7 +494,27 @@ void ControladorMesa::select_folder(const QString& path) {
     Q_EMIT grade_vazia(QStringLiteral("Analise as fotografias para gerar a primeira diagramação."));
     Q_EMIT diagnostico_aguardando();
     set_status(QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
+    lembrar_recente(TipoRecente::pasta, folder_path_);
     sync_actions();
+    return true;
+}
+
+void ControladorMesa::abrir(const QString& caminho) {
+    if (closing_) return;
+    if (is_busy()) {
+        set_status(QStringLiteral("Aguarde o trabalho em andamento terminar, ou cancele-o, antes de abrir "
+                                  "outra pasta ou projeto."),
+                   QStringLiteral("warning"));
+        return;
+    }
+    const QFileInfo info(caminho);
+    if (info.isDir()) {
+        if (select_folder(caminho)) request_analysis();
+    } else if (info.isFile()) {
+        open_project(caminho);
+    } else {
+        apply_failure(QStringLiteral("caminho não encontrado: ") + caminho);
+    }
 }
 
 void ControladorMesa::open_project_dialog() {
@@ -470,7 +545,7 @@ void ControladorMesa::open_project(const QString& path) {
     forget_previews();
     cartoes_ = false;
     page_cycle_aspect_ratios_.clear();
-    last_export_path_.clear();
+    definir_ultimo_pdf(QString());
     analysis_failures_.clear();
     for (const std::string& ausente : ausentes) {
         const std::string nome = std::filesystem::path(ausente).filename().string();
@@ -485,6 +560,7 @@ void ControladorMesa::open_project(const QString& path) {
                    QStringLiteral("warning"));
     else
         set_status(QStringLiteral("Projeto aberto. Preparando a prévia salva."), QStringLiteral("success"));
+    lembrar_recente(TipoRecente::projeto, arquivo_);
     sync_actions();
     request_preview();
 }
@@ -575,7 +651,7 @@ void ControladorMesa::analysis_completed(const QVariant& result) {
     else if (const auto plano = resultado_como<BookPlan>(result))
         apply_analysis_result(*plano);
     else
-        throw ErroEntrada("O motor não retornou um plano editorial.");
+        throw Erro(CodigoErro::valor_invalido, "O motor não retornou um plano editorial.");
     request_preview();
 }
 
@@ -650,16 +726,16 @@ void ControladorMesa::request_preview() {
                                    operacoes.previa),
                  [this](const QVariant& r) {
                      const auto previa = resultado_como<PreviewResult>(r);
-                     if (!previa) throw ErroEntrada("O motor não retornou a prévia.");
+                     if (!previa) throw Erro(CodigoErro::valor_invalido, "O motor não retornou a prévia.");
                      apply_preview_ready(*previa);
                  });
 }
 
 void ControladorMesa::apply_preview_ready(const PreviewResult& previews) {
-    if (!project_state_) throw ErroEntrada("Não há projeto para receber a prévia.");
+    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Não há projeto para receber a prévia.");
     const std::size_t paginas = project_state_->plan.pages.size();
     if (previews.size() != paginas && previews.size() != paginas + 1)
-        throw ErroEntrada("A quantidade de prévias não corresponde às páginas do plano.");
+        throw Erro(CodigoErro::valor_invalido, "A quantidade de prévias não corresponde às páginas do plano.");
     const std::vector<CoverWarning> avisos = previews.warnings();
     forget_previews();
     if (project_state_->config.estilo_capa == EstiloCapa::classica) {
@@ -694,7 +770,7 @@ void ControladorMesa::request_regeneration() {
 
 void ControladorMesa::regeneration_completed(const QVariant& result) {
     const auto analise = resultado_como<PlanAnalysisResult>(result);
-    if (!analise) throw ErroEntrada("O motor não retornou uma nova diagramação.");
+    if (!analise) throw Erro(CodigoErro::valor_invalido, "O motor não retornou uma nova diagramação.");
     // Edits made while the folder was measured are in the project already.
     ProjectState novo = regenerate(*project_state_, analise->photos);
     // The folder may have changed since: the project lists the photographs measured
@@ -751,26 +827,40 @@ void ControladorMesa::request_export(const QString& path) {
     start_worker(new ExportWorker(engine_config(), project_state_->plan, *cancel_event_, operacoes.exportacao),
                  [this](const QVariant& r) {
                      const auto resultado = resultado_como<Resultado>(r);
-                     if (!resultado) throw ErroEntrada("O motor não retornou o PDF exportado.");
+                     if (!resultado) throw Erro(CodigoErro::valor_invalido, "O motor não retornou o PDF exportado.");
                      apply_export_success(*resultado);
                  });
 }
 
 void ControladorMesa::apply_export_success(const Resultado& result) {
-    last_export_path_ = de_std(result.saida);
+    definir_ultimo_pdf(de_std(result.saida));
     end_operation();
-    set_status(QStringLiteral("PDF exportado com sucesso: ") + ultimo_componente(last_export_path_),
-               QStringLiteral("success"));
+    avisos_resolucao_ = result.resolucao;
+    plano_dos_avisos_ = project_state_->plan;
+    qualidade_dos_avisos_ = project_state_->config.qualidade;
+    Q_EMIT avisos_de_resolucao(avisos_resolucao_);
+    if (avisos_resolucao_.empty())
+        set_status(QStringLiteral("PDF exportado com sucesso: ") + ultimo_componente(last_export_path_),
+                   QStringLiteral("success"));
+    else
+        set_status(QStringLiteral("PDF exportado: %1. %2 fotografia(s) abaixo de %3 ppi; veja o diagnóstico.")
+                       .arg(ultimo_componente(last_export_path_))
+                       .arg(avisos_resolucao_.size())
+                       .arg(PPI_MINIMO),
+                   QStringLiteral("warning"));
     sync_actions();
 }
 
 // ---- failure and cancellation ----
 
 void ControladorMesa::apply_failure(const QString& message) {
+    // An export never touched the grid: what it shows stays.
+    const bool exportava = trabalho_ == Trabalho::exportacao || trabalho_ == Trabalho::folha;
     end_operation();
     set_status(QStringLiteral("Não foi possível concluir: %1. Verifique a pasta e tente novamente.")
                    .arg(detalhe_da_falha(message)),
                QStringLiteral("error"));
+    if (exportava) return;
     if (!project_state_)
         Q_EMIT grade_vazia(
             QStringLiteral("A análise não terminou. Confira a pasta e use Analisar fotografias novamente."));
@@ -779,8 +869,10 @@ void ControladorMesa::apply_failure(const QString& message) {
 }
 
 void ControladorMesa::apply_cancelled() {
+    const bool exportava = trabalho_ == Trabalho::exportacao || trabalho_ == Trabalho::folha;
     end_operation();
     set_status(QStringLiteral("Operação cancelada. Você pode tentar novamente."));
+    if (exportava) return;
     if (!project_state_)
         Q_EMIT grade_vazia(QStringLiteral("Escolha ou analise uma pasta quando quiser continuar."));
     else if (!cartoes_)
@@ -915,7 +1007,7 @@ void ControladorMesa::page_cycle_completed(const QVariant& result) {
         const auto nova = std::find_if(ciclo->plan.pages.begin(), ciclo->plan.pages.end(), numero);
         const auto atual = std::find_if(novo.plan.pages.begin(), novo.plan.pages.end(), numero);
         if (nova == ciclo->plan.pages.end() || atual == novo.plan.pages.end())
-            throw ErroEntrada("a página atualizada não está no plano");
+            throw Erro(CodigoErro::valor_invalido, "a página atualizada não está no plano");
         *atual = *nova;
         // The thumbnail was made for this result alone; the grid takes it over.
         const Miniatura miniatura = std::make_shared<const Imagem>(std::move(ciclo->thumbnail));
@@ -1011,7 +1103,8 @@ void ControladorMesa::update_page_cycle_availability(const std::vector<int>& pag
         bool tem = false;
         try {
             tem = tem_alternativa(plano, numero, page_cycle_ratios_for(plano, {numero}));
-        } catch (const ErroEntrada&) {
+        } catch (const Erro& e) {
+            if (e.tipo() != TipoErro::entrada) throw;
             tem = false;
         }
         if (tem)
@@ -1076,7 +1169,7 @@ void ControladorMesa::set_cover_style(const QString& style) {
 
 void ControladorMesa::set_page_appearance(const QString& background, bool shadow) {
     static const QStringList fundos{QStringLiteral("cinza"), QStringLiteral("preto"), QStringLiteral("branco")};
-    if (!fundos.contains(background)) throw ErroEntrada("Fundo das páginas inválido.");
+    if (!fundos.contains(background)) throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
     if (!project_state_) return;
     const bool igual = de_std(project_state_->config.fundo_paginas) == background &&
                        project_state_->config.sombra_fotos == shadow;
@@ -1123,6 +1216,9 @@ void ControladorMesa::set_cover_identity(const IdentidadeCapa& identity, bool re
         campos.estudio = estudio;
         campos.site = site;
         campos.logo = logo;
+        if (identidade.contains(QStringLiteral("subtitulo"))) campos.subtitulo = valor("subtitulo");
+        if (identidade.contains(QStringLiteral("chamada"))) campos.chamada = valor("chamada");
+        if (identidade.contains(QStringLiteral("nota"))) campos.nota_capa = valor("nota");
     };
     // A page laid out again renders with the project as it was: the edit waits.
     if (page_cycle_running()) {
@@ -1233,14 +1329,14 @@ void ControladorMesa::classic_photo_chosen(const QString& photo_id) {
 }
 
 void ControladorMesa::replace_cover_photo(int slot, const QString& photo_id) {
-    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de alterar a capa.");
+    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de alterar a capa.");
     std::vector<std::string> capa = project_state_->plan.cover_photo_ids;
     if (slot < 0 || slot >= static_cast<int>(capa.size())) throw std::out_of_range("Posição de capa inválida.");
     const std::string id = para_std(photo_id);
-    if (!belongs_to_project(id, true)) throw ErroEntrada("A fotografia escolhida não pertence a este projeto.");
+    if (!belongs_to_project(id, true)) throw Erro(CodigoErro::valor_invalido, "A fotografia escolhida não pertence a este projeto.");
     for (int i = 0; i < static_cast<int>(capa.size()); ++i)
         if (i != slot && capa[static_cast<std::size_t>(i)] == id)
-            throw ErroEntrada("Essa fotografia já está na capa.");
+            throw Erro(CodigoErro::valor_invalido, "Essa fotografia já está na capa.");
     capa[static_cast<std::size_t>(slot)] = id;
 
     // Kept in the configuration too, so that a regeneration keeps the choice.
@@ -1256,9 +1352,9 @@ void ControladorMesa::replace_cover_photo(int slot, const QString& photo_id) {
 }
 
 void ControladorMesa::set_classic_cover_photo(const QString& photo_id) {
-    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de alterar a capa.");
+    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de alterar a capa.");
     const std::string id = para_std(photo_id);
-    if (!belongs_to_project(id, false)) throw ErroEntrada("A fotografia escolhida não pertence a este projeto.");
+    if (!belongs_to_project(id, false)) throw Erro(CodigoErro::valor_invalido, "A fotografia escolhida não pertence a este projeto.");
     // A crop made for another photograph means nothing for this one.
     ProjectState novo = *project_state_;
     ConfigCampos campos = novo.config;
@@ -1309,12 +1405,12 @@ void ControladorMesa::crop_unreadable(const QString& message) { set_status(messa
 
 void ControladorMesa::set_classic_crop(double focus_x, double focus_y, double zoom, const QString& mode,
                                       const std::optional<QString>& photo_id) {
-    if (!project_state_) throw ErroEntrada("Analise as fotografias antes de ajustar a capa.");
+    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de ajustar a capa.");
     const std::string modo = para_std(mode);
-    if (modo != MODO_MANUAL && modo != MODO_AUTOMATICO) throw ErroEntrada("Enquadramento da capa inválido.");
+    if (modo != MODO_MANUAL && modo != MODO_AUTOMATICO) throw Erro(CodigoErro::valor_invalido, "Enquadramento da capa inválido.");
     const std::string foto = photo_id ? para_std(*photo_id) : project_state_->config.foto_capa_id;
     if (!foto.empty() && !belongs_to_project(foto, false))
-        throw ErroEntrada("A fotografia exibida não pertence a este projeto.");
+        throw Erro(CodigoErro::valor_invalido, "A fotografia exibida não pertence a este projeto.");
     // The configuration clamps the focus and the zoom to their ranges.
     ProjectState novo = *project_state_;
     ConfigCampos campos = novo.config;
@@ -1329,6 +1425,137 @@ void ControladorMesa::set_classic_crop(double focus_x, double focus_y, double zo
     set_status(QStringLiteral("Enquadramento da Capa Clássica atualizado."), QStringLiteral("success"));
     sync_actions();
     preview_after_edit();
+}
+
+// ---- output settings ----
+
+template <class F>
+bool ControladorMesa::editar_config(F&& mudanca, const QString& descricao) {
+    if (draft_config_) {
+        ConfigCampos rascunho = *draft_config_;
+        mudanca(rascunho);
+        draft_config_ = Config(rascunho);
+    }
+    if (!project_state_) return false;
+    ConfigCampos campos = project_state_->config;
+    const ConfigCampos antes = campos;
+    mudanca(campos);
+    if (campos == antes) return false;
+    ProjectState novo = *project_state_;
+    novo.config = ProjectConfig(campos);
+    editar(std::move(novo), descricao);
+    return true;
+}
+
+void ControladorMesa::set_watermark_opacity(double opacity) {
+    if (!std::isfinite(opacity)) return;
+    const double valor = std::clamp(opacity, 0.0, 1.0);
+    if (!editar_config([&](ConfigCampos& c) { c.marca_opacidade = valor; }, QStringLiteral("Marca d’água")))
+        return;
+    // A clean photobook carries no watermark: nothing on show changes.
+    if (project_state_->plan.mode != Modo::prova) {
+        set_status(QStringLiteral("Marca d’água das provas ajustada."));
+        sync_actions();
+        return;
+    }
+    Q_EMIT paginas_invalidas();
+    forget_previews();
+    set_status(valor <= 0.0 ? QStringLiteral("Provas sem marca d’água. Preparando a prévia.")
+                            : QStringLiteral("Marca d’água ajustada. Preparando a prévia."));
+    sync_actions();
+    preview_after_edit();
+}
+
+void ControladorMesa::set_quality(const QString& quality) {
+    const auto nivel = qualidade_de_nome(para_std(quality));
+    if (!nivel) throw Erro(CodigoErro::valor_invalido, "Qualidade deve ser leve, normal ou alta.");
+    // The preview is drawn at its own size whatever the quality: it stays.
+    if (!editar_config([&](ConfigCampos& c) { c.qualidade = *nivel; }, QStringLiteral("Qualidade do PDF")))
+        return;
+    const Qualidade& q = qualidade_de(*nivel);
+    set_status(QStringLiteral("Qualidade do PDF: %1, %2 dpi.").arg(de_std(std::string(q.nome))).arg(q.dpi));
+    sync_actions();
+}
+
+void ControladorMesa::set_bleed(double millimetres) {
+    if (!std::isfinite(millimetres)) return;
+    const double valor = std::clamp(millimetres, 0.0, SANGRIA_MAXIMA_MM);
+    // The preview shows the trimmed page: the bleed only widens the exported one.
+    if (!editar_config([&](ConfigCampos& c) { c.sangria_mm = valor; }, QStringLiteral("Sangria")))
+        return;
+    set_status(valor <= 0.0 ? QStringLiteral("PDF sem sangria.")
+                            : QStringLiteral("Sangria de %1 mm em cada lado das páginas exportadas.")
+                                  .arg(QLocale().toString(valor, 'f', valor == std::floor(valor) ? 0 : 1)));
+    sync_actions();
+}
+
+void ControladorMesa::set_subfolders(bool include) {
+    // The photographs of a project are those its analysis found: subfolders enter
+    // with the next analysis.
+    if (!editar_config([&](ConfigCampos& c) { c.recursivo = include; }, QStringLiteral("Subpastas")))
+        return;
+    set_status(include ? QStringLiteral("As subpastas entram na próxima análise. Use “Analisar fotografias” "
+                                        "para incluí-las.")
+                       : QStringLiteral("As subpastas ficam de fora da próxima análise. Use “Analisar "
+                                        "fotografias” para aplicar."));
+    sync_actions();
+}
+
+// ---- contact sheet ----
+
+void ControladorMesa::export_contact_sheet_dialog() {
+    if ((!project_state_ && !draft_config_) || is_busy() || closing_ || !interlocutor_) return;
+    concluir_pendentes();
+    const Config config = config_atual();
+    const auto opcoes = interlocutor_->opcoes_da_folha(de_std(saida_da_folha(config)), config.por_pagina);
+    if (opcoes) request_contact_sheet(opcoes->destino, opcoes->por_pagina);
+}
+
+void ControladorMesa::request_contact_sheet(const QString& path, int por_pagina) {
+    if ((!project_state_ && !draft_config_) || is_busy() || closing_ || path.isEmpty()) return;
+    concluir_pendentes();
+    const int n = std::clamp(por_pagina, 1, 48);
+    editar_config([&](ConfigCampos& c) { c.por_pagina = n; }, QStringLiteral("Fotos por página da folha de contato"));
+    Config config = config_atual();
+    config.saida = para_std(path);
+    begin_operation(Trabalho::folha, QStringLiteral("Exportando a folha de contato…"));
+    start_worker(new ContactSheetWorker(config, *cancel_event_, operacoes.folha), [this](const QVariant& r) {
+        const auto resultado = resultado_como<Resultado>(r);
+        if (!resultado) throw ErroContrato("o motor não retornou a folha de contato");
+        definir_ultimo_pdf(de_std(resultado->saida));
+        end_operation();
+        set_status(QStringLiteral("Folha de contato exportada: %1 (%2 fotos).")
+                       .arg(ultimo_componente(last_export_path_))
+                       .arg(resultado->fotos),
+                   QStringLiteral("success"));
+        sync_actions();
+    });
+}
+
+// ---- the exported PDF ----
+
+void ControladorMesa::abrir_pdf() {
+    if (last_export_path_.isEmpty()) return;
+    if (!QFileInfo(last_export_path_).isFile()) {
+        set_status(QStringLiteral("O PDF exportado não está mais em %1.").arg(last_export_path_),
+                   QStringLiteral("error"));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(last_export_path_)))
+        set_status(QStringLiteral("Nenhum programa abriu o PDF. Ele está em %1.").arg(last_export_path_),
+                   QStringLiteral("warning"));
+}
+
+void ControladorMesa::mostrar_pdf_na_pasta() {
+    if (last_export_path_.isEmpty()) return;
+    const QString pasta = QFileInfo(last_export_path_).absolutePath();
+    if (!QFileInfo(pasta).isDir()) {
+        set_status(QStringLiteral("A pasta do PDF exportado não existe mais: %1.").arg(pasta),
+                   QStringLiteral("error"));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(pasta)))
+        set_status(QStringLiteral("Nenhum programa abriu a pasta %1.").arg(pasta), QStringLiteral("warning"));
 }
 
 }  // namespace orvela::ui

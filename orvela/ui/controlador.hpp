@@ -8,6 +8,7 @@
 // (`edicao`), so an edit can be undone by installing the state before it again
 // (`restaurar_estado`). The project is kept as a recovery copy after every change
 // until it is saved or the desk closes cleanly.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,7 @@
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/motor/config.hpp"
 #include "orvela/projeto/projeto.hpp"
+#include "orvela/ui/estimativa.hpp"
 #include "orvela/ui/preferencias.hpp"
 #include "orvela/ui/workers.hpp"
 
@@ -33,6 +35,12 @@ class QTimer;
 namespace orvela::ui {
 
 class CopiaDeRecuperacao;
+
+// The contact sheet as the photographer asked for it.
+struct OpcoesDaFolha {
+    QString destino;
+    int por_pagina = 4;
+};
 
 // What the controller asks the person at the desk. The window answers with
 // dialogs; tests answer from a script. An empty text means "nothing chosen".
@@ -48,6 +56,12 @@ public:
     virtual Resposta alteracoes_nao_salvas(const QString& projeto, const QString& acao) = 0;
     // A desk that ended without closing left `projeto` unsaved: recover it?
     virtual bool recuperar(const QString& projeto, const QString& quando) = 0;
+    // Photographs per page and destination of a contact sheet; none: not now.
+    virtual std::optional<OpcoesDaFolha> opcoes_da_folha(const QString& sugestao, int por_pagina) {
+        (void)sugestao;
+        (void)por_pagina;
+        return std::nullopt;
+    }
 };
 
 // Which of the desk's actions can be used now.
@@ -64,6 +78,9 @@ struct Acoes {
     bool trocar_capa = false;
     bool ajustar_recorte = false;
     bool gerar_previa_de_novo = false;  // a preview was cancelled, failed or is out of date
+    bool exportar_folha = false;        // a contact sheet of the folder
+    bool abrir_pdf = false;             // the last PDF exported is known
+    bool cancelar = false;              // work in progress
     bool operator==(const Acoes&) const = default;
 };
 
@@ -89,8 +106,9 @@ public:
         PreviewWorker::Operacao previa;
         PageCycleWorker::Operacao ciclo;
         ExportWorker::Operacao exportacao;
+        ContactSheetWorker::Operacao folha;
     };
-    enum class Trabalho { nenhum, analise, previa, regeneracao, exportacao, ciclos };
+    enum class Trabalho { nenhum, analise, previa, regeneracao, exportacao, folha, ciclos };
 
     explicit ControladorMesa(QObject* parent = nullptr, LugaresDaMesa lugares = {});
     ~ControladorMesa() override;
@@ -131,6 +149,7 @@ public:
     // The name shown for the project: its file's, else its folder's.
     const QString& nome_do_projeto() const { return nome_; }
     const PreferenciasEstudio& preferencias() const { return preferencias_; }
+    const Recentes& recentes() const { return recentes_; }
     // The recovery copy of this desk (it exists while there is unsaved work).
     QString copia_de_recuperacao() const;
 
@@ -142,8 +161,14 @@ public:
     void set_visible(bool visible) { visivel_ = visible; }
 
     // ---- folder and project ----
-    void select_folder(const QString& path);
+    // The folder's configuration is completed as the command line completes its
+    // own (title, date line, destination). False when it was not chosen (busy, or
+    // unsaved work kept).
+    bool select_folder(const QString& path);
     void open_project(const QString& path);
+    // A session folder is chosen and analysed, a project file opened: what the
+    // desk does with a path given at start, dropped on the window or recent.
+    void abrir(const QString& caminho);
     // Writes the project to `path`, which becomes its file. False on a failure,
     // shown in the status.
     bool save_project(const QString& path);
@@ -160,13 +185,16 @@ public:
     // ---- project edits ----
     // Each edit installs a changed project and marks the preview out of date.
     // Refusals (no project, a value or photograph that does not belong) change
-    // nothing and raise ErroEntrada, or std::out_of_range for a cover position.
+    // nothing and raise Erro valor_invalido, or std::out_of_range for a cover position.
     void set_mode(const QString& mode);
     void replace_cover_photo(int slot, const QString& photo_id);
     void set_classic_cover_photo(const QString& photo_id);
     void set_classic_crop(double focus_x, double focus_y, double zoom,
                           const QString& mode = QStringLiteral("manual"),
                           const std::optional<QString>& photo_id = std::nullopt);
+    // The contact sheet of the folder into `path`, `por_pagina` photographs a page
+    // (kept in the project).
+    void request_contact_sheet(const QString& path, int por_pagina);
     // Installs a state an edit left or replaced (an undo or redo of that edit):
     // shown in the sidebar, its preview rendered. Refused while busy.
     bool restaurar_estado(const ProjectState& estado, const QString& status);
@@ -216,6 +244,19 @@ public Q_SLOTS:
     void crop_applied(double focus_x, double focus_y, double zoom, const QString& mode,
                       const QString& photo_id);
     void crop_unreadable(const QString& message);
+    // Settings of the output; each is kept in the project (or in the folder's
+    // configuration before there is one). The watermark's preview follows it.
+    void set_watermark_opacity(double opacity);
+    void set_quality(const QString& quality);
+    void set_subfolders(bool include);
+    // Bleed of the exported pages, held to 0..SANGRIA_MAXIMA_MM; the preview stays.
+    void set_bleed(double millimetres);
+    // "Exportar folha de contato…": asks photographs per page and destination.
+    void export_contact_sheet_dialog();
+    // The last PDF exported, in the system's viewer, or its folder.
+    void abrir_pdf();
+    void mostrar_pdf_na_pasta();
+    void esquecer_recentes();
 
 Q_SIGNALS:
     void status_changed(const QString& message, const QString& kind);
@@ -227,6 +268,9 @@ Q_SIGNALS:
     // The top bar's project name, and the unsaved mark of the window's title.
     void projeto_nomeado(const QString& nome);
     void modificado_changed(bool modificado);
+    void recentes_changed(const orvela::ui::Recentes& recentes);
+    // The PDF last exported (empty: none for this folder or project).
+    void ultimo_pdf_changed(const QString& path);
     // The sidebar: the folder, and the settings of a project installed from
     // outside it (a folder, an opened, recovered or restored project).
     void pasta_mostrada(const QString& folder, bool project_loaded);
@@ -245,6 +289,9 @@ Q_SIGNALS:
     void diagnostico(const orvela::BookPlan& plan, int failed_count,
                      const std::vector<orvela::Falha>& failures);
     void diagnostico_aguardando();
+    // Photographs the last export placed below PPI_MINIMO, while the plan and the
+    // quality are those it was made with (empty: none, or out of date).
+    void avisos_de_resolucao(const std::vector<orvela::AvisoResolucao>& avisos);
     // The dialogs the window opens (window-modal, never blocking).
     void dialogo_da_capa(const QStringList& selected, const QStringList& available, bool classic);
     void dialogo_do_recorte(const QString& photo, const orvela::ClassicCrop& crop,
@@ -274,6 +321,13 @@ private:
     bool salvar_antes(const QString& destino_sugerido);
     void mostrar_projeto_instalado();
     QString sugestao_de_projeto() const;
+    // The project's configuration, or the folder's before there is a project.
+    Config config_atual() const;
+    void lembrar_recente(TipoRecente tipo, const QString& caminho);
+    void definir_ultimo_pdf(const QString& caminho);
+    // Changes the configuration of the project (an edit) and of the folder's draft.
+    template <class F>
+    bool editar_config(F&& mudanca, const QString& descricao);
 
     // General operations.
     void begin_operation(Trabalho trabalho, const QString& label);
@@ -288,6 +342,7 @@ private:
     void regeneration_completed(const QVariant& result);
     void warn_shutdown_delay();
     void show_plan_in_diagnostics();
+    void conferir_avisos_de_resolucao();
     void forget_previews();
     void concluir_pendentes();
     Config engine_config() const;
@@ -319,6 +374,9 @@ private:
     Interlocutor* interlocutor_ = nullptr;
     QString arquivo_preferencias_;
     PreferenciasEstudio preferencias_;
+    Recentes recentes_;
+    EstimativaRestante estimativa_;
+    QElapsedTimer relogio_;
     std::unique_ptr<CopiaDeRecuperacao> recuperacao_;
 
     std::optional<ProjectState> project_state_;
@@ -334,6 +392,11 @@ private:
     bool cartoes_ = false;
     Trabalho trabalho_ = Trabalho::nenhum;
     QString last_export_path_;
+    // The last export's low-resolution photographs, with the plan and quality they
+    // were judged at: page numbers mean nothing in another plan.
+    std::vector<AvisoResolucao> avisos_resolucao_;
+    BookPlan plano_dos_avisos_;
+    NivelQualidade qualidade_dos_avisos_ = NivelQualidade::normal;
     std::optional<Config> draft_config_;
     std::optional<EventoCancelamento> cancel_event_;
     // Workers by their token: a finished worker deletes itself on its own thread,

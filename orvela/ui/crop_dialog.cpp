@@ -66,9 +66,9 @@ CropCanvas::CropCanvas(QImage display, std::pair<int, int> source_size, const Cl
     : QWidget(parent), display_(std::move(display)), source_size_(source_size), target_size_(target_size),
       faces_(std::move(faces)), crop_(normalizar_recorte(crop)) {
     if (display_.isNull() || source_size.first <= 0 || source_size.second <= 0)
-        throw ErroEntrada("A fotografia da capa não pôde ser lida.");
+        throw Erro(CodigoErro::imagem_invalida, "A fotografia da capa não pôde ser lida.");
     if (target_size.first <= 0 || target_size.second <= 0)
-        throw ErroEntrada("O tamanho do recorte da capa é inválido.");
+        throw Erro(CodigoErro::valor_invalido, "O tamanho do recorte da capa é inválido.");
 
     setObjectName(QStringLiteral("cropCanvas"));
     setAccessibleName(QStringLiteral("Prévia do enquadramento da capa"));
@@ -257,7 +257,8 @@ std::vector<FaceBox> procurar_rostos(const QString& caminho, const Imagem& foto)
     std::vector<FaceBox> rostos;
     try {
         rostos = detect_faces(foto);
-    } catch (const ErroExecucao&) {
+    } catch (const Erro& e) {
+        if (e.tipo() != TipoErro::execucao) throw;
     }
     std::lock_guard trava(trava_dos_rostos);
     rostos_procurados().emplace(chave_do_arquivo(caminho), rostos);

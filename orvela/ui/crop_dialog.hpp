@@ -37,7 +37,7 @@ public:
     // Pixels one arrow press moves the photograph; four times as far with Shift.
     static constexpr int KEY_STEP = 8;
 
-    // ErroEntrada "A fotografia da capa não pôde ser lida." for a null image and
+    // Erro imagem_invalida "A fotografia da capa não pôde ser lida." for a null image and
     // "O tamanho do recorte da capa é inválido." for a target that is not positive.
     CropCanvas(const QImage& image, const ClassicCrop& crop, std::pair<int, int> target_size,
                std::vector<FaceBox> faces = {}, QWidget* parent = nullptr);

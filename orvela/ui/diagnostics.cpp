@@ -27,7 +27,8 @@ QLabel* rotulo(const QString& texto, const char* nome, QWidget* pai) {
 
 DiagnosticsPanel::DiagnosticsPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("diagnosticsPanel"));
-    setFixedWidth(WIDTH);
+    setMinimumWidth(WIDTH);
+    setMaximumWidth(MAX_WIDTH);
     setAttribute(Qt::WA_StyledBackground);
 
     auto* layout = new QVBoxLayout(this);
@@ -65,6 +66,11 @@ DiagnosticsPanel::DiagnosticsPanel(QWidget* parent) : QFrame(parent) {
     warnings_label = rotulo(QStringLiteral("Nenhum alerta no momento."), "mutedText", this);
     warnings_label->setWordWrap(true);
     layout->addWidget(warnings_label);
+    resolution_label = rotulo(QString(), "warningText", this);
+    resolution_label->setWordWrap(true);
+    resolution_label->setContentsMargins(0, 12, 0, 0);
+    resolution_label->hide();
+    layout->addWidget(resolution_label);
     layout->addStretch(1);
 }
 
@@ -108,6 +114,26 @@ void DiagnosticsPanel::set_plan(const BookPlan& plan, int failed_count,
                 : QStringLiteral("Confira os arquivos que não puderam ser lidos e tente novamente."));
         warnings_label->setToolTip(QString());
     }
+}
+
+void DiagnosticsPanel::set_resolution_warnings(const std::vector<AvisoResolucao>& warnings) {
+    QStringList linhas{QStringLiteral("Resolução baixa para impressão:")};
+    QStringList todas;
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        const AvisoResolucao& aviso = warnings[i];
+        const QString linha = QStringLiteral("%1: %2 ppi na página %3 (abaixo de %4)")
+                                  .arg(de_utf8(aviso.codigo))
+                                  .arg(aviso.ppi)
+                                  .arg(aviso.pagina)
+                                  .arg(PPI_MINIMO);
+        if (i < LISTED_RESOLUTION_WARNINGS) linhas << linha;
+        todas << linha;
+    }
+    if (warnings.size() > LISTED_RESOLUTION_WARNINGS)
+        linhas << QStringLiteral("e mais %1 fotografia(s)").arg(warnings.size() - LISTED_RESOLUTION_WARNINGS);
+    resolution_label->setText(linhas.join(QLatin1Char('\n')));
+    resolution_label->setToolTip(todas.join(QLatin1Char('\n')));
+    resolution_label->setVisible(!warnings.empty());
 }
 
 void DiagnosticsPanel::set_summary(const DiagnosticSummary& summary) {

@@ -20,8 +20,10 @@ class DiagnosticsPanel : public QFrame {
 
 public:
     static constexpr int WIDTH = 235;
+    static constexpr int MAX_WIDTH = 420;
     // Failures listed one per line before the rest is only counted.
     static constexpr int LISTED_FAILURES = 3;
+    static constexpr int LISTED_RESOLUTION_WARNINGS = 5;
 
     explicit DiagnosticsPanel(QWidget* parent = nullptr);
 
@@ -29,6 +31,8 @@ public:
     void set_plan(const BookPlan& plan, int failed_count = 0,
                   const std::vector<Falha>& failures = {});
     void set_summary(const DiagnosticSummary& summary);
+    // The photographs the last export placed below PPI_MINIMO; empty hides them.
+    void set_resolution_warnings(const std::vector<AvisoResolucao>& warnings);
 
     int failed_count() const { return failed_count_; }
     const std::vector<Falha>& failure_details() const { return failure_details_; }
@@ -39,6 +43,7 @@ public:
     QLabel* impact_value = nullptr;
     QLabel* order_value = nullptr;
     QLabel* warnings_label = nullptr;
+    QLabel* resolution_label = nullptr;
 
 private:
     int failed_count_ = 0;

@@ -1,9 +1,15 @@
 #include "orvela/ui/main_window.hpp"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,8 +21,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QShortcut>
+#include <QSplitter>
 #include <QStyle>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -30,11 +38,11 @@
 
 namespace orvela::ui {
 
-namespace {
-
 QString nome_do_produto() {
     return QString::fromUtf8(PRODUCT_NAME.data(), static_cast<qsizetype>(PRODUCT_NAME.size()));
 }
+
+namespace {
 
 QString titulo_da_mesa() { return nome_do_produto() + QStringLiteral(" · Mesa de edição"); }
 
@@ -50,7 +58,9 @@ void repolir(QWidget* widget) {
 QString pasta_da_mesa() { return QString::fromStdString((pasta_de_dados() / "orvela" / "ui").string()); }
 
 MainWindow::MainWindow(QWidget* parent, LugaresDaMesa lugares)
-    : QMainWindow(parent), perguntas_(std::make_unique<PerguntasDaJanela>(this)) {
+    : QMainWindow(parent),
+      perguntas_(std::make_unique<PerguntasDaJanela>(this, lugares.preferencias)),
+      arquivo_preferencias_(lugares.preferencias) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(titulo_da_mesa());
     // A missing icon leaves the window without one.
@@ -63,11 +73,18 @@ MainWindow::MainWindow(QWidget* parent, LugaresDaMesa lugares)
     controlador->set_interlocutor(perguntas_.get());
 
     build_layout();
+    build_menus();
     wire_panels();
+    wire_menus();
     wire_controller();
     load_theme();
     show_actions(controlador->acoes());
     show_status(controlador->status_message(), controlador->status_kind());
+
+    // A session folder or a project dropped anywhere on the window opens, the
+    // text fields included (they would otherwise take the path as text).
+    setAcceptDrops(true);
+    for (QLineEdit* campo : findChildren<QLineEdit*>()) campo->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
@@ -84,6 +101,30 @@ void MainWindow::ajustar_a_tela() {
     const QRect livre = tela->availableGeometry();
     if (livre.width() < 1366 + 16 || livre.height() < 768 + 48)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool MainWindow::restaurar_disposicao() {
+    const QSize tamanho = lembranca(QStringLiteral("janela/tamanho"), {}, arquivo_preferencias_).toSize();
+    if (!tamanho.isValid()) return false;
+    // A screen smaller than the one it was left on: the window fits this one.
+    QSize cabe = tamanho;
+    if (const QScreen* tela = screen()) cabe = cabe.boundedTo(tela->availableGeometry().size());
+    resize(cabe.expandedTo(minimumSize()));
+    const QByteArray divisores =
+        lembranca(QStringLiteral("janela/divisores"), {}, arquivo_preferencias_).toByteArray();
+    if (!divisores.isEmpty()) desk_splitter->restoreState(divisores);
+    if (lembranca(QStringLiteral("janela/maximizada"), false, arquivo_preferencias_).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    return true;
+}
+
+void MainWindow::guardar_disposicao() const {
+    // The size it has when not maximised, so that leaving maximised restores it.
+    const bool maximizada = isMaximized() || isFullScreen();
+    const QSize tamanho = maximizada ? normalGeometry().size() : size();
+    lembrar(QStringLiteral("janela/tamanho"), tamanho.isValid() ? tamanho : size(), arquivo_preferencias_);
+    lembrar(QStringLiteral("janela/maximizada"), isMaximized(), arquivo_preferencias_);
+    lembrar(QStringLiteral("janela/divisores"), desk_splitter->saveState(), arquivo_preferencias_);
 }
 
 // ---- construction ----
@@ -167,32 +208,46 @@ void MainWindow::build_layout() {
     auto* horizontal = new QHBoxLayout(mesa);
     horizontal->setContentsMargins(0, 0, 0, 0);
     horizontal->setSpacing(0);
-    sidebar = new WorkflowSidebar(mesa);
-    preview_grid = new PreviewGrid(mesa);
-    diagnostics = new DiagnosticsPanel(mesa);
-    horizontal->addWidget(sidebar);
-    horizontal->addWidget(preview_grid, 1);
-    horizontal->addWidget(diagnostics);
+    // The side panels can be widened (long folder names, long failure lists);
+    // the pages take the rest.
+    desk_splitter = new QSplitter(Qt::Horizontal, mesa);
+    desk_splitter->setObjectName(QStringLiteral("deskSplitter"));
+    desk_splitter->setChildrenCollapsible(false);
+    desk_splitter->setHandleWidth(4);
+    sidebar = new WorkflowSidebar(desk_splitter);
+    preview_grid = new PreviewGrid(desk_splitter);
+    diagnostics = new DiagnosticsPanel(desk_splitter);
+    desk_splitter->addWidget(sidebar);
+    desk_splitter->addWidget(preview_grid);
+    desk_splitter->addWidget(diagnostics);
+    desk_splitter->setStretchFactor(0, 0);
+    desk_splitter->setStretchFactor(1, 1);
+    desk_splitter->setStretchFactor(2, 0);
+    desk_splitter->setSizes({WorkflowSidebar::WIDTH, 1366 - WorkflowSidebar::WIDTH - DiagnosticsPanel::WIDTH,
+                             DiagnosticsPanel::WIDTH});
+    horizontal->addWidget(desk_splitter);
     vertical->addWidget(mesa, 1);
 
     setCentralWidget(raiz);
 }
 
 void MainWindow::wire_panels() {
-    const auto atalho = [this](const char* teclas, auto operacao) {
-        auto* a = new QShortcut(QKeySequence(QString::fromLatin1(teclas)), this);
-        a->setContext(Qt::WindowShortcut);
-        connect(a, &QShortcut::activated, controlador, operacao);
-    };
-    atalho("Ctrl+O", &ControladorMesa::open_project_dialog);
-    atalho("Ctrl+Shift+O", &ControladorMesa::choose_folder);
-    atalho("Ctrl+S", &ControladorMesa::save_project_dialog);
-    atalho("Ctrl+Shift+S", &ControladorMesa::salvar_como);
-    atalho("Ctrl+E", &ControladorMesa::export_dialog);
-    atalho("Ctrl+Z", &ControladorMesa::undo_regeneration);
-
+    // The keyboard shortcuts are the menus' (menus.cpp).
     ControladorMesa* c = controlador;
     connect(sidebar, &WorkflowSidebar::folder_requested, c, &ControladorMesa::choose_folder);
+    connect(sidebar, &WorkflowSidebar::subfolders_changed, c, &ControladorMesa::set_subfolders);
+    connect(sidebar, &WorkflowSidebar::watermark_opacity_changed, c, &ControladorMesa::set_watermark_opacity);
+    connect(sidebar, &WorkflowSidebar::quality_changed, c, &ControladorMesa::set_quality);
+    connect(sidebar, &WorkflowSidebar::bleed_changed, c, &ControladorMesa::set_bleed);
+    connect(sidebar, &WorkflowSidebar::logo_requested, this, [this] {
+        const QString arquivo = perguntas_->escolher_logotipo();
+        if (!arquivo.isEmpty()) sidebar->choose_logo(arquivo);
+    });
+    connect(sidebar, &WorkflowSidebar::open_pdf_requested, c, &ControladorMesa::abrir_pdf);
+    connect(sidebar, &WorkflowSidebar::show_pdf_folder_requested, c, &ControladorMesa::mostrar_pdf_na_pasta);
+    // The menus show the mode and the style the sidebar shows.
+    connect(sidebar, &WorkflowSidebar::mode_changed, this, &MainWindow::show_menu_actions);
+    connect(sidebar, &WorkflowSidebar::cover_style_changed, this, &MainWindow::show_menu_actions);
     connect(sidebar, &WorkflowSidebar::analysis_requested, c, &ControladorMesa::request_analysis);
     connect(sidebar, &WorkflowSidebar::mode_changed, c, &ControladorMesa::mode_selected);
     connect(sidebar, &WorkflowSidebar::cover_style_changed, c, &ControladorMesa::set_cover_style);
@@ -220,7 +275,9 @@ void MainWindow::wire_controller() {
     connect(c, &ControladorMesa::ocupacao_changed, this, [this](bool ocupado, const QString& rotulo) {
         if (ocupado) sidebar->progress_bar->setValue(0);
         sidebar->set_busy(ocupado, rotulo);
+        show_menu_actions();
     });
+    connect(c, &ControladorMesa::ultimo_pdf_changed, sidebar, &WorkflowSidebar::set_last_pdf);
     connect(c, &ControladorMesa::progresso, this, [this](int percent, const QString& mensagem) {
         sidebar->progress_bar->setValue(percent);
         sidebar->progress_label->setText(mensagem);
@@ -245,6 +302,8 @@ void MainWindow::wire_controller() {
         sidebar->set_cover_style(texto(campos.estilo_capa));
         sidebar->set_cover_identity(campos);
         sidebar->set_page_appearance(QString::fromStdString(campos.fundo_paginas), campos.sombra_fotos);
+        sidebar->set_output_settings(campos);
+        show_menu_actions();
     });
     connect(c, &ControladorMesa::grade_vazia, preview_grid, &PreviewGrid::show_empty);
     connect(c, &ControladorMesa::grade_carregando, preview_grid,
@@ -263,12 +322,15 @@ void MainWindow::wire_controller() {
             });
     connect(c, &ControladorMesa::paginas_invalidas, preview_grid, &PreviewGrid::clear_image_cache);
     connect(c, &ControladorMesa::diagnostico, diagnostics, &DiagnosticsPanel::set_plan);
+    connect(c, &ControladorMesa::avisos_de_resolucao, diagnostics, &DiagnosticsPanel::set_resolution_warnings);
+    connect(c, &ControladorMesa::avisos_de_resolucao, preview_grid, &PreviewGrid::set_low_resolution);
     connect(c, &ControladorMesa::diagnostico_aguardando, diagnostics, [this] {
         diagnostics->summary_label->setText(QStringLiteral("Aguardando análise das fotografias."));
     });
     connect(c, &ControladorMesa::dialogo_da_capa, this, &MainWindow::open_cover_dialog);
     connect(c, &ControladorMesa::dialogo_do_recorte, this, &MainWindow::open_crop_dialog);
     connect(c, &ControladorMesa::concluir_edicoes, sidebar, &WorkflowSidebar::flush_identity);
+    connect(c, &ControladorMesa::concluir_edicoes, sidebar, &WorkflowSidebar::flush_opacity);
     connect(c, &ControladorMesa::fechando, this, [this] { setEnabled(false); });
     connect(c, &ControladorMesa::fechamento_liberado, this, &QWidget::close);
 }
@@ -313,6 +375,7 @@ void MainWindow::show_actions(const Acoes& a) {
     preview_grid->set_retry_available(a.gerar_previa_de_novo);
     save_button->setEnabled(a.salvar);
     export_button->setEnabled(a.exportar);
+    show_menu_actions();
 }
 
 void MainWindow::show_title() {
@@ -368,13 +431,56 @@ void MainWindow::open_crop_dialog(const QString& photo, const ClassicCrop& crop,
 // ---- window events ----
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (controlador->pedir_fechamento())
+    if (controlador->pedir_fechamento()) {
+        guardar_disposicao();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
+}
+
+QString MainWindow::caminho_arrastado(const QMimeData* dados) {
+    if (!dados || !dados->hasUrls() || dados->urls().size() != 1) return {};
+    const QUrl url = dados->urls().front();
+    if (!url.isLocalFile()) return {};
+    const QFileInfo info(url.toLocalFile());
+    if (info.isDir()) return info.absoluteFilePath();
+    const QString nome = info.fileName().toLower();
+    if (info.isFile() && nome.endsWith(QStringLiteral(".json"))) return info.absoluteFilePath();
+    return {};
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!caminho_arrastado(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (!caminho_arrastado(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString caminho = caminho_arrastado(event->mimeData());
+    if (caminho.isEmpty()) return;
+    event->acceptProposedAction();
+    // Opened once the drop has ended: the unsaved-changes question must not run
+    // inside the drag's own event.
+    QTimer::singleShot(0, controlador, [c = controlador, caminho] { c->abrir(caminho); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A folder or project dragged over a text field is the window's, not the text's.
+    const QEvent::Type tipo = event->type();
+    if ((tipo == QEvent::DragEnter || tipo == QEvent::DragMove || tipo == QEvent::Drop) &&
+        qobject_cast<QLineEdit*>(watched)) {
+        auto* arrasto = static_cast<QDropEvent*>(event);
+        if (!caminho_arrastado(arrasto->mimeData()).isEmpty()) {
+            if (tipo == QEvent::Drop)
+                dropEvent(arrasto);
+            else
+                arrasto->acceptProposedAction();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == status_label) refresh_status_text();
         if (watched == preview_grid) controlador->set_grid_width(preview_grid->width());

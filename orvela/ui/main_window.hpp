@@ -1,18 +1,25 @@
 #pragma once
-// The desk's one window: the top bar, the three panels of the desk (workflow
-// sidebar, preview grid, diagnostics), the keyboard shortcuts, and the wiring of
-// the panels' requests to the controller and of the controller's news back to
-// the panels. What happens is the controller's business (controlador.hpp).
+// The desk's one window: the menu bar (menus.hpp), the top bar, the three panels
+// of the desk side by side under movable dividers (workflow sidebar, preview grid,
+// diagnostics), and the wiring of the menus' and panels' requests to the
+// controller and of the controller's news back to the panels. A session folder or
+// a project dropped on the window opens. The window remembers its size and its
+// dividers. What happens is the controller's business (controlador.hpp).
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <memory>
 
 #include "orvela/ui/controlador.hpp"
+#include "orvela/ui/menus.hpp"
 
+class QDialog;
 class QFrame;
 class QLabel;
+class QMessageBox;
+class QMimeData;
 class QPushButton;
+class QSplitter;
 
 namespace orvela::ui {
 
@@ -39,12 +46,22 @@ public:
     // 1366 x 768, or maximised on a screen whose free area is smaller (at 150 %,
     // a 1920 x 1080 screen offers 1280 x 720).
     void ajustar_a_tela();
+    // The size, maximised state and dividers the window had when it last closed,
+    // held to the screen; false the first time (nothing remembered).
+    bool restaurar_disposicao();
+    void guardar_disposicao() const;
+    // The folder or project a drag carries (one local folder, or one file named
+    // *.tessela.json or *.json); empty when it carries anything else.
+    static QString caminho_arrastado(const QMimeData* dados);
 
-    // The cover and crop dialogs on show, if any.
+    // The cover and crop dialogs, the list of shortcuts and "Sobre" on show, if any.
     CoverDialog* cover_dialog() const;
     CropDialog* crop_dialog() const;
+    QDialog* shortcuts_dialog() const;
+    QMessageBox* about_dialog() const;
 
     ControladorMesa* controlador = nullptr;
+    std::unique_ptr<MenusDaMesa> menus;
     QFrame* top_bar = nullptr;
     QLabel* project_label = nullptr;
     QLabel* status_label = nullptr;
@@ -54,6 +71,8 @@ public:
     WorkflowSidebar* sidebar = nullptr;
     PreviewGrid* preview_grid = nullptr;
     DiagnosticsPanel* diagnostics = nullptr;
+    // Sidebar | grid | diagnostics.
+    QSplitter* desk_splitter = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,9 +80,18 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void build_layout();
+    void build_menus();
+    void wire_menus();
+    void show_menu_actions();
+    void show_recent(const Recentes& recentes);
+    void show_shortcuts();
+    void show_about();
     QFrame* build_top_bar();
     void wire_panels();
     void wire_controller();
@@ -76,11 +104,16 @@ private:
     void open_crop_dialog(const QString& photo, const ClassicCrop& crop, const AlvoCapa& target);
 
     std::unique_ptr<PerguntasDaJanela> perguntas_;
+    QString arquivo_preferencias_;
     QPointer<CoverDialog> cover_dialog_;
     QPointer<CropDialog> crop_dialog_;
+    QPointer<QDialog> shortcuts_dialog_;
+    QPointer<QMessageBox> about_dialog_;
 };
 
 // The folder that holds the desk's own files (theme.qss).
 QString pasta_da_mesa();
+// PRODUCT_NAME as the desk shows it.
+QString nome_do_produto();
 
 }  // namespace orvela::ui

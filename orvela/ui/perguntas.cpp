@@ -1,8 +1,17 @@
 #include "orvela/ui/perguntas.hpp"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "orvela/base/recursos.hpp"
 
@@ -18,23 +27,121 @@ QString filtro_de_projeto() {
 
 }  // namespace
 
+QString PerguntasDaJanela::pasta_lembrada(const char* dialogo, const QString& padrao) const {
+    const QString pasta =
+        lembranca(QStringLiteral("dialogos/") + QString::fromLatin1(dialogo), {}, preferencias_).toString();
+    return !pasta.isEmpty() && QFileInfo(pasta).isDir() ? pasta : padrao;
+}
+
+void PerguntasDaJanela::lembrar_pasta(const char* dialogo, const QString& escolhido, bool e_pasta) const {
+    if (escolhido.isEmpty()) return;
+    // A session folder is remembered by the folder that holds it, where its
+    // siblings (the next sessions) are.
+    const QFileInfo info(escolhido);
+    const QString pasta = e_pasta ? QFileInfo(info.absoluteFilePath()).absolutePath() : info.absolutePath();
+    lembrar(QStringLiteral("dialogos/") + QString::fromLatin1(dialogo), pasta, preferencias_);
+}
+
 QString PerguntasDaJanela::escolher_pasta() {
-    return QFileDialog::getExistingDirectory(janela_, QStringLiteral("Escolher pasta de fotografias"), QString());
+    const QString escolhida = QFileDialog::getExistingDirectory(
+        janela_, QStringLiteral("Escolher pasta de fotografias"), pasta_lembrada("sessoes"));
+    lembrar_pasta("sessoes", escolhida, true);
+    return escolhida;
 }
 
 QString PerguntasDaJanela::escolher_projeto(const QString& pasta_inicial) {
-    return QFileDialog::getOpenFileName(janela_, QStringLiteral("Abrir projeto"), pasta_inicial,
-                                        filtro_de_projeto());
+    const QString inicio = pasta_inicial.isEmpty() ? pasta_lembrada("projetos", pasta_lembrada("sessoes"))
+                                                   : pasta_inicial;
+    const QString escolhido =
+        QFileDialog::getOpenFileName(janela_, QStringLiteral("Abrir projeto"), inicio, filtro_de_projeto());
+    lembrar_pasta("projetos", escolhido, false);
+    return escolhido;
 }
 
 QString PerguntasDaJanela::destino_do_projeto(const QString& sugestao) {
-    return QFileDialog::getSaveFileName(janela_, QStringLiteral("Salvar projeto"), sugestao, filtro_de_projeto());
+    const QString escolhido =
+        QFileDialog::getSaveFileName(janela_, QStringLiteral("Salvar projeto"), sugestao, filtro_de_projeto());
+    lembrar_pasta("projetos", escolhido, false);
+    return escolhido;
 }
 
 QString PerguntasDaJanela::destino_do_pdf(const QString& sugestao) {
     // The file dialog itself asks before replacing an existing file.
     return QFileDialog::getSaveFileName(janela_, QStringLiteral("Exportar PDF"), sugestao,
                                         QStringLiteral("Documento PDF (*.pdf)"));
+}
+
+QString PerguntasDaJanela::escolher_logotipo() {
+    const QString escolhido =
+        QFileDialog::getOpenFileName(janela_, QStringLiteral("Escolher logotipo"), pasta_lembrada("logotipos"),
+                                     QStringLiteral("Imagens (*.png *.jpg *.jpeg *.webp)"));
+    lembrar_pasta("logotipos", escolhido, false);
+    return escolhido;
+}
+
+std::optional<OpcoesDaFolha> PerguntasDaJanela::opcoes_da_folha(const QString& sugestao, int por_pagina) {
+    QDialog dialogo(janela_);
+    dialogo.setObjectName(QStringLiteral("contactSheetDialog"));
+    dialogo.setWindowTitle(QStringLiteral("Exportar folha de contato"));
+    auto* layout = new QVBoxLayout(&dialogo);
+    auto* explicacao = new QLabel(
+        QStringLiteral("Todas as fotografias da pasta, na ordem dos arquivos, em grade. Nas provas, "
+                       "cada foto leva a marca d’água e o código."),
+        &dialogo);
+    explicacao->setObjectName(QStringLiteral("mutedText"));
+    explicacao->setWordWrap(true);
+    layout->addWidget(explicacao);
+    auto* formulario = new QFormLayout();
+    auto* quantidade = new QSpinBox(&dialogo);
+    quantidade->setObjectName(QStringLiteral("perPageSpin"));
+    quantidade->setRange(1, 48);
+    quantidade->setValue(std::clamp(por_pagina, 1, 48));
+    quantidade->setAccessibleName(QStringLiteral("Fotos por página"));
+    formulario->addRow(QStringLiteral("Fotos por página"), quantidade);
+    auto* linha = new QHBoxLayout();
+    auto* destino = new QLabel(&dialogo);
+    destino->setObjectName(QStringLiteral("destinationLabel"));
+    destino->setWordWrap(true);
+    destino->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* alterar = new QPushButton(QStringLiteral("Alterar…"), &dialogo);
+    linha->addWidget(destino, 1);
+    linha->addWidget(alterar);
+    formulario->addRow(QStringLiteral("Destino"), linha);
+    layout->addLayout(formulario);
+    auto* botoes = new QDialogButtonBox(&dialogo);
+    QPushButton* exportar = botoes->addButton(QStringLiteral("Exportar"), QDialogButtonBox::AcceptRole);
+    botoes->addButton(QDialogButtonBox::Cancel);
+    exportar->setDefault(true);
+    layout->addWidget(botoes);
+
+    QString caminho = sugestao;
+    // The file dialog asks before replacing; the suggested file is asked about here.
+    bool confirmado = false;
+    const auto mostrar = [&] {
+        destino->setText(caminho);
+        destino->setToolTip(caminho);
+    };
+    mostrar();
+    QObject::connect(alterar, &QPushButton::clicked, &dialogo, [&] {
+        const QString escolhido = QFileDialog::getSaveFileName(
+            &dialogo, QStringLiteral("Exportar folha de contato"), caminho, QStringLiteral("Documento PDF (*.pdf)"));
+        if (escolhido.isEmpty()) return;
+        caminho = escolhido;
+        confirmado = true;
+        mostrar();
+    });
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, [&] {
+        if (!confirmado && QFileInfo::exists(caminho)) {
+            const auto resposta = QMessageBox::question(
+                &dialogo, QStringLiteral("Substituir arquivo"),
+                QStringLiteral("O arquivo “%1” já existe. Deseja substituí-lo?").arg(QFileInfo(caminho).fileName()));
+            if (resposta != QMessageBox::Yes) return;
+        }
+        dialogo.accept();
+    });
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    if (dialogo.exec() != QDialog::Accepted) return std::nullopt;
+    return OpcoesDaFolha{caminho, quantidade->value()};
 }
 
 Interlocutor::Resposta PerguntasDaJanela::alteracoes_nao_salvas(const QString& projeto, const QString& acao) {
@@ -44,7 +151,7 @@ Interlocutor::Resposta PerguntasDaJanela::alteracoes_nao_salvas(const QString& p
     caixa.setWindowTitle(QStringLiteral("Alterações não salvas"));
     caixa.setText(QStringLiteral("O projeto “%1” tem alterações que ainda não foram salvas.").arg(projeto));
     caixa.setInformativeText(QStringLiteral("Deseja salvar antes de %1?").arg(acao));
-    // Qt's own button texts are English without a translation installed.
+    // Our own words, whatever Qt's translations say.
     QPushButton* salvar = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
     QPushButton* descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     QPushButton* cancelar = caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);

@@ -1,6 +1,7 @@
 #pragma once
 // The controller's questions answered with the desk's own dialogs: folder and file
-// choosers, and the prompts about unsaved and recoverable work.
+// choosers (each starting where the photographer last was), the contact sheet's
+// options, and the prompts about unsaved and recoverable work.
 #include "orvela/ui/controlador.hpp"
 
 class QWidget;
@@ -9,7 +10,10 @@ namespace orvela::ui {
 
 class PerguntasDaJanela : public Interlocutor {
 public:
-    explicit PerguntasDaJanela(QWidget* janela) : janela_(janela) {}
+    // `preferencias`: where the folders last used are remembered (the user's
+    // settings when empty).
+    explicit PerguntasDaJanela(QWidget* janela, QString preferencias = {})
+        : janela_(janela), preferencias_(std::move(preferencias)) {}
 
     QString escolher_pasta() override;
     QString escolher_projeto(const QString& pasta_inicial) override;
@@ -17,9 +21,17 @@ public:
     QString destino_do_pdf(const QString& sugestao) override;
     Resposta alteracoes_nao_salvas(const QString& projeto, const QString& acao) override;
     bool recuperar(const QString& projeto, const QString& quando) override;
+    std::optional<OpcoesDaFolha> opcoes_da_folha(const QString& sugestao, int por_pagina) override;
+    // The studio's logo image; empty when none was chosen.
+    QString escolher_logotipo();
 
 private:
+    // The folder a kind of dialog last showed, and remembering the one it ends in.
+    QString pasta_lembrada(const char* dialogo, const QString& padrao = {}) const;
+    void lembrar_pasta(const char* dialogo, const QString& escolhido, bool e_pasta) const;
+
     QWidget* janela_;
+    QString preferencias_;
 };
 
 }  // namespace orvela::ui

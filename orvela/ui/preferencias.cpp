@@ -64,4 +64,51 @@ PreferenciasEstudio preferencias_de(const ConfigCampos& campos) {
     return {campos.estudio, campos.site, campos.logo, campos.fundo_paginas, campos.sombra_fotos};
 }
 
+// ---- recent folders and projects ----
+
+namespace {
+
+QString chave_recente(TipoRecente tipo) {
+    return tipo == TipoRecente::pasta ? QStringLiteral("recentes/pastas") : QStringLiteral("recentes/projetos");
+}
+
+}  // namespace
+
+Recentes ler_recentes(const QString& arquivo) {
+    const auto s = configuracoes(arquivo);
+    return {s->value(chave_recente(TipoRecente::pasta)).toStringList(),
+            s->value(chave_recente(TipoRecente::projeto)).toStringList()};
+}
+
+Recentes lembrar_recente(TipoRecente tipo, const QString& caminho, const QString& arquivo) {
+    {
+        const auto s = configuracoes(arquivo);
+        QStringList lista = s->value(chave_recente(tipo)).toStringList();
+        lista.removeAll(caminho);
+        lista.prepend(caminho);
+        while (lista.size() > MAXIMO_RECENTES) lista.removeLast();
+        s->setValue(chave_recente(tipo), lista);
+        s->sync();
+    }
+    return ler_recentes(arquivo);
+}
+
+void esquecer_recentes(const QString& arquivo) {
+    const auto s = configuracoes(arquivo);
+    s->remove(QStringLiteral("recentes"));
+    s->sync();
+}
+
+// ---- other remembered values ----
+
+QVariant lembranca(const QString& chave, const QVariant& padrao, const QString& arquivo) {
+    return configuracoes(arquivo)->value(chave, padrao);
+}
+
+void lembrar(const QString& chave, const QVariant& valor, const QString& arquivo) {
+    const auto s = configuracoes(arquivo);
+    s->setValue(chave, valor);
+    s->sync();
+}
+
 }  // namespace orvela::ui

@@ -1,9 +1,14 @@
 #pragma once
-// The studio's own settings, remembered between sessions and kept when another
-// folder is chosen: who signs the covers (studio, site, logo) and how the pages
-// look (background, shadow). Titles belong to each album and are not kept.
+// What the desk remembers between sessions, in the user's settings of the desk
+// (QSettings "Tessela"/"Orvela - Fotolivro") or in a file given instead: the
+// studio's own settings, kept when another folder is chosen (who signs the covers,
+// how the pages look; titles belong to each album and are not kept), the recent
+// folders and projects, and small things of the window (its size, the dividers,
+// the folder each file dialog last showed).
 #include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include "orvela/motor/config.hpp"
 
@@ -30,5 +35,24 @@ void gravar_preferencias(const PreferenciasEstudio& preferencias, const QString&
 // The settings written into a configuration, and read back from one.
 void aplicar_preferencias(const PreferenciasEstudio& preferencias, ConfigCampos& campos);
 PreferenciasEstudio preferencias_de(const ConfigCampos& campos);
+
+// Recent session folders and project files, the latest first.
+struct Recentes {
+    QStringList pastas;
+    QStringList projetos;
+    bool operator==(const Recentes&) const = default;
+};
+enum class TipoRecente { pasta, projeto };
+inline constexpr int MAXIMO_RECENTES = 8;
+
+Recentes ler_recentes(const QString& arquivo = {});
+// Puts `caminho` first among those of its kind (once), keeping MAXIMO_RECENTES.
+Recentes lembrar_recente(TipoRecente tipo, const QString& caminho, const QString& arquivo = {});
+void esquecer_recentes(const QString& arquivo = {});
+
+// Any other remembered value, by key ("janela/tamanho", "dialogos/sessoes", …);
+// `padrao` when nothing was kept.
+QVariant lembranca(const QString& chave, const QVariant& padrao = {}, const QString& arquivo = {});
+void lembrar(const QString& chave, const QVariant& valor, const QString& arquivo = {});
 
 }  // namespace orvela::ui

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOption>
 #include <QPixmap>
@@ -133,6 +134,14 @@ void LazyPageThumbnail::set_reload_available(bool available) {
     update_button();
 }
 
+void LazyPageThumbnail::set_low_resolution(const QString& detail) {
+    if (low_resolution_ == detail) return;
+    low_resolution_ = detail;
+    setToolTip(detail);
+    setAccessibleDescription(detail);
+    update();
+}
+
 void LazyPageThumbnail::set_reload_busy(bool busy) {
     if (reload_busy_ == busy) return;
     reload_busy_ = busy;
@@ -230,6 +239,23 @@ void LazyPageThumbnail::paintEvent(QPaintEvent*) {
     pintor.setFont(menor);
     pintor.setPen(role_color_);
     pintor.drawText(rodape, Qt::AlignRight | Qt::AlignVCenter, role_);
+
+    // The mark sits in the strip above the page, left of the layout button.
+    if (!low_resolution_.isEmpty()) {
+        QFont selo_fonte = negrito;
+        if (selo_fonte.pixelSize() > 0) selo_fonte.setPixelSize(std::max(9, selo_fonte.pixelSize() - 2));
+        pintor.setFont(selo_fonte);
+        const QString texto = QStringLiteral("Baixa resolução");
+        const int largura = QFontMetrics(selo_fonte).horizontalAdvance(texto) + 16;
+        const QRect selo(PADDING, PADDING + 3, std::min(largura, width() - 2 * PADDING - STRIP_HEIGHT - 4),
+                         STRIP_HEIGHT - 6);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(warning_background_);
+        pintor.drawRoundedRect(selo, selo.height() / 2.0, selo.height() / 2.0);
+        pintor.setPen(warning_color_);
+        pintor.drawText(selo, Qt::AlignCenter, texto);
+    }
 }
 
 // ---- grid ----
@@ -406,7 +432,8 @@ void PreviewGrid::show_previews(const BookPlan& plan, int count,
     const int paginas = static_cast<int>(plan.pages.size());
     const bool com_capa = count == paginas + 1;
     if (!com_capa && count != paginas)
-        throw ErroEntrada("A quantidade de prévias não corresponde às páginas do plano.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "A quantidade de prévias não corresponde às páginas do plano.");
 
     const int atual = scroll_value();
     const int alvo = atual == 0 && pending_scroll_position > 0 ? pending_scroll_position : atual;
@@ -511,6 +538,8 @@ void PreviewGrid::reflow() {
         if (entrada.number > 0) {
             card->set_reload_available(alternative_page_numbers_.count(entrada.number));
             card->set_reload_busy(busy_pages_.count(entrada.number));
+            const auto marca = low_resolution_pages_.find(entrada.number);
+            if (marca != low_resolution_pages_.end()) card->set_low_resolution(marca->second);
         }
         card->set_esmaecido(esmaecida_);
         const int indice = static_cast<int>(i);
@@ -596,6 +625,22 @@ void PreviewGrid::set_page_alternatives(const std::set<int>& page_numbers) {
             card->set_reload_available(alternative_page_numbers_.count(card->page_number()));
 }
 
+void PreviewGrid::set_low_resolution(const std::vector<AvisoResolucao>& warnings) {
+    low_resolution_pages_.clear();
+    for (const AvisoResolucao& aviso : warnings) {
+        QString& linhas = low_resolution_pages_[aviso.pagina];
+        if (!linhas.isEmpty()) linhas += QLatin1Char('\n');
+        linhas += QStringLiteral("%1: %2 ppi (abaixo de %3)")
+                      .arg(QString::fromUtf8(aviso.codigo.data(), static_cast<qsizetype>(aviso.codigo.size())))
+                      .arg(aviso.ppi)
+                      .arg(PPI_MINIMO);
+    }
+    for (LazyPageThumbnail* card : cards_) {
+        const auto marca = low_resolution_pages_.find(card->page_number());
+        card->set_low_resolution(marca == low_resolution_pages_.end() ? QString() : marca->second);
+    }
+}
+
 void PreviewGrid::set_page_busy(int page_number, bool busy) {
     // Remembered, so a page still being laid out again stays marked when a zoom
     // step or a resize recreates the cards.
@@ -613,7 +658,7 @@ void PreviewGrid::replace_page_preview(int page_number, const QImage& image) {
     const auto entrada = std::find_if(entries_.begin(), entries_.end(),
                                       [&](const PagePlan& p) { return p.number == page_number; });
     if (entrada == entries_.end())
-        throw ErroEntrada(mensagem_pagina_ausente(page_number).toStdString());
+        throw Erro(CodigoErro::valor_invalido, mensagem_pagina_ausente(page_number).toStdString());
     const QImage convertida = to_qimage(image);
     images_[static_cast<std::size_t>(entrada - entries_.begin())] = convertida;
     if (page_number > 0 && plan_) store_image(cache_key(*entrada), convertida);
@@ -627,7 +672,7 @@ void PreviewGrid::replace_page_plan(const BookPlan& plan, int page_number) {
     const auto entrada = std::find_if(entries_.begin(), entries_.end(),
                                       [&](const PagePlan& p) { return p.number == page_number; });
     if (nova == plan.pages.end() || entrada == entries_.end() || page_number == 0)
-        throw ErroEntrada(mensagem_pagina_ausente(page_number).toStdString());
+        throw Erro(CodigoErro::valor_invalido, mensagem_pagina_ausente(page_number).toStdString());
     plan_ = plan;
     *entrada = *nova;
 }

@@ -58,6 +58,8 @@ class LazyPageThumbnail : public QFrame {
     Q_PROPERTY(QColor roleColor MEMBER role_color_)
     Q_PROPERTY(QColor placeholderColor MEMBER placeholder_color_)
     Q_PROPERTY(QColor imageBackground MEMBER image_background_)
+    Q_PROPERTY(QColor warningColor MEMBER warning_color_)
+    Q_PROPERTY(QColor warningBackground MEMBER warning_background_)
 
 public:
     static constexpr int PADDING = 8;
@@ -90,6 +92,10 @@ public:
     // Drawn faded: the card is a former preview.
     void set_esmaecido(bool esmaecido);
     bool esmaecido() const { return esmaecido_; }
+    // Marks a page holding a photograph below print resolution, `detail` (one line
+    // per photograph) in its tooltip; empty clears the mark.
+    void set_low_resolution(const QString& detail);
+    bool low_resolution() const { return !low_resolution_.isEmpty(); }
     // Makes the screen pixmap once; later calls do nothing.
     void materialize();
 
@@ -117,10 +123,13 @@ private:
     bool reload_available_ = false;
     bool reload_busy_ = false;
     bool esmaecido_ = false;
+    QString low_resolution_;
     QPushButton* reload_button_ = nullptr;
     QColor role_color_{0xa3, 0xa2, 0xa9};
     QColor placeholder_color_{0x6d, 0x6c, 0x74};
     QColor image_background_{0x1e, 0x1f, 0x22};
+    QColor warning_color_{0xf0, 0xdf, 0xbd};
+    QColor warning_background_{0x4a, 0x3a, 0x1f};
 };
 
 class PreviewGrid : public QFrame {
@@ -147,6 +156,8 @@ public:
 
     void set_page_alternatives(const std::set<int>& page_numbers);
     void set_page_busy(int page_number, bool busy);
+    // The pages holding photographs placed below print resolution get a mark.
+    void set_low_resolution(const std::vector<AvisoResolucao>& warnings);
     void replace_page_preview(int page_number, const Imagem& image);
     void replace_page_preview(int page_number, const QImage& image);
     // After a page cycle: the plan changes and so does that one page's entry;
@@ -231,6 +242,8 @@ private:
     std::list<ChaveCache> uso_;  // least recently used first
     std::set<int> alternative_page_numbers_;
     std::set<int> busy_pages_;
+    // Page number -> the lines of its low-resolution mark.
+    std::map<int, QString> low_resolution_pages_;
     bool materializacao_agendada_ = false;
     bool esmaecida_ = false;
     bool ocupada_ = false;

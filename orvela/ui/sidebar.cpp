@@ -3,7 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,11 +13,14 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/motor/qualidade.hpp"
 #include "orvela/ui/roda.hpp"
 
 namespace orvela::ui {
@@ -56,7 +59,9 @@ QString ultimo_componente(const QString& caminho) {
 
 WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("workflowSidebar"));
-    setFixedWidth(WIDTH);
+    // At least its designed width; wider when the photographer moves its divider.
+    setMinimumWidth(WIDTH);
+    setMaximumWidth(MAX_WIDTH);
     setAttribute(Qt::WA_StyledBackground);
 
     auto* externo = new QVBoxLayout(this);
@@ -97,6 +102,12 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     folder_label->setWordWrap(true);
     folder_label->setMinimumHeight(36);
     layout->addWidget(folder_label);
+    layout->addSpacing(4);
+    subfolders_check = new QCheckBox(QStringLiteral("Incluir subpastas"), conteudo);
+    subfolders_check->setAccessibleName(QStringLiteral("Incluir fotografias das subpastas"));
+    subfolders_check->setToolTip(QStringLiteral("Analisa também as fotografias das pastas dentro desta"));
+    connect(subfolders_check, &QCheckBox::toggled, this, &WorkflowSidebar::subfolders_changed);
+    layout->addWidget(subfolders_check);
     layout->addSpacing(8);
     analyze_button = new QPushButton(QStringLiteral("Analisar fotografias"), conteudo);
     analyze_button->setEnabled(false);
@@ -130,8 +141,41 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     mode_description = rotulo(QString(), "mutedText", conteudo);
     mode_description->setWordWrap(true);
     mode_description->setMinimumHeight(52);
-    show_mode_description(QStringLiteral("prova"));
     layout->addWidget(mode_description);
+
+    // The watermark burnt into the proofs; the preview follows the slider once it
+    // rests (or is let go), so dragging does not start a preview per step.
+    watermark_box = new QWidget(conteudo);
+    auto* marca = new QVBoxLayout(watermark_box);
+    marca->setContentsMargins(0, 8, 0, 0);
+    marca->setSpacing(6);
+    marca->addWidget(rotulo(QStringLiteral("Marca d’água"), "fieldLabel", watermark_box));
+    auto* linha_marca = new QHBoxLayout();
+    linha_marca->setSpacing(8);
+    watermark_slider = new QSlider(Qt::Horizontal, watermark_box);
+    watermark_slider->setRange(0, 100);
+    watermark_slider->setSingleStep(1);
+    watermark_slider->setPageStep(10);
+    watermark_slider->setAccessibleName(QStringLiteral("Opacidade da marca d’água"));
+    watermark_slider->setToolTip(QStringLiteral("Força da marca d’água nas provas; 0 % não grava marca"));
+    roda_so_com_foco(watermark_slider);
+    watermark_value = rotulo(QString(), "mutedText", watermark_box);
+    watermark_value->setMinimumWidth(40);
+    watermark_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    linha_marca->addWidget(watermark_slider, 1);
+    linha_marca->addWidget(watermark_value);
+    marca->addLayout(linha_marca);
+    layout->addWidget(watermark_box);
+    opacity_timer_ = new QTimer(this);
+    opacity_timer_->setSingleShot(true);
+    opacity_timer_->setInterval(OPACITY_DEBOUNCE_MS);
+    connect(opacity_timer_, &QTimer::timeout, this,
+            [this] { Q_EMIT watermark_opacity_changed(watermark_opacity()); });
+    connect(watermark_slider, &QSlider::valueChanged, this, [this] {
+        show_watermark_value();
+        opacity_timer_->start();
+    });
+    connect(watermark_slider, &QSlider::sliderReleased, this, &WorkflowSidebar::flush_opacity);
 
     // Page appearance
     layout->addSpacing(24);
@@ -197,6 +241,8 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
         return edit;
     };
     title_edit = campo(QStringLiteral("Título"), QStringLiteral("Título da capa"));
+    date_edit = campo(QStringLiteral("Data"), QStringLiteral("Data mostrada na capa"));
+    date_edit->setPlaceholderText(QStringLiteral("Vazio: a data de hoje"));
     studio_edit =
         campo(QStringLiteral("Fotógrafo / estúdio"), QStringLiteral("Nome do fotógrafo ou estúdio"));
     site_edit = campo(QStringLiteral("Site"), QStringLiteral("Site do fotógrafo ou estúdio"));
@@ -207,7 +253,7 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     linha_logo->setSpacing(8);
     logo_choose_button = new QPushButton(QStringLiteral("Escolher…"), conteudo);
     logo_choose_button->setAccessibleName(QStringLiteral("Escolher logotipo da capa"));
-    connect(logo_choose_button, &QPushButton::clicked, this, &WorkflowSidebar::open_logo_dialog);
+    connect(logo_choose_button, &QPushButton::clicked, this, &WorkflowSidebar::logo_requested);
     logo_remove_button = new QPushButton(QStringLiteral("Remover"), conteudo);
     logo_remove_button->setAccessibleName(QStringLiteral("Remover logotipo da capa"));
     logo_remove_button->setEnabled(false);
@@ -219,6 +265,28 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     logo_name = rotulo(QStringLiteral("Nenhum logotipo"), "mutedText", conteudo);
     logo_name->setWordWrap(true);
     layout->addWidget(logo_name);
+
+    // The call to the client and the note under it: proofs only.
+    cover_texts_box = new QWidget(conteudo);
+    auto* textos = new QVBoxLayout(cover_texts_box);
+    textos->setContentsMargins(0, 0, 0, 0);
+    textos->setSpacing(0);
+    const auto texto_de_prova = [&](const QString& rotulo_texto, const QString& acessivel) {
+        textos->addSpacing(12);
+        textos->addWidget(rotulo(rotulo_texto, "fieldLabel", cover_texts_box));
+        textos->addSpacing(6);
+        auto* edit = new QLineEdit(cover_texts_box);
+        edit->setAccessibleName(acessivel);
+        edit->setMinimumHeight(ALTURA_CAMPO);
+        connect(edit, &QLineEdit::textChanged, identity_timer_, qOverload<>(&QTimer::start));
+        textos->addWidget(edit);
+        return edit;
+    };
+    call_edit = texto_de_prova(QStringLiteral("Chamada"), QStringLiteral("Chamada da capa das provas"));
+    call_edit->setPlaceholderText(QStringLiteral("Sem chamada"));
+    note_edit = texto_de_prova(QStringLiteral("Nota"), QStringLiteral("Nota da capa das provas"));
+    note_edit->setPlaceholderText(QStringLiteral("Sem nota"));
+    layout->addWidget(cover_texts_box);
 
     layout->addSpacing(16);
     cover_button = new QPushButton(QStringLiteral("Trocar fotos da capa"), conteudo);
@@ -233,6 +301,44 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     crop_button->setProperty("ready", false);
     connect(crop_button, &QPushButton::clicked, this, &WorkflowSidebar::crop_requested);
     layout->addWidget(crop_button);
+
+    // Export
+    layout->addSpacing(24);
+    titulo_de_secao(QStringLiteral("Exportação"));
+    rotulo_de_campo(QStringLiteral("Qualidade do PDF"));
+    quality_combo = new QComboBox(conteudo);
+    for (const Qualidade& q : QUALIDADES) {
+        QString nome = de_utf8(std::string(q.nome));
+        nome[0] = nome[0].toUpper();
+        quality_combo->addItem(QStringLiteral("%1 · %2 dpi").arg(nome).arg(q.dpi), de_utf8(std::string(q.nome)));
+    }
+    quality_combo->setCurrentIndex(quality_combo->findData(QStringLiteral("normal")));
+    quality_combo->setAccessibleName(QStringLiteral("Qualidade do PDF"));
+    quality_combo->setToolTip(QStringLiteral("Resolução das fotografias no PDF; a prévia não muda"));
+    quality_combo->setMinimumHeight(ALTURA_CAMPO);
+    roda_so_com_foco(quality_combo);
+    connect(quality_combo, &QComboBox::currentIndexChanged, this,
+            [this] { Q_EMIT quality_changed(quality_value()); });
+    layout->addWidget(quality_combo);
+    layout->addSpacing(12);
+    rotulo_de_campo(QStringLiteral("Sangria"));
+    bleed_spin = new QDoubleSpinBox(conteudo);
+    bleed_spin->setRange(0.0, SANGRIA_MAXIMA_MM);
+    bleed_spin->setDecimals(1);
+    bleed_spin->setSingleStep(0.5);
+    bleed_spin->setSuffix(QStringLiteral(" mm"));
+    // Most sessions go to a screen, not to a lab: none reads as words.
+    bleed_spin->setSpecialValueText(QStringLiteral("Sem sangria"));
+    // Typed digits count on Enter or when the field is left, not at every key.
+    bleed_spin->setKeyboardTracking(false);
+    bleed_spin->setAccessibleName(QStringLiteral("Sangria"));
+    bleed_spin->setToolTip(
+        QStringLiteral("Margem além do corte em cada lado das páginas, para a gráfica aparar (0 a 5 mm); "
+                       "a prévia não muda"));
+    bleed_spin->setMinimumHeight(ALTURA_CAMPO);
+    roda_so_com_foco(bleed_spin);
+    connect(bleed_spin, &QDoubleSpinBox::valueChanged, this, &WorkflowSidebar::bleed_changed);
+    layout->addWidget(bleed_spin);
 
     layout->addStretch(1);
     layout->addSpacing(30);
@@ -260,6 +366,41 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     progress_panel->hide();
     externo->addWidget(progress_panel);
 
+    // The PDF just exported, where the export's progress was.
+    export_panel = new QFrame(this);
+    export_panel->setObjectName(QStringLiteral("exportPanel"));
+    auto* exportado = new QVBoxLayout(export_panel);
+    exportado->setContentsMargins(16, 14, 16, 16);
+    exportado->setSpacing(8);
+    export_label = rotulo(QString(), "mutedText", export_panel);
+    export_label->setWordWrap(true);
+    auto* botoes = new QHBoxLayout();
+    botoes->setSpacing(8);
+    open_pdf_button = new QPushButton(QStringLiteral("Abrir PDF"), export_panel);
+    open_pdf_button->setObjectName(QStringLiteral("primaryButton"));
+    show_folder_button = new QPushButton(QStringLiteral("Mostrar na pasta"), export_panel);
+    connect(open_pdf_button, &QPushButton::clicked, this, &WorkflowSidebar::open_pdf_requested);
+    connect(show_folder_button, &QPushButton::clicked, this, &WorkflowSidebar::show_pdf_folder_requested);
+    botoes->addWidget(open_pdf_button, 1);
+    botoes->addWidget(show_folder_button, 1);
+    exportado->addWidget(export_label);
+    exportado->addLayout(botoes);
+    export_panel->hide();
+    externo->addWidget(export_panel);
+
+    show_mode_description(QStringLiteral("prova"));
+    {
+        const QSignalBlocker bloqueio(watermark_slider);
+        watermark_slider->setValue(static_cast<int>(std::lround(ConfigCampos{}.marca_opacidade * 100)));
+    }
+    show_watermark_value();
+    {
+        const ConfigCampos padrao;
+        const QSignalBlocker a(call_edit);
+        const QSignalBlocker b(note_edit);
+        call_edit->setText(de_utf8(padrao.chamada));
+        note_edit->setText(de_utf8(padrao.nota_capa));
+    }
     update_page_appearance_controls();
 }
 
@@ -275,11 +416,18 @@ QString WorkflowSidebar::page_background_value() const {
     return page_background->currentData().toString();
 }
 
+QString WorkflowSidebar::quality_value() const { return quality_combo->currentData().toString(); }
+
+double WorkflowSidebar::watermark_opacity() const { return watermark_slider->value() / 100.0; }
+
 IdentidadeCapa WorkflowSidebar::current_identity() const {
     return {{QStringLiteral("titulo"), title_edit->text().trimmed()},
+            {QStringLiteral("subtitulo"), date_edit->text().trimmed()},
             {QStringLiteral("estudio"), studio_edit->text().trimmed()},
             {QStringLiteral("site"), site_edit->text().trimmed()},
-            {QStringLiteral("logo"), logo_path_}};
+            {QStringLiteral("logo"), logo_path_},
+            {QStringLiteral("chamada"), call_edit->text().trimmed()},
+            {QStringLiteral("nota"), note_edit->text().trimmed()}};
 }
 
 bool WorkflowSidebar::identity_pending() const { return identity_timer_->isActive(); }
@@ -290,20 +438,34 @@ void WorkflowSidebar::flush_identity() {
     Q_EMIT cover_identity_changed(current_identity());
 }
 
+bool WorkflowSidebar::opacity_pending() const { return opacity_timer_->isActive(); }
+
+void WorkflowSidebar::flush_opacity() {
+    if (!opacity_timer_->isActive()) return;
+    opacity_timer_->stop();
+    Q_EMIT watermark_opacity_changed(watermark_opacity());
+}
+
+void WorkflowSidebar::show_watermark_value() {
+    watermark_value->setText(QStringLiteral("%1 %").arg(watermark_slider->value()));
+}
+
 bool WorkflowSidebar::has_folder() const { return !folder_label->toolTip().isEmpty(); }
 
 // ---- setters ----
 
 void WorkflowSidebar::show_mode_description(const QString& mode) {
-    mode_description->setText(
-        mode == QStringLiteral("prova")
-            ? QStringLiteral("Prova para seleção · marca d’água e códigos das fotografias.")
-            : QStringLiteral("Fotolivro limpo · imagens sem marca d’água nem códigos."));
+    const bool prova = mode == QStringLiteral("prova");
+    mode_description->setText(prova ? QStringLiteral("Prova para seleção · marca d’água e códigos das fotografias.")
+                                    : QStringLiteral("Fotolivro limpo · imagens sem marca d’água nem códigos."));
+    // The watermark and the call to choose belong to proofs.
+    watermark_box->setVisible(prova);
+    cover_texts_box->setVisible(prova);
 }
 
 void WorkflowSidebar::set_mode(const QString& mode, bool emit_signal) {
     if (mode != QStringLiteral("prova") && mode != QStringLiteral("fotolivro"))
-        throw ErroEntrada("Modo deve ser 'prova' ou 'fotolivro'.");
+        throw Erro(CodigoErro::valor_invalido, "Modo deve ser 'prova' ou 'fotolivro'.");
     {
         const QSignalBlocker a(proof_radio);
         const QSignalBlocker b(book_radio);
@@ -315,7 +477,7 @@ void WorkflowSidebar::set_mode(const QString& mode, bool emit_signal) {
 
 void WorkflowSidebar::set_cover_style(const QString& style, bool emit_signal) {
     const int indice = cover_style->findData(style);
-    if (indice < 0) throw ErroEntrada("Estilo de capa inválido.");
+    if (indice < 0) throw Erro(CodigoErro::valor_invalido, "Estilo de capa inválido.");
     {
         const QSignalBlocker bloqueio(cover_style);
         cover_style->setCurrentIndex(indice);
@@ -327,7 +489,7 @@ void WorkflowSidebar::set_cover_style(const QString& style, bool emit_signal) {
 void WorkflowSidebar::set_page_appearance(const QString& background, bool shadow,
                                           bool emit_signal) {
     const int indice = page_background->findData(background);
-    if (indice < 0) throw ErroEntrada("Fundo das páginas inválido.");
+    if (indice < 0) throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
     {
         const QSignalBlocker a(page_background);
         const QSignalBlocker b(photo_shadow);
@@ -339,10 +501,35 @@ void WorkflowSidebar::set_page_appearance(const QString& background, bool shadow
 
 void WorkflowSidebar::set_cover_identity(const ConfigCampos& configuration) {
     set_cover_identity(IdentidadeCapa{{QStringLiteral("titulo"), de_utf8(configuration.titulo)},
+                                      {QStringLiteral("subtitulo"), de_utf8(configuration.subtitulo)},
                                       {QStringLiteral("estudio"), de_utf8(configuration.estudio)},
                                       {QStringLiteral("site"), de_utf8(configuration.site)},
-                                      {QStringLiteral("logo"), de_utf8(configuration.logo)}});
+                                      {QStringLiteral("logo"), de_utf8(configuration.logo)},
+                                      {QStringLiteral("chamada"), de_utf8(configuration.chamada)},
+                                      {QStringLiteral("nota"), de_utf8(configuration.nota_capa)}});
 }
+
+void WorkflowSidebar::set_output_settings(const ConfigCampos& configuration) {
+    opacity_timer_->stop();
+    const QSignalBlocker a(subfolders_check);
+    const QSignalBlocker b(watermark_slider);
+    const QSignalBlocker c(quality_combo);
+    const QSignalBlocker d(bleed_spin);
+    subfolders_check->setChecked(configuration.recursivo);
+    watermark_slider->setValue(static_cast<int>(std::lround(std::clamp(configuration.marca_opacidade, 0.0, 1.0) * 100)));
+    show_watermark_value();
+    quality_combo->setCurrentIndex(quality_combo->findData(de_utf8(std::string(nome(configuration.qualidade)))));
+    bleed_spin->setValue(configuration.sangria_mm);
+}
+
+void WorkflowSidebar::set_last_pdf(const QString& path) {
+    last_pdf_ = path;
+    export_label->setText(QStringLiteral("PDF exportado: %1").arg(QFileInfo(path).fileName()));
+    export_label->setToolTip(path);
+    update_export_panel();
+}
+
+void WorkflowSidebar::update_export_panel() { export_panel->setVisible(!last_pdf_.isEmpty() && !busy_); }
 
 void WorkflowSidebar::set_cover_identity(const IdentidadeCapa& identity) {
     identity_timer_->stop();
@@ -356,6 +543,10 @@ void WorkflowSidebar::set_cover_identity(const IdentidadeCapa& identity) {
     mostrar(title_edit, "titulo");
     mostrar(studio_edit, "estudio");
     mostrar(site_edit, "site");
+    // The cover's other texts, when the identity carries them.
+    if (identity.contains(QStringLiteral("subtitulo"))) mostrar(date_edit, "subtitulo");
+    if (identity.contains(QStringLiteral("chamada"))) mostrar(call_edit, "chamada");
+    if (identity.contains(QStringLiteral("nota"))) mostrar(note_edit, "nota");
     show_logo(identity.value(QStringLiteral("logo")));
 }
 
@@ -364,13 +555,6 @@ void WorkflowSidebar::show_logo(const QString& path) {
     logo_name->setText(path.isEmpty() ? QStringLiteral("Nenhum logotipo") : QFileInfo(path).fileName());
     logo_name->setToolTip(path);
     logo_remove_button->setEnabled(!path.isEmpty());
-}
-
-void WorkflowSidebar::open_logo_dialog() {
-    const QString escolhido = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Escolher logotipo"), QString(),
-        QStringLiteral("Imagens (*.png *.jpg *.jpeg *.webp)"));
-    if (!escolhido.isEmpty()) choose_logo(escolhido);
 }
 
 void WorkflowSidebar::choose_logo(const QString& path) {
@@ -413,9 +597,12 @@ void WorkflowSidebar::set_busy(bool busy, const QString& label) {
     busy_ = busy;
     progress_panel->setVisible(busy);
     folder_button->setEnabled(!busy);
+    // The analysis in progress has its folder's listing already.
+    subfolders_check->setEnabled(!busy);
     analyze_button->setEnabled(!busy && has_folder());
     cancel_button->setEnabled(busy);
     update_cover_actions();
+    update_export_panel();
     if (busy && !label.isEmpty()) progress_label->setText(label);
     if (!busy) {
         progress_label->clear();

@@ -1,15 +1,12 @@
 #include "orvela/ui/workers.hpp"
 
-#include <cxxabi.h>
-
 #include <QThread>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <typeinfo>
 
 #include "orvela/base/erros.hpp"
 #include "orvela/motor/exportacao.hpp"
+#include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/renderizacao.hpp"
 
@@ -21,28 +18,10 @@ QString de_utf8(const std::string& texto) {
     return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
 }
 
-// The unqualified name of an error's dynamic type ("ErroEntrada").
-QString nome_do_tipo(const std::exception& erro) {
-    const char* bruto = typeid(erro).name();
-    int status = 0;
-    char* legivel = abi::__cxa_demangle(bruto, nullptr, nullptr, &status);
-    std::string nome = status == 0 && legivel ? legivel : bruto;
-    std::free(legivel);
-    if (const auto fim = nome.rfind("::"); fim != std::string::npos) nome.erase(0, fim + 2);
-    return de_utf8(nome);
-}
-
-// An exception that is no std::exception still fails the run with a text.
-class ErroDesconhecido : public std::exception {
-public:
-    const char* what() const noexcept override { return "erro desconhecido"; }
-};
-
 }  // namespace
 
 QString texto_do_erro(const std::exception& error) {
-    QString texto = QString::fromUtf8(error.what());
-    if (texto.isEmpty()) return nome_do_tipo(error);
+    QString texto = de_utf8(mensagem_para_usuario(error));
     // "Veja a lista de erros." comes with the list, a few files of it at most.
     if (const auto* nenhuma = dynamic_cast<const NenhumaFotoLegivel*>(&error)) {
         constexpr std::size_t MOSTRADAS = 5;
@@ -83,6 +62,7 @@ void EditorialWorker::report_progress(int done, int total, const std::string& me
     // Halves go to the even neighbour (12.5 -> 12, 37.5 -> 38).
     const double bruto = std::max(0, done) * 100.0 / std::max(1, total);
     const int percent = std::clamp(static_cast<int>(std::nearbyint(bruto)), 0, 100);
+    Q_EMIT andamento(done, total);
     Q_EMIT progress(percent, de_utf8(message));
 }
 
@@ -93,7 +73,7 @@ Progresso EditorialWorker::progress_callback() {
 }
 
 QVariant EditorialWorker::execute() {
-    throw std::logic_error("EditorialWorker::execute is not implemented");
+    throw ErroContrato("EditorialWorker::execute não foi implementado");
 }
 
 QString EditorialWorker::error_message(const std::exception& error) const {
@@ -135,7 +115,8 @@ void EditorialWorker::run() {
         if (fim == Estado::Falhou) mensagem = error_message(erro);
     } catch (...) {
         fim = encerrar(Estado::Falhou);
-        if (fim == Estado::Falhou) mensagem = error_message(ErroDesconhecido());
+        // An exception that is no std::exception still fails the run with a text.
+        if (fim == Estado::Falhou) mensagem = error_message(std::exception());
     }
     // A cancellation settled before the outcome wins over a result or an error.
     switch (fim) {
@@ -191,18 +172,7 @@ QVariant PageCycleWorker::execute() {
 }
 
 QString PageCycleWorker::error_message(const std::exception& error) const {
-    // The engine speaks English about pages; the photographer reads Portuguese.
-    const QString texto = texto_do_erro(error);
-    QString detalhe = texto;
-    if (texto == QStringLiteral("Thumbnail width must be positive"))
-        detalhe = QStringLiteral("a largura da prévia deve ser maior que zero.");
-    else if (texto.startsWith(QStringLiteral("Unknown template:")))
-        detalhe = QStringLiteral("o layout desta página não é reconhecido.");
-    else if (texto.startsWith(QStringLiteral("Unknown page number:")))
-        detalhe = QStringLiteral("a página solicitada não existe no plano.");
-    else if (texto.startsWith(QStringLiteral("Missing preview assets:")))
-        detalhe = QStringLiteral("faltam fotos necessárias para renderizar esta página.");
-    return QStringLiteral("Não foi possível atualizar a página: ") + detalhe;
+    return QStringLiteral("Não foi possível atualizar a página: ") + texto_do_erro(error);
 }
 
 ExportWorker::ExportWorker(Config config, BookPlan plan,
@@ -215,6 +185,18 @@ ExportWorker::ExportWorker(Config config, BookPlan plan,
 QVariant ExportWorker::execute() {
     return QVariant::fromValue(
         std::make_shared<Resultado>(operacao_(config_, plan_, progress_callback(), cancel_token())));
+}
+
+ContactSheetWorker::ContactSheetWorker(Config config, std::optional<EventoCancelamento> cancel_event,
+                                       Operacao operacao)
+    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)),
+      operacao_(operacao ? std::move(operacao)
+                         : Operacao([](const Config& c, const Progresso& pr, const Cancelar& t) {
+                               return gerar(c, pr, t, true);
+                           })) {}
+
+QVariant ContactSheetWorker::execute() {
+    return QVariant::fromValue(std::make_shared<Resultado>(operacao_(config_, progress_callback(), cancel_token())));
 }
 
 // ---- thread wiring ----

@@ -47,6 +47,9 @@ public Q_SLOTS:
     void run();
 
 Q_SIGNALS:
+    // Each report as the engine gave it (done of total in the current step),
+    // just before its `progress`.
+    void andamento(int done, int total);
     void progress(int percent, const QString& message);
     void completed(const QVariant& result);
     void failed(const QString& message);
@@ -76,7 +79,7 @@ private:
     Estado estado_ = Estado::Ativo;
 };
 
-// The error's message, or its type's name when the message is empty.
+// The text the desk shows for a failure (mensagem_para_usuario).
 QString texto_do_erro(const std::exception& error);
 
 class AnalysisWorker : public EditorialWorker {
@@ -149,6 +152,23 @@ protected:
 private:
     Config config_;
     BookPlan plan_;
+    Operacao operacao_;
+};
+
+// The contact sheet of the folder (no plan): `por_pagina` and `saida` come with
+// the configuration; the file dialog has asked before replacing a file.
+class ContactSheetWorker : public EditorialWorker {
+    Q_OBJECT
+public:
+    using Operacao = std::function<Resultado(const Config&, const Progresso&, const Cancelar&)>;
+    explicit ContactSheetWorker(Config config, std::optional<EventoCancelamento> cancel_event = {},
+                                Operacao operacao = {});
+
+protected:
+    QVariant execute() override;
+
+private:
+    Config config_;
     Operacao operacao_;
 };
 

@@ -20,7 +20,8 @@ using namespace std::chrono_literals;
 std::string mensagem_ao_ler(const fs::path& caminho) {
     try {
         ler_arquivo(caminho, caminho.filename().string());
-    } catch (const ErroArquivo& e) {
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.codigo(), CodigoErro::arquivo_ilegivel);
         return e.what();
     }
     return "(leu)";
@@ -51,7 +52,8 @@ TEST(LerArquivo, SoArquivosComunsSemEsperarNemLerSemFim) {
     const auto tamanho = teste::com_prazo(10s, [&] {
         try {
             ler_tamanho((pasta / "fila.jpg").string());
-        } catch (const ErroArquivo& e) {
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.codigo(), CodigoErro::arquivo_ilegivel);
             return std::string(e.what());
         }
         return std::string("(leu)");

@@ -9,6 +9,7 @@
 #include "orvela/base/jpeg_apoio.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/fotos/gerador.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -207,12 +208,13 @@ TEST(CodecErros, ArquivosRuinsFalhamComErroDeEntradaSemQuebrar) {
         try {
             decodificar_arquivo((pasta / caso.nome).string());
             ADD_FAILURE() << caso.nome << " decoded";
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.tipo(), TipoErro::entrada);
             EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
         }
     }
-    EXPECT_THROW(decodificar_arquivo((pasta / "nao-existe.jpg").string()), ErroArquivo);
-    EXPECT_THROW(decodificar_arquivo(pasta.caminho().string()), ErroArquivo);
+    EXPECT_ERRO(decodificar_arquivo((pasta / "nao-existe.jpg").string()), CodigoErro::arquivo_ilegivel);
+    EXPECT_ERRO(decodificar_arquivo(pasta.caminho().string()), CodigoErro::arquivo_ilegivel);
 }
 
 TEST(CodecTamanho, CabecalhoSemDecodificarPixels) {
@@ -221,11 +223,11 @@ TEST(CodecTamanho, CabecalhoSemDecodificarPixels) {
     const Bytes j = codificar_jpeg(degrade(300, 200), 90);
     teste::gravar(pasta / "so-cabecalho.jpg", Bytes(j.begin(), j.begin() + 700));
     EXPECT_EQ(ler_tamanho((pasta / "so-cabecalho.jpg").string()), (TamanhoImagem{300, 200}));
-    EXPECT_THROW(decodificar_arquivo((pasta / "so-cabecalho.jpg").string()), ErroEntrada);
+    EXPECT_ERRO(decodificar_arquivo((pasta / "so-cabecalho.jpg").string()), CodigoErro::imagem_invalida);
     // A huge declared size is reported, not refused, by a header read.
     teste::gravar(pasta / "enorme.jpg", jpeg_com_tamanho(65000, 60000));
     EXPECT_EQ(ler_tamanho((pasta / "enorme.jpg").string()), (TamanhoImagem{65000, 60000}));
-    EXPECT_THROW(ler_tamanho((pasta / "nada.png").string()), ErroArquivo);
+    EXPECT_ERRO(ler_tamanho((pasta / "nada.png").string()), CodigoErro::arquivo_ilegivel);
 }
 
 }  // namespace

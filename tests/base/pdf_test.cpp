@@ -9,6 +9,7 @@
 
 #include "orvela/base/codecs.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela::pdf {
 namespace {
@@ -87,16 +88,16 @@ TEST(Pdf, EstadosGraficosIguaisCompartilhamNome) {
 TEST(Pdf, ArquivoAusenteOuInvalidoEErroDeArquivo) {
     teste::PastaTemporaria pasta;
     auto ctx = Contexto::criar();
-    EXPECT_THROW(DocumentoPdf::abrir(ctx, pasta / "nao-existe.pdf"), ErroArquivo);
+    EXPECT_ERRO(DocumentoPdf::abrir(ctx, pasta / "nao-existe.pdf"), CodigoErro::arquivo_ilegivel);
     std::ofstream(pasta / "lixo.pdf") << "isto nao e um pdf";
     // MuPDF repairs what it can; a file with no pages at all still fails somewhere.
     EXPECT_ANY_THROW({
         auto doc = DocumentoPdf::abrir(ctx, pasta / "lixo.pdf");
-        if (doc.contar_paginas() == 0) throw ErroArquivo("sem paginas");
+        if (doc.contar_paginas() == 0) throw Erro(CodigoErro::pdf_invalido, "sem páginas");
     });
     auto doc = DocumentoPdf::criar(ctx);
     doc.nova_pagina(10, 10);
-    EXPECT_THROW(doc.salvar(pasta / "sem-pasta" / "x.pdf"), ErroArquivo);
+    EXPECT_ERRO(doc.salvar(pasta / "sem-pasta" / "x.pdf"), CodigoErro::gravacao_falhou);
 }
 
 TEST(Pdf, JpegEntraComoEstaEmCorOuCinza) {
@@ -120,10 +121,10 @@ TEST(Pdf, JpegEntraComoEstaEmCorOuCinza) {
     }
 }
 
-TEST(Pdf, ImagemInvalidaViraErroMupdf) {
+TEST(Pdf, ImagemInvalidaViraErroDeBiblioteca) {
     auto doc = DocumentoPdf::criar(Contexto::criar());
     const std::uint8_t lixo[] = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_THROW(doc.imagem(lixo, sizeof lixo), ErroMupdf);
+    EXPECT_ERRO(doc.imagem(lixo, sizeof lixo), CodigoErro::biblioteca_falhou);
     // The document is still usable after a caught MuPDF error.
     EXPECT_EQ(doc.nova_pagina(10, 10).indice(), 0);
 }

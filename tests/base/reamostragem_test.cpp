@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "orvela/base/codecs.hpp"
+#include "orvela/base/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -92,10 +93,10 @@ TEST(Reamostragem, CaixaFracionariaEscolheARegiao) {
 
 TEST(Reamostragem, ArgumentosInvalidosSaoRecusados) {
     const Imagem fonte = lisa(10, 10, Canais::RGB, 1);
-    EXPECT_THROW(reamostrar(fonte, 0, 5), std::invalid_argument);
-    EXPECT_THROW(reamostrar(fonte, 5, 5, Filtro::Lanczos3, Retangulo{0, 0, 11, 10}), std::invalid_argument);
-    EXPECT_THROW(reamostrar(fonte, 5, 5, Filtro::Lanczos3, Retangulo{4, 0, 4, 10}), std::invalid_argument);
-    EXPECT_THROW(reamostrar(Imagem(), 5, 5), std::invalid_argument);
+    EXPECT_THROW(reamostrar(fonte, 0, 5), ErroContrato);
+    EXPECT_THROW(reamostrar(fonte, 5, 5, Filtro::Lanczos3, Retangulo{0, 0, 11, 10}), ErroContrato);
+    EXPECT_THROW(reamostrar(fonte, 5, 5, Filtro::Lanczos3, Retangulo{4, 0, 4, 10}), ErroContrato);
+    EXPECT_THROW(reamostrar(Imagem(), 5, 5), ErroContrato);
 }
 
 // Pixels that exercise every lobe: a hash of position and channel.
@@ -136,9 +137,9 @@ TEST(ReducaoEmLinhas, MesmosPixelsQueReamostrarAImagemInteira) {
     ReducaoEmLinhas curta(4, 4, Canais::Cinza, 2, 2);
     const std::uint8_t linha[4] = {};
     for (int y = 0; y < 3; ++y) curta.receber(linha);
-    EXPECT_THROW(curta.concluir(), std::logic_error);
+    EXPECT_THROW(curta.concluir(), ErroContrato);
     curta.receber(linha);
-    EXPECT_THROW(curta.receber(linha), std::logic_error);
+    EXPECT_THROW(curta.receber(linha), ErroContrato);
     EXPECT_EQ(tamanho_reduzido(6000, 4000, 512), (std::pair{512, 341}));
     EXPECT_EQ(tamanho_reduzido(300, 200, 512), (std::pair{300, 200}));
 }

@@ -20,12 +20,13 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-template <typename E>
+// The message of the Erro with code C that `f` raises, or "".
+template <CodigoErro C>
 std::string mensagem(const std::function<void()>& f) {
     try {
         f();
-    } catch (const E& e) {
-        return e.what();
+    } catch (const Erro& e) {
+        if (e.codigo() == C) return e.what();
     }
     return "";
 }
@@ -82,7 +83,7 @@ TEST(LayoutClassico, FieldsAndBandAtTheUsualSizes) {
     EXPECT_EQ(classic_photo_target(), (std::pair{1344, 824}));
     EXPECT_EQ(classic_photo_target(1754, 1240), (std::pair{1473, 904}));
     for (auto [w, h] : {std::pair{0, 1131}, std::pair{1600, -1}})
-        EXPECT_EQ(mensagem<ErroEntrada>([&] { layout_classico(w, h); }),
+        EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] { layout_classico(w, h); }),
                   "A capa clássica exige dimensões positivas.");
 }
 
@@ -124,10 +125,10 @@ TEST(CropBoxClassico, LargestBoxOfTheBandShapeCentredOnTheFocus) {
 TEST(CropBoxClassico, InvalidSizesAndModes) {
     for (auto [fonte, alvo] : {std::pair{std::pair{0, 10}, std::pair{10, 10}},
                                std::pair{std::pair{10, 10}, std::pair{10, -1}}})
-        EXPECT_EQ(mensagem<ErroEntrada>([&] { crop_box(fonte, alvo, {}); }),
+        EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] { crop_box(fonte, alvo, {}); }),
                   "O recorte da capa exige dimensões positivas.");
     for (const char* modo : {"Manual", "", "auto"})
-        EXPECT_EQ(mensagem<ErroEntrada>([&] { crop_box({10, 10}, {10, 10}, {.mode = modo}); }),
+        EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] { crop_box({10, 10}, {10, 10}, {.mode = modo}); }),
                   "Enquadramento da capa inválido.");
 }
 
@@ -189,11 +190,11 @@ TEST(FonteEstudio, LooksInTheFoldersThenTheShippedLightSans) {
     std::ofstream(estragada / "segoeuil.ttf") << "not a font";
     const std::string indisponivel = "A fonte Segoe UI Light não está disponível. Instale-a antes de exportar.";
     EXPECT_EQ(largura_m(abrir_fonte_estudio(30, {.pastas = {estragada}, .reserva = reserva})), open_sans);
-    EXPECT_EQ(mensagem<ErroExecucao>([&] {
+    EXPECT_EQ(mensagem<CodigoErro::recurso_ausente>([&] {
                   abrir_fonte_estudio(30, {.pastas = {estragada, vazia}, .reserva = pasta / "falta.ttf"});
               }),
               indisponivel);
-    EXPECT_EQ(mensagem<ErroExecucao>([&] { abrir_fonte_estudio(30, {.pastas = {}, .reserva = std::nullopt}); }),
+    EXPECT_EQ(mensagem<CodigoErro::recurso_ausente>([&] { abrir_fonte_estudio(30, {.pastas = {}, .reserva = std::nullopt}); }),
               indisponivel);
 }
 
@@ -299,19 +300,19 @@ TEST_F(CapaClassica, TextIsFittedBeforeThePhotoIsLooked) {
         {"Ensaio", std::string(200, 'W'), "O nome do estúdio não cabe. Abrevie o estúdio antes de exportar."},
     };
     for (const auto& c : casos) {
-        EXPECT_EQ(mensagem<CoverTextOverflow>([&] {
+        EXPECT_EQ(mensagem<CodigoErro::texto_nao_cabe>([&] {
                       render_classic_cover(sem_imagem, 1600, 1131, c.titulo, c.estudio, {}, SEM_ROSTOS);
                   }),
                   c.mensagem);
     }
-    EXPECT_EQ(mensagem<ErroEntrada>([&] { render_classic_cover(sem_imagem, 1600, 1131, "T", "S", {}, SEM_ROSTOS); }),
+    EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] { render_classic_cover(sem_imagem, 1600, 1131, "T", "S", {}, SEM_ROSTOS); }),
               "Forneça uma fotografia de capa válida.");
     const Imagem vazia;
-    EXPECT_EQ(mensagem<ErroEntrada>([&] {
+    EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] {
                   render_classic_cover({.id = "x", .image = &vazia}, 1600, 1131, "T", "S", {}, SEM_ROSTOS);
               }),
               "Forneça uma fotografia de capa válida.");
-    EXPECT_EQ(mensagem<ErroEntrada>([&] { render_classic_cover(foto, 0, 1131, "T", "S", {}, SEM_ROSTOS); }),
+    EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] { render_classic_cover(foto, 0, 1131, "T", "S", {}, SEM_ROSTOS); }),
               "A capa clássica exige dimensões positivas.");
 }
 
@@ -378,7 +379,7 @@ TEST_F(SelecaoClassica, ManualIdWinsWithoutDecoding) {
     const FaceDetector proibido = [](const Imagem&) -> std::vector<FaceBox> { throw std::logic_error("detected"); };
     EXPECT_EQ(selecionar_foto_classica(fotos, "/nao/existe/b.jpg", std::nullopt, std::nullopt, proibido),
               "/nao/existe/b.jpg");
-    EXPECT_EQ(mensagem<ErroEntrada>([&] { selecionar_foto_classica({}, "x", std::nullopt, std::nullopt, proibido); }),
+    EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] { selecionar_foto_classica({}, "x", std::nullopt, std::nullopt, proibido); }),
               "A capa clássica exige ao menos uma fotografia válida.");
 }
 

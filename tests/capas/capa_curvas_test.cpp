@@ -14,6 +14,7 @@
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -329,7 +330,8 @@ TEST(CapaCurvas, ErrosAntesDeEnquadrar) {
     auto mensagem = [&](const std::vector<CoverPhoto>& itens) -> std::string {
         try {
             gerar_curvas_editoriais(itens, 400, 283, paleta(), IDENTIDADE_VAZIA, 0, contador);
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.codigo(), CodigoErro::valor_invalido);
             return e.what();
         }
         return "";
@@ -351,8 +353,8 @@ TEST(CapaCurvas, TextoQueNaoCabeDescartaACapa) {
     Acervo acervo;
     acervo.adicionar("a", uniforme(30, 20, 1));
     const IdentityData longa{.title = std::string(400, 'M'), .studio = "", .site = "", .logo_path = ""};
-    EXPECT_THROW(gerar_curvas_editoriais(acervo.itens, 400, 283, paleta(), longa, 0, sem_rostos),
-                 CoverTextOverflow);
+    EXPECT_ERRO(gerar_curvas_editoriais(acervo.itens, 400, 283, paleta(), longa, 0, sem_rostos),
+                CodigoErro::texto_nao_cabe);
 }
 
 TEST(CapaCurvas, AstronautaComDetectorReal) {

@@ -13,7 +13,8 @@ namespace {
 std::string mensagem(const std::function<void()>& f) {
     try {
         f();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.codigo(), CodigoErro::valor_invalido);
         return e.what();
     }
     return "";
@@ -80,7 +81,7 @@ TEST(MosaicoEditorial, FaixaDeFotosEFundoLivre) {
 TEST(MosaicoEditorial, EntradasInvalidas) {
     for (auto [largura, altura] : {std::pair{0, 10}, std::pair{10, 0}, std::pair{-5, 10}})
         EXPECT_EQ(mensagem([&] { gerar_mosaico_editorial({}, largura, altura, paleta()); }),
-                  "Cover dimensions must be positive");
+                  "A capa exige largura e altura positivas.");
 
     // An empty image, or a cover photo without one, is refused as input.
     std::vector<Imagem> com_vazia;

@@ -18,6 +18,7 @@
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -28,7 +29,8 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 std::string mensagem(const std::function<void()>& f) {
     try {
         f();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.codigo(), CodigoErro::valor_invalido);
         return e.what();
     }
     return "";
@@ -234,7 +236,7 @@ TEST(FrameForMask, EntradasInvalidas) {
         chamado = true;
         return std::vector<FaceBox>{};
     };
-    EXPECT_THROW(frame_for_mask(Imagem(), {10, 10}, std::nullopt, espiao), ErroEntrada);
+    EXPECT_ERRO(frame_for_mask(Imagem(), {10, 10}, std::nullopt, espiao), CodigoErro::valor_invalido);
     EXPECT_FALSE(chamado);
 }
 
@@ -249,7 +251,8 @@ TEST(DetectFaces, CascadeAusenteOuInvalido) {
     const auto erro = [&](const std::string& caminho) -> std::string {
         try {
             detectar_rostos(imagem, caminho);
-        } catch (const ErroExecucao& e) {
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.codigo(), CodigoErro::recurso_ausente);
             return e.what();
         }
         return "";

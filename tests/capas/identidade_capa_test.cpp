@@ -65,8 +65,8 @@ CaixaTexto caixa(const std::optional<std::filesystem::path>& fonte, int tamanho,
 std::string mensagem_transbordo(const std::function<void()>& f) {
     try {
         f();
-    } catch (const CoverTextOverflow& e) {
-        return e.what();
+    } catch (const Erro& e) {
+        if (e.codigo() == CodigoErro::texto_nao_cabe) return e.what();
     }
     return "";
 }

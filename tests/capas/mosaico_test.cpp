@@ -9,6 +9,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/capas/mosaico.hpp"
 #include "orvela/capas/mosaico_interno.hpp"
+#include "orvela/base/erros.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "tests/apoio/apoio.hpp"
 
@@ -46,7 +47,7 @@ TEST(CelulasMosaico, FiveThumbnailsFillTwoFullWidthRows) {
 TEST(CelulasMosaico, CellsWithoutRoomAreSkipped) {
     // A gap larger than the canvas leaves no positive cell.
     EXPECT_TRUE(celulas_mosaico(3, 10, 10, 20).empty());
-    EXPECT_THROW(celulas_mosaico(0, 10, 10), std::invalid_argument);
+    EXPECT_THROW(celulas_mosaico(0, 10, 10), ErroContrato);
 }
 
 TEST(MontarMosaico, PastesEachThumbnailIntoItsCellOverTheBackground) {

@@ -23,7 +23,8 @@ const CurveSlot& slot_com_id(const CurveLayout& layout, const std::string& id) {
 std::string mensagem_de_erro(int largura, int altura, int quantidade) {
     try {
         layout_orbita(largura, altura, quantidade);
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.codigo(), CodigoErro::valor_invalido);
         return e.what();
     }
     return "";
@@ -278,7 +279,7 @@ TEST(RenderMask, TamanhosPequenosEInvalidos) {
         try {
             render_mask(canto, l, a);
             ADD_FAILURE() << l << "x" << a;
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
             EXPECT_STREQ(e.what(), "A máscara exige dimensões positivas.");
         }
     }

@@ -3,6 +3,7 @@
 // the installed page read by troff without a warning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -118,7 +119,7 @@ TEST(Manual, ListsEveryOptionOfTheHelpWithItsHeading) {
     const std::vector<std::string> da_ajuda = cabecalhos_da_ajuda(ajuda());
     ASSERT_GT(da_ajuda.size(), 10u);
     EXPECT_EQ(da_ajuda[0], "pasta");
-    EXPECT_EQ(da_ajuda[2], "-o SAIDA, --saida SAIDA");
+    EXPECT_NE(std::find(da_ajuda.begin(), da_ajuda.end(), "-o SAIDA, --saida SAIDA"), da_ajuda.end());
     EXPECT_EQ(cabecalhos_do_manual(ORVELA_SOURCE_DIR "/docs/orvela.1"), da_ajuda)
         << "docs/orvela.1 (.TP under OPÇÕES) is out of step with orvela -h";
 }

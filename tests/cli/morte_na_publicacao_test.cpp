@@ -119,7 +119,7 @@ TEST(MorteNaPublicacao, NenhumTemporarioSobreviveAUmKillEmQualquerChamada) {
     const fs::path sessao = tmp / "sessao";
     fs::create_directories(sessao);
     escrever_jpeg(sessao / "IMG_0001.jpg", 300, 200, 1);
-    const std::string marca = "Preparando fotos\\342\\200\\246 1/1";  // as strace writes it
+    const std::string marca = "Preparando fotos\\342\\200\\246 1 de 1";  // as strace writes it
 
     for (const Cenario cenario : {Cenario{"substitui", true}, Cenario{"pasta nova", false}}) {
         SCOPED_TRACE(cenario.nome);

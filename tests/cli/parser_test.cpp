@@ -11,6 +11,7 @@
 #include "orvela/base/erros.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvela;
@@ -171,7 +172,7 @@ TEST(Parser, Ajuda) {
           "\nargumentos posicionais:\n  pasta ", "pasta com as fotos da sessão", "\nopções:\n",
           "-h, --help, --ajuda", "mostra esta ajuda e encerra", "-o SAIDA, --saida SAIDA",
           "-n POR_PAGINA, --por-pagina POR_PAGINA", "-q {leve,normal,alta}, --qualidade",
-          "--capa {mosaico,curvas_editoriais}", "--modo {prova,fotolivro}",
+          "--capa {mosaico,classica,curvas_editoriais}", "--versao", "--modo {prova,fotolivro}",
           "--salvar-projeto ARQUIVO", "  --sem-capa\n", "  --subpastas\n", "  --logo LOGO\n",
           "usa só as 12 primeiras fotos", "obsoleto: use --modo fotolivro", "[pasta]",
           "  --folha-de-contato    gera a folha de contato: todas as fotos em grade,"}) {
@@ -267,7 +268,7 @@ struct MotorFalso {
             chamadas.push_back("exportar");
             config_recebido = c;
             plano_exportado = plano;
-            if (falhar_exportacao) throw ErroArquivo("Falha ao validar o PDF.");
+            if (falhar_exportacao) throw Erro(CodigoErro::pdf_invalido, "Falha ao validar o PDF.");
             if (cancelar_exportacao) throw Cancelado();
             Resultado r;
             r.saida = c.saida;
@@ -358,7 +359,7 @@ TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
     EXPECT_EQ(sobrescrevendo.status, 0) << sobrescrevendo.erro;
 
     // A folder in the way counts as well, and not even --sobrescrever replaces it.
-    EXPECT_THROW(validar_destino_pdf(sessao.string(), false), ErroArquivo);
+    EXPECT_ERRO(validar_destino_pdf(sessao.string(), false), CodigoErro::destino_existe);
     EXPECT_NO_THROW(validar_destino_pdf((sessao / "novo.pdf").string(), false));
     const fs::path pasta_pdf = tmp / "album.pdf";
     fs::create_directories(pasta_pdf);

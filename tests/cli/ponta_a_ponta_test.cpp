@@ -97,9 +97,9 @@ TEST_F(PontaAPonta, SessaoPequenaComPadroes) {
     for (auto it = impressa.mensagens.begin(); it != compondo; ++it)
         if (it->rfind("Analisando ", 0) == 0) analisadas.push_back(*it);
     EXPECT_EQ(analisadas,
-              (std::vector<std::string>{"Analisando IMG_0001", "Analisando IMG_0002",
-                                        "Analisando IMG_0003", "Analisando IMG_0004",
-                                        "Analisando IMG_0005"}));
+              (std::vector<std::string>{"Analisando IMG_0001 · 1 de 5 fotos", "Analisando IMG_0002 · 2 de 5 fotos",
+                                        "Analisando IMG_0003 · 3 de 5 fotos", "Analisando IMG_0004 · 4 de 5 fotos",
+                                        "Analisando IMG_0005 · 5 de 5 fotos"}));
     EXPECT_EQ(impressa.mensagens.back(), "Pronto.");
 
     // The corrupt file is reported, and only it.
@@ -430,7 +430,8 @@ TEST(PontaAPontaErros, LogoBombaReduzidoAoLerEAlemDoLimiteRecusado) {
         citado(sessao) + " -q leve -o " + citado(tmp / "b.pdf") + " --logo " + citado(tmp / "alem.png"),
         tmp.caminho());
     ASSERT_EQ(alem.status, 0) << alem.erro;
-    EXPECT_EQ(sem_avisos_de_resolucao(alem.erro), "  aviso: O logotipo não pôde ser lido; a capa foi criada sem ele.\n");
+    EXPECT_EQ(sem_avisos_de_resolucao(alem.erro),
+              "  aviso: O logotipo não pôde ser lido; a capa foi criada sem ele.\n");
 }
 
 // An empty -o is a mistake, not "the default place".

@@ -7,6 +7,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/fotos/gerador.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -252,7 +253,7 @@ TEST(Abrir, DecodificacaoReduzidaCortaOsMesmosPixelsQueAbrirSemLerDeNovo) {
                                  : decodificacao.cobrindo(c.largura, c.altura, retrato);
         };
         if (c.mesma_escala) EXPECT_FALSE(cortar().vazia());
-        else EXPECT_THROW(cortar(), ErroArquivo);
+        else EXPECT_ERRO(cortar(), CodigoErro::arquivo_ilegivel);
     }
 }
 
@@ -262,12 +263,13 @@ TEST(Abrir, RawSemPreviaEArquivoRuimSaoErrosDeEntrada) {
     try {
         abrir(Foto{(pasta / "IMG_1.CR2").string(), "IMG_1"});
         ADD_FAILURE();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.codigo(), CodigoErro::imagem_invalida);
         EXPECT_STREQ(e.what(), "IMG_1.CR2: RAW sem pré-visualização embutida");
     }
-    EXPECT_THROW(abrir_reduzida(Foto{(pasta / "IMG_1.CR2").string(), "IMG_1"}, 512), ErroEntrada);
+    EXPECT_ERRO(abrir_reduzida(Foto{(pasta / "IMG_1.CR2").string(), "IMG_1"}, 512), CodigoErro::imagem_invalida);
     teste::gravar(pasta / "ruim.jpg", Bytes{'n', 'a', 'o'});
-    EXPECT_THROW(abrir(Foto{(pasta / "ruim.jpg").string(), "ruim"}), ErroEntrada);
+    EXPECT_ERRO(abrir(Foto{(pasta / "ruim.jpg").string(), "ruim"}), CodigoErro::imagem_invalida);
 }
 
 TEST(Redimensionar, TamanhosEIdentidade) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "orvela/base/codecs.hpp"
 #include "tests/apoio/apoio.hpp"
@@ -102,9 +103,10 @@ TEST(AnalisarFotos, ArquivoCorrompidoNoMeioEProgresso) {
     const std::vector<Foto> fotos = {gravar(pasta, "IMG_10.png", listrada(60, 40, 5)),
                                      gravar_texto(pasta, "IMG_9.jpg"),
                                      gravar(pasta, "IMG_8.png", plana(60, 40, 90, 120, 150))};
-    std::vector<std::pair<int, std::string>> relatos;
-    const auto resultado = analisar_fotos(
-        fotos, {}, [&](int p, const std::string& rotulo) { relatos.emplace_back(p, rotulo); });
+    std::vector<std::tuple<int, int, std::string>> relatos;
+    const auto resultado = analisar_fotos(fotos, {}, [&](int feitas, int total, const std::string& rotulo) {
+        relatos.emplace_back(feitas, total, rotulo);
+    });
     ASSERT_EQ(resultado.photos.size(), 2u);
     EXPECT_EQ(resultado.photos[0].label, "IMG_8");
     EXPECT_EQ(resultado.photos[0].index, 0);
@@ -113,8 +115,9 @@ TEST(AnalisarFotos, ArquivoCorrompidoNoMeioEProgresso) {
     ASSERT_EQ(resultado.failures.size(), 1u);
     EXPECT_EQ(resultado.failures[0].first, "IMG_9.jpg");
     EXPECT_FALSE(resultado.failures[0].second.empty());
-    const std::vector<std::pair<int, std::string>> esperado = {
-        {33, "IMG_8"}, {67, "IMG_9"}, {100, "IMG_10"}};
+    // every file counted, the unreadable one too
+    const std::vector<std::tuple<int, int, std::string>> esperado = {
+        {1, 3, "IMG_8"}, {2, 3, "IMG_9"}, {3, 3, "IMG_10"}};
     EXPECT_EQ(relatos, esperado);
     // normalised over the two measured photographs
     EXPECT_EQ(resultado.photos[0].sharpness, 0.0);
@@ -169,7 +172,7 @@ TEST(AnalisarFotos, CancelarDepoisDaSegunda) {
         fotos.push_back(gravar(pasta, "f" + std::to_string(i) + ".png", listrada(30, 20, i + 1)));
     int relatados = 0;
     const auto resultado = analisar_fotos(
-        fotos, [&] { return relatados >= 2; }, [&](int, const std::string&) { ++relatados; });
+        fotos, [&] { return relatados >= 2; }, [&](int, int, const std::string&) { ++relatados; });
     ASSERT_EQ(resultado.photos.size(), 2u);
     EXPECT_EQ(relatados, 2);
     // normalised among themselves
@@ -177,7 +180,7 @@ TEST(AnalisarFotos, CancelarDepoisDaSegunda) {
     EXPECT_EQ(std::max(resultado.photos[0].sharpness, resultado.photos[1].sharpness), 1.0);
 
     // a callback that raises cancellation leaves at once
-    EXPECT_THROW(analisar_fotos(fotos, {}, [](int, const std::string&) { throw Cancelado(); }),
+    EXPECT_THROW(analisar_fotos(fotos, {}, [](int, int, const std::string&) { throw Cancelado(); }),
                  Cancelado);
 }
 

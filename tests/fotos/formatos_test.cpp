@@ -6,6 +6,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/fotos/gerador.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -216,29 +217,24 @@ TEST(FormatosLimite, CabecalhoGrandeDemaisERecusadoAntesDosPixels) {
         try {
             decodificar_bytes(bytes, nome);
             ADD_FAILURE() << nome;
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.codigo(), CodigoErro::imagem_grande_demais);
             EXPECT_NE(std::string(e.what()).find(nome + ": imagem grande demais ("), std::string::npos) << e.what();
         }
         EXPECT_GT(ler_tamanho(bytes).largura, 16000) << nome;
     }
 }
 
-TEST(FormatosLimite, MensagemDaLibtiffCabeNoSeuBufferMesmoComNomeEnorme) {
-    // libtiff's diagnosis names the file; with a huge name it is cut, never overrun.
+TEST(FormatosLimite, TiffQuebradoFalaPortuguesMesmoComNomeEnorme) {
+    // libtiff's own diagnosis (English, naming the file) never reaches the message.
     const Bytes diretorio_fora = {'I', 'I', 42, 0, 0xF0, 0xFF, 0xFF, 0x00};
     for (const std::string& nome : {std::string("curto.tif"), std::string(2000, 'n') + ".tif"}) {
         try {
             decodificar_bytes(diretorio_fora, nome);
             ADD_FAILURE() << "decodificou";
-        } catch (const ErroEntrada& e) {
-            const std::string mensagem = e.what();
-            ASSERT_EQ(mensagem.rfind(nome.substr(0, 100), 0), 0u) << mensagem.substr(0, 200);
-            const std::string diagnostico = mensagem.substr(nome.size() + 2);
-            EXPECT_NE(diagnostico, "TIFF inválido");  // libtiff's own words came through
-            EXPECT_LE(diagnostico.size(), 511u);
-            if (nome.size() > 511) {
-                EXPECT_NE(diagnostico.find(nome.substr(0, 64)), std::string::npos) << diagnostico;
-            }
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.codigo(), CodigoErro::imagem_invalida);
+            EXPECT_EQ(std::string(e.what()), nome + ": TIFF inválido");
         }
     }
 }
@@ -261,7 +257,8 @@ TEST(FormatosLimite, ArquivosCortadosOuAdulteradosNuncaDerrubam) {
                 try {
                     decodificar_bytes(*b, "x");
                     ler_tamanho(*b, "x");
-                } catch (const ErroEntrada&) {
+                } catch (const Erro& e) {
+                    EXPECT_EQ(e.tipo(), TipoErro::entrada) << e.what();
                 }
             }
         }

@@ -9,6 +9,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/fotos/imagens_interno.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -138,13 +139,13 @@ TEST(ListarFotos, RecursivoMesmosRotulosLrdataELinks) {
 TEST(ListarFotos, PastasIlegiveis) {
     teste::PastaTemporaria pasta;
     tocar(pasta / "arquivo.jpg");
-    EXPECT_THROW(listar_fotos((pasta / "nao-existe").string()), ErroArquivo);
-    EXPECT_THROW(listar_fotos((pasta / "arquivo.jpg").string()), ErroArquivo);
+    EXPECT_ERRO(listar_fotos((pasta / "nao-existe").string()), CodigoErro::pasta_ilegivel);
+    EXPECT_ERRO(listar_fotos((pasta / "arquivo.jpg").string()), CodigoErro::pasta_ilegivel);
     EXPECT_TRUE(listar_fotos((pasta / "nao-existe").string(), true).empty());
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     tocar(pasta / "fechada" / "b.jpg");
     fs::permissions(pasta / "fechada", fs::perms::none);
-    EXPECT_THROW(listar_fotos((pasta / "fechada").string()), ErroArquivo);
+    EXPECT_ERRO(listar_fotos((pasta / "fechada").string()), CodigoErro::pasta_ilegivel);
     EXPECT_EQ(listar_fotos(pasta.caminho().string(), true).size(), 1u);
     fs::permissions(pasta / "fechada", fs::perms::owner_all);
 }

@@ -12,6 +12,7 @@
 #include "orvela/fotos/raw_interno.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela::raw {
 namespace {
@@ -506,15 +507,16 @@ TEST(RawPrevia, ArquivosCurtosOuSemOrdemDeBytesNaoTemPrevia) {
 
 TEST(RawPrevia, ArquivoQueNaoAbreLancaErroDeArquivo) {
     teste::PastaTemporaria pasta;
-    EXPECT_THROW(extrair_previa((pasta / "nada.nef").string()), ErroArquivo);
+    EXPECT_ERRO(extrair_previa((pasta / "nada.nef").string()), CodigoErro::arquivo_ilegivel);
     std::filesystem::create_directory(pasta / "pasta.nef");
-    EXPECT_THROW(extrair_previa((pasta / "pasta.nef").string()), ErroArquivo);
+    EXPECT_ERRO(extrair_previa((pasta / "pasta.nef").string()), CodigoErro::arquivo_ilegivel);
     // A FIFO would block the open forever: refused at once, under a deadline.
     ASSERT_EQ(::mkfifo((pasta / "fila.nef").c_str(), 0600), 0);
     const auto desfecho = teste::com_prazo(std::chrono::seconds(10), [&] {
         try {
             extrair_previa((pasta / "fila.nef").string());
-        } catch (const ErroArquivo& e) {
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.codigo(), CodigoErro::arquivo_ilegivel);
             return std::string(e.what());
         }
         return std::string("(leu)");

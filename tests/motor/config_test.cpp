@@ -9,6 +9,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/base/progresso.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvela;
@@ -123,14 +124,14 @@ TEST(Config, FundoDasPaginasVerificadoNaConstrucao) {
         try {
             Config({.pasta = "x", .fundo_paginas = fundo});
             FAIL() << fundo;
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
             EXPECT_STREQ(e.what(), "Fundo das páginas inválido.");
         }
     }
     // A background changed after building is caught again on completion.
     Config c = na_pasta("/tmp/x");
     c.fundo_paginas = "roxo";
-    EXPECT_THROW((void)c.com_padroes(), ErroEntrada);
+    EXPECT_ERRO((void)c.com_padroes(), CodigoErro::valor_invalido);
 }
 
 TEST(Config, Qualidades) {

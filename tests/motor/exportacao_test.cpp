@@ -15,6 +15,7 @@
 #include "orvela/motor/publicacao_interno.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -84,9 +85,9 @@ TEST(Exportar, PastaNovaCapaResultadoERelatos) {
     std::vector<Relato> esperados;
     for (int i = 1; i <= 7; ++i) {
         esperados.emplace_back(i - 1, 7, "Preparando fotos…");
-        esperados.emplace_back(i, 7, "Preparando fotos… " + std::to_string(i) + "/7");
+        esperados.emplace_back(i, 7, "Preparando fotos… " + std::to_string(i) + " de 7");
     }
-    const std::string de_n = "/" + std::to_string(s.n);
+    const std::string de_n = " de " + std::to_string(s.n);
     for (int i = 1; i <= s.n; ++i) {
         esperados.emplace_back(i - 1, s.n, "Diagramando o PDF…");
         esperados.emplace_back(i, s.n, "Diagramando… página " + std::to_string(i) + de_n);
@@ -138,11 +139,12 @@ TEST(Exportar, DestinoExistenteSemSobrescreverFalhaDepoisDeValidar) {
         exportar(cfg, s.plano, [&](int, int, const std::string& m) { mensagens.push_back(m); }, {},
                  false);
         ADD_FAILURE() << "exported over an existing destination";
-    } catch (const ErroArquivo& e) {
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.codigo(), CodigoErro::destino_existe);
         EXPECT_EQ(std::string(e.what()), mensagem_destino_existe(s.destino().string()));
     }
     ASSERT_FALSE(mensagens.empty());
-    EXPECT_EQ(mensagens.back(), "Diagramando… página " + std::to_string(s.n) + "/" + std::to_string(s.n));
+    EXPECT_EQ(mensagens.back(), "Diagramando… página " + std::to_string(s.n) + " de " + std::to_string(s.n));
     EXPECT_EQ(ler(s.destino()), "PDF antigo");
     EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
 }
@@ -152,7 +154,7 @@ TEST(Exportar, CapaQueFalhaApagaOTemporario) {
     std::ofstream(s.destino(), std::ios::binary) << "PDF antigo";
     // the curves identity cannot fit a title this long
     const Config cfg = s.config({.titulo = std::string(120, 'M'), .estilo_capa = EstiloCapa::curvas_editoriais});
-    EXPECT_THROW(exportar(cfg, s.plano), CoverTextOverflow);
+    EXPECT_ERRO(exportar(cfg, s.plano), CodigoErro::texto_nao_cabe);
     EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
     EXPECT_EQ(ler(s.destino()), "PDF antigo");
 }
@@ -163,7 +165,7 @@ TEST(Exportar, PlanoComFotoApagadaNaoCriaNada) {
     try {
         exportar(s.config(), s.plano);
         ADD_FAILURE() << "exported a plan with a missing photograph";
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         EXPECT_EQ(std::string(e.what()), "Fotos do plano não puderam ser lidas: IMG_5.png");
     }
     EXPECT_TRUE(conteudo_da_pasta(s.saida.caminho()).empty());

@@ -83,12 +83,12 @@ TEST(GerarFolha, PaginasCapaFalhasERelatos) {
     EXPECT_FALSE(simultaneo);
     std::vector<Relato> esperados{{0, 1, "Procurando fotos…"}};
     for (int k = 1; k <= 11; ++k)
-        esperados.emplace_back(k, 11, "Preparando fotos… " + std::to_string(k) + "/11");
+        esperados.emplace_back(k, 11, "Preparando fotos… " + std::to_string(k) + " de 11");
     esperados.insert(esperados.end(), {{11, 11, "Diagramando o PDF…"},
                                        {11, 11, "Montando a capa…"},
-                                       {11, 11, "Diagramando… página 1/3"},
-                                       {11, 11, "Diagramando… página 2/3"},
-                                       {11, 11, "Diagramando… página 3/3"},
+                                       {11, 11, "Diagramando… página 1 de 3"},
+                                       {11, 11, "Diagramando… página 2 de 3"},
+                                       {11, 11, "Diagramando… página 3 de 3"},
                                        {11, 11, "Pronto."}});
     EXPECT_EQ(relatos, esperados);
 
@@ -166,7 +166,8 @@ TEST(GerarFolha, CancelamentoEDestinoExistente) {
     try {
         gerar(s.config({.capa_mosaico = false}), {}, {}, false);
         ADD_FAILURE() << "destino substituído";
-    } catch (const ErroArquivo& e) {
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.codigo(), CodigoErro::destino_existe);
         EXPECT_NE(std::string(e.what()).find("O PDF de destino já existe"), std::string::npos);
     }
     EXPECT_EQ(teste::ler_arquivo(s.destino()), "anterior");
@@ -182,7 +183,7 @@ TEST(GerarFolha, ErrosDeEntrada) {
     const auto mensagem = [](const Config& c) {
         try {
             gerar(c);
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
             return std::string(e.what());
         }
         return std::string("nenhum erro");

@@ -10,6 +10,7 @@
 #include "orvela/base/codecs.hpp"
 #include "orvela/plano/compositor.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -40,7 +41,7 @@ Config config_da_pasta(const fs::path& pasta, ConfigCampos campos = {}) {
 std::string mensagem_de_erro(const std::function<void()>& acao) {
     try {
         acao();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         return e.what();
     }
     return "";
@@ -77,11 +78,13 @@ TEST(AnalisarPlano, CincoFotosEUmArquivoCorrompido) {
     std::ofstream(pasta / "IMG_3b.jpg") << "não é JPEG";
 
     std::vector<std::string> mensagens;
+    std::vector<std::pair<int, int>> contagens;
     const PlanAnalysisResult r = analisar_plano(
         config_da_pasta(pasta.caminho()),
-        [&](int, int total, const std::string& m) {
-            EXPECT_EQ(total, 100);
+        [&](int feito, int total, const std::string& m) {
+            EXPECT_LE(feito, total);
             mensagens.push_back(m);
+            contagens.emplace_back(feito, total);
         });
     EXPECT_EQ(r.photos.size(), 5u);
     ASSERT_EQ(r.failures.size(), 1u);
@@ -89,10 +92,18 @@ TEST(AnalisarPlano, CincoFotosEUmArquivoCorrompido) {
     EXPECT_TRUE(validate_plan(r.plan, r.photos).empty());
     EXPECT_EQ(r.plan.mode, Modo::prova);
     EXPECT_EQ(r.plan.seed, 0);
+    // each photograph counted, the unreadable one too
     const std::vector<std::string> esperadas = {
-        "Procurando fotos…", "Analisando IMG_1", "Analisando IMG_2", "Analisando IMG_3",
-        "Analisando IMG_3b", "Analisando IMG_4", "Analisando IMG_5", "Compondo o fotolivro…"};
+        "Procurando fotos…",
+        "Analisando IMG_1 · 1 de 6 fotos",
+        "Analisando IMG_2 · 2 de 6 fotos",
+        "Analisando IMG_3 · 3 de 6 fotos",
+        "Analisando IMG_3b · 4 de 6 fotos",
+        "Analisando IMG_4 · 5 de 6 fotos",
+        "Analisando IMG_5 · 6 de 6 fotos",
+        "Compondo o fotolivro…"};
     EXPECT_EQ(mensagens, esperadas);
+    EXPECT_EQ(contagens[3], std::make_pair(3, 6));
 
     // equal arguments, equal plans
     EXPECT_EQ(gerar_plano(config_da_pasta(pasta.caminho())), r.plan);
@@ -123,7 +134,7 @@ TEST(AnalisarPlano, Erros) {
     EXPECT_TRUE(sem_fotos.photos.empty());
     EXPECT_EQ(sem_fotos.failures.size(), 2u);
 
-    EXPECT_THROW(analisar_plano(config_da_pasta(vazia / "nao-existe")), ErroArquivo);
+    EXPECT_ERRO(analisar_plano(config_da_pasta(vazia / "nao-existe")), CodigoErro::pasta_ilegivel);
 }
 
 TEST(AnalisarPlano, CancelarNoDecimoDeVinte) {

@@ -64,7 +64,7 @@ bool mesmos_pixels(const Imagem& a, const Imagem& b) {
 std::string mensagem_de_erro(const std::function<void()>& acao) {
     try {
         acao();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         return e.what();
     }
     return "";
@@ -251,6 +251,9 @@ TEST(DocumentoEditorial, NotaDaCapaPorModoEAvisosDoLogo) {
     Config sem_caixas = cfg;
     sem_caixas.formulario = false;
     EXPECT_EQ(novo_documento_editorial(sem_caixas, Modo::prova).nota_capa(), "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO");
+    Config propria = cfg;  // the photographer's own line stays, boxes or not
+    propria.nota_capa = "Escolha até 30 fotos";
+    EXPECT_EQ(novo_documento_editorial(propria, Modo::prova).nota_capa(), "Escolha até 30 fotos");
     EXPECT_EQ(prova.cover_warnings(), std::vector<CoverWarning>{aviso_logo_ausente()});
     EXPECT_FALSE(prova.logo());
     EXPECT_DOUBLE_EQ(prova.logo_proporcao(), 40.0 / 21.0);
@@ -322,20 +325,22 @@ TEST(GerarPreview, CapaClassicaPrimeiroERelatosNaOrdem) {
     }
     std::size_t k = 0;
     while (k < relatos.size() && std::get<2>(relatos[k]).rfind("Analisando ", 0) == 0) {
-        EXPECT_EQ(std::get<1>(relatos[k]), 100);
+        // counted in photographs, one report each
+        EXPECT_EQ(std::get<0>(relatos[k]), static_cast<int>(k) + 1);
+        EXPECT_EQ(std::get<1>(relatos[k]), 6);
         ++k;
     }
     EXPECT_EQ(k, 6u);
     std::vector<Relato> esperados;
     for (int i = 1; i <= 6; ++i) {
         esperados.emplace_back(i - 1, 6, "Preparando fotos…");
-        esperados.emplace_back(i, 6, "Preparando fotos… " + std::to_string(i) + "/6");
+        esperados.emplace_back(i, 6, "Preparando fotos… " + std::to_string(i) + " de 6");
     }
     esperados.emplace_back(0, paginas + 1, "Renderizando capa…");
     for (int i = 1; i <= paginas; ++i) {
         esperados.emplace_back(i, paginas + 1, "Renderizando prévia…");
         esperados.emplace_back(i + 1, paginas + 1,
-                               "Prévia… página " + std::to_string(i) + "/" + std::to_string(paginas));
+                               "Prévia… página " + std::to_string(i) + " de " + std::to_string(paginas));
     }
     EXPECT_EQ(std::vector<Relato>(relatos.begin() + static_cast<long>(k), relatos.end()), esperados);
 }

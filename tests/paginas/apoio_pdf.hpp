@@ -12,6 +12,7 @@
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/pdf.hpp"
 #include "orvela/base/pdf_interno.hpp"
+#include "orvela/base/texto.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/tipografia.hpp"
 #include "orvela/paginas/tipografia_interno.hpp"
@@ -126,7 +127,7 @@ inline std::vector<TextoDesenhado> textos_desenhados(const std::string& conteudo
 // UTF-8 text as the WinAnsi bytes a base-14 font writes.
 inline std::string winansi(const std::string& utf8) {
     std::string s;
-    for (char32_t c : _utf32(utf8)) s += static_cast<char>(codigo_winansi(c).value_or('?'));
+    for (char32_t c : decodificar_utf8(utf8)) s += static_cast<char>(codigo_winansi(c).value_or('?'));
     return s;
 }
 

@@ -1,3 +1,4 @@
+#include "orvela/base/codecs.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/documento_interno.hpp"
 
@@ -8,6 +9,7 @@
 #include "orvela/plano/templates.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/paginas/apoio_pdf.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -36,7 +38,9 @@ PagePlan pagina(const std::string& template_id, std::vector<std::string> ids) {
 std::string mensagem_de(const std::function<void()>& f) {
     try {
         f();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
+        return e.what();
+    } catch (const ErroContrato& e) {
         return e.what();
     }
     return "(nenhum erro)";
@@ -48,7 +52,7 @@ TEST(RenderAsset, DimensoesPrecisamSerPositivas) {
     const std::pair<int, int> invalidas[] = {{0, 10}, {10, 0}, {-3, 5}, {5, -1}};
     for (const auto& [w, h] : invalidas)
         EXPECT_EQ(mensagem_de([&] { RenderAsset("a", "a", {1, 2}, w, h); }),
-                  "Render asset dimensions must be positive")
+                  "A foto a tem largura ou altura zero.")
             << w << "x" << h;
     const RenderAsset a("/s/IMG_1.jpg", "IMG_1", {1, 2, 3}, 300, 200);
     EXPECT_DOUBLE_EQ(a.ratio(), 1.5);
@@ -299,11 +303,11 @@ TEST(Documento, ErrosDaPaginaAntesDeDesenhar) {
         std::string esperado;
     };
     const Caso casos[] = {
-        {false, "single-full", {"a"}, "Editorial pages require A4 landscape orientation"},
-        {true, "pair-portraits", {"a", "b", "c"}, "Template pair-portraits expects 2 photos, got 3"},
-        {true, "single-full", {}, "Template single-full expects 1 photos, got 0"},
-        {true, "pair-portraits", {"x", "a"}, "Missing render assets: x"},
-        {true, "quad-grid", {"d", "a", "c", "b"}, "Missing render assets: d, c"},
+        {false, "single-full", {"a"}, "páginas editoriais exigem A4 paisagem"},
+        {true, "pair-portraits", {"a", "b", "c"}, "A diagramação pair-portraits comporta 2 fotos, não 3."},
+        {true, "single-full", {}, "A diagramação single-full comporta 1 fotos, não 0."},
+        {true, "pair-portraits", {"x", "a"}, "Fotos do plano que não foram preparadas: x."},
+        {true, "quad-grid", {"d", "a", "c", "b"}, "Fotos do plano que não foram preparadas: d, c."},
     };
     for (const Caso& caso : casos) {
         Documento d = documento("prova", caso.paisagem);
@@ -347,11 +351,11 @@ TEST(Documento, FontesDoAsset) {
         EXPECT_EQ(de_bytes.label(), "p2");
         EXPECT_EQ(de_bytes.width(), ler_tamanho(codificado).largura);
     }
-    EXPECT_THROW(criar_render_asset("p3", Bytes{1, 2, 3}), ErroEntrada);
+    EXPECT_ERRO(criar_render_asset("p3", Bytes{1, 2, 3}), CodigoErro::imagem_invalida);
 }
 
 TEST(Documento, JpegBaselineRgb422) {
-    const Bytes j = Documento::_jpeg(Imagem(32, 16, Canais::Cinza, true));
+    const Bytes j = codificar_jpeg_colorido(Imagem(32, 16, Canais::Cinza, true), 90);
     // SOF0 (baseline) with three components, the first sampled 2×1 (4:2:2).
     std::size_t sof = 0;
     for (std::size_t i = 0; i + 1 < j.size(); ++i)
@@ -389,7 +393,7 @@ TEST(Documento, SalvarGravaInformacaoEFecha) {
     teste::PastaTemporaria pasta;
     Documento falha = documento();
     falha.nova_pagina();
-    EXPECT_THROW(falha.salvar(pasta / "nao-existe" / "d.pdf"), ErroArquivo);
+    EXPECT_ERRO(falha.salvar(pasta / "nao-existe" / "d.pdf"), CodigoErro::gravacao_falhou);
     EXPECT_FALSE(falha.aberto());  // a failed save still releases the document
 }
 

@@ -9,6 +9,7 @@
 #include "orvela/base/erros.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/paginas/apoio_pdf.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -72,11 +73,11 @@ TEST(FolhaContato, AreaUtilEMinimos) {
     EXPECT_DOUBLE_EQ(sem_codigos.altura_foto(), sem_codigos.altura_celula() - 14.0);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_THROW(melhor_grade(0, 761.89, 465.28, 1.5), ErroEntrada);
-    EXPECT_THROW(melhor_grade(4, 761.89, 465.28, 0.0), ErroEntrada);
-    EXPECT_THROW(melhor_grade(4, 761.89, 465.28, nan), ErroEntrada);
-    EXPECT_THROW(Grade(0, 1, 10.0, 10.0), ErroEntrada);
-    EXPECT_THROW(Grade(1, 1, nan, 10.0), ErroEntrada);
+    EXPECT_ERRO(melhor_grade(0, 761.89, 465.28, 1.5), CodigoErro::valor_invalido);
+    EXPECT_THROW(melhor_grade(4, 761.89, 465.28, 0.0), ErroContrato);
+    EXPECT_THROW(melhor_grade(4, 761.89, 465.28, nan), ErroContrato);
+    EXPECT_ERRO(Grade(0, 1, 10.0, 10.0), CodigoErro::valor_invalido);
+    EXPECT_ERRO(Grade(1, 1, nan, 10.0), CodigoErro::valor_invalido);
 }
 
 TEST(FolhaContato, CelulasComUltimaLinhaCentrada) {

@@ -8,6 +8,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -96,9 +97,9 @@ TEST(CarregarLogo, PaletteWithTransparencyUsesItsTransparencyTable) {
 
 TEST(CarregarLogo, UnreadableFilesRaiseTheDecoderErrors) {
     teste::PastaTemporaria pasta;
-    EXPECT_THROW(carregar_logo(pasta / "nao-existe.png"), ErroArquivo);
+    EXPECT_ERRO(carregar_logo(pasta / "nao-existe.png"), CodigoErro::arquivo_ilegivel);
     std::ofstream(pasta / "logo.png") << "isto não é uma imagem";
-    EXPECT_THROW(carregar_logo(pasta / "logo.png"), ErroEntrada);
+    EXPECT_ERRO(carregar_logo(pasta / "logo.png"), CodigoErro::imagem_invalida);
 }
 
 TEST(VariantesDoLogo, BicolorWhitensAllButReddishPixelsAndSilhouetteIsWhite) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 
+#include "orvela/base/erros.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/paginas/marca_dagua_interno.hpp"
 #include "tests/apoio/apoio.hpp"
@@ -214,7 +215,7 @@ TEST(AplicarMarcaDagua, HugeOpacitySaturatesAndNonFiniteValuesAreRefused) {
     for (const auto& [largura, opacidade] : {std::pair{0.62, inf}, {0.62, nan}, {inf, 0.2}, {nan, 0.2}})
         EXPECT_THROW(aplicar_marca_dagua(preenchida(40, 30, Canais::RGB, 77),
                                          preenchida(8, 8, Canais::RGBA, 255), largura, opacidade),
-                     std::invalid_argument)
+                     ErroContrato)
             << largura << " " << opacidade;
 }
 

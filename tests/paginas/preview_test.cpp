@@ -50,7 +50,9 @@ struct Contador {
 std::string mensagem_de(const std::function<void()>& f) {
     try {
         f();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
+        return e.what();
+    } catch (const ErroContrato& e) {
         return e.what();
     }
     return "(nenhum erro)";
@@ -212,22 +214,22 @@ TEST(Miniatura, Erros) {
     BookPlan p = plano();
     MapaAssets a = assets();
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 0); }),
-              "Thumbnail width must be positive");
+              "A largura da prévia deve ser maior que zero.");
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 99, a, 100); }),
-              "Unknown page number: 99");
+              "Página 99 não encontrada no plano.");
     a.erase("b");
     a.erase("c");
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 2, a, 100); }),
-              "Missing preview assets: b, c");
+              "Faltam fotos para desenhar a página: b, c.");
     p.pages[0].template_id = "nope";
-    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 100); }), "Unknown template: nope");
+    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 100); }), "Diagramação desconhecida: nope.");
 
     // A drawing failure propagates and leaves nothing cached.
     const OpcoesMiniatura retrato{.document_factory = [] {
         return Documento("", "", false, Tipografia(teste::papeis_base14()));
     }};
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(plano(), 1, assets(), 100, retrato); }),
-              "Editorial pages require A4 landscape orientation");
+              "páginas editoriais exigem A4 paisagem");
     EXPECT_EQ(tamanho_do_cache(), 0u);
 }
 

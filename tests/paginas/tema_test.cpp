@@ -7,6 +7,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -83,12 +84,12 @@ TEST(Tema, ErrosDePaleta) {
         try {
             paleta_paginas(nome);
             ADD_FAILURE() << nome;
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
             EXPECT_STREQ(e.what(), "Fundo das páginas inválido.");
         }
     }
     const Cor cinza{0.5, 0.5, 0.5};
-    EXPECT_THROW(tom_com_contraste({1, 1, 1}, cinza, 4.5), ErroEntrada);
+    EXPECT_ERRO(tom_com_contraste({1, 1, 1}, cinza, 4.5), CodigoErro::valor_invalido);
     // An accent that cannot get there even as the text colour becomes the text colour.
     EXPECT_EQ(acento_com_contraste({1, 1, 1}, {1, 0.9, 0.9}, cinza, 7.0), cinza);
     // An accent that already has the contrast stays as it is.

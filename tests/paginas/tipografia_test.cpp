@@ -198,11 +198,11 @@ TEST(Tipografia, Base14EscreveBytesWinAnsi) {
 }
 
 TEST(Tipografia, Utf32) {
-    EXPECT_EQ(_utf32("aé…"), U"aé…");
-    EXPECT_EQ(_utf32("a\xFF" "b"), U"a\uFFFDb");
-    EXPECT_EQ(_utf32("\xC3"), U"\uFFFD");           // truncated sequence
-    EXPECT_EQ(_utf32("\xC0\xAF"), U"\uFFFD");       // overlong form
-    EXPECT_EQ(_utf32("\xED\xA0\x80x"), U"\uFFFDx");  // UTF-16 surrogate
+    EXPECT_EQ(decodificar_utf8("aé…"), U"aé…");
+    EXPECT_EQ(decodificar_utf8("a\xFF" "b"), U"a\uFFFDb");
+    EXPECT_EQ(decodificar_utf8("\xC3"), U"\uFFFD");           // truncated sequence
+    EXPECT_EQ(decodificar_utf8("\xC0\xAF"), U"\uFFFD");       // overlong form
+    EXPECT_EQ(decodificar_utf8("\xED\xA0\x80x"), U"\uFFFDx");  // UTF-16 surrogate
 }
 
 TEST(Tipografia, LegendaDaFotoEncolheAntesDeEncurtar) {

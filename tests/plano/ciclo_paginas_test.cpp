@@ -10,6 +10,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/templates.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -32,7 +33,7 @@ std::vector<std::string> modelos(const std::vector<PagePlan>& estados) {
 std::string erro_de(const std::function<void()>& f) {
     try {
         f();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         return e.what();
     }
     return "";
@@ -57,6 +58,8 @@ TEST(CicloPaginas, PaginaRecusada) {
     EXPECT_EQ(erro_de([&] { ciclar_pagina(p, 2, PROPORCOES); }), capa);
     EXPECT_EQ(erro_de([&] { tem_alternativa(p, 9, PROPORCOES); }),
               "Página 9 não encontrada no plano.");
+    EXPECT_ERRO(ciclar_pagina(p, 2, PROPORCOES), CodigoErro::sem_alternativa);
+    EXPECT_ERRO(tem_alternativa(p, 9, PROPORCOES), CodigoErro::pagina_inexistente);
 }
 
 TEST(CicloPaginas, ProporcoesAusentesOuInvalidas) {

@@ -36,7 +36,7 @@ std::vector<PhotoInfo> iguais(int n, const std::string& orientacao) {
 std::string erro_de(const std::function<void()>& f) {
     try {
         f();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         return e.what();
     }
     return "";
@@ -153,7 +153,7 @@ std::int64_t semente_com_tamanhos(int restantes, const std::vector<int>& esperad
 }
 
 TEST(Compose, Falhas) {
-    EXPECT_EQ(erro_de([] { compose({foto(0), foto(0)}, Modo::prova, 1); }), "Photo ids must be unique");
+    EXPECT_EQ(erro_de([] { compose({foto(0), foto(0)}, Modo::prova, 1); }), "Há fotos repetidas na sessão.");
 }
 
 std::vector<std::string> em_sequencia(const BookPlan& plano) {
@@ -346,10 +346,10 @@ TEST(SelecionarCapa, QuantidadeEManuais) {
     EXPECT_EQ(selecionar_capa(vinte, 9, manuais).size(), 12u);
     manuais.push_back(vinte[2].id);
     EXPECT_EQ(erro_de([&] { selecionar_capa(vinte, 9, manuais); }),
-              "A cover supports at most 12 manual ids");
+              "A capa aceita no máximo 12 fotos escolhidas.");
     EXPECT_EQ(erro_de([&] { compose(vinte, Modo::prova, 1, manuais); }),
-              "A cover supports at most 12 manual ids");
-    EXPECT_EQ(erro_de([&] { selecionar_capa({foto(1), foto(1)}, 9); }), "Photo ids must be unique");
+              "A capa aceita no máximo 12 fotos escolhidas.");
+    EXPECT_EQ(erro_de([&] { selecionar_capa({foto(1), foto(1)}, 9); }), "Há fotos repetidas na sessão.");
 }
 
 TEST(SelecionarCapa, EspalhadaComMeiosParaOPar) {

@@ -17,7 +17,8 @@ Template um_slot(Rect rect, Rect legenda = Rect()) {
 std::string mensagem_ao_construir(const std::function<void()>& construir) {
     try {
         construir();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.codigo(), CodigoErro::plano_invalido);
         return e.what();
     }
     return "";
@@ -28,9 +29,9 @@ TEST(Rect, VazioValidoENegativoRecusado) {
     EXPECT_EQ(vazio, Rect());
     EXPECT_TRUE(vazio.vazio());
     EXPECT_EQ(mensagem_ao_construir([] { Rect(0, 0, -0.1, 0.2); }),
-              "Rectangle dimensions cannot be negative");
+              "Retângulo com largura ou altura negativa.");
     EXPECT_EQ(mensagem_ao_construir([] { Rect(0, 0, 0.1, -0.2); }),
-              "Rectangle dimensions cannot be negative");
+              "Retângulo com largura ou altura negativa.");
     Rect r(0.1, 0.2, 0.3, 0.4);
     EXPECT_DOUBLE_EQ(r.right(), 0.4);
     EXPECT_DOUBLE_EQ(r.bottom(), 0.6000000000000001);
@@ -44,21 +45,21 @@ TEST(Template, ValidacoesNaOrdem) {
     };
     const Caso casos[] = {
         {[&] { Template("t", {bom, bom, bom}, {"portrait"}, 1, "airy"); },
-         "Templates must contain one, two, or four slots"},
+         "Uma diagramação deve ter uma, duas ou quatro fotos."},
         {[&] { Template("t", {}, {"portrait"}, 1, "airy"); },
-         "Templates must contain one, two, or four slots"},
+         "Uma diagramação deve ter uma, duas ou quatro fotos."},
         {[&] { Template("t", {bom}, {}, 1, "airy"); },
-         "Templates must accept at least one orientation"},
-        {[&] { Template("t", {bom}, {"portrait"}, 1, "loose"); }, "Unknown density class"},
-        {[] { um_slot(Rect(1.1, 0, 0.1, 0.1)); }, "Slot positions must be normalized"},
-        {[] { um_slot(Rect(0.1, 0.1, 0, 0.1)); }, "Slot dimensions must be positive"},
-        {[] { um_slot(Rect(0.6, 0.1, 0.5, 0.1)); }, "Slots must stay within the normalized page"},
+         "Uma diagramação deve aceitar ao menos uma orientação."},
+        {[&] { Template("t", {bom}, {"portrait"}, 1, "loose"); }, "Densidade de diagramação desconhecida."},
+        {[] { um_slot(Rect(1.1, 0, 0.1, 0.1)); }, "A posição de uma foto na página deve ficar entre 0 e 1."},
+        {[] { um_slot(Rect(0.1, 0.1, 0, 0.1)); }, "A largura e a altura de uma foto na página devem ser positivas."},
+        {[] { um_slot(Rect(0.6, 0.1, 0.5, 0.1)); }, "Uma foto sai da página."},
         {[] { um_slot(Rect(0.1, 0.1, 0.2, 0.2), Rect(0.1, -0.1, 0.2, 0.05)); },
-         "Caption positions must be normalized"},
+         "A posição de uma legenda deve ficar entre 0 e 1."},
         {[] { um_slot(Rect(0.1, 0.1, 0.2, 0.2), Rect(0.1, 0.3, 0.2, 0)); },
-         "Caption dimensions must both be positive or empty"},
+         "Uma legenda deve ter largura e altura positivas, ou nenhuma das duas."},
         {[] { um_slot(Rect(0.1, 0.1, 0.2, 0.2), Rect(0.9, 0.3, 0.2, 0.05)); },
-         "Captions must stay within the normalized page"},
+         "Uma legenda sai da página."},
     };
     for (const auto& caso : casos)
         EXPECT_EQ(mensagem_ao_construir(caso.construir), caso.mensagem);

@@ -36,7 +36,9 @@ namespace {
 std::string erro_de(const std::function<void()>& f) {
     try {
         f();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
+        return e.what();
+    } catch (const ErroContrato& e) {
         return e.what();
     }
     return "";
@@ -47,8 +49,8 @@ TEST(PhotoGroup, Validacao) {
         EXPECT_NO_THROW(PhotoGroup(std::vector<std::string>(n, "a"), PapelPagina::sequencia, "dense"));
     for (std::size_t n : {0u, 3u, 5u})
         EXPECT_EQ(erro_de([&] { PhotoGroup(std::vector<std::string>(n, "a"), PapelPagina::sequencia, "airy"); }),
-                  "Photo groups must contain one, two, or four photographs");
-    EXPECT_EQ(erro_de([] { PhotoGroup({"a"}, PapelPagina::pausa, "loose"); }), "Unknown group density");
+                  "Um grupo deve ter uma, duas ou quatro fotos.");
+    EXPECT_EQ(erro_de([] { PhotoGroup({"a"}, PapelPagina::pausa, "loose"); }), "Densidade de grupo desconhecida.");
 }
 
 TEST(AgruparFotos, SessoesCurtas) {
@@ -174,7 +176,7 @@ TEST(TakeAdjacentComplements, RegrasDeSelecao) {
     {
         std::vector<FotoPendente> p = {pendente(20, {})};
         EXPECT_EQ(erro_de([&] { tomar_complementos_adjacentes(p, 1, 1); }),
-                  "Cannot satisfy the eight-position narrative movement limit");
+                  "nenhuma foto cabe no limite de oito posições da narrativa");
     }
 }
 

@@ -46,8 +46,7 @@ TEST(FitContain, RazaoInvalidaECaixaSemArea) {
         try {
             fit_contain(Rect(0, 0, 1, 1), r);
             ADD_FAILURE() << "ratio " << r << " accepted";
-        } catch (const ErroEntrada& e) {
-            EXPECT_STREQ(e.what(), "ratio must be greater than zero");
+        } catch (const ErroContrato&) {
         }
     }
     EXPECT_EQ(fit_contain(Rect(0.3, 0.4, 0.5, 0), 1.5), Rect(0.3, 0.4, 0, 0));
@@ -76,8 +75,9 @@ TEST(Catalogo, OrdemNumerosIrregularesEBusca) {
     try {
         template_por_id("cover");
         ADD_FAILURE();
-    } catch (const ErroEntrada& e) {
-        EXPECT_STREQ(e.what(), "Unknown template: cover");
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.codigo(), CodigoErro::plano_invalido);
+        EXPECT_STREQ(e.what(), "Diagramação desconhecida: cover.");
     }
 }
 

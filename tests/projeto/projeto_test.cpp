@@ -12,6 +12,7 @@
 
 #include "orvela/base/texto.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvela;
@@ -91,8 +92,8 @@ std::string golden_alterado(const std::function<void(Json&)>& mudar) {
 std::string mensagem_ao_carregar(const fs::path& caminho) {
     try {
         load_project(caminho.string());
-    } catch (const ProjectSchemaError& e) {
-        return e.what();
+    } catch (const Erro& e) {
+        if (e.codigo() == CodigoErro::projeto_invalido) return e.what();
     }
     return "(carregou)";
 }
@@ -170,7 +171,8 @@ TEST(ProjectConfig, ValidaEnquadraEConverte) {
         try {
             ProjectConfig{campos};
             ADD_FAILURE() << caso.mensagem;
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.codigo(), CodigoErro::valor_invalido);
             EXPECT_STREQ(e.what(), caso.mensagem);
         }
     }
@@ -201,7 +203,7 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
     std::vector<std::string> chaves;
     for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
-    ASSERT_EQ(chaves.size(), 32U);
+    ASSERT_EQ(chaves.size(), 33U);
     EXPECT_EQ(chaves.front(), "pasta");
     EXPECT_EQ(chaves[15], "cor_fundo");
     EXPECT_EQ(chaves.back(), "cover_ids");
@@ -209,9 +211,9 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const ProjectConfig so_pasta = ProjectConfig::from_data(Json{{"pasta", "/s"}});
     EXPECT_EQ(so_pasta.cor_fundo, "#F6F0E8");
     EXPECT_EQ(so_pasta.estilo_capa, EstiloCapa::classica);
-    EXPECT_THROW(ProjectConfig::from_data(Json{{"titulo", "x"}}), std::invalid_argument);
-    EXPECT_THROW(ProjectConfig::from_data(Json{{"pasta", "/s"}, {"cor", "#fff"}}),
-                 std::invalid_argument);
+    EXPECT_ERRO(ProjectConfig::from_data(Json{{"titulo", "x"}}), CodigoErro::projeto_invalido);
+    EXPECT_ERRO(ProjectConfig::from_data(Json{{"pasta", "/s"}, {"cor", "#fff"}}),
+                CodigoErro::projeto_invalido);
 }
 
 // ---- reading and upgrading ----
@@ -402,17 +404,16 @@ TEST(Projeto, ArquivoDanificado) {
         try {
             load_project(arquivo.string());
             ADD_FAILURE() << "carregou";
-        } catch (const ProjectSchemaError& e) {
-            ADD_FAILURE() << e.what();
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.codigo(), CodigoErro::valor_invalido) << e.what();
             EXPECT_NE(std::string(e.what()).find("não é um texto UTF-8 válido"), std::string::npos)
                 << e.what();
         }
         EXPECT_EQ(ler(arquivo), bytes);
     }
 
-    EXPECT_THROW(load_project((tmp / "nao-existe.json").string()), ErroArquivo);
-    EXPECT_THROW(load_project(tmp.caminho().string()), ErroArquivo);
+    EXPECT_ERRO(load_project((tmp / "nao-existe.json").string()), CodigoErro::arquivo_ilegivel);
+    EXPECT_ERRO(load_project(tmp.caminho().string()), CodigoErro::arquivo_ilegivel);
 }
 
 TEST(Projeto, FotosMovidasCarregamEAparecemEmMissingPaths) {
@@ -470,21 +471,21 @@ TEST(Projeto, SalvamentoQueFalhaNaoTocaNoArquivoAnteriorNemDeixaTemporario) {
     ConfigCampos campos = sem_forma.config;
     campos.marca_largura = std::numeric_limits<double>::infinity();
     sem_forma.config = ProjectConfig(campos);
-    EXPECT_THROW(save_project(arquivo.string(), sem_forma), ErroEntrada);
+    EXPECT_ERRO(save_project(arquivo.string(), sem_forma), CodigoErro::valor_invalido);
     EXPECT_EQ(ler(arquivo), anterior);
 
     // A folder in the destination's place: the rename fails after the write.
     fs::create_directories(tmp / "pasta.tessela.json" / "dentro");
-    EXPECT_THROW(save_project((tmp / "pasta.tessela.json").string(), estado_pequeno()), ErroArquivo);
+    EXPECT_ERRO(save_project((tmp / "pasta.tessela.json").string(), estado_pequeno()), CodigoErro::gravacao_falhou);
     EXPECT_TRUE(fs::is_directory(tmp / "pasta.tessela.json" / "dentro"));
 
     // No file name at all.
-    EXPECT_THROW(save_project("", estado_pequeno()), ErroArquivo);
-    EXPECT_THROW(save_project(tmp.caminho().string() + "/", estado_pequeno()), ErroArquivo);
+    EXPECT_ERRO(save_project("", estado_pequeno()), CodigoErro::gravacao_falhou);
+    EXPECT_ERRO(save_project(tmp.caminho().string() + "/", estado_pequeno()), CodigoErro::gravacao_falhou);
 
     // A file where the destination's folder should be.
-    EXPECT_THROW(save_project((tmp / "p.tessela.json" / "x.json").string(), estado_pequeno()),
-                 ErroArquivo);
+    EXPECT_ERRO(save_project((tmp / "p.tessela.json" / "x.json").string(), estado_pequeno()),
+                CodigoErro::gravacao_falhou);
 
     EXPECT_EQ(ler(arquivo), anterior);
     EXPECT_EQ(nomes_na_pasta(tmp.caminho()),

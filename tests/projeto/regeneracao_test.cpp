@@ -104,7 +104,7 @@ TEST(Regeneracao, ProximaSementeEDesfazer) {
     try {
         undo_regeneration(desfeita);
         ADD_FAILURE() << "desfez sem regeneração";
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         EXPECT_STREQ(e.what(), "Não há uma regeneração para desfazer.");
     }
 }

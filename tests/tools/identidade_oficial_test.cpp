@@ -11,6 +11,7 @@
 #include "orvela/base/recursos.hpp"
 #include "tools/identidade_oficial.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvela;
@@ -72,7 +73,7 @@ TEST(IdentidadeOficial, BrandPinkToleranceIsEightPerChannel) {
         if (c.rosa) {
             EXPECT_EQ(limites_do_rosa(imagem), (PixelRect{2, 1, 1, 1}));
         } else {
-            EXPECT_THROW(limites_do_rosa(imagem), ErroEntrada);
+            EXPECT_ERRO(limites_do_rosa(imagem), CodigoErro::valor_invalido);
         }
     }
 }
@@ -87,7 +88,7 @@ TEST(IdentidadeOficial, ArtworkWithoutPinkIsRefused) {
     try {
         limites_do_rosa(imagem_com(8, 8, {{3, 3, 0, 0, 0}}));
         FAIL() << "no error";
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         EXPECT_STREQ(e.what(), "A fonte oficial não contém a silhueta rosa esperada.");
     }
 }
@@ -164,7 +165,7 @@ TEST(IdentidadeOficial, AnyChangeToTheArtworkIsRefusedAndNothingIsWritten) {
     try {
         gerar_identidade_oficial(pasta / "arte.png", simbolo, icone);
         FAIL() << "no error";
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         EXPECT_STREQ(e.what(), "A fonte do símbolo Orvela não corresponde ao arquivo autorizado.");
     }
     EXPECT_FALSE(fs::exists(pasta / "saida"));
@@ -172,8 +173,8 @@ TEST(IdentidadeOficial, AnyChangeToTheArtworkIsRefusedAndNothingIsWritten) {
 
 TEST(IdentidadeOficial, MissingArtworkIsAFileError) {
     teste::PastaTemporaria pasta;
-    EXPECT_THROW(gerar_identidade_oficial(pasta / "nada.png", pasta / "s.png", pasta / "i.ico"),
-                 ErroArquivo);
+    EXPECT_ERRO(gerar_identidade_oficial(pasta / "nada.png", pasta / "s.png", pasta / "i.ico"),
+                CodigoErro::arquivo_ilegivel);
     EXPECT_FALSE(fs::exists(pasta / "s.png"));
 }
 
@@ -223,5 +224,5 @@ TEST(IdentidadeOficial, ThemeIconsAreTheSymbolAtEachSizeWithItsTransparency) {
         EXPECT_EQ(meio[3], 255);
         EXPECT_NEAR(meio[0], original.pixel(512, 520)[0], 3);
     }
-    EXPECT_THROW(gerar_icones_do_tema(pasta / "nada.png", pasta / "x"), ErroArquivo);
+    EXPECT_ERRO(gerar_icones_do_tema(pasta / "nada.png", pasta / "x"), CodigoErro::arquivo_ilegivel);
 }

@@ -14,8 +14,10 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/linha_de_comando.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/pdf.hpp"
+#include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/preferencias.hpp"
@@ -366,8 +368,12 @@ TEST(NaoSalvo, PerguntaAntesDeCadaCaminhoQuePerdeTrabalho) {
             ASSERT_EQ(r.roteiro.acoes_perguntadas, QStringList{QString::fromUtf8(caminho.acao)});
             EXPECT_EQ(caminho.seguiu(r.mesa), resposta != Resposta::cancelar);
             EXPECT_EQ(fs::exists(r.lugar / "salvo.tessela.json"), resposta == Resposta::salvar);
-            if (resposta == Resposta::salvar) EXPECT_EQ(load_project(salvo.toStdString()), antes);
-            if (resposta == Resposta::cancelar) EXPECT_EQ(*r.mesa.project_state(), antes);
+            if (resposta == Resposta::salvar) {
+                EXPECT_EQ(load_project(salvo.toStdString()), antes);
+            }
+            if (resposta == Resposta::cancelar) {
+                EXPECT_EQ(*r.mesa.project_state(), antes);
+            }
             esperar([&] { return !r.mesa.is_busy(); });
         }
     }
@@ -529,7 +535,7 @@ TEST(Previa, CanceladaOuComFalhaOfereceGerarDeNovo) {
                                       const Cancelar& c) -> PreviewResult {
             if (segurar) {
                 trava.segurar({}, c);
-                throw ErroEntrada("disco cheio");
+                throw Erro(CodigoErro::gravacao_falhou, "disco cheio");
             }
             ++r.previas;
             return previa_falsa(p);
@@ -574,7 +580,7 @@ TEST(FilaDeCiclos, UmaPaginaPorVezSemRepetirEComEdicoesAdiadas) {
             recebidos.push_back(plano);
         }
         if (rodadas++ == 0) trava.segurar({}, c);
-        if (n == a) throw ErroEntrada("Unknown template: x");  // the first one fails
+        if (n == a) throw Erro(CodigoErro::plano_invalido, "Diagramação desconhecida: x.");  // the first one fails
         BookPlan novo = plano;
         for (PagePlan& p : novo.pages)
             if (p.number == n) p.template_id += "-outro";
@@ -622,7 +628,7 @@ TEST(FilaDeCiclos, FalhaContinuaAFilaECancelarLiberaAsPaginas) {
     r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int,
                                  const Cancelar& cancelar) -> PageCycleResult {
         ++vistas;
-        if (n == a) throw ErroEntrada("Unknown template: x");
+        if (n == a) throw Erro(CodigoErro::plano_invalido, "Diagramação desconhecida: x.");
         trava.segurar({}, cancelar);
         return PageCycleResult{plano, n, Imagem(40, 28, Canais::RGB, true)};
     };
@@ -632,8 +638,8 @@ TEST(FilaDeCiclos, FalhaContinuaAFilaECancelarLiberaAsPaginas) {
     r.mesa.request_page_cycle(c);
     ASSERT_TRUE(esperar([&] { return vistas == 2; }));  // a failed, b runs
     EXPECT_EQ(r.mesa.status_message(),
-              QStringLiteral("Não foi possível atualizar a página: o layout desta página não é "
-                             "reconhecido. A fila continuará."));
+              QStringLiteral("Não foi possível atualizar a página: Diagramação desconhecida: x. "
+                             "A fila continuará."));
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
     EXPECT_EQ(r.mesa.page_cycle_busy(), (std::set<int>{b, c}));
 
@@ -650,4 +656,38 @@ TEST(FilaDeCiclos, FalhaContinuaAFilaECancelarLiberaAsPaginas) {
     EXPECT_TRUE(r.mesa.preview_ready());
 }
 
+}  // namespace orvela
+
+namespace orvela {
+namespace {
+
+// A folder chosen in the desk (or given at its start) is named, dated and given a
+// destination exactly as the command line does it, whatever the path looks like.
+TEST(MesmasRegras, PastaDaMesaComoNaLinhaDeComando) {
+    teste::PastaTemporaria raiz;
+    fs::create_directories(raiz / "Casamento Ana");
+    const QString antes = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(q(raiz.caminho())));
+    const std::string pai = raiz.caminho().filename().string();
+    MesaRapida r;
+    const cli::ParserEmPortugues parser = cli::criar_parser();
+    for (const std::string& forma : {std::string("Casamento Ana"), std::string("Casamento Ana/"),
+                                     std::string("./Casamento Ana//"), "../" + pai + "/Casamento Ana",
+                                     (raiz / "Casamento Ana").string() + "/"}) {
+        SCOPED_TRACE(forma);
+        ASSERT_TRUE(r.mesa.select_folder(QString::fromStdString(forma)));
+        const Config& mesa = *r.mesa.draft_config();
+        const Config linha = cli::config_dos_argumentos(parser.analisar({forma})).com_padroes();
+        EXPECT_EQ(mesa.pasta, (raiz / "Casamento Ana").string());
+        EXPECT_EQ(mesa.pasta, linha.pasta);
+        EXPECT_EQ(mesa.titulo, linha.titulo);
+        EXPECT_EQ(mesa.subtitulo, linha.subtitulo);
+        EXPECT_EQ(mesa.saida, linha.saida);
+        EXPECT_EQ(saida_da_folha(mesa), saida_da_folha(linha));
+        EXPECT_EQ(r.mesa.nome_do_projeto(), QStringLiteral("Casamento Ana"));
+    }
+    QDir::setCurrent(antes);
+}
+
+}  // namespace
 }  // namespace orvela

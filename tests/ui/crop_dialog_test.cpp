@@ -56,7 +56,7 @@ TEST(CropCanvas, RecusaImagemNulaEAlvoInvalido) {
     const auto mensagem = [](auto construir) {
         try {
             construir();
-        } catch (const ErroEntrada& e) {
+        } catch (const Erro& e) {
             return std::string(e.what());
         }
         return std::string("nada");

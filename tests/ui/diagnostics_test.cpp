@@ -28,7 +28,7 @@ BookPlan plano_com(const std::vector<int>& fotos_por_pagina) {
 TEST(Diagnostico, PlanoContaPaginasFotosDistintasEImpacto) {
     DiagnosticsPanel painel;
     EXPECT_EQ(painel.objectName(), QStringLiteral("diagnosticsPanel"));
-    EXPECT_EQ(painel.width(), 235);
+    EXPECT_EQ(painel.minimumWidth(), 235);
     EXPECT_EQ(painel.pages_value->text(), QStringLiteral("—"));
 
     BookPlan plano = plano_com({1, 2, 1, 4});

@@ -3,6 +3,11 @@
 // statuses and the previews they ask for.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -44,11 +49,11 @@ std::vector<std::string> fotos_das_paginas(const BookPlan& plano) {
     return ids;
 }
 
-template <class Erro, class F>
+template <class E, class F>
 std::string recusa(F chamada) {
     try {
         chamada();
-    } catch (const Erro& e) {
+    } catch (const E& e) {
         return e.what();
     }
     return "aceita";
@@ -96,7 +101,7 @@ TEST(EdicoesCapa, TrocaDeUmaPosicaoPreservaAsOutrasEAsRecusasNaoMudamNada) {
     };
     for (const Caso& caso : {Caso{3, ids[9], "Essa fotografia já está na capa."},
                              Caso{0, "/fora/do/projeto.jpg", "A fotografia escolhida não pertence a este projeto."}})
-        EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.replace_cover_photo(caso.posicao, q(caso.foto)); }),
+        EXPECT_EQ(recusa<Erro>([&] { r.mesa.replace_cover_photo(caso.posicao, q(caso.foto)); }),
                   caso.mensagem);
     for (int posicao : {-1, 9})
         EXPECT_EQ(recusa<std::out_of_range>([&] { r.mesa.replace_cover_photo(posicao, q(ids[0])); }),
@@ -104,7 +109,7 @@ TEST(EdicoesCapa, TrocaDeUmaPosicaoPreservaAsOutrasEAsRecusasNaoMudamNada) {
     EXPECT_EQ(*r.mesa.project_state(), trocado);
 
     MesaRapida vazia;
-    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.mesa.replace_cover_photo(0, q(ids[0])); }),
+    EXPECT_EQ(recusa<Erro>([&] { vazia.mesa.replace_cover_photo(0, q(ids[0])); }),
               "Analise as fotografias antes de alterar a capa.");
 }
 
@@ -160,20 +165,20 @@ TEST(EdicoesCapa, FotoClassicaZeraOEnquadramentoEOSeletorAMostraPrimeiro) {
 
     const ProjectState antes = *r.mesa.project_state();
     const int previas = r.previas;
-    EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.set_classic_cover_photo(QStringLiteral("/fora.jpg")); }),
+    EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_classic_cover_photo(QStringLiteral("/fora.jpg")); }),
               "A fotografia escolhida não pertence a este projeto.");
-    EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("torto")); }),
+    EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("torto")); }),
               "Enquadramento da capa inválido.");
-    EXPECT_EQ(recusa<ErroEntrada>([&] {
+    EXPECT_EQ(recusa<Erro>([&] {
                   r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("manual"), QStringLiteral("/fora.jpg"));
               }),
               "A fotografia exibida não pertence a este projeto.");
     EXPECT_EQ(*r.mesa.project_state(), antes);
     EXPECT_EQ(r.previas, previas);
     MesaRapida vazia;
-    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.mesa.set_classic_crop(0.5, 0.5, 1.0); }),
+    EXPECT_EQ(recusa<Erro>([&] { vazia.mesa.set_classic_crop(0.5, 0.5, 1.0); }),
               "Analise as fotografias antes de ajustar a capa.");
-    EXPECT_EQ(recusa<ErroEntrada>([&] { vazia.mesa.set_classic_cover_photo(q(ids[0])); }),
+    EXPECT_EQ(recusa<Erro>([&] { vazia.mesa.set_classic_cover_photo(q(ids[0])); }),
               "Analise as fotografias antes de alterar a capa.");
 
     // The classic picker lists the chosen photograph first, once; choosing
@@ -331,7 +336,7 @@ TEST(EdicoesAparencia, MesmaAparenciaNaoFazNadaENovaRenovaTodasAsPaginas) {
     EXPECT_EQ(r.mesa.status_message(), status);
     EXPECT_EQ(r.previas, previas);
     EXPECT_TRUE(r.mesa.preview_ready());
-    EXPECT_EQ(recusa<ErroEntrada>([&] { r.mesa.set_page_appearance(QStringLiteral("roxo"), false); }),
+    EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_page_appearance(QStringLiteral("roxo"), false); }),
               "Fundo das páginas inválido.");
 
     // Every page of the next preview is the newly rendered one, though no page's
@@ -482,4 +487,150 @@ TEST(EdicoesCapa, CaixaDoDialogoEAMesmaDaExportacao) {
     EXPECT_NEAR(exportada.y1, mostrada.y1, 1e-6);
 }
 
+}  // namespace orvela
+
+namespace orvela {
+namespace {
+
+// The settings of the output, made in the sidebar, reach the project, its file
+// and the preview (the watermark's preview follows its slider; the quality, which
+// the preview does not show, starts none), and come back when the project opens.
+TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
+    std::vector<Config> previas_pedidas;
+    const auto gravar_previas = [&](JanelaRapida& r) {
+        r.mesa.operacoes.previa = [&](const Config& c, const BookPlan& p, int, const Progresso&, const Cancelar&) {
+            previas_pedidas.push_back(c);
+            return previa_falsa(p);
+        };
+    };
+    JanelaRapida r;
+    gravar_previas(r);
+    r.ate_a_previa();
+    ui::WorkflowSidebar& barra = *r.janela.sidebar;
+    // The folder's date line is completed as the command line completes it.
+    EXPECT_EQ(barra.date_edit->text().size(), 10);
+
+    barra.date_edit->setText(QStringLiteral("12.10.2025"));
+    barra.call_edit->setText(QStringLiteral("Marque até 30 fotos"));
+    barra.note_edit->setText(QStringLiteral("ANOTE OS CÓDIGOS"));
+    ASSERT_TRUE(esperar([&] { return !barra.identity_pending() && livre_e_pronta(r.mesa); }));
+    barra.watermark_slider->setValue(45);
+    ASSERT_TRUE(esperar([&] { return !barra.opacity_pending() && livre_e_pronta(r.mesa); }));
+    const std::size_t previas = previas_pedidas.size();
+    EXPECT_DOUBLE_EQ(previas_pedidas.back().marca_opacidade, 0.45);
+    EXPECT_EQ(previas_pedidas.back().chamada, "Marque até 30 fotos");
+    EXPECT_EQ(previas_pedidas.back().subtitulo, "12.10.2025");
+
+    barra.quality_combo->setCurrentIndex(barra.quality_combo->findData(QStringLiteral("alta")));
+    barra.subfolders_check->setChecked(true);
+    barra.bleed_spin->setValue(3.0);
+    QTest::qWait(50);
+    EXPECT_EQ(previas_pedidas.size(), previas);
+    EXPECT_TRUE(r.mesa.preview_ready());
+
+    const ConfigCampos& campos = r.mesa.project_state()->config;
+    EXPECT_EQ(campos.nota_capa, "ANOTE OS CÓDIGOS");
+    EXPECT_EQ(campos.qualidade, NivelQualidade::alta);
+    EXPECT_TRUE(campos.recursivo);
+    EXPECT_DOUBLE_EQ(campos.sangria_mm, 3.0);
+    const QString arquivo = q((r.lugar / "album.tessela.json").string());
+    ASSERT_TRUE(r.mesa.save_project(arquivo));
+
+    JanelaRapida outra;
+    gravar_previas(outra);
+    outra.mesa.open_project(arquivo);
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(outra.mesa); }));
+    const ui::WorkflowSidebar& lida = *outra.janela.sidebar;
+    EXPECT_EQ(lida.date_edit->text(), QStringLiteral("12.10.2025"));
+    EXPECT_EQ(lida.call_edit->text(), QStringLiteral("Marque até 30 fotos"));
+    EXPECT_EQ(lida.note_edit->text(), QStringLiteral("ANOTE OS CÓDIGOS"));
+    EXPECT_EQ(lida.watermark_slider->value(), 45);
+    EXPECT_EQ(lida.watermark_value->text(), QStringLiteral("45 %"));
+    EXPECT_EQ(lida.quality_value(), QStringLiteral("alta"));
+    EXPECT_TRUE(lida.subfolders_check->isChecked());
+    EXPECT_DOUBLE_EQ(lida.bleed_spin->value(), 3.0);
+    EXPECT_DOUBLE_EQ(previas_pedidas.back().marca_opacidade, 0.45);
+    EXPECT_FALSE(outra.mesa.modificado());  // showing the settings changes nothing
+}
+
+TEST(EdicoesSaida, MarcaDoFotolivroNaoPedePrevia) {
+    MesaRapida r;
+    r.ate_a_previa();
+    r.mesa.mode_selected(QStringLiteral("fotolivro"));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    const int previas = r.previas;
+    r.mesa.set_watermark_opacity(0.5);
+    EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.marca_opacidade, 0.5);
+    EXPECT_TRUE(r.mesa.preview_ready());
+    r.mesa.set_watermark_opacity(7.0);  // held to 0..1
+    EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.marca_opacidade, 1.0);
+    r.mesa.set_bleed(9.0);  // held to the widest offered
+    EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.sangria_mm, SANGRIA_MAXIMA_MM);
+    QTest::qWait(20);
+    EXPECT_EQ(r.previas, previas);
+    EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_quality(QStringLiteral("máxima")); }),
+              "Qualidade deve ser leve, normal ou alta.");
+}
+
+// The contact sheet needs only the folder: the photographs per page asked for
+// stay with the folder's configuration and then with its project.
+TEST(FolhaDeContato, DaPastaComAsFotosPorPaginaGuardadas) {
+    MesaRapida r;
+    std::optional<Config> pedida;
+    r.mesa.operacoes.folha = [&](const Config& c, const Progresso& p, const Cancelar&) {
+        pedida = c;
+        p(3, 11, "Preparando fotos… 3 de 11");
+        return Resultado{.saida = c.saida, .fotos = 11, .paginas = 1};
+    };
+    r.mesa.select_folder(demo());
+    const QString destino = q((r.lugar / "folha.pdf").string());
+    r.roteiro.folhas = {{destino, 12}};
+    r.mesa.export_contact_sheet_dialog();
+    EXPECT_EQ(r.roteiro.perguntas.last(), QStringLiteral("opcoes_da_folha 4"));
+    EXPECT_EQ(r.roteiro.sugestoes.last(), demo() + QStringLiteral("/ensaio-demo - folha de contato.pdf"));
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+    ASSERT_TRUE(pedida);
+    EXPECT_EQ(pedida->por_pagina, 12);
+    EXPECT_EQ(q(pedida->saida), destino);
+    EXPECT_EQ(q(pedida->pasta), demo());
+    EXPECT_TRUE(pedida->marca_dagua && pedida->mostrar_codigos);
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("success"));
+    EXPECT_EQ(r.mesa.last_export_path(), destino);
+
+    r.mesa.request_analysis();
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    EXPECT_EQ(r.mesa.project_state()->config.por_pagina, 12);
+    r.mesa.export_contact_sheet_dialog();
+    EXPECT_EQ(r.roteiro.perguntas.last(), QStringLiteral("opcoes_da_folha 12"));
+}
+
+// The counts come with the engine's messages; the time left appears once the
+// first photographs have set a pace.
+TEST(Progresso, ContagemETempoRestante) {
+    MesaRapida r;
+    std::atomic<bool> continuar{false};
+    r.mesa.operacoes.analise = [&](const Config&, const Progresso& p, const Cancelar&) {
+        for (int i = 1; i <= 5; ++i) {
+            p(i, 24, "Analisando IMG_" + std::to_string(i) + " · " + std::to_string(i) + " de 24 fotos");
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        }
+        while (!continuar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return teste::analise_demo();
+    };
+    QStringList textos;
+    QObject::connect(&r.mesa, &ui::ControladorMesa::progresso, &r.mesa,
+                     [&](int, const QString& texto) { textos << texto; });
+    r.mesa.select_folder(demo());
+    r.mesa.request_analysis();
+    ASSERT_TRUE(esperar([&] { return textos.size() == 5; }));
+    EXPECT_EQ(textos.front(), QStringLiteral("Analisando IMG_1 · 1 de 24 fotos"));
+    EXPECT_TRUE(textos.back().startsWith(QStringLiteral("Analisando IMG_5 · 5 de 24 fotos · cerca de ")))
+        << textos.back().toStdString();
+    EXPECT_TRUE(textos.back().endsWith(QStringLiteral("restantes"))) << textos.back().toStdString();
+    EXPECT_EQ(r.mesa.status_message(), textos.back());
+    continuar = true;
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+}
+
+}  // namespace
 }  // namespace orvela

@@ -2,6 +2,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScreen>
+#include <QSplitter>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -11,14 +20,17 @@
 #include <QWidget>
 
 #include "orvela/ui/app.hpp"
+#include "orvela/ui/menus.hpp"
 #include "orvela/ui/diagnostics.hpp"
 #include "orvela/ui/main_window.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"
+#include "tests/ui/mesa_apoio.hpp"
 
 using orvela::ui::MainWindow;
+namespace fs = std::filesystem;
 
 TEST(MainWindow, PropriedadesDaJanela) {
     MainWindow janela;
@@ -60,6 +72,20 @@ TEST(MainWindow, SoAbrirProjetoEEscolherPastaComecamHabilitados) {
              janela.sidebar->title_edit, janela.sidebar->studio_edit, janela.sidebar->site_edit,
              janela.sidebar->logo_choose_button})
         EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
+}
+
+TEST(MainWindow, PaineisLateraisComSuasLargurasEDivisoresMoveis) {
+    MainWindow janela;
+    janela.show();
+    QTest::qWait(10);
+    EXPECT_EQ(janela.sidebar->width(), orvela::ui::WorkflowSidebar::WIDTH);
+    EXPECT_EQ(janela.diagnostics->width(), orvela::ui::DiagnosticsPanel::WIDTH);
+    janela.desk_splitter->setSizes({380, 600, 300});
+    EXPECT_EQ(janela.sidebar->width(), 380);
+    // Never narrower than designed.
+    janela.desk_splitter->setSizes({100, 1000, 100});
+    EXPECT_EQ(janela.sidebar->width(), orvela::ui::WorkflowSidebar::WIDTH);
+    EXPECT_EQ(janela.diagnostics->width(), orvela::ui::DiagnosticsPanel::WIDTH);
 }
 
 TEST(MainWindow, DiagnosticoApareceAPartirDe1180Pixels) {
@@ -115,3 +141,203 @@ TEST(LinhaDeComando, NuncaCriaAAplicacaoQt) {
         EXPECT_EQ(processo.erro.find("QApplication"), std::string::npos) << processo.erro;
     }
 }
+
+namespace orvela {
+namespace {
+
+using teste::demo;
+using teste::esperar;
+using teste::JanelaRapida;
+
+bool livre_e_pronta(const ui::ControladorMesa& m) { return m.preview_ready() && !m.is_busy(); }
+
+// A drop of `caminhos` (local files or folders) on `alvo`; true when it was taken.
+bool soltar(QWidget* alvo, const QStringList& caminhos) {
+    QMimeData dados;
+    QList<QUrl> urls;
+    for (const QString& c : caminhos) urls << QUrl::fromLocalFile(c);
+    dados.setUrls(urls);
+    QDragEnterEvent entrada(QPoint(10, 10), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(alvo, &entrada);
+    if (!entrada.isAccepted()) return false;
+    QDropEvent soltura(QPointF(10, 10), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(alvo, &soltura);
+    QTest::qWait(20);  // the desk opens it once the drop has ended
+    return soltura.isAccepted();
+}
+
+TEST(Arrastar, PastaEProjetoSoltosAbremComAPerguntaDoNaoSalvo) {
+    JanelaRapida r;
+    r.janela.show();
+    // Only one folder, or one project file, is taken.
+    EXPECT_FALSE(soltar(&r.janela, {demo() + QStringLiteral("/IMG_0001.JPG")}));
+    EXPECT_FALSE(soltar(&r.janela, {demo(), demo()}));
+
+    // A folder dropped on the title field opens, and the field keeps its text.
+    ASSERT_TRUE(soltar(r.janela.sidebar->title_edit, {demo()}));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    EXPECT_EQ(r.mesa.folder_path(), demo());
+    EXPECT_EQ(r.janela.sidebar->title_edit->text(), QStringLiteral("ensaio-demo"));
+
+    const QString projeto = QString::fromStdString((r.lugar / "album.tessela.json").string());
+    ASSERT_TRUE(r.mesa.save_project(projeto));
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana e João")}}, false);
+    ASSERT_TRUE(r.mesa.modificado());
+
+    // Unsaved work: "Cancelar" keeps everything as it is.
+    r.roteiro.respostas = {ui::Interlocutor::Resposta::cancelar};
+    ASSERT_TRUE(soltar(&r.janela, {projeto}));
+    EXPECT_EQ(r.roteiro.acoes_perguntadas, QStringList{QStringLiteral("abrir outro projeto")});
+    EXPECT_EQ(r.mesa.project_state()->config.titulo, "Ana e João");
+
+    r.roteiro.respostas = {ui::Interlocutor::Resposta::descartar};
+    ASSERT_TRUE(soltar(&r.janela, {projeto}));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    EXPECT_EQ(r.mesa.arquivo_do_projeto(), projeto);
+    EXPECT_EQ(r.mesa.project_state()->config.titulo, "ensaio-demo");
+    EXPECT_FALSE(r.mesa.modificado());
+}
+
+// The offscreen screen is 800 x 600: the sizes here fit it (the window's least
+// width, 840, is kept whatever the screen).
+TEST(Disposicao, TamanhoEDivisoresVoltamNaProximaJanela) {
+    teste::PastaTemporaria lugar;
+    const ui::LugaresDaMesa lugares = teste::lugares_em(lugar);
+    QList<int> divisores;
+    {
+        MainWindow janela(nullptr, lugares);
+        EXPECT_FALSE(janela.restaurar_disposicao());  // nothing remembered yet
+        janela.show();
+        janela.resize(840, 560);
+        QTest::qWait(10);
+        janela.desk_splitter->setSizes({330, 500, 0});
+        divisores = janela.desk_splitter->sizes();
+        ASSERT_TRUE(janela.close());
+    }
+    {
+        MainWindow outra(nullptr, lugares);
+        ASSERT_TRUE(outra.restaurar_disposicao());
+        outra.show();
+        QTest::qWait(10);
+        EXPECT_EQ(outra.size(), QSize(840, 560));
+        EXPECT_EQ(outra.desk_splitter->sizes(), divisores);
+    }
+    // Left on a larger screen: held to this one.
+    ui::lembrar(QStringLiteral("janela/tamanho"), QSize(2560, 1440), lugares.preferencias);
+    MainWindow menor(nullptr, lugares);
+    ASSERT_TRUE(menor.restaurar_disposicao());
+    EXPECT_LE(menor.height(), menor.screen()->availableGeometry().height());
+    EXPECT_EQ(menor.width(), std::max(840, menor.screen()->availableGeometry().width()));
+}
+
+TEST(Traducao, BotoesPadraoDoQtEmPortugues) {
+    const auto texto_de_cancelar = [] {
+        QDialogButtonBox caixa(QDialogButtonBox::Cancel);
+        return caixa.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&'));
+    };
+    // Without Qt's translations the desk still works, in Qt's own words.
+    teste::PastaTemporaria vazia;
+    EXPECT_FALSE(instalar_traducoes(QString::fromStdString(vazia.caminho().string())));
+    EXPECT_EQ(texto_de_cancelar(), QStringLiteral("Cancel"));
+    ASSERT_TRUE(instalar_traducoes()) << "qt6-translations-l10n não está instalado";
+    EXPECT_EQ(texto_de_cancelar(), QStringLiteral("Cancelar"));
+    MainWindow janela;  // builds with them
+}
+
+// Receives the addresses the desk asks the system to open, instead of a viewer.
+class Abertos : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void abrir(const QUrl& url) { urls << url; }
+};
+
+TEST(DepoisDeExportar, AbrirPDFEMostrarNaPastaSemAbrirNenhumPrograma) {
+    JanelaRapida r;
+    Abertos abertos;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &abertos, "abrir");
+    const fs::path pdf = r.lugar / "saida" / "album.pdf";
+    r.mesa.operacoes.exportacao = [&](const Config& c, const BookPlan&, const Progresso&, const Cancelar&) {
+        fs::create_directories(fs::path(c.saida).parent_path());
+        std::ofstream(c.saida) << "%PDF-1.7";
+        return Resultado{.saida = c.saida, .fotos = 11, .paginas = 6};
+    };
+    r.ate_a_previa();
+    EXPECT_TRUE(r.janela.sidebar->export_panel->isHidden());
+    EXPECT_FALSE(r.janela.menus->abrir_pdf->isEnabled());
+    r.mesa.request_export(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+    EXPECT_FALSE(r.janela.sidebar->export_panel->isHidden());
+    EXPECT_TRUE(r.janela.menus->abrir_pdf->isEnabled());
+
+    r.janela.sidebar->open_pdf_button->click();
+    r.janela.sidebar->show_folder_button->click();
+    EXPECT_EQ(abertos.urls, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(pdf.string())),
+                                         QUrl::fromLocalFile(QString::fromStdString((r.lugar / "saida").string()))}));
+
+    // Moved away since: told, nothing opened.
+    fs::remove(pdf);
+    r.janela.menus->abrir_pdf->trigger();
+    EXPECT_EQ(abertos.urls.size(), 2);
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    // Another folder has no PDF of its own yet.
+    r.roteiro.respostas = {ui::Interlocutor::Resposta::descartar};
+    ASSERT_TRUE(r.mesa.select_folder(demo()));
+    EXPECT_TRUE(r.janela.sidebar->export_panel->isHidden());
+}
+
+// The photographs an export placed below print resolution are listed in the
+// diagnostics and marked on their pages while the plan and quality are those exported.
+TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualidadeMudar) {
+    JanelaRapida r;
+    r.ate_a_previa();
+    const BookPlan plano = r.mesa.project_state()->plan;
+    ASSERT_GE(plano.pages.size(), 2u);
+    const PagePlan& pagina = plano.pages[1];
+    r.mesa.operacoes.exportacao = [&](const Config& c, const BookPlan&, const Progresso&, const Cancelar&) {
+        std::ofstream(c.saida) << "%PDF-1.7";
+        return Resultado{.saida = c.saida, .resolucao = {{pagina.photo_ids.front(), "IMG_0002", 97, pagina.number}}};
+    };
+    const auto exportar = [&] {
+        r.mesa.request_export(QString::fromStdString((r.lugar / "album.pdf").string()));
+        ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+    };
+    exportar();
+    const ui::DiagnosticsPanel& diagnostico = *r.janela.diagnostics;
+    ui::PreviewGrid& grade = *r.janela.preview_grid;
+    EXPECT_FALSE(diagnostico.resolution_label->isHidden());
+    EXPECT_TRUE(diagnostico.resolution_label->text().contains(
+        QStringLiteral("IMG_0002: 97 ppi na página %1 (abaixo de 150)").arg(pagina.number)));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("warning"));
+    const auto marcadas = [&] {
+        std::vector<int> paginas;
+        for (const PagePlan& p : r.mesa.project_state()->plan.pages)
+            if (grade.card(p.number)->low_resolution()) paginas.push_back(p.number);
+        return paginas;
+    };
+    EXPECT_EQ(marcadas(), std::vector<int>{pagina.number});
+    grade.set_zoom(grade.zoom() + 10);  // the cards are made again
+    EXPECT_EQ(marcadas(), std::vector<int>{pagina.number});
+
+    r.mesa.set_bleed(3.0);  // no page changes
+    EXPECT_FALSE(diagnostico.resolution_label->isHidden());
+    r.mesa.set_quality(QStringLiteral("alta"));
+    EXPECT_TRUE(diagnostico.resolution_label->isHidden());
+    EXPECT_TRUE(marcadas().empty());
+
+    exportar();
+    EXPECT_EQ(marcadas(), std::vector<int>{pagina.number});
+    r.mesa.request_regeneration();
+    ASSERT_TRUE(esperar([&] { return r.mesa.preview_ready() && !r.mesa.is_busy(); }));
+    ASSERT_NE(r.mesa.project_state()->plan, plano);
+    EXPECT_TRUE(diagnostico.resolution_label->isHidden());
+    EXPECT_TRUE(marcadas().empty());
+}
+
+}  // namespace
+}  // namespace orvela
+
+#include "main_window_test.moc"

@@ -84,20 +84,46 @@ struct Trava {
 // The photographer's answers, given in order; an empty list answers "nothing".
 struct Roteiro : ui::Interlocutor {
     std::deque<QString> pastas, projetos, destinos_de_projeto, destinos_de_pdf;
+    std::deque<ui::OpcoesDaFolha> folhas;
     std::deque<Resposta> respostas;
     bool aceita_recuperar = true;
     QStringList acoes_perguntadas;  // every unsaved-changes question, by its action
     QStringList recuperacoes;       // every recovery offer, by its project
+    QStringList perguntas;          // every question asked, by its method
+    QStringList sugestoes;          // the destination or folder each one suggested
     static QString proximo(std::deque<QString>& fila) {
         if (fila.empty()) return {};
         QString valor = fila.front();
         fila.pop_front();
         return valor;
     }
-    QString escolher_pasta() override { return proximo(pastas); }
-    QString escolher_projeto(const QString&) override { return proximo(projetos); }
-    QString destino_do_projeto(const QString&) override { return proximo(destinos_de_projeto); }
-    QString destino_do_pdf(const QString&) override { return proximo(destinos_de_pdf); }
+    QString escolher_pasta() override {
+        perguntas << QStringLiteral("escolher_pasta");
+        return proximo(pastas);
+    }
+    QString escolher_projeto(const QString& inicio) override {
+        perguntas << QStringLiteral("escolher_projeto");
+        sugestoes << inicio;
+        return proximo(projetos);
+    }
+    QString destino_do_projeto(const QString& sugestao) override {
+        perguntas << QStringLiteral("destino_do_projeto");
+        sugestoes << sugestao;
+        return proximo(destinos_de_projeto);
+    }
+    QString destino_do_pdf(const QString& sugestao) override {
+        perguntas << QStringLiteral("destino_do_pdf");
+        sugestoes << sugestao;
+        return proximo(destinos_de_pdf);
+    }
+    std::optional<ui::OpcoesDaFolha> opcoes_da_folha(const QString& sugestao, int por_pagina) override {
+        perguntas << QStringLiteral("opcoes_da_folha %1").arg(por_pagina);
+        sugestoes << sugestao;
+        if (folhas.empty()) return std::nullopt;
+        ui::OpcoesDaFolha o = folhas.front();
+        folhas.pop_front();
+        return o;
+    }
     Resposta alteracoes_nao_salvas(const QString&, const QString& acao) override {
         acoes_perguntadas << acao;
         if (respostas.empty()) return Resposta::cancelar;

@@ -112,7 +112,7 @@ TEST_F(Grade, CapaPrimeiroQuandoHaUmaImagemAMaisEQuantidadeErradaFalha) {
     try {
         grade.set_previews(plano_de(10), imagens(12));
         FAIL() << "12 images for 10 pages were accepted";
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         EXPECT_STREQ(e.what(), "A quantidade de prévias não corresponde às páginas do plano.");
     }
     EXPECT_EQ(grade.thumbnail_count(), 10);  // what was on show stays
@@ -330,7 +330,7 @@ TEST_F(Grade, TrocarUmaPaginaNaoRefazOsCartoesNemARolagem) {
     try {
         grade.replace_page_preview(77, nova);
         FAIL() << "page 77 is not on show";
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         EXPECT_STREQ(e.what(), "Página 77 não está visível na prévia.");
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLocale>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 
 #include "orvela/base/erros.hpp"
@@ -20,7 +23,7 @@ using namespace orvela::ui;
 TEST(Sidebar, EstadoInicial) {
     WorkflowSidebar barra;
     EXPECT_EQ(barra.objectName(), QStringLiteral("workflowSidebar"));
-    EXPECT_EQ(barra.width(), WorkflowSidebar::WIDTH);
+    EXPECT_EQ(barra.minimumWidth(), WorkflowSidebar::WIDTH);
     EXPECT_EQ(barra.mode(), QStringLiteral("prova"));
     EXPECT_EQ(barra.page_background_value(), QStringLiteral("branco"));
     EXPECT_FALSE(barra.photo_shadow->isChecked());
@@ -117,7 +120,7 @@ TEST(Sidebar, ModoEmiteUmaVezPorEscolhaESetModeSoEmiteQuandoPedido) {
     try {
         barra.set_mode(QStringLiteral("livro"));
         FAIL();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         EXPECT_STREQ(e.what(), "Modo deve ser 'prova' ou 'fotolivro'.");
     }
     EXPECT_EQ(barra.mode(), QStringLiteral("prova"));
@@ -138,7 +141,7 @@ TEST(Sidebar, AparenciaEmiteNaHoraESettersRecusamValoresDesconhecidos) {
     EXPECT_EQ(barra.page_background_value(), QStringLiteral("cinza"));
     barra.set_page_appearance(QStringLiteral("branco"), true, true);
     EXPECT_EQ(aparencia.count(), 3);
-    EXPECT_THROW(barra.set_page_appearance(QStringLiteral("azul"), true), ErroEntrada);
+    EXPECT_THROW(barra.set_page_appearance(QStringLiteral("azul"), true), Erro);
     EXPECT_EQ(barra.page_background_value(), QStringLiteral("branco"));
 
     QSignalSpy estilo(&barra, &WorkflowSidebar::cover_style_changed);
@@ -150,7 +153,7 @@ TEST(Sidebar, AparenciaEmiteNaHoraESettersRecusamValoresDesconhecidos) {
     try {
         barra.set_cover_style(QStringLiteral("poster"));
         FAIL();
-    } catch (const ErroEntrada& e) {
+    } catch (const Erro& e) {
         EXPECT_STREQ(e.what(), "Estilo de capa inválido.");
     }
 }
@@ -221,4 +224,51 @@ TEST(Sidebar, ProjetoCarregadoTrocaOBotaoDaPasta) {
     EXPECT_EQ(barra.folder_button->objectName(), QStringLiteral("importantButton"));
     barra.set_folder(QStringLiteral("C:\\Fotos\\Sessão\\"));
     EXPECT_EQ(barra.folder_label->text(), QStringLiteral("Sessão"));
+}
+
+// The watermark and the cover's call and note belong to proofs; showing a
+// configuration's settings emits nothing.
+TEST(Sidebar, ConfiguracoesDeSaidaSoMostramEProvaTemMarcaEChamada) {
+    WorkflowSidebar barra;
+    EXPECT_FALSE(barra.watermark_box->isHidden());
+    EXPECT_FALSE(barra.cover_texts_box->isHidden());
+    barra.set_mode(QStringLiteral("fotolivro"));
+    EXPECT_TRUE(barra.watermark_box->isHidden());
+    EXPECT_TRUE(barra.cover_texts_box->isHidden());
+
+    QSignalSpy subpastas(&barra, &WorkflowSidebar::subfolders_changed);
+    QSignalSpy marca(&barra, &WorkflowSidebar::watermark_opacity_changed);
+    QSignalSpy qualidade(&barra, &WorkflowSidebar::quality_changed);
+    QSignalSpy identidade(&barra, &WorkflowSidebar::cover_identity_changed);
+    QSignalSpy sangria(&barra, &WorkflowSidebar::bleed_changed);
+    const Config config({.pasta = "/p", .subtitulo = "01.02.2026", .qualidade = NivelQualidade::leve,
+                         .marca_opacidade = 0.35, .recursivo = true, .sangria_mm = 2.5, .chamada = "Escolha 20",
+                         .nota_capa = ""});
+    barra.set_output_settings(config);
+    barra.set_cover_identity(config);
+    QTest::qWait(WorkflowSidebar::OPACITY_DEBOUNCE_MS + 50);
+    EXPECT_EQ(subpastas.count() + marca.count() + qualidade.count() + identidade.count() + sangria.count(), 0);
+    EXPECT_DOUBLE_EQ(barra.bleed_spin->value(), 2.5);
+    EXPECT_TRUE(barra.subfolders_check->isChecked());
+    EXPECT_EQ(barra.watermark_slider->value(), 35);
+    EXPECT_EQ(barra.quality_value(), QStringLiteral("leve"));
+    EXPECT_EQ(barra.date_edit->text(), QStringLiteral("01.02.2026"));
+    EXPECT_EQ(barra.call_edit->text(), QStringLiteral("Escolha 20"));
+    EXPECT_TRUE(barra.note_edit->text().isEmpty());
+
+    // Dragging the slider emits once, when it rests.
+    for (int v : {40, 45, 50}) barra.watermark_slider->setValue(v);
+    EXPECT_TRUE(marca.isEmpty());
+    ASSERT_TRUE(marca.wait(WorkflowSidebar::OPACITY_DEBOUNCE_MS * 4));
+    EXPECT_EQ(marca.count(), 1);
+    EXPECT_DOUBLE_EQ(marca.front().front().toDouble(), 0.5);
+
+    // A bleed typed key by key counts once, on Enter, as typed.
+    barra.bleed_spin->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    barra.bleed_spin->selectAll();
+    QTest::keyClicks(barra.bleed_spin, QStringLiteral("3,5"));
+    EXPECT_TRUE(sangria.isEmpty());
+    QTest::keyClick(barra.bleed_spin, Qt::Key_Return);
+    ASSERT_EQ(sangria.count(), 1);
+    EXPECT_DOUBLE_EQ(sangria.front().front().toDouble(), 3.5);
 }

@@ -101,11 +101,14 @@ TEST(Workers, SucessoEntregaProgressoEResultadoNaOrdemEEncerraAThread) {
     EXPECT_EQ(resultado_como<PreviewResult>(execucao.recebido.resultado), nullptr);
 }
 
-TEST(Workers, FalhaCarregaAMensagemOuONomeDoTipo) {
+TEST(Workers, FalhaCarregaAMensagemEmPortugues) {
     const std::vector<std::pair<std::function<void()>, QString>> casos{
-        {[] { throw ErroArquivo("A pasta não pôde ser lida."); }, "failed A pasta não pôde ser lida."},
-        {[] { throw ErroEntrada(""); }, "failed ErroEntrada"},
-        {[] { throw 42; }, "failed erro desconhecido"},
+        {[] { throw Erro(CodigoErro::pasta_ilegivel, "A pasta não pôde ser lida."); },
+         "failed A pasta não pôde ser lida."},
+        {[] { throw ErroContrato("índice fora do plano"); }, "failed Erro interno: índice fora do plano"},
+        {[] { throw std::bad_alloc(); }, "failed Memória insuficiente."},
+        {[] { throw std::runtime_error("vector::reserve"); }, "failed Erro inesperado."},
+        {[] { throw 42; }, "failed Erro inesperado."},
     };
     for (const auto& [lancar, esperado] : casos) {
         auto* worker = new ExportWorker(config_de_teste(), plano_de(1), std::nullopt,
@@ -235,31 +238,20 @@ TEST(Workers, BaseSemOperacaoFalha) {
     QSignalSpy falhou(&worker, &EditorialWorker::failed);
     worker.run();
     ASSERT_EQ(falhou.count(), 1);
-    EXPECT_TRUE(falhou[0][0].toString().contains(QStringLiteral("not implemented")));
+    EXPECT_TRUE(falhou[0][0].toString().startsWith(QStringLiteral("Erro interno: ")));
 }
 
-TEST(Workers, CicloDePaginaTraduzAsMensagensDoMotor) {
-    const QString prefixo = QStringLiteral("Não foi possível atualizar a página: ");
-    const std::vector<std::pair<std::string, QString>> casos{
-        {"Thumbnail width must be positive", "a largura da prévia deve ser maior que zero."},
-        {"Unknown template: x9", "o layout desta página não é reconhecido."},
-        {"Unknown page number: 12", "a página solicitada não existe no plano."},
-        {"Missing preview assets: /f/1.jpg", "faltam fotos necessárias para renderizar esta página."},
-        {"Thumbnail width must be positive!", "Thumbnail width must be positive!"},
-        {"", "ErroEntrada"},
-    };
-    for (const auto& [mensagem, detalhe] : casos) {
-        PageCycleWorker worker(config_de_teste(), plano_de(3), 2, 400, std::nullopt,
-                               [&](const Config&, const BookPlan&, int, int,
-                                   const Cancelar&) -> PageCycleResult {
-                                   throw ErroEntrada(mensagem);
-                               });
-        EXPECT_EQ(worker.page_number(), 2);
-        QSignalSpy falhou(&worker, &EditorialWorker::failed);
-        worker.run();
-        ASSERT_EQ(falhou.count(), 1);
-        EXPECT_EQ(falhou[0][0].toString(), prefixo + detalhe);
-    }
+TEST(Workers, CicloDePaginaMostraAMensagemDoMotor) {
+    PageCycleWorker worker(config_de_teste(), plano_de(3), 2, 400, std::nullopt,
+                           [&](const Config&, const BookPlan&, int, int, const Cancelar&) -> PageCycleResult {
+                               throw Erro(CodigoErro::pagina_inexistente, "Página 12 não encontrada no plano.");
+                           });
+    EXPECT_EQ(worker.page_number(), 2);
+    QSignalSpy falhou(&worker, &EditorialWorker::failed);
+    worker.run();
+    ASSERT_EQ(falhou.count(), 1);
+    EXPECT_EQ(falhou[0][0].toString(),
+              QStringLiteral("Não foi possível atualizar a página: Página 12 não encontrada no plano."));
 }
 
 TEST(Workers, CicloDePaginaEntregaAPaginaComSuaMiniatura) {

@@ -1,0 +1,320 @@
+// The window's menu bar (MainWindow's part that builds, wires and enables it), the
+// list of shortcuts and the "Sobre" box.
+#include "orvela/ui/menus.hpp"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "orvela/ui/main_window.hpp"
+#include "orvela/ui/perguntas.hpp"
+#include "orvela/ui/preview_grid.hpp"
+#include "orvela/ui/sidebar.hpp"
+
+namespace orvela::ui {
+
+namespace {
+
+// A menu's title without its mnemonic mark.
+QString sem_mnemonico(QString texto) {
+    texto.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return texto;
+}
+
+QAction* acao(QMenu* menu, const QString& texto, const QList<QKeySequence>& atalhos = {}) {
+    QAction* a = menu->addAction(texto);
+    a->setShortcuts(atalhos);
+    return a;
+}
+
+QKeySequence teclas(const char* texto) { return QKeySequence(QString::fromLatin1(texto)); }
+
+}  // namespace
+
+QList<ComandoDoMenu> comandos_dos_menus(const QList<QMenu*>& menus) {
+    QList<ComandoDoMenu> comandos;
+    for (QMenu* menu : menus) {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || a->text().isEmpty()) continue;
+            if (QMenu* sub = a->menu()) {
+                for (const ComandoDoMenu& c : comandos_dos_menus({sub}))
+                    comandos.push_back({sem_mnemonico(menu->title()) + QStringLiteral(" › ") + c.menu, c.acao});
+                continue;
+            }
+            comandos.push_back({sem_mnemonico(menu->title()), a});
+        }
+    }
+    return comandos;
+}
+
+void MainWindow::build_menus() {
+    menus = std::make_unique<MenusDaMesa>();
+    MenusDaMesa& m = *menus;
+    QMenuBar* barra = menuBar();
+    barra->setObjectName(QStringLiteral("menuBar"));
+
+    m.arquivo = barra->addMenu(QStringLiteral("&Arquivo"));
+    m.escolher_pasta = acao(m.arquivo, QStringLiteral("Escolher pasta…"), {teclas("Ctrl+Shift+O")});
+    m.abrir_projeto = acao(m.arquivo, QStringLiteral("Abrir projeto…"), {teclas("Ctrl+O")});
+    m.recentes = m.arquivo->addMenu(QStringLiteral("Recentes"));
+    m.recentes->setToolTipsVisible(true);
+    m.esquecer_recentes = new QAction(QStringLiteral("Limpar lista"), this);
+    m.arquivo->addSeparator();
+    m.salvar = acao(m.arquivo, QStringLiteral("Salvar projeto"), {teclas("Ctrl+S")});
+    m.salvar_como = acao(m.arquivo, QStringLiteral("Salvar projeto como…"), {teclas("Ctrl+Shift+S")});
+    m.arquivo->addSeparator();
+    m.exportar_pdf = acao(m.arquivo, QStringLiteral("Exportar PDF…"), {teclas("Ctrl+E")});
+    m.exportar_folha = acao(m.arquivo, QStringLiteral("Exportar folha de contato…"), {teclas("Ctrl+Shift+E")});
+    m.abrir_pdf = acao(m.arquivo, QStringLiteral("Abrir PDF exportado"));
+    m.mostrar_pdf = acao(m.arquivo, QStringLiteral("Mostrar PDF exportado na pasta"));
+    m.arquivo->addSeparator();
+    m.sair = acao(m.arquivo, QStringLiteral("Sair"), {teclas("Ctrl+Q")});
+
+    m.editar = barra->addMenu(QStringLiteral("&Editar"));
+    m.desfazer = acao(m.editar, QStringLiteral("Desfazer a diagramação"), {teclas("Ctrl+Z")});
+    m.editar->addSeparator();
+    m.analisar = acao(m.editar, QStringLiteral("Analisar fotografias"), {teclas("Ctrl+R")});
+    m.regenerar = acao(m.editar, QStringLiteral("Gerar outra diagramação"), {teclas("Ctrl+G")});
+    m.gerar_previa = acao(m.editar, QStringLiteral("Gerar prévia novamente"), {teclas("F5")});
+    m.cancelar = acao(m.editar, QStringLiteral("Cancelar operação"), {teclas("Esc")});
+    m.editar->addSeparator();
+    QMenu* tipo = m.editar->addMenu(QStringLiteral("Tipo de saída"));
+    m.modos = new QActionGroup(this);
+    m.prova = acao(tipo, QStringLiteral("Prova para seleção"), {teclas("Ctrl+Alt+P")});
+    m.fotolivro = acao(tipo, QStringLiteral("Fotolivro limpo"), {teclas("Ctrl+Alt+F")});
+    for (QAction* a : {m.prova, m.fotolivro}) {
+        a->setCheckable(true);
+        m.modos->addAction(a);
+    }
+    m.prova->setChecked(true);
+
+    m.exibir = barra->addMenu(QStringLiteral("E&xibir"));
+    m.aumentar_zoom = acao(m.exibir, QStringLiteral("Aumentar zoom"), {teclas("Ctrl++"), teclas("Ctrl+=")});
+    m.diminuir_zoom = acao(m.exibir, QStringLiteral("Diminuir zoom"), {teclas("Ctrl+-")});
+    m.zoom_normal = acao(m.exibir, QStringLiteral("Tamanho normal"), {teclas("Ctrl+0")});
+    m.exibir->addSeparator();
+    m.tela_cheia = acao(m.exibir, QStringLiteral("Tela cheia"), {teclas("F11")});
+    m.tela_cheia->setCheckable(true);
+
+    m.capa = barra->addMenu(QStringLiteral("&Capa"));
+    QMenu* estilo = m.capa->addMenu(QStringLiteral("Estilo"));
+    m.estilos = new QActionGroup(this);
+    m.estilo_classica = acao(estilo, QStringLiteral("Clássica"));
+    m.estilo_mosaico = acao(estilo, QStringLiteral("Mosaico editorial"));
+    m.estilo_curvas = acao(estilo, QStringLiteral("Curvas editoriais"));
+    m.estilo_classica->setData(QStringLiteral("classica"));
+    m.estilo_mosaico->setData(QStringLiteral("mosaico"));
+    m.estilo_curvas->setData(QStringLiteral("curvas_editoriais"));
+    for (QAction* a : {m.estilo_classica, m.estilo_mosaico, m.estilo_curvas}) {
+        a->setCheckable(true);
+        m.estilos->addAction(a);
+    }
+    m.estilo_classica->setChecked(true);
+    m.trocar_fotos = acao(m.capa, QStringLiteral("Trocar fotos da capa…"), {teclas("Ctrl+Shift+C")});
+    m.ajustar_enquadramento = acao(m.capa, QStringLiteral("Ajustar enquadramento…"), {teclas("Ctrl+Shift+J")});
+    m.capa->addSeparator();
+    m.escolher_logo = acao(m.capa, QStringLiteral("Escolher logotipo…"));
+    m.remover_logo = acao(m.capa, QStringLiteral("Remover logotipo"));
+
+    m.ajuda = barra->addMenu(QStringLiteral("A&juda"));
+    m.atalhos = acao(m.ajuda, QStringLiteral("Atalhos de teclado"), {teclas("F1")});
+    m.sobre = acao(m.ajuda, QStringLiteral("Sobre o ") + nome_do_produto());
+
+    show_recent(controlador->recentes());
+}
+
+void MainWindow::wire_menus() {
+    MenusDaMesa& m = *menus;
+    ControladorMesa* c = controlador;
+    connect(m.escolher_pasta, &QAction::triggered, c, &ControladorMesa::choose_folder);
+    connect(m.abrir_projeto, &QAction::triggered, c, &ControladorMesa::open_project_dialog);
+    connect(m.esquecer_recentes, &QAction::triggered, c, &ControladorMesa::esquecer_recentes);
+    connect(m.salvar, &QAction::triggered, c, &ControladorMesa::save_project_dialog);
+    connect(m.salvar_como, &QAction::triggered, c, &ControladorMesa::salvar_como);
+    connect(m.exportar_pdf, &QAction::triggered, c, &ControladorMesa::export_dialog);
+    connect(m.exportar_folha, &QAction::triggered, c, &ControladorMesa::export_contact_sheet_dialog);
+    connect(m.abrir_pdf, &QAction::triggered, c, &ControladorMesa::abrir_pdf);
+    connect(m.mostrar_pdf, &QAction::triggered, c, &ControladorMesa::mostrar_pdf_na_pasta);
+    connect(m.sair, &QAction::triggered, this, &QWidget::close);
+
+    connect(m.desfazer, &QAction::triggered, c, &ControladorMesa::undo_regeneration);
+    connect(m.analisar, &QAction::triggered, c, &ControladorMesa::request_analysis);
+    connect(m.regenerar, &QAction::triggered, c, &ControladorMesa::request_regeneration);
+    connect(m.gerar_previa, &QAction::triggered, c, &ControladorMesa::request_preview);
+    connect(m.cancelar, &QAction::triggered, c, &ControladorMesa::cancel_active_operation);
+    // The sidebar shows the mode and the style: the menus choose through it.
+    connect(m.prova, &QAction::triggered, this, [this] {
+        if (sidebar->mode() != QStringLiteral("prova")) sidebar->set_mode(QStringLiteral("prova"), true);
+    });
+    connect(m.fotolivro, &QAction::triggered, this, [this] {
+        if (sidebar->mode() != QStringLiteral("fotolivro")) sidebar->set_mode(QStringLiteral("fotolivro"), true);
+    });
+    connect(m.estilos, &QActionGroup::triggered, this, [this](QAction* a) {
+        const QString estilo = a->data().toString();
+        if (sidebar->cover_style_value() != estilo) sidebar->set_cover_style(estilo, true);
+    });
+
+    connect(m.aumentar_zoom, &QAction::triggered, this, [this] { preview_grid->set_zoom(preview_grid->zoom() + 10); });
+    connect(m.diminuir_zoom, &QAction::triggered, this, [this] { preview_grid->set_zoom(preview_grid->zoom() - 10); });
+    connect(m.zoom_normal, &QAction::triggered, this, [this] { preview_grid->set_zoom(100); });
+    connect(m.tela_cheia, &QAction::toggled, this, [this](bool cheia) {
+        setWindowState(cheia ? windowState() | Qt::WindowFullScreen : windowState() & ~Qt::WindowFullScreen);
+    });
+
+    connect(m.trocar_fotos, &QAction::triggered, c, &ControladorMesa::open_cover_dialog);
+    connect(m.ajustar_enquadramento, &QAction::triggered, c, &ControladorMesa::open_crop_dialog);
+    connect(m.escolher_logo, &QAction::triggered, sidebar, &WorkflowSidebar::logo_requested);
+    connect(m.remover_logo, &QAction::triggered, sidebar, &WorkflowSidebar::remove_logo);
+
+    connect(m.atalhos, &QAction::triggered, this, &MainWindow::show_shortcuts);
+    connect(m.sobre, &QAction::triggered, this, &MainWindow::show_about);
+
+    // Queued: the entry that changed the list may be the one still being triggered.
+    connect(c, &ControladorMesa::recentes_changed, this, &MainWindow::show_recent, Qt::QueuedConnection);
+    // Entries whose folder or file went away since are left out when the menu opens.
+    connect(m.recentes, &QMenu::aboutToShow, this, [this] { show_recent(controlador->recentes()); });
+}
+
+void MainWindow::show_recent(const Recentes& recentes) {
+    QMenu* menu = menus->recentes;
+    // The entries and sections belong to the menu and go with it; "Limpar lista" stays.
+    menu->clear();
+    int numero = 0;
+    const auto secao = [&](const QString& titulo, const QStringList& caminhos, bool pastas) {
+        bool primeira = true;
+        for (const QString& caminho : caminhos) {
+            const QFileInfo info(caminho);
+            if (pastas ? !info.isDir() : !info.isFile()) continue;
+            if (primeira) menu->addSection(titulo);
+            primeira = false;
+            QString nome = pastas ? info.fileName() : info.fileName().remove(QStringLiteral(".tessela.json"));
+            if (nome.isEmpty()) nome = caminho;
+            ++numero;
+            // The first nine open from the keyboard: Alt+A, R, then the number.
+            const QString rotulo = numero <= 9 ? QStringLiteral("&%1  %2").arg(numero).arg(nome.replace('&', "&&"))
+                                               : nome.replace('&', "&&");
+            QAction* a = menu->addAction(rotulo);
+            a->setToolTip(caminho);
+            a->setData(caminho);
+            // Opened once the menu has closed: what it opens may ask a question first.
+            connect(a, &QAction::triggered, controlador, [c = controlador, caminho] {
+                QTimer::singleShot(0, c, [c, caminho] { c->abrir(caminho); });
+            });
+        }
+    };
+    secao(QStringLiteral("Pastas"), recentes.pastas, true);
+    secao(QStringLiteral("Projetos"), recentes.projetos, false);
+    if (numero == 0) {
+        menu->addAction(QStringLiteral("Nenhuma pasta ou projeto recente"))->setEnabled(false);
+    } else {
+        menu->addSeparator();
+        menu->addAction(menus->esquecer_recentes);
+    }
+}
+
+void MainWindow::show_menu_actions() {
+    if (!menus) return;
+    MenusDaMesa& m = *menus;
+    const Acoes& a = controlador->acoes();
+    m.escolher_pasta->setEnabled(a.escolher_pasta);
+    m.abrir_projeto->setEnabled(a.abrir_projeto);
+    m.recentes->setEnabled(a.abrir_projeto);
+    m.salvar->setEnabled(a.salvar);
+    m.salvar_como->setEnabled(a.salvar);
+    m.exportar_pdf->setEnabled(a.exportar);
+    m.exportar_folha->setEnabled(a.exportar_folha);
+    m.abrir_pdf->setEnabled(a.abrir_pdf);
+    m.mostrar_pdf->setEnabled(a.abrir_pdf);
+    m.desfazer->setEnabled(a.desfazer);
+    m.analisar->setEnabled(a.analisar);
+    m.regenerar->setEnabled(a.regenerar);
+    m.gerar_previa->setEnabled(a.gerar_previa_de_novo);
+    m.cancelar->setEnabled(a.cancelar);
+    m.modos->setEnabled(a.mudar_modo);
+    // The cover's actions follow the sidebar's buttons, which know the style too.
+    m.trocar_fotos->setEnabled(sidebar->cover_button->isEnabled());
+    m.ajustar_enquadramento->setEnabled(sidebar->crop_button->isEnabled());
+    m.escolher_logo->setEnabled(sidebar->logo_choose_button->isEnabled());
+    m.remover_logo->setEnabled(sidebar->logo_remove_button->isEnabled());
+    (sidebar->mode() == QStringLiteral("prova") ? m.prova : m.fotolivro)->setChecked(true);
+    for (QAction* e : m.estilos->actions())
+        if (e->data().toString() == sidebar->cover_style_value()) e->setChecked(true);
+}
+
+QDialog* MainWindow::shortcuts_dialog() const { return shortcuts_dialog_.data(); }
+QMessageBox* MainWindow::about_dialog() const { return about_dialog_.data(); }
+
+void MainWindow::show_shortcuts() {
+    if (shortcuts_dialog_) {
+        shortcuts_dialog_->raise();
+        return;
+    }
+    auto* dialogo = new QDialog(this);
+    dialogo->setObjectName(QStringLiteral("shortcutsDialog"));
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->setWindowTitle(QStringLiteral("Atalhos de teclado"));
+    auto* layout = new QVBoxLayout(dialogo);
+    auto* lista = new QTreeWidget(dialogo);
+    lista->setObjectName(QStringLiteral("shortcutsList"));
+    lista->setColumnCount(2);
+    lista->setHeaderLabels({QStringLiteral("Comando"), QStringLiteral("Atalho")});
+    lista->setRootIsDecorated(false);
+    lista->setSelectionMode(QAbstractItemView::NoSelection);
+    lista->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lista->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    QList<QMenu*> barra;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu()) barra.push_back(a->menu());
+    for (const ComandoDoMenu& c : comandos_dos_menus(barra)) {
+        if (c.acao->shortcuts().isEmpty()) continue;
+        QStringList teclas;
+        for (const QKeySequence& k : c.acao->shortcuts()) teclas << k.toString(QKeySequence::NativeText);
+        auto* item = new QTreeWidgetItem(lista, {c.menu + QStringLiteral(" › ") + sem_mnemonico(c.acao->text()),
+                                                 teclas.join(QStringLiteral("  ou  "))});
+        item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<QObject*>(c.acao)));
+    }
+    // Shortcuts that are not menu commands.
+    new QTreeWidgetItem(lista, {QStringLiteral("Prévia › Zoom com a roda do mouse"), QStringLiteral("Ctrl+roda")});
+    layout->addWidget(lista);
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, dialogo);
+    connect(botoes, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
+    layout->addWidget(botoes);
+    dialogo->resize(520, 560);
+    shortcuts_dialog_ = dialogo;
+    dialogo->open();
+}
+
+void MainWindow::show_about() {
+    if (about_dialog_) {
+        about_dialog_->raise();
+        return;
+    }
+    auto* caixa = new QMessageBox(this);
+    caixa->setObjectName(QStringLiteral("aboutDialog"));
+    caixa->setAttribute(Qt::WA_DeleteOnClose);
+    caixa->setWindowTitle(QStringLiteral("Sobre o ") + nome_do_produto());
+    caixa->setIconPixmap(windowIcon().pixmap(64, 64));
+    caixa->setText(QStringLiteral("<b>%1</b><br>Versão %2").arg(nome_do_produto(), QStringLiteral(ORVELA_VERSAO)));
+    caixa->setInformativeText(QStringLiteral(
+        "Transforma a pasta de uma sessão de fotos em um PDF editorial para o cliente: provas com marca "
+        "d’água e códigos, ou o fotolivro limpo. Tudo é medido e montado neste computador; as fotografias "
+        "nunca são alteradas nem copiadas."));
+    caixa->setStandardButtons(QMessageBox::Close);
+    about_dialog_ = caixa;
+    caixa->open();
+}
+
+}  // namespace orvela::ui
