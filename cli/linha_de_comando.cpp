@@ -426,9 +426,10 @@ EscolhaConferida conferir_escolhas(const ParserEmPortugues& parser, const std::s
         for (std::size_t i = 0; i < std::min<std::size_t>(n, 12); ++i) nomeados.push_back(conferencia.desconhecidos[i]);
         std::string lista = juntar(nomeados, ", ");
         if (n > nomeados.size()) lista += " e mais " + std::to_string(n - nomeados.size());
-        throw ErroEntrada((n == 1 ? "Código que não corresponde a nenhuma foto"
-                                  : "Códigos que não correspondem a nenhuma foto") +
-                          std::string(args.pasta.empty() ? " da prova: " : " da sessão: ") + lista + ".");
+        throw Erro(CodigoErro::valor_invalido,
+                   (n == 1 ? "Código que não corresponde a nenhuma foto"
+                           : "Códigos que não correspondem a nenhuma foto") +
+                       std::string(args.pasta.empty() ? " da prova: " : " da sessão: ") + lista + ".");
     }
     escolha.codigos = std::move(conferencia.escolhidos);
     return escolha;
@@ -460,7 +461,7 @@ int mostrar_escolhas(const ParserEmPortugues& parser, const Argumentos& args, st
 // The chosen codes for --selecao; choosing nothing leaves nothing to build or copy.
 std::vector<std::string> codigos_da_selecao(const ParserEmPortugues& parser, const Argumentos& args) {
     const EscolhaConferida escolha = conferir_escolhas(parser, args.selecao, args);
-    if (escolha.codigos.empty()) throw ErroEntrada(nenhuma_escolhida(escolha));
+    if (escolha.codigos.empty()) throw Erro(CodigoErro::valor_invalido, nenhuma_escolhida(escolha));
     return escolha.codigos;
 }
 
@@ -472,7 +473,7 @@ int copiar(const ParserEmPortugues& parser, const Argumentos& args, std::ostream
     if (aparado(args.copiar_escolhidas).empty())
         parser.erro("opção --copiar-escolhidas: informe a pasta de destino");
     const EscolhaConferida escolha = conferir_escolhas(parser, args.selecao, args);
-    if (escolha.codigos.empty()) throw ErroEntrada(nenhuma_escolhida(escolha));
+    if (escolha.codigos.empty()) throw Erro(CodigoErro::valor_invalido, nenhuma_escolhida(escolha));
     const std::vector<Foto> fotos = so_escolhidas(escolha.fotos, escolha.codigos);
     const int arquivos = copiar_escolhidas(fotos, args.copiar_escolhidas);
     saida << contagem_de_escolhidas(fotos.size()) << " · " << arquivos

@@ -455,8 +455,8 @@ DocumentoPdf DocumentoPdf::abrir(ContextoPtr ctx, const std::uint8_t* dados, std
             }
             fz_catch(c) { fz_rethrow(c); }
         });
-    } catch (const ErroMupdf& e) {
-        throw ErroEntrada(e.what());
+    } catch (const Erro&) {
+        throw Erro(CodigoErro::pdf_invalido, "Não foi possível abrir o PDF.");
     }
     return DocumentoPdf(std::move(ctx), d);
 }

@@ -221,7 +221,7 @@ public:
     // Opens an existing PDF; a file that cannot be opened is an Erro arquivo_ilegivel.
     static DocumentoPdf abrir(ContextoPtr ctx, const std::filesystem::path& caminho);
     // Opens a PDF held in memory (the bytes are copied); bytes that are no PDF are
-    // an ErroEntrada.
+    // an Erro pdf_invalido.
     static DocumentoPdf abrir(ContextoPtr ctx, const std::uint8_t* dados, std::size_t tamanho);
 
     ~DocumentoPdf();

@@ -45,8 +45,8 @@ EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, const std::string&
     std::vector<pdf::CampoMarcavel> campos;
     try {
         campos = documento.caixas_de_marcar();
-    } catch (const pdf::ErroMupdf&) {
-        throw ErroEntrada("O PDF " + nome + " está danificado: não foi possível ler suas caixas de favoritas.");
+    } catch (const Erro&) {
+        throw Erro(CodigoErro::pdf_invalido, "O PDF " + nome + " está danificado: não foi possível ler suas caixas de favoritas.");
     }
     for (const pdf::CampoMarcavel& campo : campos) {
         const bool nossa = std::find(campo.estados.begin(), campo.estados.end(), ESTADO_FAVORITA) !=
@@ -56,7 +56,7 @@ EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, const std::string&
         if (!campo.valor.empty() && campo.valor != "Off") lidas.entradas.push_back(campo.nome);
     }
     if (lidas.da_prova_toda.empty())
-        throw ErroEntrada("O PDF " + nome +
+        throw Erro(CodigoErro::pdf_invalido, "O PDF " + nome +
                           " não é uma prova do Orvela - Fotolivro com caixas de favoritas. Use a "
                           "prova que o cliente devolveu ou uma lista de códigos em texto.");
     return lidas;
@@ -65,7 +65,7 @@ EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, const std::string&
 EscolhasLidas escolhas_da_lista(std::string_view texto, const std::string& nome) {
     if (texto.find('\0') != std::string_view::npos ||
         primeiro_byte_invalido_utf8(texto) != std::string_view::npos)
-        throw ErroEntrada("O arquivo " + nome +
+        throw Erro(CodigoErro::valor_invalido, "O arquivo " + nome +
                           " não é uma prova em PDF nem uma lista de códigos em texto (UTF-8).");
     if (texto.substr(0, 3) == "\xEF\xBB\xBF") texto.remove_prefix(3);  // a byte-order mark
     EscolhasLidas lidas;
@@ -79,14 +79,14 @@ EscolhasLidas ler_escolhas(const std::uint8_t* dados, std::size_t tamanho, const
     const std::string_view bytes(reinterpret_cast<const char*>(dados), tamanho);
     if (!parece_pdf(bytes)) {
         if (tamanho > LIMITE_LISTA)
-            throw ErroEntrada("O arquivo " + nome + " é grande demais para uma lista de códigos.");
+            throw Erro(CodigoErro::arquivo_ilegivel, "O arquivo " + nome + " é grande demais para uma lista de códigos.");
         return escolhas_da_lista(bytes, nome);
     }
     auto documento = [&] {
         try {
             return pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), dados, tamanho);
-        } catch (const ErroEntrada&) {
-            throw ErroEntrada("O PDF " + nome + " está danificado e não pôde ser aberto.");
+        } catch (const Erro&) {
+            throw Erro(CodigoErro::pdf_invalido, "O PDF " + nome + " está danificado e não pôde ser aberto.");
         }
     }();
     return escolhas_da_prova(documento, nome);
@@ -101,7 +101,7 @@ EscolhasLidas ler_escolhas(const fs::path& arquivo) {
         try {
             fd = abrir_arquivo_regular(arquivo, tamanho);
         } catch (const FalhaDeLeitura& falha) {
-            throw ErroArquivo("Não foi possível abrir " + nome + ": " + causa_do_erro(falha.numero));
+            throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível abrir " + nome + ": " + causa_do_erro(falha.numero));
         }
         inicio.resize(1024);
         const ssize_t lidos = ::pread(fd.fd(), inicio.data(), inicio.size(), 0);
@@ -113,8 +113,8 @@ EscolhasLidas ler_escolhas(const fs::path& arquivo) {
         auto documento = [&] {
             try {
                 return pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), arquivo);
-            } catch (const ErroArquivo&) {
-                throw ErroEntrada("O PDF " + nome + " está danificado e não pôde ser aberto.");
+            } catch (const Erro&) {
+                throw Erro(CodigoErro::pdf_invalido, "O PDF " + nome + " está danificado e não pôde ser aberto.");
             }
         }();
         return escolhas_da_prova(documento, nome);
@@ -124,8 +124,8 @@ EscolhasLidas ler_escolhas(const fs::path& arquivo) {
         bytes = ler_arquivo(arquivo, LIMITE_LISTA);
     } catch (const FalhaDeLeitura& falha) {
         if (falha.numero == EFBIG)
-            throw ErroEntrada("O arquivo " + nome + " é grande demais para uma lista de códigos.");
-        throw ErroArquivo("Não foi possível ler " + nome + ": " + causa_do_erro(falha.numero));
+            throw Erro(CodigoErro::arquivo_ilegivel, "O arquivo " + nome + " é grande demais para uma lista de códigos.");
+        throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível ler " + nome + ": " + causa_do_erro(falha.numero));
     }
     return escolhas_da_lista(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                              nome);
@@ -195,10 +195,9 @@ std::vector<Foto> so_escolhidas(const std::vector<Foto>& fotos, const std::vecto
     std::vector<std::string> ausentes;
     for (const std::string& codigo : codigos)
         if (!vistos.count(codigo)) ausentes.push_back(codigo);
-    if (!ausentes.empty()) {
-        for (std::string& a : ausentes) a = a;
-        throw ErroEntrada("Fotos escolhidas que não estão na pasta: " + juntar(ausentes, ", ") + ".");
-    }
+    if (!ausentes.empty())
+        throw Erro(CodigoErro::valor_invalido,
+                   "Fotos escolhidas que não estão na pasta: " + juntar(ausentes, ", ") + ".");
     return escolhidas;
 }
 
@@ -215,25 +214,25 @@ int copiar_escolhidas(const std::vector<Foto>& escolhidas, const fs::path& desti
     for (const fs::path& origem : origens) por_nome[origem.filename()].push_back(origem.string());
     for (const auto& [nome, caminhos] : por_nome)
         if (caminhos.size() > 1)
-            throw ErroEntrada("Duas fotos escolhidas têm o mesmo nome de arquivo e não cabem na mesma "
+            throw Erro(CodigoErro::valor_invalido, "Duas fotos escolhidas têm o mesmo nome de arquivo e não cabem na mesma "
                               "pasta: " + juntar(caminhos, ", ") + ". Nada foi copiado.");
 
     std::error_code erro;
     if (fs::exists(fs::symlink_status(destino, erro)) && !fs::is_directory(destino, erro))
-        throw ErroArquivo("O destino não é uma pasta: " + nome_destino + ".");
+        throw Erro(CodigoErro::gravacao_falhou, "O destino não é uma pasta: " + nome_destino + ".");
     std::vector<std::string> ocupados;
     for (const auto& [nome, caminhos] : por_nome)
         if (fs::exists(fs::symlink_status(destino / nome, erro)) || erro.value() == EACCES)
             ocupados.push_back(nome.string());
     if (!ocupados.empty())
-        throw ErroArquivo("Já existem na pasta " + nome_destino + ": " + juntar(ocupados, ", ") +
+        throw Erro(CodigoErro::destino_existe, "Já existem na pasta " + nome_destino + ": " + juntar(ocupados, ", ") +
                           ". Nada foi copiado; nenhum arquivo é substituído.");
 
     PastasCriadas pastas;
     try {
         pastas = PastasCriadas(destino);
     } catch (const std::system_error& e) {
-        throw ErroArquivo("Não foi possível criar a pasta " + nome_destino + ": " +
+        throw Erro(CodigoErro::gravacao_falhou, "Não foi possível criar a pasta " + nome_destino + ": " +
                           causa_do_erro(e.code().value()));
     }
     // Each copy is published as soon as it is whole; a failure takes back every
@@ -259,9 +258,9 @@ int copiar_escolhidas(const std::vector<Foto>& escolhidas, const fs::path& desti
         } catch (const std::system_error& e) {
             desfazer();
             if (e.code().value() == EEXIST)
-                throw ErroArquivo("Já existe na pasta " + nome_destino + ": " +
+                throw Erro(CodigoErro::destino_existe, "Já existe na pasta " + nome_destino + ": " +
                                   origem.filename().string() + ". Nada foi copiado.");
-            throw ErroArquivo("Não foi possível copiar " + origem.filename().string() + " para " +
+            throw Erro(CodigoErro::gravacao_falhou, "Não foi possível copiar " + origem.filename().string() + " para " +
                               nome_destino + ": " + causa_do_erro(e.code().value()) + ". Nada foi copiado.");
         } catch (...) {
             desfazer();

@@ -21,8 +21,9 @@ struct EscolhasLidas {
 };
 
 // Reads a returned proof or a list of codes. A proof is a PDF with our boxes;
-// a PDF without them is refused (ErroEntrada), as is a file that is neither a PDF
-// nor UTF-8 text. An unreadable file is an ErroArquivo.
+// a PDF without them or damaged is refused (Erro pdf_invalido), as is a file that
+// is neither a PDF nor UTF-8 text (valor_invalido). An unreadable or oversized
+// list is an Erro arquivo_ilegivel.
 EscolhasLidas ler_escolhas(const std::filesystem::path& arquivo);
 // The same from bytes already read; `nome` names the file in messages.
 EscolhasLidas ler_escolhas(const std::uint8_t* dados, std::size_t tamanho, const std::string& nome);
@@ -45,12 +46,12 @@ Conferencia conferir(const std::vector<std::string>& entradas, const std::vector
 std::vector<std::string> codigos_das_fotos(const std::vector<Foto>& fotos);
 
 // The photographs whose codes are among `codigos`, in the session's order. A code
-// that matches none is an ErroEntrada naming it.
+// that matches none is an Erro valor_invalido naming it.
 std::vector<Foto> so_escolhidas(const std::vector<Foto>& fotos, const std::vector<std::string>& codigos);
 
 // Copies every file of the chosen photographs (their twins, RAW included) into
 // `destino`, made when missing, never replacing anything: when a name is taken
-// there nothing is copied (ErroArquivo naming the files), and a copy that fails
+// there nothing is copied (Erro destino_existe naming the files), and a copy that fails
 // half-way takes back what it had copied. Modification times are kept. Returns
 // the number of files copied.
 int copiar_escolhidas(const std::vector<Foto>& escolhidas, const std::filesystem::path& destino);

@@ -12,6 +12,7 @@
 #include "orvela/paginas/documento.hpp"
 #include "orvela/plano/templates.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 #include "tests/apoio/prova.hpp"
 #include "tests/paginas/apoio_pdf.hpp"
 
@@ -43,16 +44,6 @@ void prova(const fs::path& caminho, bool formulario = true, Modo modo = Modo::pr
     d.render_page(PagePlan{.number = 1, .template_id = "quad-grid", .photo_ids = ids, .role = PapelPagina::sequencia},
                   template_por_id("quad-grid"), assets);
     d.salvar(caminho);
-}
-
-template <class Erro, class F>
-std::string erro_de(F&& f) {
-    try {
-        f();
-    } catch (const Erro& e) {
-        return e.what();
-    }
-    return "(nenhum erro)";
 }
 
 TEST(Escolhas, EntradasDeUmaListaColadaDeMensagem) {
@@ -94,13 +85,18 @@ TEST(Escolhas, ProvaDevolvidaTicadaDesmarcadaEAlheia) {
     prova(pasta / "livro.pdf", true, Modo::fotolivro);
     gravar(pasta / "quebrado.pdf", "%PDF-1.7\n1 0 obj << /Type /Catalog >>\nlixo");
     gravar(pasta / "binario.txt", std::string("IMG\0\xff\xfe", 6));
-    for (const char* nome : {"sem.pdf", "livro.pdf", "quebrado.pdf", "binario.txt"}) {
+    const std::pair<const char*, CodigoErro> recusados[] = {{"sem.pdf", CodigoErro::pdf_invalido},
+                                                            {"livro.pdf", CodigoErro::pdf_invalido},
+                                                            {"quebrado.pdf", CodigoErro::pdf_invalido},
+                                                            {"binario.txt", CodigoErro::valor_invalido}};
+    for (const auto& [nome, codigo] : recusados) {
         SCOPED_TRACE(nome);
-        const std::string mensagem = erro_de<ErroEntrada>([&] { ler_escolhas(pasta / nome); });
+        EXPECT_ERRO(ler_escolhas(pasta / nome), codigo);
+        const std::string mensagem = teste::mensagem_do_erro([&] { ler_escolhas(pasta / nome); });
         EXPECT_NE(mensagem.find(nome), std::string::npos) << mensagem;
     }
-    EXPECT_NE(erro_de<ErroArquivo>([&] { ler_escolhas(pasta / "ausente.pdf"); }), "(nenhum erro)");
-    EXPECT_NE(erro_de<ErroArquivo>([&] { ler_escolhas(pasta.caminho()); }), "(nenhum erro)");
+    EXPECT_ERRO(ler_escolhas(pasta / "ausente.pdf"), CodigoErro::arquivo_ilegivel);
+    EXPECT_ERRO(ler_escolhas(pasta.caminho()), CodigoErro::arquivo_ilegivel);
 }
 
 TEST(Escolhas, FormularioHostilNaoPrendeOLeitor) {
@@ -132,7 +128,8 @@ TEST(Escolhas, SoAsEscolhidasDaPasta) {
     ASSERT_EQ(escolhidas.size(), 2u);
     EXPECT_EQ(escolhidas[0].rotulo, "A");
     EXPECT_EQ(escolhidas[1].rotulo, "C");
-    EXPECT_NE(erro_de<ErroEntrada>([&] { so_escolhidas(fotos, {"A", "Z"}); }).find("Z"), std::string::npos);
+    EXPECT_ERRO(so_escolhidas(fotos, {"A", "Z"}), CodigoErro::valor_invalido);
+    EXPECT_NE(teste::mensagem_do_erro([&] { so_escolhidas(fotos, {"A", "Z"}); }).find("Z"), std::string::npos);
 }
 
 TEST(Escolhas, CopiaOsOriginaisComAsGemeasSemNuncaSubstituir) {
@@ -154,7 +151,8 @@ TEST(Escolhas, CopiaOsOriginaisComAsGemeasSemNuncaSubstituir) {
     // A name already taken: nothing copied, nothing replaced.
     gravar(destino / "IMG_1.jpg", "do cliente");
     fs::remove(destino / "IMG_1.NEF");
-    const std::string mensagem = erro_de<ErroArquivo>([&] { copiar_escolhidas({dois, um}, destino); });
+    EXPECT_ERRO(copiar_escolhidas({dois, um}, destino), CodigoErro::destino_existe);
+    const std::string mensagem = teste::mensagem_do_erro([&] { copiar_escolhidas({dois, um}, destino); });
     EXPECT_NE(mensagem.find("IMG_1.jpg"), std::string::npos) << mensagem;
     EXPECT_EQ(ler(destino / "IMG_1.jpg"), "do cliente");
     EXPECT_FALSE(fs::exists(destino / "IMG_2.jpg"));
@@ -163,11 +161,11 @@ TEST(Escolhas, CopiaOsOriginaisComAsGemeasSemNuncaSubstituir) {
     // A source that vanished half-way takes back the copies already made, and
     // the folder made for them.
     const Foto sumida{(pasta / "sessao" / "IMG_9.jpg").string(), "IMG_9", {}};
-    EXPECT_THROW(copiar_escolhidas({dois, sumida}, pasta / "nova"), ErroArquivo);
+    EXPECT_ERRO(copiar_escolhidas({dois, sumida}, pasta / "nova"), CodigoErro::gravacao_falhou);
     EXPECT_FALSE(fs::exists(pasta / "nova"));
     // Two files of one name cannot share a folder.
     const Foto homonima{(pasta / "outra" / "IMG_2.jpg").string(), "IMG_2", {}};
-    EXPECT_THROW(copiar_escolhidas({dois, homonima}, pasta / "nova"), ErroEntrada);
+    EXPECT_ERRO(copiar_escolhidas({dois, homonima}, pasta / "nova"), CodigoErro::valor_invalido);
 }
 
 }  // namespace
