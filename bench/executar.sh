@@ -96,7 +96,8 @@ printf 'processadores: %s; carga da máquina: %s\n' "$(nproc)" "$(cut -d' ' -f1-
 
 # The desk's whole flow, each run a fresh process, interleaved with the export.
 if cmake --build "$build" --target orvela_bench_fluxo -j"$(nproc)" >/dev/null 2>&1; then
-  declare -A mesa=([primeira_previa]=1e9 [segunda_previa]=1e9 [ciclo]=1e9 [maior_travamento_ms]=1e9)
+  declare -A mesa=([primeira_previa]=1e9 [segunda_previa]=1e9 [ciclo]=1e9 [maior_travamento_ms]=1e9
+                   [edicao_de_foto]=1e9 [desfazer]=1e9 [refazer]=1e9)
   melhor[cli2]=1e9
   for _ in $(seq "$repeticoes"); do
     while read -r nome valor; do
@@ -109,6 +110,8 @@ if cmake --build "$build" --target orvela_bench_fluxo -j"$(nproc)" >/dev/null 2>
   printf 'mesa, segunda prévia (aparência): %.3f s (meta < 1 s)\n' "${mesa[segunda_previa]}"
   printf 'mesa, um ciclo de página:  %.3f s (meta < 0.25 s)\n' "${mesa[ciclo]}"
   printf 'mesa, maior travamento da interface: %.1f ms (meta < 50 ms)\n' "${mesa[maior_travamento_ms]}"
+  printf 'mesa, foto tirada do livro até a grade: %.3f s; desfazer %.3f s; refazer %.3f s (meta < 0.3 s cada)\n' \
+    "${mesa[edicao_de_foto]}" "${mesa[desfazer]}" "${mesa[refazer]}"
 fi
 
 # The desk's preview grid under a 300-page plan (offscreen): set_previews < 50 ms,

@@ -2,9 +2,10 @@
 // meets it (offscreen):
 //   orvela_bench_fluxo PASTA [ESTILO_DA_CAPA]   (mosaico by default, as the CLI bench)
 // prints, in seconds: the first preview (folder chosen -> preview ready, analysis
-// included), a second preview after an appearance edit, one page cycle; and the
-// longest gap between two ticks of a 5 ms timer on the interface thread during
-// all of it.
+// included), a second preview after an appearance edit, one page cycle, a
+// photograph taken out of the book until the grid shows it, the undo and the redo
+// of that edit until the grid shows them; and the longest gap between two ticks
+// of a 5 ms timer on the interface thread during all of it.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -98,9 +99,28 @@ int main(int argc, char** argv) {
         if (!ate([&] { return !janela.controlador->is_busy(); })) return 1;
         ciclo = relogio.nsecsElapsed() / 1e9;
     }
+    // A photograph of a page of several leaves the book; then undo and redo.
+    double edicao = -1, desfeita = -1, refeita = -1;
+    const auto& paginas = janela.controlador->project_state()->plan.pages;
+    const auto varias = std::find_if(paginas.begin(), paginas.end(),
+                                     [](const orvela::PagePlan& p) { return p.photo_ids.size() > 1; });
+    if (varias != paginas.end()) {
+        const auto medir = [&](auto&& fazer, double& tempo) {
+            relogio.restart();
+            fazer();
+            if (!ate(pronta)) return false;
+            tempo = relogio.nsecsElapsed() / 1e9;
+            return true;
+        };
+        const QString foto = QString::fromStdString(varias->photo_ids.back());
+        if (!medir([&] { janela.controlador->remover_foto(foto); }, edicao)) return 1;
+        if (!medir([&] { janela.controlador->desfazer(); }, desfeita)) return 1;
+        if (!medir([&] { janela.controlador->refazer(); }, refeita)) return 1;
+    }
     pulso.stop();
     std::printf("primeira_previa %.3f\nsegunda_previa %.3f\nciclo %.3f\nmaior_travamento_ms %.1f\n",
                 primeira, segunda, ciclo, maior_gap / 1e6);
+    std::printf("edicao_de_foto %.3f\ndesfazer %.3f\nrefazer %.3f\n", edicao, desfeita, refeita);
     std::printf("status %s\n", qPrintable(janela.controlador->status_message()));
     return 0;
 }

@@ -357,7 +357,12 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
 
     std::vector<PhotoInfo> das_paginas;
     for (const auto& id : planejadas) das_paginas.push_back(*medidas.at(id));
-    if (const auto violacoes = validate_plan(plan, das_paginas); !violacoes.empty())
+    // The cover may keep photographs the photographer took out of the book since
+    // (all of them were read above): the rules of the pages are checked on theirs.
+    BookPlan paginas = plan;
+    const std::set<std::string> nas_paginas(planejadas.begin(), planejadas.end());
+    std::erase_if(paginas.cover_photo_ids, [&](const std::string& id) { return !nas_paginas.contains(id); });
+    if (const auto violacoes = validate_plan(paginas, das_paginas); !violacoes.empty())
         throw Erro(CodigoErro::plano_invalido, "Plano inválido: " + juntar(violacoes, "; ") + ".");
 
     for (const auto& id : necessarias) {

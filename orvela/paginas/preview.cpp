@@ -143,11 +143,11 @@ Imagem desenhar(const BookPlan& plan, const PagePlan& page, const Template& layo
 
 }  // namespace
 
-std::string assinatura_do_plano(const BookPlan& plan) {
-    json paginas = json::array();
-    for (const PagePlan& p : plan.pages)
-        paginas.push_back(json::array({p.number, p.template_id, p.photo_ids, std::string(nome(p.role))}));
-    return json::array({plan.seed, std::string(nome(plan.mode)), plan.cover_photo_ids, std::move(paginas)}).dump();
+// A page is drawn from its layout and photographs in the plan's mode, and from
+// nothing else of the plan (not its number, role, neighbours or the cover): a page
+// an edit elsewhere leaves alone, or only moves, is not drawn again.
+std::string assinatura_da_pagina(const BookPlan& plan, const PagePlan& page) {
+    return json::array({std::string(nome(plan.mode)), page.template_id, page.photo_ids}).dump();
 }
 
 std::string assinatura_do_asset(const std::string& photo_id, const OrigemAsset& source) {
@@ -178,7 +178,7 @@ std::string estilo_estavel(const json& estilo) { return estavel(estilo).dump(); 
 
 ChaveMiniatura chave_miniatura(const BookPlan& plan, const PagePlan& page,
                                 const MapaAssets& assets, const json& estilo, int width) {
-    ChaveMiniatura chave{assinatura_do_plano(plan), page.number, {}, estilo_estavel(estilo), width};
+    ChaveMiniatura chave{assinatura_da_pagina(plan, page), {}, estilo_estavel(estilo), width};
     chave.ativos.reserve(page.photo_ids.size());
     for (const std::string& id : page.photo_ids)
         chave.ativos.push_back(assinatura_do_asset(id, assets.at(id)));

@@ -2,8 +2,9 @@
 // Page thumbnails: a page drawn by the very Documento code that writes the PDF,
 // into a throw-away document, rasterised with MuPDF. Thumbnails live in one
 // process-wide least-recently-used cache whose key describes everything that can
-// change the picture (the whole plan, the page, the content of each photograph,
-// the rendering style and the width), so an unchanged page is never drawn twice
+// change the picture (the plan's mode, the page's layout and photographs, the
+// content of each photograph, the rendering style and the width), so an unchanged
+// page is never drawn twice, also when an edit changed other pages or moved it,
 // and a changed one is never served stale.
 //
 // Cached images are shared: every hit returns the same image, read-only.

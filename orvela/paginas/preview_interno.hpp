@@ -8,8 +8,7 @@ inline constexpr std::size_t LIMITE_DO_CACHE = 128;
 
 // The cache key, compared component by component in this order.
 struct ChaveMiniatura {
-    std::string plano;               // seed, mode, covers and every page of the plan
-    int pagina = 0;                  // page number
+    std::string pagina;              // the plan's mode, the page's layout and photographs
     std::vector<std::string> ativos; // one fingerprint per photo of the page, in order
     std::string estilo;              // stable form of the style fingerprint
     int largura = 0;                 // thumbnail width in pixels
@@ -21,7 +20,7 @@ std::size_t tamanho_do_cache();
 std::vector<ChaveMiniatura> chaves_do_cache();
 
 // Key pieces.
-std::string assinatura_do_plano(const BookPlan& plan);
+std::string assinatura_da_pagina(const BookPlan& plan, const PagePlan& page);
 std::string assinatura_do_asset(const std::string& photo_id, const OrigemAsset& source);
 // Objects become key-sorted sequences of [key, value] pairs, recursively.
 std::string estilo_estavel(const nlohmann::json& estilo);

@@ -30,22 +30,6 @@ std::size_t localizar_pagina(const BookPlan& plan, int page_number) {
                "Página " + std::to_string(page_number) + " não encontrada no plano.");
 }
 
-// The page's orientation from the ratios: portrait below 1, landscape above 1,
-// square at exactly 1; "mixed" when the photographs disagree.
-std::string orientacao_da_pagina(const PagePlan& pagina, const ProporcoesFotos& proporcoes) {
-    std::vector<std::string> orientacoes;
-    for (const std::string& id : pagina.photo_ids) {
-        const auto it = proporcoes.find(id);
-        if (it == proporcoes.end())
-            throw Erro(CodigoErro::valor_invalido, "Proporção ausente para a foto: " + id);
-        const double r = it->second;
-        if (!std::isfinite(r) || !(r > 0.0))
-            throw Erro(CodigoErro::valor_invalido, "Proporção inválida para a foto: " + id);
-        orientacoes.push_back(r < 1.0 ? "portrait" : (r > 1.0 ? "landscape" : "square"));
-    }
-    return orientacao_do_grupo(orientacoes).value_or("mixed");
-}
-
 const Template* template_da_pagina(const BookPlan& plan, std::size_t i) {
     return buscar_template(plan.pages[i].template_id);
 }
@@ -133,6 +117,21 @@ std::tuple<double, int> chave_editorial(const Template& t, const PagePlan& pagin
 
 }  // namespace
 
+std::string orientacao_da_pagina(const std::vector<std::string>& photo_ids,
+                                 const ProporcoesFotos& proporcoes) {
+    std::vector<std::string> orientacoes;
+    for (const std::string& id : photo_ids) {
+        const auto it = proporcoes.find(id);
+        if (it == proporcoes.end())
+            throw Erro(CodigoErro::valor_invalido, "Proporção ausente para a foto: " + id);
+        const double r = it->second;
+        if (!std::isfinite(r) || !(r > 0.0))
+            throw Erro(CodigoErro::valor_invalido, "Proporção inválida para a foto: " + id);
+        orientacoes.push_back(r < 1.0 ? "portrait" : (r > 1.0 ? "landscape" : "square"));
+    }
+    return orientacao_do_grupo(orientacoes).value_or("mixed");
+}
+
 std::string hash_estavel(std::int64_t seed, const PagePlan& estado) {
     std::string texto = std::to_string(seed) + "|" + std::to_string(estado.number) + "|" +
                         estado.template_id;
@@ -159,7 +158,7 @@ std::vector<PagePlan> alternativas_da_pagina(const BookPlan& plan, int page_numb
                                              const ProporcoesFotos& aspect_ratios) {
     const std::size_t i = localizar_pagina(plan, page_number);
     const PagePlan& pagina = plan.pages[i];
-    const std::string orientacao = orientacao_da_pagina(pagina, aspect_ratios);
+    const std::string orientacao = orientacao_da_pagina(pagina.photo_ids, aspect_ratios);
     const Vizinhanca v = ler_vizinhanca(plan, i);
 
     struct Candidato {

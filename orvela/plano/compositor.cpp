@@ -74,13 +74,7 @@ std::vector<const Template*> candidatos(const std::vector<std::string>& ids,
                                         const Diagramacao& d) {
     const std::optional<std::string> anterior =
         d.recentes.empty() ? std::nullopt : std::optional(d.recentes.front());
-    std::vector<const Template*> aceitos;
-    for (const Template& t : compatible_templates(orientacao_das_ids(ids, d.mapa), anterior)) {
-        if (t.slots().size() != ids.size()) continue;
-        if (t.density_class() == "dense" && d.densas_seguidas >= 2) continue;
-        aceitos.push_back(&template_por_id(t.id()));
-    }
-    return aceitos;
+    return modelos_aceitos(orientacao_das_ids(ids, d.mapa), ids.size(), anterior, d.densas_seguidas);
 }
 
 void acrescentar_pagina(const PhotoGroup& grupo, const Template& modelo, Diagramacao& d) {
@@ -139,11 +133,26 @@ std::vector<std::vector<std::string>> cortar_panoramas(const std::vector<std::st
 
 }  // namespace
 
+std::vector<const Template*> modelos_aceitos(const std::string& orientacao, std::size_t fotos,
+                                             const std::optional<std::string>& anterior,
+                                             int densas_seguidas) {
+    std::vector<const Template*> aceitos;
+    for (const Template& t : compatible_templates(orientacao, anterior)) {
+        if (t.slots().size() != fotos) continue;
+        if (t.density_class() == "dense" && densas_seguidas >= 2) continue;
+        aceitos.push_back(&template_por_id(t.id()));
+    }
+    return aceitos;
+}
+
+bool e_panorama(double proporcao) {
+    // Exact for whole-number sides: a quotient rounded to the nearest double lands
+    // on 2.5 (or on the double nearest 0.4) only when it is exactly that.
+    return proporcao >= 2.5 || proporcao <= 0.4;
+}
+
 bool e_panorama(const PhotoInfo& foto) {
-    // exactly, in integers: the longer side at least 2.5 times the shorter one
-    const long long maior = std::max(foto.width, foto.height);
-    const long long menor = std::min(foto.width, foto.height);
-    return 2 * maior >= 5 * menor;
+    return e_panorama(static_cast<double>(foto.width) / static_cast<double>(foto.height));
 }
 
 std::string orientacao_da_foto(const PhotoInfo& foto) {

@@ -14,6 +14,8 @@ namespace orvela {
 // A panorama: the longer side at least 2.5 times the shorter, either way. It is
 // laid on a page of its own, across the page's full usable width (or height).
 bool e_panorama(const PhotoInfo& foto);
+// The same for a proportion (width / height).
+bool e_panorama(double proporcao);
 
 // "portrait" (taller than wide), "landscape" (wider than tall) or "square".
 std::string orientacao_da_foto(const PhotoInfo& foto);

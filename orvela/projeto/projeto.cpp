@@ -268,7 +268,7 @@ std::string versao_exibida(const Json& dados) {
     return it->dump();
 }
 
-// The version when it is a number equal to 1, 2, 3 or 4.
+// The version when it is a whole number from 1 to the current version.
 std::optional<int> versao_conhecida(const Json& dados) {
     const auto it = dados.find("schema_version");
     if (it == dados.end() || !it->is_number()) return std::nullopt;
@@ -542,7 +542,9 @@ nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data) {
     if (atual == 3) {  // before page backgrounds and shadows
         completar(config, "fundo_paginas", "branco");
         completar(config, "sombra_fotos", false);
+        atual = 4;
     }
+    // Version 4 plans already mean what version 5 plans mean: nothing to change.
     migrado["schema_version"] = PROJECT_SCHEMA_VERSION;
     return migrado;
 }

@@ -17,8 +17,12 @@
 
 namespace orvela {
 
-// Schema version written into every project file.
-inline constexpr int PROJECT_SCHEMA_VERSION = 4;
+// Schema version written into every project file. Since version 5 a plan may
+// leave photographs of photo_paths out of the book (the photographer took them
+// out, and regeneration leaves them out), and the cover may show photographs that
+// are on no page. Version 4 files are read as they are: their plans held every
+// photograph the analysis had measured.
+inline constexpr int PROJECT_SCHEMA_VERSION = 5;
 // Cover background of a project that does not say otherwise.
 inline constexpr std::string_view COR_FUNDO_PROJETO = "#F6F0E8";
 // The longest title, date line, studio, site or cover call a project holds, in

@@ -15,7 +15,7 @@ ProjectState ler_projeto(std::string_view bytes, const std::string& path);
 // Parses a project's text; nesting deeper than 64 levels and broken JSON are the
 // Erro projeto_invalido "Projeto inválido: JSON não pôde ser lido.".
 nlohmann::ordered_json ler_json_do_projeto(std::string_view bytes);
-// Upgrades a parsed project of schema 1 to 3 to schema 4. It works on its own
+// Upgrades a parsed project of an older schema to the current one. It works on its own
 // value (callers keep theirs by passing a copy) and keeps only the keys a project
 // is read from.
 nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data);

@@ -52,8 +52,17 @@ ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>&
                         const Compor& compor) {
     const std::int64_t semente = proxima_semente(state.plan.seed);
     ProjectConfig config = com_semente(state.config, semente);
-    BookPlan plano = compor ? compor(photos, config.modo, semente, config.cover_ids)
-                            : compose(photos, config.modo, semente, config.cover_ids);
+    // Photographs the project holds and its plan leaves out were taken out of the
+    // book by the photographer: another layout leaves them out too. Photographs
+    // new to the project come in.
+    std::set<std::string> nas_paginas;
+    for (const PagePlan& pagina : state.plan.pages) nas_paginas.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+    const std::set<std::string> do_projeto(state.photo_paths.begin(), state.photo_paths.end());
+    std::vector<PhotoInfo> no_livro;
+    for (const PhotoInfo& foto : photos)
+        if (nas_paginas.contains(foto.id) || !do_projeto.contains(foto.id)) no_livro.push_back(foto);
+    BookPlan plano = compor ? compor(no_livro, config.modo, semente, config.cover_ids)
+                            : compose(no_livro, config.modo, semente, config.cover_ids);
     return ProjectState{
         .config = std::move(config),
         .plan = std::move(plano),

@@ -26,7 +26,9 @@ using Compor = std::function<BookPlan(const std::vector<PhotoInfo>& photos, Modo
 
 // A different plan of the same photographs with the next seed, the configured
 // mode and the manual cover ids; the current plan is kept as previous_plan (only
-// one is kept). The composer's input errors pass through.
+// one is kept). Photographs of photo_paths that the current plan leaves out stay
+// out; photographs the project does not know yet come in. The composer's input
+// errors pass through.
 ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>& photos,
                         const Compor& compor = {});
 

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QThread>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
+#include "orvela/plano/edicoes.hpp"
 #include "orvela/projeto/regeneracao.hpp"
 #include "orvela/ui/recuperacao.hpp"
 
@@ -69,6 +71,32 @@ Modo modo_do_texto(const QString& texto) {
     return *modo;
 }
 
+// The photograph as the photographer reads it: its file name without extension.
+QString codigo_da_foto(const QString& photo_id) {
+    const QString nome = QFileInfo(photo_id).completeBaseName();
+    return nome.isEmpty() ? photo_id : nome;
+}
+
+// One step of the history: the project before and after an edit. The edit is
+// already installed when the step is pushed, so its first redo does nothing.
+class PassoDoHistorico : public QUndoCommand {
+public:
+    PassoDoHistorico(ControladorMesa* mesa, ProjectState antes, ProjectState depois, const QString& texto)
+        : QUndoCommand(texto), mesa_(mesa), antes_(std::move(antes)), depois_(std::move(depois)) {}
+
+    void undo() override { mesa_->restaurar_estado(antes_, QStringLiteral("Desfeito: %1.").arg(text())); }
+    void redo() override {
+        if (std::exchange(instalado_, false)) return;
+        mesa_->restaurar_estado(depois_, QStringLiteral("Refeito: %1.").arg(text()));
+    }
+
+private:
+    ControladorMesa* mesa_;
+    ProjectState antes_;
+    ProjectState depois_;
+    bool instalado_ = true;
+};
+
 // The four identity keys are the cover's whole identity: one left out is empty.
 // The cover's other texts change only when given.
 IdentidadeCapa identidade_aparada(const IdentidadeCapa& identity) {
@@ -91,6 +119,8 @@ ControladorMesa::ControladorMesa(QObject* parent, LugaresDaMesa lugares)
       preferencias_(ler_preferencias(lugares.preferencias)),
       recentes_(ler_recentes(lugares.preferencias)),
       recuperacao_(std::make_unique<CopiaDeRecuperacao>(lugares.recuperacao)) {
+    historico_ = new QUndoStack(this);
+    connect(historico_, &QUndoStack::indexChanged, this, [this] { sync_actions(); });
     // Every analysis here is followed by a preview of the same photographs: the
     // preview takes the measuring decodes again instead of decoding each file twice.
     reter_decodificacoes(RETENCAO_DA_MESA);
@@ -166,7 +196,16 @@ void ControladorMesa::sync_actions() {
     a.salvar = projeto && !closing_;
     a.exportar = projeto && livre;
     a.regenerar = projeto && livre;
-    a.desfazer = projeto && project_state_->previous_plan.has_value() && livre;
+    const bool restauravel = pode_restaurar();
+    const bool anterior = projeto && project_state_->previous_plan.has_value();
+    a.desfazer = restauravel && (historico_->canUndo() || anterior);
+    a.refazer = restauravel && historico_->canRedo();
+    if (historico_->canUndo())
+        a.texto_desfazer = QStringLiteral("Desfazer: %1").arg(historico_->undoText());
+    else if (anterior)
+        a.texto_desfazer = QStringLiteral("Desfazer: voltar à diagramação anterior");
+    if (historico_->canRedo()) a.texto_refazer = QStringLiteral("Refazer: %1").arg(historico_->redoText());
+    a.editar_plano = restauravel && pronta;
     a.trocar_capa = pronta;
     a.ajustar_recorte = pronta && !classic_preview_photo_id_.isEmpty() && classic_preview_target_;
     a.gerar_previa_de_novo = projeto && !pronta && livre;
@@ -198,9 +237,21 @@ void ControladorMesa::conferir_avisos_de_resolucao() {
 }
 
 void ControladorMesa::editar(ProjectState novo, const QString& descricao) {
-    const ProjectState antes = *project_state_;
+    ProjectState antes = *project_state_;
     trocar_projeto(std::move(novo));
     Q_EMIT edicao(antes, *project_state_, descricao);
+    historico_->push(new PassoDoHistorico(this, std::move(antes), *project_state_, descricao));
+}
+
+bool ControladorMesa::pode_restaurar() const {
+    // A preview in flight gives way to the state restored; anything else would
+    // install its result over it.
+    const bool livre = trabalho_ == Trabalho::nenhum || trabalho_ == Trabalho::previa;
+    return project_state_.has_value() && livre && !closing_;
+}
+
+void ControladorMesa::recomecar_historico() {
+    historico_->clear();
 }
 
 void ControladorMesa::atualizar_modificacao() {
@@ -478,6 +529,7 @@ bool ControladorMesa::select_folder(const QString& path) {
     arquivo_.clear();
     estado_salvo_.reset();
     trocar_projeto(std::nullopt);
+    recomecar_historico();
     forget_previews();
     cartoes_ = false;
     page_cycle_aspect_ratios_.clear();
@@ -540,6 +592,7 @@ void ControladorMesa::open_project(const QString& path) {
     estado_salvo_ = estado;
     nome_ = nome_de_arquivo(path);
     trocar_projeto(std::move(estado));
+    recomecar_historico();
     draft_config_ = project_state_->config.to_motor_config();
     folder_path_ = QDir::cleanPath(QDir(de_std(project_state_->config.pasta)).absolutePath());
     forget_previews();
@@ -597,6 +650,7 @@ bool ControladorMesa::oferecer_recuperacao() {
     }
     nome_ = nome;
     trocar_projeto(std::move(estado));
+    recomecar_historico();
     CopiaDeRecuperacao::apagar(*copia);
     draft_config_ = project_state_->config.to_motor_config();
     folder_path_ = QDir::cleanPath(QDir(de_std(project_state_->config.pasta)).absolutePath());
@@ -617,9 +671,18 @@ bool ControladorMesa::oferecer_recuperacao() {
 }
 
 bool ControladorMesa::restaurar_estado(const ProjectState& estado, const QString& status) {
-    const bool livre = trabalho_ == Trabalho::nenhum || trabalho_ == Trabalho::previa;
-    if (!project_state_ || !livre || closing_) return false;
-    trocar_projeto(estado);
+    if (!pode_restaurar()) return false;
+    // The grid keeps page images by plan alone: a background, shadow or
+    // watermark put back must not show the images of the other one.
+    // The PDF's destination is no edit: it stays what the last export chose.
+    ProjectState instalado = estado;
+    if (instalado.config.saida != project_state_->config.saida) {
+        ConfigCampos campos = instalado.config;
+        campos.saida = project_state_->config.saida;
+        instalado.config = ProjectConfig(campos);
+    }
+    if (instalado.config != project_state_->config) Q_EMIT paginas_invalidas();
+    trocar_projeto(std::move(instalado));
     if (draft_config_) {
         ConfigCampos campos = project_state_->config;
         draft_config_ = Config(campos);
@@ -683,6 +746,8 @@ void ControladorMesa::apply_analysis_result(const BookPlan& plan, const std::vec
                 if (vistos.insert(id).second) caminhos.push_back(id);
     }
     trocar_projeto(ProjectState{ProjectConfig::from_motor_config(config), plano, caminhos});
+    // A new analysis cannot be undone.
+    recomecar_historico();
 
     page_cycle_aspect_ratios_.clear();
     for (const PhotoInfo& foto : photos)
@@ -784,7 +849,7 @@ void ControladorMesa::regeneration_completed(const QVariant& result) {
     for (const PhotoInfo& foto : analise->photos)
         if (foto.width > 0 && foto.height > 0)
             page_cycle_aspect_ratios_[foto.id] = static_cast<double>(foto.width) / foto.height;
-    editar(std::move(novo), QStringLiteral("Gerar outra diagramação"));
+    editar(std::move(novo), QStringLiteral("gerar outra diagramação"));
     forget_previews();
     end_operation();
     show_plan_in_diagnostics();
@@ -796,13 +861,134 @@ void ControladorMesa::regeneration_completed(const QVariant& result) {
 
 void ControladorMesa::undo_regeneration() {
     if (!project_state_ || !project_state_->previous_plan || is_busy() || closing_) return;
-    editar(::orvela::undo_regeneration(*project_state_), QStringLiteral("Desfazer a diagramação"));
+    editar(::orvela::undo_regeneration(*project_state_), QStringLiteral("voltar à diagramação anterior"));
     forget_previews();
     show_plan_in_diagnostics();
     set_status(QStringLiteral("Diagramação anterior restaurada. Atualizando a prévia…"),
                QStringLiteral("success"));
     sync_actions();
     if (visivel_) request_preview();
+}
+
+void ControladorMesa::desfazer() {
+    if (!pode_restaurar()) return;
+    if (historico_->canUndo())
+        historico_->undo();
+    else
+        undo_regeneration();
+}
+
+void ControladorMesa::refazer() {
+    if (pode_restaurar() && historico_->canRedo()) historico_->redo();
+}
+
+// ---- photographs and pages ----
+
+std::map<std::string, double> ControladorMesa::proporcoes_da_sessao() {
+    // The photographs on pages and those left out of the book, as analysed, or
+    // from their headers for a project opened from a file.
+    std::map<std::string, double> razoes = page_cycle_ratios_for(project_state_->plan);
+    for (const std::string& caminho : project_state_->photo_paths) {
+        if (razoes.contains(caminho)) continue;
+        // A photograph that cannot be read cannot go into the book.
+        if (const auto razao = proporcao_conhecida(caminho)) razoes[caminho] = *razao;
+    }
+    return razoes;
+}
+
+template <class F>
+bool ControladorMesa::aplicar_edicao(const QString& descricao, F&& edicao) {
+    if (!pode_restaurar() || !preview_ready()) return false;
+    BookPlan plano;
+    try {
+        plano = edicao(proporcoes_da_sessao());
+    } catch (const Erro& erro) {
+        set_status(de_std(erro.what()), QStringLiteral("error"));
+        return false;
+    }
+    ProjectState novo = *project_state_;
+    novo.plan = std::move(plano);
+    editar(std::move(novo), descricao);
+    forget_previews();
+    show_plan_in_diagnostics();
+    set_status(QStringLiteral("Feito: %1. Atualizando a prévia…").arg(descricao));
+    sync_actions();
+    request_preview();
+    return true;
+}
+
+bool ControladorMesa::remover_foto(const QString& photo_id) {
+    return aplicar_edicao(QStringLiteral("remover %1").arg(codigo_da_foto(photo_id)), [&](const auto& razoes) {
+        return ::orvela::remover_foto(project_state_->plan, para_std(photo_id), razoes);
+    });
+}
+
+bool ControladorMesa::substituir_foto(int page_number, int slot, const QString& photo_id) {
+    QString antiga = QStringLiteral("a foto");
+    if (project_state_)
+        for (const PagePlan& pagina : project_state_->plan.pages)
+            if (pagina.number == page_number && slot >= 0 && slot < static_cast<int>(pagina.photo_ids.size()))
+                antiga = codigo_da_foto(de_std(pagina.photo_ids[static_cast<std::size_t>(slot)]));
+    return aplicar_edicao(QStringLiteral("substituir %1 por %2").arg(antiga, codigo_da_foto(photo_id)),
+                          [&](const auto& razoes) {
+                              return ::orvela::substituir_foto(project_state_->plan, page_number, slot,
+                                                               para_std(photo_id), razoes);
+                          });
+}
+
+bool ControladorMesa::trocar_fotos(const QString& photo_a, const QString& photo_b) {
+    return aplicar_edicao(
+        QStringLiteral("trocar %1 e %2").arg(codigo_da_foto(photo_a), codigo_da_foto(photo_b)),
+        [&](const auto& razoes) {
+            return ::orvela::trocar_fotos(project_state_->plan, para_std(photo_a), para_std(photo_b), razoes);
+        });
+}
+
+bool ControladorMesa::mover_pagina(int page_number, int destino) {
+    return aplicar_edicao(QStringLiteral("mover a página %1 para a posição %2").arg(page_number).arg(destino),
+                          [&](const auto& razoes) {
+                              return ::orvela::mover_pagina(project_state_->plan, page_number, destino, razoes);
+                          });
+}
+
+bool ControladorMesa::excluir_pagina(int page_number) {
+    return aplicar_edicao(QStringLiteral("excluir a página %1").arg(page_number), [&](const auto& razoes) {
+        return ::orvela::excluir_pagina(project_state_->plan, page_number, razoes);
+    });
+}
+
+bool ControladorMesa::adicionar_pagina(const QStringList& photo_ids, int depois_de) {
+    std::vector<std::string> ids;
+    for (const QString& id : photo_ids) ids.push_back(para_std(id));
+    return aplicar_edicao(QStringLiteral("adicionar uma página"), [&](const auto& razoes) {
+        return ::orvela::adicionar_pagina(project_state_->plan, ids, depois_de, razoes);
+    });
+}
+
+QStringList ControladorMesa::fotos_fora_do_livro() const {
+    QStringList fora;
+    if (!project_state_) return fora;
+    for (const std::string& caminho : project_state_->photo_paths)
+        if (!pagina_da_foto(project_state_->plan, caminho)) fora.push_back(de_std(caminho));
+    return fora;
+}
+
+void ControladorMesa::pedir_destino_da_pagina(int page_number) {
+    if (!interlocutor_ || !project_state_ || !acoes_.editar_plano) return;
+    const int paginas = static_cast<int>(project_state_->plan.pages.size());
+    const int destino = interlocutor_->destino_da_pagina(page_number, paginas);
+    if (destino > 0 && destino != page_number) mover_pagina(page_number, destino);
+}
+
+void ControladorMesa::pedir_exclusao_da_pagina(int page_number) {
+    if (!interlocutor_ || !acoes_.editar_plano) return;
+    if (interlocutor_->confirmar_exclusao(QStringLiteral("a página %1").arg(page_number)))
+        excluir_pagina(page_number);
+}
+
+void ControladorMesa::pedir_remocao_da_foto(const QString& photo_id) {
+    if (!interlocutor_ || !acoes_.editar_plano) return;
+    if (interlocutor_->confirmar_exclusao(codigo_da_foto(photo_id))) remover_foto(photo_id);
 }
 
 // ---- export ----
@@ -1011,7 +1197,7 @@ void ControladorMesa::page_cycle_completed(const QVariant& result) {
         *atual = *nova;
         // The thumbnail was made for this result alone; the grid takes it over.
         const Miniatura miniatura = std::make_shared<const Imagem>(std::move(ciclo->thumbnail));
-        editar(std::move(novo), QStringLiteral("Mudar a diagramação da página %1").arg(ciclo->page_number));
+        editar(std::move(novo), QStringLiteral("nova diagramação da página %1").arg(ciclo->page_number));
         Q_EMIT pagina_substituida(project_state_->plan, ciclo->page_number, miniatura);
         update_page_cycle_availability({ciclo->page_number});
         show_plan_in_diagnostics();
@@ -1063,6 +1249,22 @@ void ControladorMesa::forget_page_cycle_thread(QThread* thread, EditorialWorker*
     forget_thread(thread, worker);
 }
 
+std::optional<double> ControladorMesa::proporcao_conhecida(const std::string& photo_id) {
+    auto conhecida = page_cycle_aspect_ratios_.find(photo_id);
+    if (conhecida == page_cycle_aspect_ratios_.end()) {
+        // Only the header is read, turned upright as the EXIF orientation says;
+        // files the image library cannot open get no ratio.
+        QImageReader leitor(de_std(photo_id));
+        QSize tamanho = leitor.size();
+        if (tamanho.width() <= 0 || tamanho.height() <= 0) return std::nullopt;
+        if (leitor.transformation() & QImageIOHandler::TransformationRotate90) tamanho.transpose();
+        conhecida =
+            page_cycle_aspect_ratios_.emplace(photo_id, static_cast<double>(tamanho.width()) / tamanho.height())
+                .first;
+    }
+    return conhecida->second;
+}
+
 std::map<std::string, double> ControladorMesa::page_cycle_ratios_for(const BookPlan& plan,
                                                                      const std::vector<int>& page_numbers) {
     std::map<std::string, double> razoes;
@@ -1070,19 +1272,8 @@ std::map<std::string, double> ControladorMesa::page_cycle_ratios_for(const BookP
         if (!page_numbers.empty() &&
             std::find(page_numbers.begin(), page_numbers.end(), pagina.number) == page_numbers.end())
             continue;
-        for (const std::string& id : pagina.photo_ids) {
-            auto conhecida = page_cycle_aspect_ratios_.find(id);
-            if (conhecida == page_cycle_aspect_ratios_.end()) {
-                // Only the header is read; files the image library cannot open get no ratio.
-                QImageReader leitor(de_std(id));
-                const QSize tamanho = leitor.size();
-                if (tamanho.width() <= 0 || tamanho.height() <= 0) continue;
-                conhecida = page_cycle_aspect_ratios_
-                                .emplace(id, static_cast<double>(tamanho.width()) / tamanho.height())
-                                .first;
-            }
-            razoes[id] = conhecida->second;
-        }
+        for (const std::string& id : pagina.photo_ids)
+            if (const auto razao = proporcao_conhecida(id)) razoes[id] = *razao;
     }
     return razoes;
 }
@@ -1134,7 +1325,7 @@ void ControladorMesa::set_mode(const QString& mode) {
         novo.plan.mode = modo;
         if (novo.previous_plan) novo.previous_plan->mode = modo;
         if (novo != *project_state_) {
-            editar(std::move(novo), QStringLiteral("Tipo de saída"));
+            editar(std::move(novo), QStringLiteral("tipo de saída"));
             forget_previews();
             show_plan_in_diagnostics();
             set_status(QStringLiteral("Tipo de saída alterado. Atualize a prévia antes de exportar."));
@@ -1160,7 +1351,7 @@ void ControladorMesa::set_cover_style(const QString& style) {
     ConfigCampos campos = novo.config;
     campos.estilo_capa = estilo;
     novo.config = ProjectConfig(campos);
-    editar(std::move(novo), QStringLiteral("Estilo da capa"));
+    editar(std::move(novo), QStringLiteral("estilo da capa"));
     forget_previews();
     set_status(QStringLiteral("Estilo da capa alterado. Atualizando somente a prévia."));
     sync_actions();
@@ -1199,7 +1390,7 @@ void ControladorMesa::apply_page_appearance(const QString& background, bool shad
     preferencias_.fundo_paginas = campos.fundo_paginas;
     preferencias_.sombra_fotos = shadow;
     lembrar_preferencias();
-    editar(std::move(novo), QStringLiteral("Aparência das páginas"));
+    editar(std::move(novo), QStringLiteral("aparência das páginas"));
     Q_EMIT paginas_invalidas();
     forget_previews();
     set_status(QStringLiteral("Aparência das páginas atualizada. Preparando a prévia."));
@@ -1246,7 +1437,7 @@ void ControladorMesa::set_cover_identity(const IdentidadeCapa& identity, bool re
     if (campos.estudio != estudio || campos.logo != logo) Q_EMIT paginas_invalidas();
     ProjectState novo = *project_state_;
     novo.config = ProjectConfig(editados);
-    editar(std::move(novo), QStringLiteral("Identidade da capa"));
+    editar(std::move(novo), QStringLiteral("identidade da capa"));
     forget_previews();
     if (!logo.empty() && !QFileInfo(de_std(logo)).isFile())
         set_status(QStringLiteral("O logotipo não foi encontrado. A capa será criada sem ele."),
@@ -1345,7 +1536,7 @@ void ControladorMesa::replace_cover_photo(int slot, const QString& photo_id) {
     campos.cover_ids = capa;
     novo.config = ProjectConfig(campos);
     novo.plan.cover_photo_ids = capa;
-    editar(std::move(novo), QStringLiteral("Trocar foto da capa"));
+    editar(std::move(novo), QStringLiteral("trocar foto da capa"));
     forget_previews();
     set_status(QStringLiteral("Foto da capa substituída. A posição foi preservada."), QStringLiteral("success"));
     sync_actions();
@@ -1364,7 +1555,7 @@ void ControladorMesa::set_classic_cover_photo(const QString& photo_id) {
     campos.capa_zoom = 1.0;
     campos.capa_enquadramento = std::string(MODO_AUTOMATICO);
     novo.config = ProjectConfig(campos);
-    editar(std::move(novo), QStringLiteral("Foto da Capa Clássica"));
+    editar(std::move(novo), QStringLiteral("foto da Capa Clássica"));
     forget_previews();
     set_status(QStringLiteral("Fotografia da Capa Clássica escolhida. Preparando a prévia."),
                QStringLiteral("success"));
@@ -1420,7 +1611,7 @@ void ControladorMesa::set_classic_crop(double focus_x, double focus_y, double zo
     campos.capa_zoom = zoom;
     campos.capa_enquadramento = modo;
     novo.config = ProjectConfig(campos);
-    editar(std::move(novo), QStringLiteral("Enquadramento da capa"));
+    editar(std::move(novo), QStringLiteral("enquadramento da capa"));
     forget_previews();
     set_status(QStringLiteral("Enquadramento da Capa Clássica atualizado."), QStringLiteral("success"));
     sync_actions();

@@ -5,9 +5,10 @@
 // whether to keep unsaved work) it asks its Interlocutor.
 //
 // Every edit replaces the project with a new ProjectState and announces the pair
-// (`edicao`), so an edit can be undone by installing the state before it again
-// (`restaurar_estado`). The project is kept as a recovery copy after every change
-// until it is saved or the desk closes cleanly.
+// (`edicao`); the history (`historico`, a QUndoStack) keeps each pair as one step,
+// undone by installing the state before it again (`restaurar_estado`). The project
+// is kept as a recovery copy after every change until it is saved or the desk
+// closes cleanly.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -31,6 +32,7 @@
 
 class QThread;
 class QTimer;
+class QUndoStack;
 
 namespace orvela::ui {
 
@@ -56,6 +58,10 @@ public:
     virtual Resposta alteracoes_nao_salvas(const QString& projeto, const QString& acao) = 0;
     // A desk that ended without closing left `projeto` unsaved: recover it?
     virtual bool recuperar(const QString& projeto, const QString& quando) = 0;
+    // Where page `pagina` of `paginas` goes (1 = first); 0 when nothing is chosen.
+    virtual int destino_da_pagina(int /*pagina*/, int /*paginas*/) { return 0; }
+    // Whether `o_que` ("a página 5", "IMG_0042") really leaves the book.
+    virtual bool confirmar_exclusao(const QString& /*o_que*/) { return false; }
     // Photographs per page and destination of a contact sheet; none: not now.
     virtual std::optional<OpcoesDaFolha> opcoes_da_folha(const QString& sugestao, int por_pagina) {
         (void)sugestao;
@@ -75,6 +81,12 @@ struct Acoes {
     bool exportar = false;
     bool regenerar = false;
     bool desfazer = false;
+    bool refazer = false;
+    // What undo and redo would do now ("Desfazer: remover IMG_0042").
+    QString texto_desfazer = QStringLiteral("Desfazer");
+    QString texto_refazer = QStringLiteral("Refazer");
+    // Photographs and pages can be edited (a preview is on show, nothing runs).
+    bool editar_plano = false;
     bool trocar_capa = false;
     bool ajustar_recorte = false;
     bool gerar_previa_de_novo = false;  // a preview was cancelled, failed or is out of date
@@ -198,6 +210,22 @@ public:
     // Installs a state an edit left or replaced (an undo or redo of that edit):
     // shown in the sidebar, its preview rendered. Refused while busy.
     bool restaurar_estado(const ProjectState& estado, const QString& status);
+    // The edits made since the folder was chosen, analysed or the project opened.
+    QUndoStack* historico() const { return historico_; }
+
+    // ---- photographs and pages ----
+    // Each is one step of the history, its preview rendered again. A refusal (a
+    // photograph or page that does not fit the edit) changes nothing, shows the
+    // engine's message in the status and returns false; so does a request while
+    // other work than a preview runs.
+    bool remover_foto(const QString& photo_id);
+    bool substituir_foto(int page_number, int slot, const QString& photo_id);
+    bool trocar_fotos(const QString& photo_a, const QString& photo_b);
+    bool mover_pagina(int page_number, int destino);
+    bool excluir_pagina(int page_number);
+    bool adicionar_pagina(const QStringList& photo_ids, int depois_de);
+    // Photographs of the session on no page, in the session's order.
+    QStringList fotos_fora_do_livro() const;
     // Whether the image library recognises the file as an undamaged image,
     // without decoding all of it.
     static bool logo_is_readable(const QString& path);
@@ -220,6 +248,15 @@ public Q_SLOTS:
     void request_preview();
     void request_regeneration();
     void undo_regeneration();
+    // Ctrl+Z and Ctrl+Shift+Z: a step of the history. With nothing in it, undo
+    // goes back to the plan before the project's last regeneration.
+    void desfazer();
+    void refazer();
+    // The grid's requests that ask first: where a page goes ("Mover para…"), and
+    // whether a page or photograph really leaves the book (Delete).
+    void pedir_destino_da_pagina(int page_number);
+    void pedir_exclusao_da_pagina(int page_number);
+    void pedir_remocao_da_foto(const QString& photo_id);
     void request_page_cycle(int page_number);
     void cancel_active_operation();
     void open_project_dialog();
@@ -315,6 +352,14 @@ private:
     // Project and file.
     void trocar_projeto(std::optional<ProjectState> novo);
     void editar(ProjectState novo, const QString& descricao);
+    bool pode_restaurar() const;
+    void recomecar_historico();
+    // A plan edit: the engine's new plan (or its refusal) installed as one step.
+    template <class F>
+    bool aplicar_edicao(const QString& descricao, F&& edicao);
+    std::map<std::string, double> proporcoes_da_sessao();
+    // Width / height of a photograph, upright: as analysed, else from its header.
+    std::optional<double> proporcao_conhecida(const std::string& photo_id);
     void marcar_como_salvo(const QString& arquivo);
     void atualizar_modificacao();
     bool confirmar_descarte(const QString& acao);
@@ -372,6 +417,7 @@ private:
     void lembrar_preferencias();
 
     Interlocutor* interlocutor_ = nullptr;
+    QUndoStack* historico_ = nullptr;
     QString arquivo_preferencias_;
     PreferenciasEstudio preferencias_;
     Recentes recentes_;

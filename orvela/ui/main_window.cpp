@@ -258,7 +258,22 @@ void MainWindow::wire_panels() {
     connect(sidebar, &WorkflowSidebar::crop_requested, c, &ControladorMesa::open_crop_dialog);
     connect(sidebar, &WorkflowSidebar::cancel_requested, c, &ControladorMesa::cancel_active_operation);
     connect(preview_grid, &PreviewGrid::regenerate_requested, c, &ControladorMesa::request_regeneration);
-    connect(preview_grid, &PreviewGrid::undo_requested, c, &ControladorMesa::undo_regeneration);
+    connect(preview_grid, &PreviewGrid::undo_requested, c, &ControladorMesa::desfazer);
+    connect(preview_grid, &PreviewGrid::remocao_da_foto_pedida, c, [c](const QString& foto, bool confirmar) {
+        if (confirmar)
+            c->pedir_remocao_da_foto(foto);
+        else
+            c->remover_foto(foto);
+    });
+    connect(preview_grid, &PreviewGrid::exclusao_da_pagina_pedida, c, [c](int pagina, bool confirmar) {
+        if (confirmar)
+            c->pedir_exclusao_da_pagina(pagina);
+        else
+            c->excluir_pagina(pagina);
+    });
+    connect(preview_grid, &PreviewGrid::destino_da_pagina_pedido, c, &ControladorMesa::pedir_destino_da_pagina);
+    connect(preview_grid, &PreviewGrid::mover_pagina_pedido, c, &ControladorMesa::mover_pagina);
+    connect(preview_grid, &PreviewGrid::substituicao_pedida, c, &ControladorMesa::substituir_foto);
     connect(preview_grid, &PreviewGrid::retry_requested, c, &ControladorMesa::request_preview);
     connect(preview_grid, &PreviewGrid::page_layout_requested, c, &ControladorMesa::request_page_cycle);
     connect(open_project_button, &QPushButton::clicked, c, &ControladorMesa::open_project_dialog);
@@ -312,7 +327,10 @@ void MainWindow::wire_controller() {
         preview_grid->set_esmaecida(estado != EstadoDosCartoes::atuais, estado == EstadoDosCartoes::atualizando);
     });
     connect(c, &ControladorMesa::previas_prontas, preview_grid,
-            qOverload<const BookPlan&, const PreviewResult&>(&PreviewGrid::set_previews));
+            [this](const BookPlan& plano, const PreviewResult& previas) {
+                preview_grid->set_fotos_fora_do_livro(controlador->fotos_fora_do_livro());
+                preview_grid->set_previews(plano, previas);
+            });
     connect(c, &ControladorMesa::paginas_alternativas_changed, preview_grid, &PreviewGrid::set_page_alternatives);
     connect(c, &ControladorMesa::pagina_ocupada, preview_grid, &PreviewGrid::set_page_busy);
     connect(c, &ControladorMesa::pagina_substituida, preview_grid,
@@ -372,6 +390,8 @@ void MainWindow::show_actions(const Acoes& a) {
     sidebar->set_crop_ready(a.ajustar_recorte);
     preview_grid->regenerate_button->setEnabled(a.regenerar);
     preview_grid->undo_button->setEnabled(a.desfazer);
+    preview_grid->undo_button->setToolTip(a.texto_desfazer);
+    preview_grid->set_edicao_disponivel(a.editar_plano);
     preview_grid->set_retry_available(a.gerar_previa_de_novo);
     save_button->setEnabled(a.salvar);
     export_button->setEnabled(a.exportar);

@@ -13,6 +13,7 @@
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/menus.hpp"
 
+class QAction;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -71,6 +72,9 @@ public:
     WorkflowSidebar* sidebar = nullptr;
     PreviewGrid* preview_grid = nullptr;
     DiagnosticsPanel* diagnostics = nullptr;
+    // The Editar menu's Ctrl+Z and Ctrl+Shift+Z, named by the edit they undo or redo.
+    QAction* desfazer_acao = nullptr;
+    QAction* refazer_acao = nullptr;
     // Sidebar | grid | diagnostics.
     QSplitter* desk_splitter = nullptr;
 

@@ -84,7 +84,13 @@ void MainWindow::build_menus() {
     m.sair = acao(m.arquivo, QStringLiteral("Sair"), {teclas("Ctrl+Q")});
 
     m.editar = barra->addMenu(QStringLiteral("&Editar"));
-    m.desfazer = acao(m.editar, QStringLiteral("Desfazer a diagramação"), {teclas("Ctrl+Z")});
+    // Named by the edit they undo or redo ("Desfazer: remover IMG_0042").
+    m.desfazer = acao(m.editar, QStringLiteral("Desfazer"), {teclas("Ctrl+Z")});
+    m.desfazer->setObjectName(QStringLiteral("undoAction"));
+    m.refazer = acao(m.editar, QStringLiteral("Refazer"), {teclas("Ctrl+Shift+Z"), teclas("Ctrl+Y")});
+    m.refazer->setObjectName(QStringLiteral("redoAction"));
+    desfazer_acao = m.desfazer;
+    refazer_acao = m.refazer;
     m.editar->addSeparator();
     m.analisar = acao(m.editar, QStringLiteral("Analisar fotografias"), {teclas("Ctrl+R")});
     m.regenerar = acao(m.editar, QStringLiteral("Gerar outra diagramação"), {teclas("Ctrl+G")});
@@ -150,7 +156,8 @@ void MainWindow::wire_menus() {
     connect(m.mostrar_pdf, &QAction::triggered, c, &ControladorMesa::mostrar_pdf_na_pasta);
     connect(m.sair, &QAction::triggered, this, &QWidget::close);
 
-    connect(m.desfazer, &QAction::triggered, c, &ControladorMesa::undo_regeneration);
+    connect(m.desfazer, &QAction::triggered, c, &ControladorMesa::desfazer);
+    connect(m.refazer, &QAction::triggered, c, &ControladorMesa::refazer);
     connect(m.analisar, &QAction::triggered, c, &ControladorMesa::request_analysis);
     connect(m.regenerar, &QAction::triggered, c, &ControladorMesa::request_regeneration);
     connect(m.gerar_previa, &QAction::triggered, c, &ControladorMesa::request_preview);
@@ -239,6 +246,9 @@ void MainWindow::show_menu_actions() {
     m.abrir_pdf->setEnabled(a.abrir_pdf);
     m.mostrar_pdf->setEnabled(a.abrir_pdf);
     m.desfazer->setEnabled(a.desfazer);
+    m.desfazer->setText(a.texto_desfazer.isEmpty() ? QStringLiteral("Desfazer") : a.texto_desfazer);
+    m.refazer->setEnabled(a.refazer);
+    m.refazer->setText(a.texto_refazer.isEmpty() ? QStringLiteral("Refazer") : a.texto_refazer);
     m.analisar->setEnabled(a.analisar);
     m.regenerar->setEnabled(a.regenerar);
     m.gerar_previa->setEnabled(a.gerar_previa_de_novo);

@@ -33,6 +33,7 @@ struct MenusDaMesa {
     QAction* sair = nullptr;
     // Editar
     QAction* desfazer = nullptr;
+    QAction* refazer = nullptr;
     QAction* analisar = nullptr;
     QAction* regenerar = nullptr;
     QAction* gerar_previa = nullptr;

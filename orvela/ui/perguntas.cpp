@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -177,6 +178,31 @@ bool PerguntasDaJanela::recuperar(const QString& projeto, const QString& quando)
     caixa.setEscapeButton(descartar);
     caixa.exec();
     return caixa.clickedButton() == recuperar;
+}
+
+int PerguntasDaJanela::destino_da_pagina(int pagina, int paginas) {
+    bool escolhido = false;
+    const int destino = QInputDialog::getInt(janela_, QStringLiteral("Mover página"),
+                                             QStringLiteral("Levar a página %1 para a posição (1 a %2):")
+                                                 .arg(pagina)
+                                                 .arg(paginas),
+                                             pagina, 1, paginas, 1, &escolhido);
+    return escolhido ? destino : 0;
+}
+
+bool PerguntasDaJanela::confirmar_exclusao(const QString& o_que) {
+    QMessageBox caixa(janela_);
+    caixa.setObjectName(QStringLiteral("deletePrompt"));
+    caixa.setIcon(QMessageBox::Question);
+    caixa.setWindowTitle(QStringLiteral("Tirar do livro"));
+    caixa.setText(QStringLiteral("Tirar %1 do livro?").arg(o_que));
+    caixa.setInformativeText(QStringLiteral("As fotografias continuam na pasta; Ctrl+Z desfaz."));
+    QPushButton* tirar = caixa.addButton(QStringLiteral("Tirar do livro"), QMessageBox::DestructiveRole);
+    QPushButton* cancelar = caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    caixa.setDefaultButton(tirar);
+    caixa.setEscapeButton(cancelar);
+    caixa.exec();
+    return caixa.clickedButton() == tirar;
 }
 
 }  // namespace orvela::ui

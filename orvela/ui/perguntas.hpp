@@ -21,6 +21,8 @@ public:
     QString destino_do_pdf(const QString& sugestao) override;
     Resposta alteracoes_nao_salvas(const QString& projeto, const QString& acao) override;
     bool recuperar(const QString& projeto, const QString& quando) override;
+    int destino_da_pagina(int pagina, int paginas) override;
+    bool confirmar_exclusao(const QString& o_que) override;
     std::optional<OpcoesDaFolha> opcoes_da_folha(const QString& sugestao, int por_pagina) override;
     // The studio's logo image; empty when none was chosen.
     QString escolher_logotipo();

@@ -1,10 +1,17 @@
 #include "orvela/ui/preview_grid.hpp"
 
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QFontMetrics>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
 #include <QPixmap>
@@ -14,12 +21,16 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/paginas/tema.hpp"
+#include "orvela/plano/templates.hpp"
+#include "orvela/ui/vista_ampliada.hpp"
 
 namespace orvela::ui {
 
@@ -205,6 +216,89 @@ void LazyPageThumbnail::make_pixmap() {
     update();
 }
 
+QRectF LazyPageThumbnail::area_da_pagina() const {
+    const QRect area = image_rect();
+    if (pixmap_.isNull()) return QRectF(area);
+    const QSizeF tamanho = pixmap_.deviceIndependentSize();
+    return QRectF(area.x() + (area.width() - static_cast<int>(tamanho.width())) / 2,
+                  area.y() + (area.height() - static_cast<int>(tamanho.height())) / 2, tamanho.width(),
+                  tamanho.height());
+}
+
+QRect LazyPageThumbnail::area_da_foto(const QString& photo_id) const {
+    if (pixmap_.isNull()) return {};
+    const QRectF pagina = area_da_pagina();
+    for (const FotoNoCartao& foto : fotos_)
+        if (foto.id == photo_id)
+            return QRectF(pagina.x() + foto.slot.x() * pagina.width(), pagina.y() + foto.slot.y() * pagina.height(),
+                          foto.slot.width() * pagina.width(), foto.slot.height() * pagina.height())
+                .toAlignedRect();
+    return {};
+}
+
+QString LazyPageThumbnail::foto_em(QPoint ponto) const {
+    if (pixmap_.isNull()) return {};
+    for (const FotoNoCartao& foto : fotos_)
+        if (area_da_foto(foto.id).contains(ponto)) return foto.id;
+    return {};
+}
+
+void LazyPageThumbnail::set_selecao(bool selecionado, const QString& photo_id) {
+    const QString foto = selecionado ? photo_id : QString();
+    if (selecionado_ == selecionado && foto_selecionada_ == foto) return;
+    selecionado_ = selecionado;
+    foto_selecionada_ = foto;
+    update();
+}
+
+QString LazyPageThumbnail::dica_da_foto(const FotoNoCartao& foto) const {
+    const QFileInfo arquivo(foto.id);
+    QString dica = QStringLiteral("%1\nCódigo %2").arg(arquivo.fileName(), arquivo.completeBaseName());
+    // The header alone, turned upright as the file's orientation says.
+    QImageReader leitor(foto.id);
+    QSize pixels = leitor.size();
+    if (pixels.width() <= 0 || pixels.height() <= 0) return dica;
+    if (leitor.transformation() & QImageIOHandler::TransformationRotate90) pixels.transpose();
+    dica += QStringLiteral("\n%1 × %2 px").arg(pixels.width()).arg(pixels.height());
+    // Placed whole inside its slot of the A4 page: the width it takes there.
+    const double slot_largura = foto.slot.width() * A4_PAISAGEM.largura;
+    const double slot_altura = foto.slot.height() * A4_PAISAGEM.altura;
+    const double razao = static_cast<double>(pixels.width()) / pixels.height();
+    const double largura_pt = std::min(slot_largura, slot_altura * razao);
+    if (largura_pt > 0.0)
+        dica += QStringLiteral(" · %1 ppi no livro")
+                    .arg(static_cast<int>(std::nearbyint(pixels.width() / (largura_pt / 72.0))));
+    return dica;
+}
+
+bool LazyPageThumbnail::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* ajuda = static_cast<QHelpEvent*>(event);
+        const QString id = foto_em(ajuda->pos());
+        const auto foto = std::find_if(fotos_.begin(), fotos_.end(), [&](const FotoNoCartao& f) { return f.id == id; });
+        if (foto != fotos_.end())
+            QToolTip::showText(ajuda->globalPos(), dica_da_foto(*foto), this, area_da_foto(id));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QFrame::event(event);
+}
+
+void LazyPageThumbnail::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+        Q_EMIT clicado(page_number_, foto_em(event->position().toPoint()));
+    QFrame::mousePressEvent(event);
+}
+
+void LazyPageThumbnail::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) Q_EMIT duplo_clique(page_number_, foto_em(event->position().toPoint()));
+}
+
+void LazyPageThumbnail::contextMenuEvent(QContextMenuEvent* event) {
+    Q_EMIT menu_pedido(page_number_, foto_em(event->pos()), event->globalPos());
+}
+
 void LazyPageThumbnail::paintEvent(QPaintEvent*) {
     QPainter pintor(this);
     // The sheet's background, border and radius of #pageThumbnail.
@@ -239,6 +333,15 @@ void LazyPageThumbnail::paintEvent(QPaintEvent*) {
     pintor.setFont(menor);
     pintor.setPen(role_color_);
     pintor.drawText(rodape, Qt::AlignRight | Qt::AlignVCenter, role_);
+
+    if (selecionado_) {
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setBrush(Qt::NoBrush);
+        pintor.setPen(QPen(selection_color_, 2));
+        pintor.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+        if (const QRect foto = area_da_foto(foto_selecionada_); !foto.isEmpty())
+            pintor.drawRect(QRectF(foto).adjusted(1, 1, -1, -1));
+    }
 
     // The mark sits in the strip above the page, left of the layout button.
     if (!low_resolution_.isEmpty()) {
@@ -326,6 +429,9 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QFrame(parent) {
 
     scroll_area = new QScrollArea(this);
     scroll_area->setObjectName(QStringLiteral("previewScroll"));
+    // The grid takes the keys: arrows move the selection instead of scrolling.
+    scroll_area->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     scroll_area->setWidgetResizable(true);
     scroll_area->setFrameShape(QFrame::NoFrame);
     scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -461,6 +567,17 @@ void PreviewGrid::show_previews(const BookPlan& plan, int count,
     images_ = std::move(imagens);
     esmaecida_ = false;
     ocupada_ = false;
+    // The selection stays on its page while the page exists, and on its
+    // photograph while the photograph is still there.
+    if (entry_index(pagina_selecionada_) < 0) {
+        pagina_selecionada_ = -1;
+        foto_selecionada_.clear();
+    } else if (!foto_selecionada_.isEmpty()) {
+        const PagePlan& pagina = entries_[static_cast<std::size_t>(entry_index(pagina_selecionada_))];
+        if (std::find(pagina.photo_ids.begin(), pagina.photo_ids.end(), foto_selecionada_.toStdString()) ==
+            pagina.photo_ids.end())
+            foto_selecionada_.clear();
+    }
 
     reflow();
     update_notice();
@@ -533,8 +650,9 @@ void PreviewGrid::reflow() {
         const PagePlan& entrada = entries_[i];
         auto* card = new LazyPageThumbnail(entrada.number, role_label(std::string(nome(entrada.role))), images_[i],
                                            largura, content_);
-        connect(card, &LazyPageThumbnail::reload_requested, this,
-                &PreviewGrid::page_layout_requested);
+        wire_card(card);
+        card->set_fotos(fotos_da_entrada(entrada));
+        card->set_selecao(entrada.number == pagina_selecionada_, foto_selecionada_);
         if (entrada.number > 0) {
             card->set_reload_available(alternative_page_numbers_.count(entrada.number));
             card->set_reload_busy(busy_pages_.count(entrada.number));
@@ -675,6 +793,175 @@ void PreviewGrid::replace_page_plan(const BookPlan& plan, int page_number) {
         throw Erro(CodigoErro::valor_invalido, mensagem_pagina_ausente(page_number).toStdString());
     plan_ = plan;
     *entrada = *nova;
+}
+
+// -- selection, menus, keys and the large view --
+
+std::vector<FotoNoCartao> PreviewGrid::fotos_da_entrada(const PagePlan& entrada) const {
+    std::vector<FotoNoCartao> fotos;
+    if (entrada.number == 0 || !plan_) return fotos;
+    const Template* modelo = buscar_template(entrada.template_id);
+    if (!modelo || modelo->slots().size() != entrada.photo_ids.size()) return fotos;
+    const Template resolvido = modelo->resolve(plan_->mode);
+    for (std::size_t i = 0; i < entrada.photo_ids.size(); ++i) {
+        const Rect& r = resolvido.slots()[i].rect;
+        fotos.push_back({de_utf8(entrada.photo_ids[i]), QRectF(r.x(), r.y(), r.width(), r.height())});
+    }
+    return fotos;
+}
+
+void PreviewGrid::wire_card(LazyPageThumbnail* card) {
+    connect(card, &LazyPageThumbnail::reload_requested, this, &PreviewGrid::page_layout_requested);
+    connect(card, &LazyPageThumbnail::clicado, this, [this](int numero, const QString& foto) {
+        setFocus(Qt::MouseFocusReason);
+        selecionar(numero, foto);
+    });
+    connect(card, &LazyPageThumbnail::duplo_clique, this,
+            [this](int numero, const QString&) { abrir_vista_ampliada(numero); });
+    connect(card, &LazyPageThumbnail::menu_pedido, this,
+            [this](int numero, const QString& foto, const QPoint& global) {
+                QMenu* menu = menu_de_contexto(numero, foto);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(global);
+            });
+}
+
+void PreviewGrid::selecionar(int page_number, const QString& photo_id) {
+    if (entry_index(page_number) < 0) {
+        page_number = -1;
+    }
+    pagina_selecionada_ = page_number;
+    foto_selecionada_ = page_number >= 0 ? photo_id : QString();
+    mostrar_selecao();
+}
+
+void PreviewGrid::mostrar_selecao() {
+    for (LazyPageThumbnail* card : cards_) {
+        const bool selecionado = card->page_number() == pagina_selecionada_;
+        card->set_selecao(selecionado, foto_selecionada_);
+        if (selecionado) scroll_area->ensureWidgetVisible(card, 0, GRID_GAP);
+    }
+    schedule_materialization();
+}
+
+QMenu* PreviewGrid::menu_de_contexto(int page_number, const QString& photo_id) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pageMenu"));
+    const bool pagina = page_number > 0;
+    if (!photo_id.isEmpty()) {
+        // Replaced in its own slot by a photograph the book does not show.
+        QMenu* substituir = menu->addMenu(QStringLiteral("Substituir por"));
+        const int indice = entry_index(page_number);
+        const auto& ids = entries_[static_cast<std::size_t>(std::max(0, indice))].photo_ids;
+        const int slot = static_cast<int>(std::find(ids.begin(), ids.end(), photo_id.toStdString()) - ids.begin());
+        for (const QString& nova : fora_do_livro_) {
+            QAction* opcao = substituir->addAction(QFileInfo(nova).completeBaseName());
+            opcao->setToolTip(nova);
+            connect(opcao, &QAction::triggered, this,
+                    [this, page_number, slot, nova] { Q_EMIT substituicao_pedida(page_number, slot, nova); });
+        }
+        substituir->setEnabled(edicao_disponivel_ && !fora_do_livro_.isEmpty() && indice >= 0 &&
+                               slot < static_cast<int>(ids.size()));
+        QAction* remover = menu->addAction(QStringLiteral("Remover do livro"));
+        remover->setEnabled(edicao_disponivel_);
+        connect(remover, &QAction::triggered, this,
+                [this, photo_id] { Q_EMIT remocao_da_foto_pedida(photo_id, false); });
+    }
+    QAction* ver = menu->addAction(QStringLiteral("Ver grande"));
+    connect(ver, &QAction::triggered, this, [this, page_number] { abrir_vista_ampliada(page_number); });
+    if (pagina) {
+        menu->addSeparator();
+        QAction* mover = menu->addAction(QStringLiteral("Mover para…"));
+        mover->setEnabled(edicao_disponivel_ && entries_.size() > 2);
+        connect(mover, &QAction::triggered, this, [this, page_number] { Q_EMIT destino_da_pagina_pedido(page_number); });
+        QAction* excluir = menu->addAction(QStringLiteral("Excluir página"));
+        excluir->setEnabled(edicao_disponivel_);
+        connect(excluir, &QAction::triggered, this,
+                [this, page_number] { Q_EMIT exclusao_da_pagina_pedida(page_number, false); });
+        QAction* outra = menu->addAction(QStringLiteral("Nova diagramação"));
+        outra->setEnabled(alternative_page_numbers_.count(page_number) && !busy_pages_.count(page_number));
+        connect(outra, &QAction::triggered, this, [this, page_number] { Q_EMIT page_layout_requested(page_number); });
+    }
+    return menu;
+}
+
+void PreviewGrid::keyPressEvent(QKeyEvent* event) {
+    if (cards_.empty()) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    const int atual = entry_index(pagina_selecionada_);
+    const int ultimo = entry_count() - 1;
+    const auto ir = [&](int indice) { selecionar(entry_page_number(std::clamp(indice, 0, ultimo))); };
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    const int pagina = pagina_selecionada_;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            const int passo = event->key() == Qt::Key_Left ? -1 : 1;
+            if (alt) {
+                // The selected page one place earlier or later.
+                const int paginas = static_cast<int>(plan_ ? plan_->pages.size() : 0);
+                if (pagina > 0 && edicao_disponivel_ && pagina + passo >= 1 && pagina + passo <= paginas)
+                    Q_EMIT mover_pagina_pedido(pagina, pagina + passo);
+            } else {
+                ir(atual < 0 ? 0 : atual + passo);
+            }
+            break;
+        }
+        case Qt::Key_Up: ir(atual < 0 ? 0 : atual - std::max(1, laid_out_columns_)); break;
+        case Qt::Key_Down: ir(atual < 0 ? 0 : atual + std::max(1, laid_out_columns_)); break;
+        case Qt::Key_Home: ir(0); break;
+        case Qt::Key_End: ir(ultimo); break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (pagina >= 0) abrir_vista_ampliada(pagina);
+            break;
+        case Qt::Key_R:
+            if (pagina > 0 && alternative_page_numbers_.count(pagina) && !busy_pages_.count(pagina))
+                Q_EMIT page_layout_requested(pagina);
+            break;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            if (!edicao_disponivel_) break;
+            if (!foto_selecionada_.isEmpty())
+                Q_EMIT remocao_da_foto_pedida(foto_selecionada_, true);
+            else if (pagina > 0)
+                Q_EMIT exclusao_da_pagina_pedida(pagina, true);
+            break;
+        default: QFrame::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void PreviewGrid::abrir_vista_ampliada(int page_number) {
+    const int indice = entry_index(page_number);
+    if (indice < 0) return;
+    if (!vista_) {
+        vista_ = new VistaAmpliada(this, window());
+        connect(vista_, &VistaAmpliada::fechada, this, [this](int numero) {
+            selecionar(numero);
+            setFocus(Qt::OtherFocusReason);
+        });
+    }
+    vista_->mostrar(indice);
+}
+
+VistaAmpliada* PreviewGrid::vista_ampliada() const { return vista_ && vista_->isVisible() ? vista_ : nullptr; }
+
+int PreviewGrid::entry_index(int page_number) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].number == page_number) return static_cast<int>(i);
+    return -1;
+}
+
+int PreviewGrid::entry_page_number(int index) const {
+    return index >= 0 && index < entry_count() ? entries_[static_cast<std::size_t>(index)].number : -1;
+}
+
+QImage PreviewGrid::entry_image(int index) const {
+    return index >= 0 && index < static_cast<int>(images_.size()) ? images_[static_cast<std::size_t>(index)] : QImage();
 }
 
 // -- accessors --

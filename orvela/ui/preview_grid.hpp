@@ -25,11 +25,20 @@
 
 class QGridLayout;
 class QLabel;
+class QMenu;
 class QPixmap;
 class QPushButton;
 class QScrollArea;
 
 namespace orvela::ui {
+
+class VistaAmpliada;
+
+// A photograph on a page card: its identifier and its slot, normalised on the page.
+struct FotoNoCartao {
+    QString id;
+    QRectF slot;
+};
 
 // The page images of the desk as Qt images. An engine image handed over by its
 // owner is copied into RGB888, so nothing depends on the engine's buffer. A QImage
@@ -58,6 +67,7 @@ class LazyPageThumbnail : public QFrame {
     Q_PROPERTY(QColor roleColor MEMBER role_color_)
     Q_PROPERTY(QColor placeholderColor MEMBER placeholder_color_)
     Q_PROPERTY(QColor imageBackground MEMBER image_background_)
+    Q_PROPERTY(QColor selectionColor MEMBER selection_color_)
     Q_PROPERTY(QColor warningColor MEMBER warning_color_)
     Q_PROPERTY(QColor warningBackground MEMBER warning_background_)
 
@@ -99,19 +109,41 @@ public:
     // Makes the screen pixmap once; later calls do nothing.
     void materialize();
 
+    // The page's photographs, for pointing at one of them.
+    void set_fotos(std::vector<FotoNoCartao> fotos) { fotos_ = std::move(fotos); }
+    const std::vector<FotoNoCartao>& fotos() const { return fotos_; }
+    // The photograph drawn under `ponto` (card coordinates), or empty.
+    QString foto_em(QPoint ponto) const;
+    // Where a photograph's slot is drawn, in card coordinates (empty when it is not
+    // on this page or the page has no image yet).
+    QRect area_da_foto(const QString& photo_id) const;
+    // Marked as the grid's selection, with one of its photographs or none.
+    void set_selecao(bool selecionado, const QString& photo_id = {});
+    bool selecionado() const { return selecionado_; }
+
     // Null on the cover, and until the card has first come into view.
     QPushButton* reload_button() const { return reload_button_; }
 
 Q_SIGNALS:
     void reload_requested(int page_number);
+    void clicado(int page_number, const QString& photo_id);
+    void duplo_clique(int page_number, const QString& photo_id);
+    void menu_pedido(int page_number, const QString& photo_id, const QPoint& global);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void make_pixmap();
     void update_button();
     void make_button();
+    // The rectangle the page image is drawn in (its pixmap, else the whole area).
+    QRectF area_da_pagina() const;
+    QString dica_da_foto(const FotoNoCartao& foto) const;
 
     int page_number_;
     QString role_;
@@ -128,6 +160,10 @@ private:
     QColor role_color_{0xa3, 0xa2, 0xa9};
     QColor placeholder_color_{0x6d, 0x6c, 0x74};
     QColor image_background_{0x1e, 0x1f, 0x22};
+    QColor selection_color_{0xda, 0x42, 0x65};
+    std::vector<FotoNoCartao> fotos_;
+    bool selecionado_ = false;
+    QString foto_selecionada_;
     QColor warning_color_{0xf0, 0xdf, 0xbd};
     QColor warning_background_{0x4a, 0x3a, 0x1f};
 };
@@ -175,6 +211,31 @@ public:
     void set_zoom(int percent);
     int zoom() const { return zoom_; }
 
+    // Photographs and pages can be edited now (the menus' and keys' edits).
+    void set_edicao_disponivel(bool disponivel) { edicao_disponivel_ = disponivel; }
+    bool edicao_disponivel() const { return edicao_disponivel_; }
+    // The session's photographs on no page: what a photograph can be replaced by.
+    void set_fotos_fora_do_livro(const QStringList& fotos) { fora_do_livro_ = fotos; }
+
+    // The selection the keyboard moves: a page (0 = the cover, -1 = none) and one
+    // of its photographs or none. It follows its page across new previews.
+    void selecionar(int page_number, const QString& photo_id = {});
+    int pagina_selecionada() const { return pagina_selecionada_; }
+    const QString& foto_selecionada() const { return foto_selecionada_; }
+    // The context menu of a card, built for the page and the photograph pointed
+    // at; shown by a right click, returned here so that its actions can be used.
+    QMenu* menu_de_contexto(int page_number, const QString& photo_id = {});
+
+    // The large view: the page at the window's size, ←/→ through the pages.
+    void abrir_vista_ampliada(int page_number);
+    VistaAmpliada* vista_ampliada() const;
+    // The entries on show (the cover first when there is one), as the large view
+    // walks them.
+    int entry_count() const { return static_cast<int>(entries_.size()); }
+    int entry_index(int page_number) const;
+    int entry_page_number(int index) const;
+    QImage entry_image(int index) const;
+
     // The card of a page; std::out_of_range when it is not on show.
     LazyPageThumbnail* card(int page_number) const;
     int thumbnail_count() const { return static_cast<int>(cards_.size()); }
@@ -203,9 +264,17 @@ Q_SIGNALS:
     void undo_requested();
     void retry_requested();
     void page_layout_requested(int page_number);
+    // Edits asked for from the menus and keys; `confirmar` when the photographer
+    // has not said it twice yet (the Delete key).
+    void remocao_da_foto_pedida(const QString& photo_id, bool confirmar);
+    void exclusao_da_pagina_pedida(int page_number, bool confirmar);
+    void destino_da_pagina_pedido(int page_number);
+    void substituicao_pedida(int page_number, int slot, const QString& photo_id);
+    void mover_pagina_pedido(int page_number, int destino);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -230,6 +299,9 @@ private:
     void schedule_materialization();
     void materialize_visible_cards();
     void update_notice();
+    void mostrar_selecao();
+    void wire_card(LazyPageThumbnail* card);
+    std::vector<FotoNoCartao> fotos_da_entrada(const PagePlan& entrada) const;
 
     std::optional<BookPlan> plan_;
     std::vector<PagePlan> entries_;
@@ -248,6 +320,11 @@ private:
     bool esmaecida_ = false;
     bool ocupada_ = false;
     bool retry_available_ = false;
+    bool edicao_disponivel_ = false;
+    QStringList fora_do_livro_;
+    int pagina_selecionada_ = -1;
+    QString foto_selecionada_;
+    VistaAmpliada* vista_ = nullptr;
 
     QWidget* content_ = nullptr;
     QGridLayout* grid_ = nullptr;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "orvela/base/codecs.hpp"
+#include "orvela/plano/edicoes.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "tests/cli/ponta_a_ponta.hpp"
 
@@ -110,6 +112,68 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
     EXPECT_EQ(falho.erro, "\nErro: Fotos do plano não puderam ser lidas: IMG_0002.jpg\n");
     EXPECT_FALSE(fs::exists(sem_foto));
     EXPECT_TRUE(temporarios_em(tmp.caminho()).empty());
+}
+
+// A project that the program saved in schema version 4 (its session is made
+// again here, the very files it was saved from) opens, takes edits, is saved in
+// the current version and exports exactly its edited plan.
+TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
+    PastaTemporaria tmp;
+    const fs::path pasta = tmp / "ensaio";
+    fs::create_directories(pasta);
+    escrever_jpeg(pasta / "IMG_0001.jpg", 360, 240, 11);
+    escrever_jpeg(pasta / "IMG_0002.jpg", 240, 360, 12);
+    escrever_png(pasta / "IMG_0003.png", 320, 240, 13);
+    escrever_jpeg(pasta / "IMG_0004.jpg", 300, 300, 14);
+    escrever_jpeg(pasta / "IMG_0005.jpg", 360, 240, 15);
+    escrever_jpeg(pasta / "IMG_0006.jpg", 240, 360, 16);
+    escrever_jpeg(pasta / "IMG_0007.jpg", 360, 240, 17);
+    std::string texto = ler(teste::pasta_testes() / "projeto" / "fixtures" / "versao4.tessela.json");
+    ASSERT_NE(texto.find("\"schema_version\": 4,"), std::string::npos);
+    for (const auto& [marca, valor] : {std::pair{std::string("@SESSAO@"), tmp.caminho().string()},
+                                       std::pair{std::string("@FONTES@"), std::string(ORVELA_SOURCE_DIR)}})
+        for (auto i = texto.find(marca); i != std::string::npos; i = texto.find(marca, i + valor.size()))
+            texto.replace(i, marca.size(), valor);
+    const fs::path v4 = tmp / "v4.tessela.json";
+    std::ofstream(v4, std::ios::binary) << texto;
+
+    const ProjectState aberto = load_project(v4.string());
+    ASSERT_EQ(aberto.plan.pages.size(), 4u);
+    ProporcoesFotos proporcoes;
+    for (const std::string& caminho : aberto.photo_paths) {
+        const TamanhoImagem t = ler_tamanho(caminho);
+        proporcoes[caminho] = static_cast<double>(t.largura) / t.altura;
+    }
+    // The square leaves the book (its four-photograph page is laid out again, and
+    // the cover keeps it), then the last page opens the book.
+    const std::string quadrada = (pasta / "IMG_0004.jpg").string();
+    ProjectState editado = aberto;
+    editado.plan = remover_foto(aberto.plan, quadrada, proporcoes);
+    editado.plan = mover_pagina(editado.plan, static_cast<int>(editado.plan.pages.size()), 1, proporcoes);
+    ASSERT_NE(editado.plan, aberto.plan);
+    const fs::path v5 = tmp / "v5.tessela.json";
+    save_project(v5.string(), editado);
+    EXPECT_NE(ler(v5).find("\"schema_version\": 5,"), std::string::npos);
+    EXPECT_EQ(load_project(v5.string()), editado);
+
+    const fs::path pdf = tmp / "editado.pdf";
+    const Processo p = teste::rodar_orvela("--abrir-projeto " + citado(v5) + " -o " + citado(pdf), tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.saida << p.erro;
+    const Resumo resumo = ler_resumo(p.saida);
+    EXPECT_EQ(resumo.fotos, 6);
+    EXPECT_EQ(resumo.paginas, static_cast<int>(editado.plan.pages.size()));
+    EXPECT_EQ(paginas_do_pdf(pdf).size(), editado.plan.pages.size() + 1);
+    if (const auto texto_pdf = texto_do_pdf(pdf, tmp.caminho())) {
+        // the codes under the photographs, page after page, in the edited order
+        std::vector<std::string> do_plano;
+        for (const auto& pagina : editado.plan.pages)
+            for (const auto& id : pagina.photo_ids) do_plano.push_back(fs::path(id).stem().string());
+        std::vector<std::string> achados = codigos(*texto_pdf);
+        EXPECT_FALSE(contem(achados, "IMG_0004"));
+        std::sort(achados.begin(), achados.end());
+        std::sort(do_plano.begin(), do_plano.end());
+        EXPECT_EQ(achados, do_plano);
+    }
 }
 
 TEST(ProjetoPontaAPonta, AbrirSemSaidaEhErroDeOpcao) {

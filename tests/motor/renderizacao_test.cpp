@@ -169,13 +169,19 @@ TEST(PrepararAssets, PlanoInvalidoOuFotoApagadaFalhamAntesDeQualquerAsset) {
     std::vector<std::string> mensagens;
     const Progresso registrar = [&](int, int, const std::string& m) { mensagens.push_back(m); };
 
-    // a cover id measured in the folder but on no page
+    // a cover that repeats a photograph
+    BookPlan capa_repetida = plano;
+    capa_repetida.cover_photo_ids.push_back(plano.cover_photo_ids.front());
+    EXPECT_EQ(mensagem_de_erro([&] { preparar_render_assets(cfg, capa_repetida, registrar, {}); }),
+              "Plano inválido: a capa não pode repetir fotos.");
+    for (const auto& m : mensagens) EXPECT_EQ(m.rfind("Analisando ", 0), 0u) << m;
+
+    // A cover photograph measured in the folder but on no page (taken out of the
+    // book after the cover was chosen) is prepared like the others.
     gravar_foto(s.pasta / "IMG_9.png", 9);
     BookPlan capa_fora = plano;
     capa_fora.cover_photo_ids.push_back(s.foto(9).string());
-    EXPECT_EQ(mensagem_de_erro([&] { preparar_render_assets(cfg, capa_fora, registrar, {}); }),
-              "Plano inválido: as fotos da capa devem estar entre as fotos do plano.");
-    for (const auto& m : mensagens) EXPECT_EQ(m.rfind("Analisando ", 0), 0u) << m;
+    EXPECT_TRUE(preparar_render_assets(cfg, capa_fora, {}, {}).first.contains(s.foto(9).string()));
     fs::remove(s.pasta / "IMG_9.png");
 
     // a page photograph deleted since planning

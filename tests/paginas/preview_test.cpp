@@ -104,19 +104,33 @@ TEST(Miniatura, CadaComponenteMudaAChave) {
     EXPECT_EQ(chave(base, 2, a, json(invertido), 420), referencia);
     EXPECT_EQ(estilo_estavel(json(invertido)), estilo_estavel(estilo));
 
-    std::vector<std::pair<std::string, ChaveMiniatura>> mudadas;
-    const auto com_plano = [&](const std::string& nome, auto mudar) {
+    // What the page is not drawn from keeps its key: the rest of the plan, and its
+    // own number and role (a page only moved is not drawn again).
+    const auto com_plano = [&](auto mudar) {
         BookPlan p = base;
         mudar(p);
-        mudadas.emplace_back(nome, chave(p, 2, a, estilo, 420));
+        return chave(p, 2, a, estilo, 420);
     };
-    com_plano("semente", [](BookPlan& p) { p.seed = 8; });
-    com_plano("modo", [](BookPlan& p) { p.mode = Modo::fotolivro; });
-    com_plano("capa", [](BookPlan& p) { p.cover_photo_ids = {"b"}; });
-    com_plano("template de outra página", [](BookPlan& p) { p.pages[2].template_id = "single-full"; });
-    com_plano("papel de outra página", [](BookPlan& p) { p.pages[0].role = PapelPagina::pausa; });
-    com_plano("fotos de outra página", [](BookPlan& p) { p.pages[2].photo_ids = {"a"}; });
-    mudadas.emplace_back("página", chave(base, 3, a, estilo, 420));
+    EXPECT_EQ(com_plano([](BookPlan& p) { p.seed = 8; }), referencia);
+    EXPECT_EQ(com_plano([](BookPlan& p) { p.cover_photo_ids = {"b"}; }), referencia);
+    EXPECT_EQ(com_plano([](BookPlan& p) { p.pages[2].template_id = "single-full"; }), referencia);
+    EXPECT_EQ(com_plano([](BookPlan& p) { p.pages[0].role = PapelPagina::pausa; }), referencia);
+    EXPECT_EQ(com_plano([](BookPlan& p) { p.pages[2].photo_ids = {"a"}; }), referencia);
+    BookPlan movida = base;  // page 2 becomes the last
+    movida.pages[1].number = 3;
+    movida.pages[1].role = PapelPagina::fechamento;
+    movida.pages[2].number = 2;
+    std::swap(movida.pages[1], movida.pages[2]);
+    EXPECT_EQ(chave_miniatura(movida, movida.pages[2], a, estilo, 420), referencia);
+
+    std::vector<std::pair<std::string, ChaveMiniatura>> mudadas;
+    const auto mudar_plano = [&](const std::string& nome, auto mudar) {
+        mudadas.emplace_back(nome, com_plano(mudar));
+    };
+    mudar_plano("modo", [](BookPlan& p) { p.mode = Modo::fotolivro; });
+    mudar_plano("template da página", [](BookPlan& p) { p.pages[1].template_id = "pair-landscapes"; });
+    mudar_plano("fotos da página", [](BookPlan& p) { std::swap(p.pages[1].photo_ids[0], p.pages[1].photo_ids[1]); });
+    mudadas.emplace_back("outra página", chave(base, 3, a, estilo, 420));
     MapaAssets bytes = a;
     bytes.insert_or_assign("c", asset_teste("c", 200, 300, 9));
     mudadas.emplace_back("conteúdo do asset", chave(base, 2, bytes, estilo, 420));
@@ -133,14 +147,22 @@ TEST(Miniatura, CadaComponenteMudaAChave) {
     for (const auto& [nome, mudada] : mudadas) EXPECT_NE(mudada, referencia) << nome;
 }
 
-TEST(Miniatura, OutraPaginaMudadaFazAPaginaErrar) {
+// An edit of another page, or a move, leaves the page as it was drawn; an edit of
+// the page itself draws it again.
+TEST(Miniatura, SoAPaginaMudadaEDesenhadaDeNovo) {
     clear_cache();
     Contador contador;
     BookPlan p = plano();
     const MapaAssets a = assets();
-    render_page_thumbnail(p, 2, a, 160, contador.opcoes());
+    const auto primeira = render_page_thumbnail(p, 2, a, 160, contador.opcoes());
     p.pages[2].template_id = "single-full";
-    render_page_thumbnail(p, 2, a, 160, contador.opcoes());
+    std::swap(p.pages[0], p.pages[1]);
+    p.pages[0].number = 1;
+    p.pages[1].number = 2;
+    EXPECT_EQ(render_page_thumbnail(p, 1, a, 160, contador.opcoes()).get(), primeira.get());
+    EXPECT_EQ(contador.desenhos, 1);
+    p.pages[0].photo_ids = {"c", "b"};
+    EXPECT_NE(render_page_thumbnail(p, 1, a, 160, contador.opcoes()).get(), primeira.get());
     EXPECT_EQ(contador.desenhos, 2);
 }
 

@@ -257,7 +257,7 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     // The upgrade works on a copy.
     const Json antigo = Json::parse(ler(v1));
     const Json copia = antigo;
-    EXPECT_EQ(migrar_projeto(antigo)["schema_version"], 4);
+    EXPECT_EQ(migrar_projeto(antigo)["schema_version"], 5);
     EXPECT_EQ(antigo, copia);
 }
 
@@ -278,8 +278,8 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
         std::function<void(Json&)> mudar;
         std::string mensagem;
     } casos[] = {
-        {"versao 5", [](Json& d) { d["schema_version"] = 5; },
-         "A versão do projeto 5 não é suportada."},
+        {"versao 6", [](Json& d) { d["schema_version"] = 6; },
+         "A versão do projeto 6 não é suportada."},
         {"versao texto", [](Json& d) { d["schema_version"] = "4"; },
          "A versão do projeto '4' não é suportada."},
         {"versao real", [](Json& d) { d["schema_version"] = 4.5; },

@@ -123,6 +123,20 @@ TEST(Regeneracao, DuasRegeneracoesEUmDesfazerVoltamAPrimeira) {
     EXPECT_FALSE(desfeita.previous_plan.has_value());
 }
 
+TEST(Regeneracao, FotosTiradasDoLivroFicamDeFora) {
+    // "d" was taken out of the book; "e" arrived in the folder since.
+    ProjectState estado = estado_com_semente(41);
+    estado.photo_paths = {"a", "b", "c", "d"};
+    std::vector<std::string> recebidas;
+    const Compor compor = [&](const std::vector<PhotoInfo>& photos, Modo, std::int64_t,
+                              const std::vector<std::string>&) {
+        for (const PhotoInfo& f : photos) recebidas.push_back(f.id);
+        return BookPlan{};
+    };
+    regenerate(estado, fotos({"a", "b", "c", "d", "e"}), compor);
+    EXPECT_EQ(recebidas, (std::vector<std::string>{"a", "b", "c", "e"}));
+}
+
 TEST(Regeneracao, ComOCompositorDoMotorOPlanoSalvoContinuaValido) {
     teste::PastaTemporaria tmp;
     std::vector<PhotoInfo> photos;

@@ -95,7 +95,8 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     EXPECT_TRUE(mesa.is_busy());
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
     EXPECT_EQ(mesa.project_state()->plan, ciclado);
-    EXPECT_FALSE(mesa.acoes().desfazer);
+    // Going back is itself a step of the history.
+    EXPECT_EQ(mesa.acoes().texto_desfazer, QStringLiteral("Desfazer: voltar à diagramação anterior"));
 
     const QString projeto = q(tmp / "album.tessela.json");
     EXPECT_TRUE(mesa.save_project(projeto));
@@ -246,7 +247,7 @@ TEST(Controlador, DesfazerUmaVezEComJanelaOcultaSemPrevia) {
     EXPECT_EQ(r.previas, previas);
     EXPECT_EQ(r.mesa.project_state()->plan, antes);
     EXPECT_EQ(r.mesa.project_state()->config.semente, antes.seed);
-    EXPECT_FALSE(r.mesa.acoes().desfazer);
+    EXPECT_FALSE(r.mesa.project_state()->previous_plan);
     r.mesa.undo_regeneration();  // nothing left to undo
     EXPECT_EQ(r.mesa.project_state()->plan, antes);
 }

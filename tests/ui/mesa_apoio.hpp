@@ -135,6 +135,22 @@ struct Roteiro : ui::Interlocutor {
         recuperacoes << projeto;
         return aceita_recuperar;
     }
+    std::deque<int> destinos_de_pagina;  // "Mover para…"; none answers 0
+    std::deque<bool> confirmacoes;       // Delete; none answers no
+    QStringList exclusoes_perguntadas;   // what each confirmation named
+    int destino_da_pagina(int, int) override {
+        if (destinos_de_pagina.empty()) return 0;
+        const int destino = destinos_de_pagina.front();
+        destinos_de_pagina.pop_front();
+        return destino;
+    }
+    bool confirmar_exclusao(const QString& o_que) override {
+        exclusoes_perguntadas << o_que;
+        if (confirmacoes.empty()) return false;
+        const bool sim = confirmacoes.front();
+        confirmacoes.pop_front();
+        return sim;
+    }
 };
 
 // The desk's own files (studio settings, recovery copies) in a folder of the test.

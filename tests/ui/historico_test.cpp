@@ -1,0 +1,306 @@
+// Editing the book from the grid (menus, keys, the large view) and the history:
+// every edit undone and redone through the window's own shortcuts.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUndoStack>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "orvela/plano/edicoes.hpp"
+#include "orvela/ui/preview_grid.hpp"
+#include "orvela/ui/vista_ampliada.hpp"
+#include "tests/ui/mesa_apoio.hpp"
+
+namespace orvela::teste {
+namespace {
+
+QString q(const std::string& texto) { return QString::fromStdString(texto); }
+QString codigo(const std::string& id) { return q(std::filesystem::path(id).stem().string()); }
+
+bool pronta(ui::ControladorMesa& mesa) {
+    return esperar([&] { return mesa.preview_ready() && !mesa.is_busy(); });
+}
+
+void ativar(ui::MainWindow& janela) {
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+}
+
+// Uses the action called `texto` of a card's context menu (in its submenu
+// `submenu`, when given).
+void acionar(ui::PreviewGrid& grade, int pagina, const QString& foto, const QString& texto,
+             const QString& submenu = {}) {
+    std::unique_ptr<QMenu> menu(grade.menu_de_contexto(pagina, foto));
+    QMenu* onde = menu.get();
+    if (!submenu.isEmpty()) {
+        onde = nullptr;
+        for (QAction* acao : menu->actions())
+            if (acao->text() == submenu && acao->menu()) onde = acao->menu();
+        ASSERT_NE(onde, nullptr) << submenu.toStdString();
+        ASSERT_TRUE(onde->isEnabled());
+    }
+    for (QAction* acao : onde->actions()) {
+        if (acao->text() != texto) continue;
+        ASSERT_TRUE(acao->isEnabled()) << texto.toStdString();
+        acao->trigger();
+        return;
+    }
+    FAIL() << "sem a ação " << texto.toStdString();
+}
+
+const PagePlan& pagina_com_varias(const BookPlan& plano) {
+    const auto it = std::find_if(plano.pages.begin(), plano.pages.end(),
+                                 [](const PagePlan& p) { return p.photo_ids.size() > 1; });
+    EXPECT_NE(it, plano.pages.end());
+    return *it;
+}
+
+// Every kind of edit, made as the photographer makes it, changes the plan and
+// names itself in the undo action; Ctrl+Z gives back exactly the plan before it
+// and Ctrl+Shift+Z exactly the plan after it.
+TEST(HistoricoDaMesa, CadaEdicaoDesfeitaERefeitaPelosAtalhos) {
+    JanelaRapida r;
+    ativar(r.janela);
+    r.ate_a_previa();
+    ui::PreviewGrid& grade = *r.janela.preview_grid;
+    ui::ControladorMesa& mesa = r.mesa;
+    const auto plano = [&]() -> const BookPlan& { return mesa.project_state()->plan; };
+
+    struct Passo {
+        std::function<QString()> fazer;  // returns the undo action's text
+    };
+    QString removida;
+    const std::vector<std::pair<const char*, Passo>> passos{
+        {"remover uma foto pelo menu",
+         {[&] {
+             const PagePlan& pagina = pagina_com_varias(plano());
+             removida = q(pagina.photo_ids.back());
+             acionar(grade, pagina.number, removida, QStringLiteral("Remover do livro"));
+             return QStringLiteral("Desfazer: remover %1").arg(codigo(removida.toStdString()));
+         }}},
+        {"excluir uma página pelo menu",
+         {[&] {
+             acionar(grade, 2, {}, QStringLiteral("Excluir página"));
+             return QStringLiteral("Desfazer: excluir a página 2");
+         }}},
+        {"mover a primeira página para a última posição",
+         {[&] {
+             const int ultima = static_cast<int>(plano().pages.size());
+             r.roteiro.destinos_de_pagina = {ultima};
+             acionar(grade, 1, {}, QStringLiteral("Mover para…"));
+             return QStringLiteral("Desfazer: mover a página 1 para a posição %1").arg(ultima);
+         }}},
+        {"Alt+← leva a página selecionada uma posição antes",
+         {[&] {
+             grade.selecionar(3);
+             grade.setFocus();
+             QTest::keyClick(&grade, Qt::Key_Left, Qt::AltModifier);
+             return QStringLiteral("Desfazer: mover a página 3 para a posição 2");
+         }}},
+        {"substituir uma foto por uma fora do livro, pelo menu",
+         {[&] {
+             const std::string antiga = plano().pages.front().photo_ids.front();
+             EXPECT_TRUE(mesa.fotos_fora_do_livro().contains(removida));
+             acionar(grade, 1, q(antiga), codigo(removida.toStdString()), QStringLiteral("Substituir por"));
+             return QStringLiteral("Desfazer: substituir %1 por %2")
+                 .arg(codigo(antiga), codigo(removida.toStdString()));
+         }}},
+        {"trocar fotos de páginas diferentes",
+         {[&] {
+             const std::string a = plano().pages.front().photo_ids.front();
+             const std::string b = plano().pages.back().photo_ids.front();
+             EXPECT_TRUE(mesa.trocar_fotos(q(a), q(b)));
+             return QStringLiteral("Desfazer: trocar %1 e %2").arg(codigo(a), codigo(b));
+         }}},
+        {"R pede outra diagramação da página selecionada",
+         {[&] {
+             const int pagina = *mesa.page_alternatives().begin();
+             grade.selecionar(pagina);
+             grade.setFocus();
+             QTest::keyClick(&grade, Qt::Key_R);
+             return QStringLiteral("Desfazer: nova diagramação da página %1").arg(pagina);
+         }}},
+    };
+
+    for (const auto& [nome, passo] : passos) {
+        SCOPED_TRACE(nome);
+        const BookPlan antes = plano();
+        const QString texto = passo.fazer();
+        ASSERT_TRUE(pronta(mesa));
+        const BookPlan depois = plano();
+        ASSERT_NE(depois, antes);
+        EXPECT_EQ(r.janela.desfazer_acao->text(), texto);
+        EXPECT_EQ(grade.plan(), depois);  // the grid shows the edited plan
+
+        QTest::keyClick(&r.janela, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(pronta(mesa));
+        EXPECT_EQ(plano(), antes);
+        EXPECT_EQ(grade.plan(), antes);
+        EXPECT_EQ(r.janela.refazer_acao->text(), QStringLiteral("Refazer:") + texto.mid(texto.indexOf(' ')));
+
+        QTest::keyClick(&r.janela, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(pronta(mesa));
+        EXPECT_EQ(plano(), depois);
+        EXPECT_FALSE(r.janela.refazer_acao->isEnabled());
+    }
+
+    // All the way back to the analysed plan, and nothing further.
+    while (r.janela.desfazer_acao->isEnabled()) {
+        QTest::keyClick(&r.janela, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(pronta(mesa));
+    }
+    EXPECT_EQ(mesa.historico()->index(), 0);
+    EXPECT_EQ(r.janela.desfazer_acao->text(), QStringLiteral("Desfazer"));
+}
+
+// An edit the engine refuses changes nothing and leaves no step; the history
+// starts again with a new analysis; undo waits while other work runs.
+TEST(HistoricoDaMesa, RecusaNovaAnaliseETrabalhoEmAndamento) {
+    MesaRapida r;
+    r.ate_a_previa();
+    const BookPlan antes = r.mesa.project_state()->plan;
+    const std::string fora = (pasta_amostras() / "IMG_9999.JPG").string();
+    EXPECT_FALSE(r.mesa.remover_foto(q(fora)));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
+    EXPECT_EQ(r.mesa.project_state()->plan, antes);
+    EXPECT_EQ(r.mesa.historico()->count(), 0);
+
+    ASSERT_TRUE(r.mesa.excluir_pagina(1));
+    ASSERT_TRUE(pronta(r.mesa));
+    EXPECT_TRUE(r.mesa.acoes().desfazer);
+
+    Trava trava;
+    r.mesa.operacoes.analise = [&](const Config&, const Progresso& p, const Cancelar& c) {
+        trava.segurar(p, c);
+        return analise_demo();
+    };
+    r.roteiro.respostas = {ui::Interlocutor::Resposta::descartar};
+    r.mesa.request_analysis();
+    ASSERT_TRUE(r.mesa.is_busy());
+    EXPECT_FALSE(r.mesa.acoes().desfazer);
+    EXPECT_FALSE(r.mesa.acoes().editar_plano);
+    const BookPlan editado = r.mesa.project_state()->plan;
+    r.mesa.desfazer();
+    EXPECT_FALSE(r.mesa.excluir_pagina(1));
+    EXPECT_EQ(r.mesa.project_state()->plan, editado);
+    trava.liberada = true;
+    ASSERT_TRUE(pronta(r.mesa));
+    EXPECT_EQ(r.mesa.historico()->count(), 0);
+    EXPECT_FALSE(r.mesa.acoes().desfazer);
+}
+
+// Undoing a change of the pages' appearance shows pages drawn again, never the
+// grid's images of the other appearance.
+TEST(HistoricoDaMesa, DesfazerAAparenciaRenovaAsImagensDaGrade) {
+    JanelaRapida r;
+    r.janela.show();
+    r.ate_a_previa();
+    r.mesa.set_page_appearance(QStringLiteral("preto"), true);
+    ASSERT_TRUE(pronta(r.mesa));
+    QSignalSpy invalidas(&r.mesa, &ui::ControladorMesa::paginas_invalidas);
+    r.mesa.desfazer();
+    ASSERT_TRUE(pronta(r.mesa));
+    EXPECT_EQ(invalidas.count(), 1);
+    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, "branco");
+    EXPECT_EQ(r.janela.refazer_acao->text(), QStringLiteral("Refazer: aparência das páginas"));
+}
+
+// The keyboard in the grid: arrows move the selection, Enter opens the large
+// view, ←/→ walk it, Esc closes it on the page it showed; Delete asks first.
+TEST(GradeDoLivro, TecladoVistaAmpliadaEExclusaoConfirmada) {
+    JanelaRapida r;
+    ativar(r.janela);
+    r.ate_a_previa();
+    ui::PreviewGrid& grade = *r.janela.preview_grid;
+    const int paginas = static_cast<int>(r.mesa.project_state()->plan.pages.size());
+
+    QTest::mouseClick(grade.card(1), Qt::LeftButton, {}, grade.card(1)->rect().bottomLeft() + QPoint(12, -6));
+    EXPECT_EQ(grade.pagina_selecionada(), 1);
+    EXPECT_TRUE(grade.card(1)->selecionado());
+    EXPECT_EQ(QApplication::focusWidget(), &grade);
+    QTest::keyClick(&grade, Qt::Key_Right);
+    EXPECT_EQ(grade.pagina_selecionada(), 2);
+    QTest::keyClick(&grade, Qt::Key_Down);
+    EXPECT_EQ(grade.pagina_selecionada(), std::min(paginas, 2 + grade.laid_out_columns()));
+    QTest::keyClick(&grade, Qt::Key_Home);
+    EXPECT_EQ(grade.pagina_selecionada(), 0);  // the cover
+    QTest::keyClick(&grade, Qt::Key_Left);
+    EXPECT_EQ(grade.pagina_selecionada(), 0);
+
+    QTest::keyClick(&grade, Qt::Key_Right);
+    QTest::keyClick(&grade, Qt::Key_Return);
+    ui::VistaAmpliada* vista = grade.vista_ampliada();
+    ASSERT_NE(vista, nullptr);
+    EXPECT_EQ(vista->page_number(), 1);
+    EXPECT_EQ(vista->geometry(), r.janela.rect());
+    EXPECT_EQ(vista->legenda(), QStringLiteral("Página 1 de %1").arg(paginas));
+    QTest::keyClick(vista, Qt::Key_Right);
+    QTest::keyClick(vista, Qt::Key_Right);
+    EXPECT_EQ(vista->page_number(), 3);
+    QTest::keyClick(vista, Qt::Key_Left);
+    QTest::keyClick(vista, Qt::Key_Escape);
+    EXPECT_EQ(grade.vista_ampliada(), nullptr);
+    EXPECT_EQ(grade.pagina_selecionada(), 2);
+
+    // A double click opens it too; a click closes it.
+    QTest::mouseDClick(grade.card(4), Qt::LeftButton);
+    ASSERT_NE(grade.vista_ampliada(), nullptr);
+    EXPECT_EQ(grade.vista_ampliada()->page_number(), 4);
+    QTest::mouseClick(grade.vista_ampliada(), Qt::LeftButton);
+    EXPECT_EQ(grade.vista_ampliada(), nullptr);
+
+    // Delete: "no" keeps the page, "yes" takes it out.
+    grade.selecionar(2);
+    grade.setFocus();
+    const BookPlan antes = r.mesa.project_state()->plan;
+    r.roteiro.confirmacoes = {false};
+    QTest::keyClick(&grade, Qt::Key_Delete);
+    EXPECT_EQ(r.roteiro.exclusoes_perguntadas, QStringList{QStringLiteral("a página 2")});
+    EXPECT_EQ(r.mesa.project_state()->plan, antes);
+    r.roteiro.confirmacoes = {true};
+    QTest::keyClick(&grade, Qt::Key_Delete);
+    ASSERT_TRUE(pronta(r.mesa));
+    EXPECT_EQ(r.mesa.project_state()->plan.pages.size(), antes.pages.size() - 1);
+    EXPECT_EQ(grade.pagina_selecionada(), 2);  // the page that took its place
+
+    // A photograph chosen on its card is what Delete names.
+    const PagePlan& pagina = pagina_com_varias(r.mesa.project_state()->plan);
+    const std::string foto = pagina.photo_ids.front();
+    grade.selecionar(pagina.number, q(foto));
+    r.roteiro.confirmacoes = {true};
+    QTest::keyClick(&grade, Qt::Key_Delete);
+    ASSERT_TRUE(pronta(r.mesa));
+    EXPECT_EQ(r.roteiro.exclusoes_perguntadas.back(), codigo(foto));
+    EXPECT_EQ(pagina_da_foto(r.mesa.project_state()->plan, foto), 0);
+}
+
+// Pointing at a photograph on a card finds it by its slot on the page.
+TEST(GradeDoLivro, FotoSobOPonteiro) {
+    JanelaRapida r;
+    ativar(r.janela);
+    r.ate_a_previa();
+    ui::PreviewGrid& grade = *r.janela.preview_grid;
+    const PagePlan& pagina = pagina_com_varias(r.mesa.project_state()->plan);
+    grade.selecionar(pagina.number);  // scrolled into view
+    ui::LazyPageThumbnail* cartao = grade.card(pagina.number);
+    ASSERT_TRUE(esperar([&] { return cartao->is_materialized(); }, 5000));
+    for (const std::string& id : pagina.photo_ids) {
+        const QRect area = cartao->area_da_foto(q(id));
+        ASSERT_FALSE(area.isEmpty());
+        EXPECT_EQ(cartao->foto_em(area.center()), q(id));
+        QTest::mouseClick(cartao, Qt::LeftButton, {}, area.center());
+        EXPECT_EQ(grade.foto_selecionada(), q(id));
+    }
+    EXPECT_EQ(cartao->foto_em(QPoint(2, 2)), QString());
+}
+
+}  // namespace
+}  // namespace orvela::teste
