@@ -161,7 +161,7 @@ TEST(Escolhas, CopiaOsOriginaisComAsGemeasSemNuncaSubstituir) {
     // A source that vanished half-way takes back the copies already made, and
     // the folder made for them.
     const Foto sumida{(pasta / "sessao" / "IMG_9.jpg").string(), "IMG_9", {}};
-    EXPECT_ERRO(copiar_escolhidas({dois, sumida}, pasta / "nova"), CodigoErro::gravacao_falhou);
+    EXPECT_ERRO(copiar_escolhidas({dois, sumida}, pasta / "nova"), CodigoErro::arquivo_ilegivel);
     EXPECT_FALSE(fs::exists(pasta / "nova"));
     // Two files of one name cannot share a folder.
     const Foto homonima{(pasta / "outra" / "IMG_2.jpg").string(), "IMG_2", {}};
