@@ -967,10 +967,17 @@ bool ControladorMesa::adicionar_pagina(const QStringList& photo_ids, int depois_
 
 QStringList ControladorMesa::fotos_fora_do_livro() const {
     QStringList fora;
-    if (!project_state_) return fora;
-    for (const std::string& caminho : project_state_->photo_paths)
-        if (!pagina_da_foto(project_state_->plan, caminho)) fora.push_back(de_std(caminho));
+    for (const FotoDaSessao& foto : fotos_da_sessao())
+        if (foto.pagina == 0) fora.push_back(foto.id);
     return fora;
+}
+
+std::vector<FotoDaSessao> ControladorMesa::fotos_da_sessao() const {
+    std::vector<FotoDaSessao> fotos;
+    if (!project_state_) return fotos;
+    for (const std::string& caminho : project_state_->photo_paths)
+        fotos.push_back({de_std(caminho), pagina_da_foto(project_state_->plan, caminho)});
+    return fotos;
 }
 
 void ControladorMesa::pedir_destino_da_pagina(int page_number) {

@@ -98,6 +98,13 @@ struct Acoes {
 
 // What the grid shows on its cards while they exist: the preview of the project,
 // the former preview while the new one renders, or a preview out of date.
+// A photograph of the session and the page that holds it (0: on no page).
+struct FotoDaSessao {
+    QString id;
+    int pagina = 0;
+    bool operator==(const FotoDaSessao&) const = default;
+};
+
 enum class EstadoDosCartoes { atuais, atualizando, desatualizados };
 
 // Where the desk keeps its own files. Empty: the user's studio settings and
@@ -226,6 +233,8 @@ public:
     bool adicionar_pagina(const QStringList& photo_ids, int depois_de);
     // Photographs of the session on no page, in the session's order.
     QStringList fotos_fora_do_livro() const;
+    // Every photograph of the session, in the session's order, with its page.
+    std::vector<FotoDaSessao> fotos_da_sessao() const;
     // Whether the image library recognises the file as an undamaged image,
     // without decoding all of it.
     static bool logo_is_readable(const QString& path);

@@ -87,6 +87,8 @@ ThumbnailListWidget::ThumbnailListWidget(const QStringList& paths, bool prefix_p
         item->setToolTip(caminho);
     }
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule_load(); });
+    // A list laid out in one row (the desk's photo strip) scrolls sideways.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule_load(); });
 }
 
 int ThumbnailListWidget::loaded_thumbnail_count() const {

@@ -32,6 +32,7 @@
 #include "orvela/ui/cover_dialog.hpp"
 #include "orvela/ui/crop_dialog.hpp"
 #include "orvela/ui/diagnostics.hpp"
+#include "orvela/ui/faixa_fotos.hpp"
 #include "orvela/ui/perguntas.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
@@ -215,10 +216,19 @@ void MainWindow::build_layout() {
     desk_splitter->setChildrenCollapsible(false);
     desk_splitter->setHandleWidth(4);
     sidebar = new WorkflowSidebar(desk_splitter);
-    preview_grid = new PreviewGrid(desk_splitter);
+    // The pages over the strip of the session's photographs.
+    auto* paginas = new QWidget(desk_splitter);
+    paginas->setObjectName(QStringLiteral("pagesColumn"));
+    auto* coluna = new QVBoxLayout(paginas);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(0);
+    preview_grid = new PreviewGrid(paginas);
+    faixa = new FaixaDeFotos(paginas);
+    coluna->addWidget(preview_grid, 1);
+    coluna->addWidget(faixa);
     diagnostics = new DiagnosticsPanel(desk_splitter);
     desk_splitter->addWidget(sidebar);
-    desk_splitter->addWidget(preview_grid);
+    desk_splitter->addWidget(paginas);
     desk_splitter->addWidget(diagnostics);
     desk_splitter->setStretchFactor(0, 0);
     desk_splitter->setStretchFactor(1, 1);
@@ -274,6 +284,15 @@ void MainWindow::wire_panels() {
     connect(preview_grid, &PreviewGrid::destino_da_pagina_pedido, c, &ControladorMesa::pedir_destino_da_pagina);
     connect(preview_grid, &PreviewGrid::mover_pagina_pedido, c, &ControladorMesa::mover_pagina);
     connect(preview_grid, &PreviewGrid::substituicao_pedida, c, &ControladorMesa::substituir_foto);
+    connect(preview_grid, &PreviewGrid::troca_pedida, c, &ControladorMesa::trocar_fotos);
+    // A new page goes after the page selected in the grid, else at the end.
+    connect(faixa, &FaixaDeFotos::adicao_de_pagina_pedida, c, [this, c](const QStringList& fotos) {
+        const int selecionada = preview_grid->pagina_selecionada();
+        const int depois_de = selecionada > 0 || !c->project_state()
+                                  ? std::max(0, selecionada)
+                                  : static_cast<int>(c->project_state()->plan.pages.size());
+        c->adicionar_pagina(fotos, depois_de);
+    });
     connect(preview_grid, &PreviewGrid::retry_requested, c, &ControladorMesa::request_preview);
     connect(preview_grid, &PreviewGrid::page_layout_requested, c, &ControladorMesa::request_page_cycle);
     connect(open_project_button, &QPushButton::clicked, c, &ControladorMesa::open_project_dialog);
@@ -321,6 +340,7 @@ void MainWindow::wire_controller() {
         show_menu_actions();
     });
     connect(c, &ControladorMesa::grade_vazia, preview_grid, &PreviewGrid::show_empty);
+    connect(c, &ControladorMesa::grade_vazia, faixa, [this] { faixa->mostrar(controlador->fotos_da_sessao()); });
     connect(c, &ControladorMesa::grade_carregando, preview_grid,
             [this](const QString& rotulo) { preview_grid->show_loading(rotulo); });
     connect(c, &ControladorMesa::cartoes_changed, preview_grid, [this](EstadoDosCartoes estado) {
@@ -330,6 +350,7 @@ void MainWindow::wire_controller() {
             [this](const BookPlan& plano, const PreviewResult& previas) {
                 preview_grid->set_fotos_fora_do_livro(controlador->fotos_fora_do_livro());
                 preview_grid->set_previews(plano, previas);
+                faixa->mostrar(controlador->fotos_da_sessao());
             });
     connect(c, &ControladorMesa::paginas_alternativas_changed, preview_grid, &PreviewGrid::set_page_alternatives);
     connect(c, &ControladorMesa::pagina_ocupada, preview_grid, &PreviewGrid::set_page_busy);
@@ -392,6 +413,7 @@ void MainWindow::show_actions(const Acoes& a) {
     preview_grid->undo_button->setEnabled(a.desfazer);
     preview_grid->undo_button->setToolTip(a.texto_desfazer);
     preview_grid->set_edicao_disponivel(a.editar_plano);
+    faixa->set_edicao_disponivel(a.editar_plano);
     preview_grid->set_retry_available(a.gerar_previa_de_novo);
     save_button->setEnabled(a.salvar);
     export_button->setEnabled(a.exportar);

@@ -27,6 +27,7 @@ namespace orvela::ui {
 class CoverDialog;
 class CropDialog;
 class DiagnosticsPanel;
+class FaixaDeFotos;
 class PerguntasDaJanela;
 class PreviewGrid;
 class WorkflowSidebar;
@@ -71,6 +72,7 @@ public:
     QPushButton* export_button = nullptr;
     WorkflowSidebar* sidebar = nullptr;
     PreviewGrid* preview_grid = nullptr;
+    FaixaDeFotos* faixa = nullptr;
     DiagnosticsPanel* diagnostics = nullptr;
     // The Editar menu's Ctrl+Z and Ctrl+Shift+Z, named by the edit they undo or redo.
     QAction* desfazer_acao = nullptr;

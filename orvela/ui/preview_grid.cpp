@@ -1,6 +1,8 @@
 #include "orvela/ui/preview_grid.hpp"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -29,7 +31,9 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/paginas/tema.hpp"
+#include "orvela/plano/edicoes.hpp"
 #include "orvela/plano/templates.hpp"
+#include "orvela/ui/arrastar.hpp"
 #include "orvela/ui/vista_ampliada.hpp"
 
 namespace orvela::ui {
@@ -463,6 +467,7 @@ void PreviewGrid::clear_surface() {
         delete item;
     }
     cards_.clear();
+    arrasto_cartao_ = nullptr;
 }
 
 void PreviewGrid::show_empty(const QString& message) {
@@ -706,7 +711,114 @@ void PreviewGrid::resizeEvent(QResizeEvent* event) {
 bool PreviewGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_area->viewport() && event->type() == QEvent::Resize)
         after_viewport_change();
+    if (auto* card = qobject_cast<LazyPageThumbnail*>(watched)) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress: {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::LeftButton) {
+                    arrasto_inicio_ = mouse->position().toPoint();
+                    arrasto_cartao_ = card;
+                }
+                break;
+            }
+            case QEvent::MouseMove: {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (arrasto_cartao_ == card && (mouse->buttons() & Qt::LeftButton) &&
+                    (mouse->position().toPoint() - arrasto_inicio_).manhattanLength() >=
+                        QApplication::startDragDistance()) {
+                    arrasto_cartao_ = nullptr;
+                    arrastar(card, arrasto_inicio_);
+                    return true;
+                }
+                break;
+            }
+            case QEvent::MouseButtonRelease:
+                arrasto_cartao_ = nullptr;
+                break;
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* arrasto = static_cast<QDragMoveEvent*>(event);
+                if (soltar(card, arrasto->position().toPoint(), arrasto->mimeData(), false)) {
+                    aceitar(arrasto);
+                } else {
+                    arrasto->ignore();
+                }
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* arrasto = static_cast<QDropEvent*>(event);
+                if (soltar(card, arrasto->position().toPoint(), arrasto->mimeData(), true)) {
+                    aceitar(arrasto);
+                } else {
+                    arrasto->ignore();
+                }
+                return true;
+            }
+            default:
+                break;
+        }
+    }
     return QFrame::eventFilter(watched, event);
+}
+
+void PreviewGrid::aceitar(QDropEvent* arrasto) {
+    // A copy, never a move: the strip whose photograph it is must not take its row away.
+    arrasto->setDropAction(arrasto->possibleActions() & Qt::CopyAction ? Qt::CopyAction
+                                                                       : arrasto->proposedAction());
+    arrasto->accept();
+}
+
+void PreviewGrid::arrastar(LazyPageThumbnail* card, QPoint inicio) {
+    if (!edicao_disponivel_) return;
+    const QString foto = card->foto_em(inicio);
+    QMimeData* dados = nullptr;
+    QPixmap imagem;
+    if (!foto.isEmpty()) {
+        dados = dados_da_foto(foto);
+        imagem = card->grab(card->area_da_foto(foto));
+    } else if (card->page_number() > 0 && card->image_rect().contains(inicio)) {
+        dados = dados_da_pagina(card->page_number());
+        imagem = card->pixmap();
+    } else {
+        return;
+    }
+    auto* arrasto = new QDrag(this);
+    arrasto->setMimeData(dados);
+    if (!imagem.isNull()) {
+        imagem = imagem.scaled(QSize(120, 120) * imagem.devicePixelRatio(), Qt::KeepAspectRatio,
+                               Qt::SmoothTransformation);
+        arrasto->setPixmap(imagem);
+        arrasto->setHotSpot(QPoint(imagem.width(), imagem.height()) / (2 * imagem.devicePixelRatio()));
+    }
+    arrasto->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+}
+
+bool PreviewGrid::soltar(LazyPageThumbnail* card, QPoint ponto, const QMimeData* dados, bool fazer) {
+    if (!edicao_disponivel_ || !plan_) return false;
+    if (const int origem = pagina_arrastada(dados); origem > 0) {
+        // A page dropped on another takes its place; the pages between shift by one.
+        const int destino = card->page_number();
+        if (destino <= 0 || destino == origem) return false;
+        if (fazer) Q_EMIT mover_pagina_pedido(origem, destino);
+        return true;
+    }
+    const QString foto = foto_arrastada(dados);
+    const QString alvo = card->foto_em(ponto);
+    if (foto.isEmpty() || alvo.isEmpty() || foto == alvo) return false;
+    if (!fazer) return true;
+    // A photograph of the book trades places with the one it lands on; one out of
+    // the book takes that one's slot.
+    if (pagina_da_foto(*plan_, foto.toStdString()) > 0) {
+        Q_EMIT troca_pedida(foto, alvo);
+        return true;
+    }
+    const int indice = entry_index(card->page_number());
+    if (indice < 0) return false;
+    const auto& ids = entries_[static_cast<std::size_t>(indice)].photo_ids;
+    const auto slot = std::find(ids.begin(), ids.end(), alvo.toStdString());
+    if (slot == ids.end()) return false;
+    Q_EMIT substituicao_pedida(card->page_number(), static_cast<int>(slot - ids.begin()), foto);
+    return true;
 }
 
 void PreviewGrid::restore_scroll(int value) {
@@ -811,6 +923,9 @@ std::vector<FotoNoCartao> PreviewGrid::fotos_da_entrada(const PagePlan& entrada)
 }
 
 void PreviewGrid::wire_card(LazyPageThumbnail* card) {
+    // Photographs and pages are dragged from the card and dropped on it (eventFilter).
+    card->installEventFilter(this);
+    card->setAcceptDrops(true);
     connect(card, &LazyPageThumbnail::reload_requested, this, &PreviewGrid::page_layout_requested);
     connect(card, &LazyPageThumbnail::clicado, this, [this](int numero, const QString& foto) {
         setFocus(Qt::MouseFocusReason);

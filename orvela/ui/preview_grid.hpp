@@ -24,7 +24,9 @@
 #include "orvela/plano/modelos.hpp"
 
 class QGridLayout;
+class QDropEvent;
 class QLabel;
+class QMimeData;
 class QMenu;
 class QPixmap;
 class QPushButton;
@@ -271,6 +273,8 @@ Q_SIGNALS:
     void destino_da_pagina_pedido(int page_number);
     void substituicao_pedida(int page_number, int slot, const QString& photo_id);
     void mover_pagina_pedido(int page_number, int destino);
+    // A photograph of the book dropped on another one.
+    void troca_pedida(const QString& photo_a, const QString& photo_b);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -302,6 +306,11 @@ private:
     void mostrar_selecao();
     void wire_card(LazyPageThumbnail* card);
     std::vector<FotoNoCartao> fotos_da_entrada(const PagePlan& entrada) const;
+    // Drags start from a photograph of a card (the photograph) or from the rest of
+    // its page (the page); what a drop on a card means, done when `fazer`.
+    void arrastar(LazyPageThumbnail* card, QPoint inicio);
+    bool soltar(LazyPageThumbnail* card, QPoint ponto, const QMimeData* dados, bool fazer);
+    static void aceitar(QDropEvent* arrasto);
 
     std::optional<BookPlan> plan_;
     std::vector<PagePlan> entries_;
@@ -325,6 +334,8 @@ private:
     int pagina_selecionada_ = -1;
     QString foto_selecionada_;
     VistaAmpliada* vista_ = nullptr;
+    LazyPageThumbnail* arrasto_cartao_ = nullptr;
+    QPoint arrasto_inicio_;
 
     QWidget* content_ = nullptr;
     QGridLayout* grid_ = nullptr;

@@ -4,6 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +19,9 @@
 #include <memory>
 
 #include "orvela/plano/edicoes.hpp"
+#include "orvela/ui/arrastar.hpp"
+#include "orvela/ui/cover_dialog.hpp"
+#include "orvela/ui/faixa_fotos.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/vista_ampliada.hpp"
 #include "tests/ui/mesa_apoio.hpp"
@@ -54,6 +62,33 @@ void acionar(ui::PreviewGrid& grade, int pagina, const QString& foto, const QStr
         return;
     }
     FAIL() << "sem a ação " << texto.toStdString();
+}
+
+// Drops `dados` on the card of `pagina`, over photograph `alvo` (or the page's
+// middle), as the pointer would: entering, then letting go.
+void soltar(ui::PreviewGrid& grade, int pagina, const QString& alvo, std::unique_ptr<QMimeData> dados) {
+    ASSERT_NE(dados, nullptr);
+    grade.selecionar(pagina);  // scrolled into view
+    ui::LazyPageThumbnail* cartao = grade.card(pagina);
+    ASSERT_TRUE(esperar([&] { return cartao->is_materialized() && !cartao->pixmap().isNull(); }, 5000));
+    const QPoint ponto = alvo.isEmpty() ? cartao->image_rect().center() : cartao->area_da_foto(alvo).center();
+    const Qt::DropActions acoes = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent entra(ponto, acoes, dados.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cartao, &entra);
+    ASSERT_TRUE(entra.isAccepted());
+    QDropEvent solta(QPointF(ponto), acoes, dados.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cartao, &solta);
+    EXPECT_TRUE(solta.isAccepted());
+    EXPECT_EQ(solta.dropAction(), Qt::CopyAction);  // the strip keeps its row
+}
+
+// The row of the strip showing photograph `id`.
+QModelIndex linha_da_faixa(ui::FaixaDeFotos& faixa, const QString& id) {
+    for (int i = 0; i < faixa.lista->count(); ++i)
+        if (faixa.lista->item(i)->data(ui::ThumbnailListWidget::PATH_ROLE).toString() == id)
+            return faixa.lista->model()->index(i, 0);
+    ADD_FAILURE() << "sem a linha " << id.toStdString();
+    return {};
 }
 
 const PagePlan& pagina_com_varias(const BookPlan& plano) {
@@ -119,6 +154,40 @@ TEST(HistoricoDaMesa, CadaEdicaoDesfeitaERefeitaPelosAtalhos) {
              const std::string b = plano().pages.back().photo_ids.front();
              EXPECT_TRUE(mesa.trocar_fotos(q(a), q(b)));
              return QStringLiteral("Desfazer: trocar %1 e %2").arg(codigo(a), codigo(b));
+         }}},
+        {"arrastar uma foto fora do livro, da faixa, sobre uma foto de página",
+         {[&] {
+             ui::FaixaDeFotos& faixa = *r.janela.faixa;
+             const QString fora = mesa.fotos_fora_do_livro().front();
+             const std::string antiga = plano().pages.back().photo_ids.front();
+             const QModelIndex linha = linha_da_faixa(faixa, fora);
+             soltar(grade, plano().pages.back().number, q(antiga),
+                    std::unique_ptr<QMimeData>(faixa.lista->model()->mimeData({linha})));
+             return QStringLiteral("Desfazer: substituir %1 por %2").arg(codigo(antiga), codigo(fora.toStdString()));
+         }}},
+        {"arrastar uma foto sobre a de outra página troca as duas",
+         {[&] {
+             const std::string a = plano().pages.front().photo_ids.front();
+             const std::string b = pagina_com_varias(plano()).photo_ids.back();
+             soltar(grade, pagina_com_varias(plano()).number, q(b), std::unique_ptr<QMimeData>(ui::dados_da_foto(q(a))));
+             return QStringLiteral("Desfazer: trocar %1 e %2").arg(codigo(a), codigo(b));
+         }}},
+        {"arrastar a primeira página sobre a terceira",
+         {[&] {
+             soltar(grade, 3, {}, std::unique_ptr<QMimeData>(ui::dados_da_pagina(1)));
+             return QStringLiteral("Desfazer: mover a página 1 para a posição 3");
+         }}},
+        {"Adicionar página com uma foto escolhida na faixa, depois da página selecionada",
+         {[&] {
+             ui::FaixaDeFotos& faixa = *r.janela.faixa;
+             const QString fora = mesa.fotos_fora_do_livro().front();
+             grade.selecionar(2);
+             faixa.lista->clearSelection();
+             faixa.lista->selectionModel()->select(linha_da_faixa(faixa, fora), QItemSelectionModel::Select);
+             EXPECT_TRUE(faixa.adicionar_pagina->isEnabled());
+             faixa.adicionar_pagina->click();
+             EXPECT_EQ(plano().pages[2].photo_ids, std::vector<std::string>{fora.toStdString()});
+             return QStringLiteral("Desfazer: adicionar uma página");
          }}},
         {"R pede outra diagramação da página selecionada",
          {[&] {
@@ -283,6 +352,48 @@ TEST(GradeDoLivro, TecladoVistaAmpliadaEExclusaoConfirmada) {
 }
 
 // Pointing at a photograph on a card finds it by its slot on the page.
+// The strip lists every photograph of the session with the page that holds it or
+// "fora do livro", can show only the latter, and offers "Adicionar página" only
+// for one, two or four of those.
+TEST(FaixaDaSessao, MarcasFiltroEEscolhaParaNovaPagina) {
+    JanelaRapida r;
+    ativar(r.janela);
+    r.ate_a_previa();
+    ui::FaixaDeFotos& faixa = *r.janela.faixa;
+    const ProjectState& estado = *r.mesa.project_state();
+    ASSERT_EQ(faixa.lista->count(), static_cast<int>(estado.photo_paths.size()));
+    const auto marca = [&](const QString& id) {
+        return faixa.lista->item(linha_da_faixa(faixa, id).row())->text().section('\n', 1);
+    };
+    const PagePlan& pagina = pagina_com_varias(estado.plan);
+    const QString removida = q(pagina.photo_ids.back());
+    const QString usada = q(pagina.photo_ids.front());
+    EXPECT_EQ(marca(removida), QStringLiteral("página %1").arg(pagina.number));
+    ASSERT_TRUE(r.mesa.remover_foto(removida));
+    ASSERT_TRUE(pronta(r.mesa));
+    EXPECT_EQ(marca(removida), QStringLiteral("fora do livro"));
+    EXPECT_EQ(faixa.resumo->text(), QStringLiteral("%1 fotos · 1 fora do livro").arg(faixa.lista->count()));
+
+    const auto escolher = [&](const QStringList& ids) {
+        faixa.lista->clearSelection();
+        for (const QString& id : ids)
+            faixa.lista->selectionModel()->select(linha_da_faixa(faixa, id), QItemSelectionModel::Select);
+        return faixa.adicionar_pagina->isEnabled();
+    };
+    EXPECT_TRUE(escolher({removida}));
+    EXPECT_FALSE(escolher({usada}));
+    EXPECT_FALSE(escolher({removida, usada}));
+
+    faixa.so_fora_do_livro->setChecked(true);
+    int visiveis = 0;
+    for (int i = 0; i < faixa.lista->count(); ++i) visiveis += !faixa.lista->isRowHidden(i);
+    EXPECT_EQ(visiveis, 1);
+    EXPECT_FALSE(faixa.lista->isRowHidden(linha_da_faixa(faixa, removida).row()));
+    // A used photograph chosen before the filter hid it is not chosen any more.
+    EXPECT_EQ(faixa.escolhidas(), QStringList{removida});
+    EXPECT_TRUE(faixa.adicionar_pagina->isEnabled());
+}
+
 TEST(GradeDoLivro, FotoSobOPonteiro) {
     JanelaRapida r;
     ativar(r.janela);
