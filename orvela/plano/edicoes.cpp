@@ -50,7 +50,9 @@ void exigir_no_livro(const BookPlan& plan, const std::string& photo_id) {
 
 // A panorama always has a page of its own.
 bool panorama(const std::string& photo_id, const ProporcoesFotos& proporcoes) {
-    return e_panorama(proporcoes.at(photo_id));
+    const auto razao = proporcoes.find(photo_id);
+    if (razao == proporcoes.end()) throw ErroContrato("A proporção de " + codigo(photo_id) + " não foi dada à edição.");
+    return e_panorama(razao->second);
 }
 
 bool denso(const std::string& template_id) {

@@ -902,8 +902,10 @@ bool ControladorMesa::aplicar_edicao(const QString& descricao, F&& edicao) {
     BookPlan plano;
     try {
         plano = edicao(proporcoes_da_sessao());
-    } catch (const Erro& erro) {
-        set_status(de_std(erro.what()), QStringLiteral("error"));
+    } catch (const std::exception& erro) {
+        // The engine's refusal as it says it; anything else as what went wrong, never
+        // out of a drop or a menu where nothing would catch it.
+        set_status(de_std(mensagem_para_usuario(erro)), QStringLiteral("error"));
         return false;
     }
     ProjectState novo = *project_state_;
@@ -1263,8 +1265,19 @@ std::optional<double> ControladorMesa::proporcao_conhecida(const std::string& ph
         // files the image library cannot open get no ratio.
         QImageReader leitor(de_std(photo_id));
         QSize tamanho = leitor.size();
-        if (tamanho.width() <= 0 || tamanho.height() <= 0) return std::nullopt;
         if (leitor.transformation() & QImageIOHandler::TransformationRotate90) tamanho.transpose();
+        if (tamanho.width() <= 0 || tamanho.height() <= 0) {
+            // What the image library has no reader for (WebP, RAW without one), the
+            // engine reads: a thumbnail-sized decode, upright, once per photograph.
+            try {
+                const Imagem pequena =
+                    abrir_reduzida(Foto{photo_id, std::filesystem::path(photo_id).stem().string()}, 64);
+                tamanho = QSize(pequena.largura(), pequena.altura());
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+            if (tamanho.width() <= 0 || tamanho.height() <= 0) return std::nullopt;
+        }
         conhecida =
             page_cycle_aspect_ratios_.emplace(photo_id, static_cast<double>(tamanho.width()) / tamanho.height())
                 .first;

@@ -138,6 +138,7 @@ FaixaDeFotos::FaixaDeFotos(QWidget* parent) : QFrame(parent) {
         if (!fotos.isEmpty()) Q_EMIT adicao_de_pagina_pedida(fotos);
     });
     mostrar_escolha();
+    setVisible(false);  // until there is a session
 }
 
 void FaixaDeFotos::mostrar(const std::vector<FotoDaSessao>& fotos) {
@@ -145,6 +146,8 @@ void FaixaDeFotos::mostrar(const std::vector<FotoDaSessao>& fotos) {
                         std::equal(fotos.begin(), fotos.end(), fotos_.begin(),
                                    [](const FotoDaSessao& a, const FotoDaSessao& b) { return a.id == b.id; });
     fotos_ = fotos;
+    // Nothing to show before a session is analysed: the pages take the room.
+    setVisible(!fotos.empty());
     if (!mesmas) {
         // Another session: new rows, whose thumbnails load as they come into view.
         QStringList caminhos;

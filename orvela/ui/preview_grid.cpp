@@ -247,6 +247,13 @@ QString LazyPageThumbnail::foto_em(QPoint ponto) const {
     return {};
 }
 
+void LazyPageThumbnail::set_alvo(Alvo alvo, const QString& photo_id) {
+    if (alvo_ == alvo && foto_alvo_ == photo_id) return;
+    alvo_ = alvo;
+    foto_alvo_ = photo_id;
+    update();
+}
+
 void LazyPageThumbnail::set_selecao(bool selecionado, const QString& photo_id) {
     const QString foto = selecionado ? photo_id : QString();
     if (selecionado_ == selecionado && foto_selecionada_ == foto) return;
@@ -345,6 +352,17 @@ void LazyPageThumbnail::paintEvent(QPaintEvent*) {
         pintor.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
         if (const QRect foto = area_da_foto(foto_selecionada_); !foto.isEmpty())
             pintor.drawRect(QRectF(foto).adjusted(1, 1, -1, -1));
+    }
+    // Where a drag in progress would land: a photograph, or the whole page.
+    if (alvo_ != Alvo::nenhum) {
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setBrush(Qt::NoBrush);
+        pintor.setPen(QPen(selection_color_, 3, Qt::DashLine));
+        const QRect foto = area_da_foto(foto_alvo_);
+        if (alvo_ == Alvo::foto && !foto.isEmpty())
+            pintor.drawRect(QRectF(foto).adjusted(1.5, 1.5, -1.5, -1.5));
+        else
+            pintor.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 10, 10);
     }
 
     // The mark sits in the strip above the page, left of the layout button.
@@ -738,15 +756,30 @@ bool PreviewGrid::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* arrasto = static_cast<QDragMoveEvent*>(event);
-                if (soltar(card, arrasto->position().toPoint(), arrasto->mimeData(), false)) {
+                const QMimeData* dados = arrasto->mimeData();
+                if (soltar(card, arrasto->position().toPoint(), dados, false)) {
+                    card->set_alvo(pagina_arrastada(dados) > 0 ? LazyPageThumbnail::Alvo::pagina
+                                                               : LazyPageThumbnail::Alvo::foto,
+                                   card->foto_em(arrasto->position().toPoint()));
                     aceitar(arrasto);
                 } else {
-                    arrasto->ignore();
+                    card->set_alvo(LazyPageThumbnail::Alvo::nenhum);
+                    // A card that refused the entry would see no more of the drag:
+                    // it takes every drag of the desk, and the moves say where it lands.
+                    const bool da_mesa = !foto_arrastada(dados).isEmpty() || pagina_arrastada(dados) > 0;
+                    if (event->type() == QEvent::DragEnter && da_mesa && edicao_disponivel_)
+                        arrasto->accept(QRect());
+                    else
+                        arrasto->ignore();
                 }
                 return true;
             }
+            case QEvent::DragLeave:
+                card->set_alvo(LazyPageThumbnail::Alvo::nenhum);
+                break;
             case QEvent::Drop: {
                 auto* arrasto = static_cast<QDropEvent*>(event);
+                card->set_alvo(LazyPageThumbnail::Alvo::nenhum);
                 if (soltar(card, arrasto->position().toPoint(), arrasto->mimeData(), true)) {
                     aceitar(arrasto);
                 } else {

@@ -122,6 +122,10 @@ public:
     // Marked as the grid's selection, with one of its photographs or none.
     void set_selecao(bool selecionado, const QString& photo_id = {});
     bool selecionado() const { return selecionado_; }
+    // Where a drag over the card would land now, outlined.
+    enum class Alvo { nenhum, foto, pagina };
+    void set_alvo(Alvo alvo, const QString& photo_id = {});
+    Alvo alvo() const { return alvo_; }
 
     // Null on the cover, and until the card has first come into view.
     QPushButton* reload_button() const { return reload_button_; }
@@ -166,6 +170,8 @@ private:
     std::vector<FotoNoCartao> fotos_;
     bool selecionado_ = false;
     QString foto_selecionada_;
+    Alvo alvo_ = Alvo::nenhum;
+    QString foto_alvo_;
     QColor warning_color_{0xf0, 0xdf, 0xbd};
     QColor warning_background_{0x4a, 0x3a, 0x1f};
 };

@@ -73,13 +73,20 @@ void soltar(ui::PreviewGrid& grade, int pagina, const QString& alvo, std::unique
     ASSERT_TRUE(esperar([&] { return cartao->is_materialized() && !cartao->pixmap().isNull(); }, 5000));
     const QPoint ponto = alvo.isEmpty() ? cartao->image_rect().center() : cartao->area_da_foto(alvo).center();
     const Qt::DropActions acoes = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent entra(ponto, acoes, dados.get(), Qt::LeftButton, Qt::NoModifier);
+    // Entering by the card's corner, on no photograph: the card must still take the
+    // drag, or the moves onto the photograph would never reach it.
+    QDragEnterEvent entra(QPoint(2, 2), acoes, dados.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(cartao, &entra);
     ASSERT_TRUE(entra.isAccepted());
+    QDragMoveEvent move(ponto, acoes, dados.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cartao, &move);
+    ASSERT_TRUE(move.isAccepted());
+    EXPECT_NE(cartao->alvo(), ui::LazyPageThumbnail::Alvo::nenhum);  // outlined where it lands
     QDropEvent solta(QPointF(ponto), acoes, dados.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(cartao, &solta);
     EXPECT_TRUE(solta.isAccepted());
     EXPECT_EQ(solta.dropAction(), Qt::CopyAction);  // the strip keeps its row
+    EXPECT_EQ(cartao->alvo(), ui::LazyPageThumbnail::Alvo::nenhum);
 }
 
 // The row of the strip showing photograph `id`.
@@ -392,6 +399,36 @@ TEST(FaixaDaSessao, MarcasFiltroEEscolhaParaNovaPagina) {
     // A used photograph chosen before the filter hid it is not chosen any more.
     EXPECT_EQ(faixa.escolhidas(), QStringList{removida});
     EXPECT_TRUE(faixa.adicionar_pagina->isEnabled());
+}
+
+// A project opened from its file has no analysis: the proportions of its
+// photographs come from the files, the formats the image library cannot read
+// (WebP) included, so an edit of their page is made, not refused or fatal.
+TEST(HistoricoDaMesa, ProjetoAbertoEditaAPaginaDeUmaWebP) {
+    PastaTemporaria lugar;
+    const QString projeto = q(lugar / "ensaio.tessela.json");
+    std::string webp;
+    {
+        JanelaRapida r;
+        r.ate_a_previa();
+        for (const std::string& id : r.mesa.project_state()->photo_paths)
+            if (std::filesystem::path(id).extension() == ".WEBP") webp = id;
+        ASSERT_FALSE(webp.empty());
+        ASSERT_TRUE(r.mesa.save_project(projeto));
+    }
+    JanelaRapida r;
+    ativar(r.janela);
+    r.mesa.open_project(projeto);
+    ASSERT_TRUE(pronta(r.mesa));
+    const BookPlan& plano = r.mesa.project_state()->plan;
+    const int pagina = pagina_da_foto(plano, webp);
+    ASSERT_GT(pagina, 0);
+    const auto& ids = plano.pages[static_cast<std::size_t>(pagina - 1)].photo_ids;
+    // Another photograph of its page leaves, or the WebP itself when it is alone.
+    const std::string sai = ids.size() > 1 ? (ids.front() == webp ? ids.back() : ids.front()) : webp;
+    EXPECT_TRUE(r.mesa.remover_foto(q(sai))) << r.mesa.status_message().toStdString();
+    ASSERT_TRUE(pronta(r.mesa));
+    EXPECT_EQ(pagina_da_foto(r.mesa.project_state()->plan, sai), 0);
 }
 
 TEST(GradeDoLivro, FotoSobOPonteiro) {
