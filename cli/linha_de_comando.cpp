@@ -13,8 +13,10 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/base/texto.hpp"
+#include "orvela/fotos/imagens.hpp"
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/projeto/projeto.hpp"
+#include "orvela/motor/escolhas.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
@@ -250,6 +252,21 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--folha-de-contato"}, .tipo = T::Sinal, .campo = "folha_de_contato",
                       .ajuda = "gera a folha de contato: todas as fotos em grade, na ordem dos arquivos",
                       .guardar = sinal(&Argumentos::folha_de_contato)});
+    parser.adicionar({.nomes = {"--sem-formulario"}, .tipo = T::Sinal, .campo = "sem_formulario",
+                      .ajuda = "prova sem as caixas de favoritas que o cliente marca no PDF",
+                      .guardar = sinal(&Argumentos::sem_formulario)});
+    parser.adicionar({.nomes = {"--escolhas"}, .campo = "escolhas", .exibicao = "ARQUIVO",
+                      .ajuda = "mostra as fotos escolhidas na prova devolvida pelo cliente ou numa "
+                               "lista de códigos (com PASTA, confere os códigos nas fotos da sessão)",
+                      .guardar = texto(&Argumentos::escolhas)});
+    parser.adicionar({.nomes = {"--selecao"}, .campo = "selecao", .exibicao = "ARQUIVO",
+                      .ajuda = "monta o PDF só com as fotos escolhidas na prova devolvida ou na lista",
+                      .guardar = texto(&Argumentos::selecao)});
+    parser.adicionar({.nomes = {"--copiar-escolhidas"}, .campo = "copiar_escolhidas",
+                      .exibicao = "DESTINO",
+                      .ajuda = "com --selecao, copia os originais das fotos escolhidas (RAW "
+                               "incluídos) para a pasta DESTINO, sem substituir nada",
+                      .guardar = texto(&Argumentos::copiar_escolhidas)});
     // Served before the command line runs (the entry starts the desk instead);
     // listed here so that the help shows it.
     parser.adicionar({.nomes = {"--mesa"}, .tipo = T::Sinal, .campo = "mesa",
@@ -284,6 +301,7 @@ Config config_dos_argumentos(const Argumentos& args) {
         .limite = args.amostra ? 12 : 0,
         .modo = args.modo,
         .semente = args.semente,
+        .formulario = !args.sem_formulario,
     });
 }
 
@@ -380,10 +398,107 @@ Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& arg
     return {std::move(resultado), std::string(nome(projeto.plan.mode)), projeto.plan.seed};
 }
 
+// The chosen codes of a returned proof or a list, checked against the session's
+// photographs when a folder is given, else against the proof's own boxes. An
+// entry that matches no photograph is an input error naming it.
+struct EscolhaConferida {
+    EscolhasLidas lidas;
+    std::vector<std::string> codigos;
+    std::vector<Foto> fotos;  // the session's, when a folder was given
+};
+
+EscolhaConferida conferir_escolhas(const ParserEmPortugues& parser, const std::string& arquivo,
+                                   const Argumentos& args) {
+    EscolhaConferida escolha{ler_escolhas(arquivo), {}, {}};
+    std::vector<std::string> codigos;
+    if (!args.pasta.empty()) {
+        escolha.fotos = listar_fotos(args.pasta, args.subpastas);
+        codigos = codigos_das_fotos(escolha.fotos);
+    } else if (escolha.lidas.da_prova) {
+        codigos = escolha.lidas.da_prova_toda;
+    } else {
+        parser.erro("para conferir uma lista de códigos, informe também a pasta da sessão");
+    }
+    Conferencia conferencia = conferir(escolha.lidas.entradas, codigos);
+    if (!conferencia.desconhecidos.empty()) {
+        const std::size_t n = conferencia.desconhecidos.size();
+        std::vector<std::string> nomeados;
+        for (std::size_t i = 0; i < std::min<std::size_t>(n, 12); ++i) nomeados.push_back(conferencia.desconhecidos[i]);
+        std::string lista = juntar(nomeados, ", ");
+        if (n > nomeados.size()) lista += " e mais " + std::to_string(n - nomeados.size());
+        throw Erro(CodigoErro::valor_invalido,
+                   (n == 1 ? "Código que não corresponde a nenhuma foto"
+                           : "Códigos que não correspondem a nenhuma foto") +
+                       std::string(args.pasta.empty() ? " da prova: " : " da sessão: ") + lista + ".");
+    }
+    escolha.codigos = std::move(conferencia.escolhidos);
+    return escolha;
+}
+
+std::string nenhuma_escolhida(const EscolhaConferida& escolha) {
+    return escolha.lidas.da_prova
+               ? "Nenhuma foto escolhida: nenhuma caixa de favorita está marcada nesta prova."
+               : "Nenhuma foto escolhida: a lista não traz nenhum código.";
+}
+
+std::string contagem_de_escolhidas(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " foto escolhida" : " fotos escolhidas");
+}
+
+// --escolhas: the chosen codes, one per line, then their count. A proof returned
+// with no box ticked is no error: it says so, with a count of zero.
+int mostrar_escolhas(const ParserEmPortugues& parser, const Argumentos& args, std::ostream& saida) {
+    if (!args.abrir_projeto.empty() || !args.selecao.empty() || !args.copiar_escolhidas.empty() ||
+        args.folha_de_contato)
+        parser.erro("opção --escolhas: use-a só com a PASTA da sessão (e --subpastas)");
+    const EscolhaConferida escolha = conferir_escolhas(parser, args.escolhas, args);
+    if (escolha.codigos.empty()) saida << nenhuma_escolhida(escolha) << "\n";
+    for (const std::string& codigo : escolha.codigos) saida << exibivel(codigo) << "\n";
+    saida << contagem_de_escolhidas(escolha.codigos.size()) << "\n" << std::flush;
+    return 0;
+}
+
+// The chosen codes for --selecao; choosing nothing leaves nothing to build or copy.
+std::vector<std::string> codigos_da_selecao(const ParserEmPortugues& parser, const Argumentos& args) {
+    const EscolhaConferida escolha = conferir_escolhas(parser, args.selecao, args);
+    if (escolha.codigos.empty()) throw Erro(CodigoErro::valor_invalido, nenhuma_escolhida(escolha));
+    return escolha.codigos;
+}
+
+// --copiar-escolhidas: the chosen originals, twins included, into a folder.
+int copiar(const ParserEmPortugues& parser, const Argumentos& args, std::ostream& saida) {
+    if (args.selecao.empty())
+        parser.erro("opção --copiar-escolhidas: informe também --selecao com a prova devolvida ou a lista");
+    if (args.pasta.empty()) parser.erro("informe a pasta da sessão");
+    if (aparado(args.copiar_escolhidas).empty())
+        parser.erro("opção --copiar-escolhidas: informe a pasta de destino");
+    const EscolhaConferida escolha = conferir_escolhas(parser, args.selecao, args);
+    if (escolha.codigos.empty()) throw Erro(CodigoErro::valor_invalido, nenhuma_escolhida(escolha));
+    const std::vector<Foto> fotos = so_escolhidas(escolha.fotos, escolha.codigos);
+    const int arquivos = copiar_escolhidas(fotos, args.copiar_escolhidas);
+    saida << contagem_de_escolhidas(fotos.size()) << " · " << arquivos
+          << (arquivos == 1 ? " arquivo copiado para " : " arquivos copiados para ")
+          << exibivel(args.copiar_escolhidas) << "\n" << std::flush;
+    return 0;
+}
+
+// Where a book of the chosen photographs goes when no -o is given: beside the
+// proof, never over it.
+std::string saida_das_escolhidas(const Config& completa, const std::string& sufixo) {
+    const fs::path pasta(completa.pasta);
+    std::string nome = pasta.filename().string();
+    if (nome.empty()) nome = pasta.string();
+    return (pasta / (nome + " - " + sufixo + ".pdf")).string();
+}
+
 Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
                         const Progresso& progresso, std::ostream& saida) {
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão ou use --abrir-projeto");
-    const Config config = config_dos_argumentos(args).com_padroes();
+    Config config = config_dos_argumentos(args).com_padroes();
+    if (!args.selecao.empty()) {
+        config.selecao = codigos_da_selecao(parser, args);
+        if (aparado(args.saida).empty()) config.saida = saida_das_escolhidas(config, "escolhidas");
+    }
     validar_destino_pdf(config.saida, args.sobrescrever);
     PlanAnalysisResult analise = motor.analisar_plano(config, progresso);
     if (!args.salvar_projeto.empty()) {
@@ -405,6 +520,11 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão");
     Config config = config_dos_argumentos(args).com_padroes();
     if (aparado(args.saida).empty()) config.saida = saida_da_folha(config);
+    if (!args.selecao.empty()) {
+        config.selecao = codigos_da_selecao(parser, args);
+        if (aparado(args.saida).empty())
+            config.saida = saida_das_escolhidas(config, "folha de contato das escolhidas");
+    }
     validar_destino_pdf(config.saida, args.sobrescrever);
     Resultado resultado = motor.folha_de_contato(config, progresso, args.sobrescrever);
     return {std::move(resultado), "folha de contato", config.semente};
@@ -423,6 +543,10 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
     try {
         const ParserEmPortugues parser = criar_parser();
         const Argumentos args = parser.analisar(argumentos);
+        if (!args.escolhas.empty()) return mostrar_escolhas(parser, args, saida);
+        if (!args.copiar_escolhidas.empty()) return copiar(parser, args, saida);
+        if (!args.selecao.empty() && !args.abrir_projeto.empty())
+            parser.erro("opção --selecao: não permitida com a opção --abrir-projeto");
         const auto [progresso, ultima] = progresso_da_linha(saida);
         const Execucao execucao =
             args.folha_de_contato        ? fluxo_da_folha(parser, args, motor, progresso)

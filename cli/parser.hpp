@@ -43,6 +43,10 @@ struct Argumentos {
     bool subpastas = false;
     bool amostra = false;
     bool folha_de_contato = false;
+    bool sem_formulario = false;
+    std::string escolhas{};           // a returned proof or a list of codes to show
+    std::string selecao{};            // the same, to build from the chosen photographs only
+    std::string copiar_escolhidas{};  // folder receiving the chosen originals
 };
 
 // The parser stops: help (status 0, text for standard output) or an error

@@ -1,11 +1,13 @@
 #include "fuzz/alvos.hpp"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/fotos/raw_interno.hpp"
+#include "orvela/motor/escolhas.hpp"
 #include "orvela/projeto/projeto_interno.hpp"
 
 namespace orvela::fuzz {
@@ -62,12 +64,24 @@ void projeto(const std::uint8_t* dados, std::size_t n) {
     });
 }
 
+void escolhas(const std::uint8_t* dados, std::size_t n) {
+    tolerando_erros([&] {
+        const EscolhasLidas lidas = ler_escolhas(dados, n, "fuzz");
+        // a ticked box is always one of the proof's own
+        for (const std::string& codigo : lidas.entradas)
+            if (lidas.da_prova && std::find(lidas.da_prova_toda.begin(), lidas.da_prova_toda.end(), codigo) ==
+                                      lidas.da_prova_toda.end())
+                __builtin_trap();
+    });
+}
+
 Alvo alvo(std::string_view nome) {
     if (nome == "decodificar") return decodificar;
     if (nome == "tamanho") return tamanho;
     if (nome == "raw") return raw;
     if (nome == "exif") return exif;
     if (nome == "projeto") return projeto;
+    if (nome == "escolhas") return escolhas;
     return nullptr;
 }
 

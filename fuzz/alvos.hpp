@@ -20,6 +20,9 @@ void raw(const std::uint8_t* dados, std::size_t tamanho);
 void exif(const std::uint8_t* dados, std::size_t tamanho);
 // The project reader: UTF-8 check, JSON, upgrade, state and plan validation.
 void projeto(const std::uint8_t* dados, std::size_t tamanho);
+// The reader of a client's choice: a returned proof's form (MuPDF opening the
+// bytes, the walk of its fields) or a list of codes.
+void escolhas(const std::uint8_t* dados, std::size_t tamanho);
 
 // The harness function of a target by its name (the corpus folder's name), or null.
 using Alvo = void (*)(const std::uint8_t*, std::size_t);

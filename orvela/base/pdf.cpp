@@ -11,6 +11,7 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -249,12 +250,14 @@ std::string num(double valor) {
 // ---------------------------------------------------------------------------
 // PaginaPdf
 
-PaginaPdf::PaginaPdf(DocumentoPdf& doc, int indice, double largura, double altura, Obj recursos,
-                     Obj conteudo_ref)
+PaginaPdf::PaginaPdf(DocumentoPdf& doc, int indice, double largura, double altura, double sangria,
+                     Obj objeto, Obj recursos, Obj conteudo_ref)
     : doc_(&doc),
       indice_(indice),
       largura_(largura),
       altura_(altura),
+      sangria_(sangria),
+      objeto_(std::move(objeto)),
       recursos_(std::move(recursos)),
       conteudo_ref_(std::move(conteudo_ref)),
       conteudo_(doc.contexto(), 1024) {}
@@ -338,6 +341,67 @@ std::string PaginaPdf::estado_grafico(double opacidade_preenchimento, double opa
     return nome;
 }
 
+void PaginaPdf::caixa_de_marcar(const CaixaDeMarcar& caixa) {
+    DocumentoPdf& doc = *doc_;
+    pdf_obj* campos = doc.campos_do_formulario();
+    fz_context* c = doc.contexto()->get();
+    pdf_document* d = doc.get();
+    pdf_obj* pagina = objeto_.get();
+    // Annotations live in the page's own space, outside the bleed's shift of the content.
+    const float x0 = static_cast<float>(caixa.caixa.x0 + sangria_);
+    const float x1 = static_cast<float>(caixa.caixa.x1 + sangria_);
+    const float y0 = static_cast<float>(y_pdf(caixa.caixa.y1) + sangria_);
+    const float y1 = static_cast<float>(y_pdf(caixa.caixa.y0) + sangria_);
+    const fz_rect limites{0, 0, x1 - x0, y1 - y0};
+    Buffer marcada(doc.contexto(), reinterpret_cast<const std::uint8_t*>(caixa.marcada.data()),
+                   caixa.marcada.size());
+    Buffer desmarcada(doc.contexto(), reinterpret_cast<const std::uint8_t*>(caixa.desmarcada.data()),
+                      caixa.desmarcada.size());
+    fz_buffer* bm = nativo(marcada.get());
+    fz_buffer* bd = nativo(desmarcada.get());
+    const char* nome = caixa.nome.c_str();
+    const char* dica = caixa.dica.c_str();
+    const char* estado = caixa.estado.c_str();
+    protegido(c, [&] {
+        pdf_obj* recursos = nullptr;
+        pdf_obj* campo = nullptr;
+        pdf_obj* ref = nullptr;
+        fz_var(recursos);
+        fz_var(campo);
+        fz_var(ref);
+        fz_try(c) {
+            recursos = pdf_new_dict(c, d, 1);
+            pdf_obj* ap = pdf_new_dict(c, d, 2);
+            campo = pdf_new_dict(c, d, 12);
+            pdf_dict_put_drop(c, campo, PDF_NAME(AP), ap);
+            pdf_obj* normal = pdf_dict_put_dict(c, ap, PDF_NAME(N), 2);
+            pdf_dict_puts_drop(c, normal, estado, pdf_new_xobject(c, d, limites, fz_identity, recursos, bm));
+            pdf_dict_put_drop(c, normal, PDF_NAME(Off), pdf_new_xobject(c, d, limites, fz_identity, recursos, bd));
+            pdf_dict_put(c, campo, PDF_NAME(Type), PDF_NAME(Annot));
+            pdf_dict_put(c, campo, PDF_NAME(Subtype), PDF_NAME(Widget));
+            pdf_dict_put(c, campo, PDF_NAME(FT), PDF_NAME(Btn));
+            pdf_dict_put_text_string(c, campo, PDF_NAME(T), nome);
+            pdf_dict_put_text_string(c, campo, PDF_NAME(TU), dica);
+            pdf_dict_put(c, campo, PDF_NAME(V), PDF_NAME(Off));
+            pdf_dict_put(c, campo, PDF_NAME(AS), PDF_NAME(Off));
+            pdf_dict_put_int(c, campo, PDF_NAME(F), 4);  // printed, like the code beside it
+            pdf_dict_put_rect(c, campo, PDF_NAME(Rect), fz_make_rect(x0, y0, x1, y1));
+            pdf_dict_put(c, campo, PDF_NAME(P), pagina);
+            ref = pdf_add_object(c, d, campo);
+            pdf_array_push(c, campos, ref);
+            pdf_obj* anotacoes = pdf_dict_get(c, pagina, PDF_NAME(Annots));
+            if (!anotacoes) anotacoes = pdf_dict_put_array(c, pagina, PDF_NAME(Annots), 4);
+            pdf_array_push(c, anotacoes, ref);
+        }
+        fz_always(c) {
+            pdf_drop_obj(c, recursos);
+            pdf_drop_obj(c, campo);
+            pdf_drop_obj(c, ref);
+        }
+        fz_catch(c) { fz_rethrow(c); }
+    });
+}
+
 void PaginaPdf::gravar() {
     if (!sujo_) return;
     fz_context* c = doc_->contexto()->get();
@@ -371,6 +435,32 @@ DocumentoPdf DocumentoPdf::abrir(ContextoPtr ctx, const std::filesystem::path& c
     return DocumentoPdf(std::move(ctx), d);
 }
 
+DocumentoPdf DocumentoPdf::abrir(ContextoPtr ctx, const std::uint8_t* dados, std::size_t tamanho) {
+    fz_context* c = ctx->get();
+    pdf_document* d = nullptr;
+    try {
+        protegido(c, [&] {
+            fz_buffer* buffer = nullptr;
+            fz_stream* fluxo = nullptr;
+            fz_var(buffer);
+            fz_var(fluxo);
+            fz_try(c) {
+                buffer = fz_new_buffer_from_copied_data(c, dados, tamanho);
+                fluxo = fz_open_buffer(c, buffer);
+                d = pdf_open_document_with_stream(c, fluxo);
+            }
+            fz_always(c) {
+                fz_drop_stream(c, fluxo);
+                fz_drop_buffer(c, buffer);
+            }
+            fz_catch(c) { fz_rethrow(c); }
+        });
+    } catch (const Erro&) {
+        throw Erro(CodigoErro::pdf_invalido, "Não foi possível abrir o PDF.");
+    }
+    return DocumentoPdf(std::move(ctx), d);
+}
+
 DocumentoPdf::~DocumentoPdf() { fechar(); }
 
 DocumentoPdf::DocumentoPdf(DocumentoPdf&& outro) noexcept
@@ -379,7 +469,8 @@ DocumentoPdf::DocumentoPdf(DocumentoPdf&& outro) noexcept
       paginas_(std::move(outro.paginas_)),
       fontes_cid_(std::move(outro.fontes_cid_)),
       fontes_simples_(std::move(outro.fontes_simples_)),
-      glifos_usados_(std::move(outro.glifos_usados_)) {
+      glifos_usados_(std::move(outro.glifos_usados_)),
+      campos_(std::move(outro.campos_)) {
     outro.doc_ = nullptr;
     for (auto& p : paginas_) p->doc_ = this;
 }
@@ -394,6 +485,7 @@ DocumentoPdf& DocumentoPdf::operator=(DocumentoPdf&& outro) noexcept {
         fontes_cid_ = std::move(outro.fontes_cid_);
         fontes_simples_ = std::move(outro.fontes_simples_);
         glifos_usados_ = std::move(outro.glifos_usados_);
+        campos_ = std::move(outro.campos_);
         for (auto& p : paginas_) p->doc_ = this;
     }
     return *this;
@@ -405,6 +497,7 @@ void DocumentoPdf::fechar() {
     fontes_cid_.clear();
     fontes_simples_.clear();
     glifos_usados_.clear();
+    campos_ = Obj();
     if (doc_) {
         pdf_drop_document(ctx_->get(), doc_);
         doc_ = nullptr;
@@ -425,11 +518,10 @@ PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura, double sangr
     const fz_rect corte{s, s, static_cast<float>(largura) + s, static_cast<float>(altura) + s};
     pdf_obj* recursos = nullptr;
     pdf_obj* conteudo = nullptr;
+    pdf_obj* pagina = nullptr;
     protegido(c, [&] {
         fz_buffer* vazio = nullptr;
-        pdf_obj* pagina = nullptr;
         fz_var(vazio);
-        fz_var(pagina);
         fz_try(c) {
             recursos = pdf_add_new_dict(c, d, 4);
             vazio = fz_new_buffer(c, 1);
@@ -444,21 +536,21 @@ PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura, double sangr
             pdf_dict_put(c, pagina, PDF_NAME(Contents), conteudo);
             pdf_insert_page(c, d, -1, pagina);
         }
-        fz_always(c) {
-            fz_drop_buffer(c, vazio);
-            pdf_drop_obj(c, pagina);
-        }
+        fz_always(c) { fz_drop_buffer(c, vazio); }
         fz_catch(c) {
+            pdf_drop_obj(c, pagina);
             pdf_drop_obj(c, recursos);
             pdf_drop_obj(c, conteudo);
             fz_rethrow(c);
         }
     });
+    Obj pagina_obj(ctx_, pagina);
     Obj recursos_obj(ctx_, recursos);
     Obj conteudo_obj(ctx_, conteudo);
     const int indice = static_cast<int>(paginas_.size());
     paginas_.push_back(std::unique_ptr<PaginaPdf>(new PaginaPdf(
-        *this, indice, largura, altura, std::move(recursos_obj), std::move(conteudo_obj))));
+        *this, indice, largura, altura, sangria, std::move(pagina_obj), std::move(recursos_obj),
+        std::move(conteudo_obj))));
     if (sangria > 0.0) paginas_.back()->conteudo("1 0 0 1 " + num(sangria) + " " + num(sangria) + " cm");
     return *paginas_.back();
 }
@@ -500,6 +592,168 @@ void DocumentoPdf::intencao_saida_srgb() {
         }
         fz_catch(c) { fz_rethrow(c); }
     });
+}
+
+pdf_obj* DocumentoPdf::campos_do_formulario() {
+    exigir_aberto(doc_);
+    if (campos_) return campos_.get();
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    pdf_obj* campos = nullptr;
+    protegido(c, [&] {
+        pdf_obj* raiz = pdf_dict_get(c, pdf_trailer(c, d), PDF_NAME(Root));
+        pdf_obj* formulario = pdf_add_new_dict(c, d, 3);
+        fz_try(c) {
+            campos = pdf_dict_put_array(c, formulario, PDF_NAME(Fields), 16);
+            pdf_keep_obj(c, campos);
+            // Every field carries its appearances: readers draw those and make none.
+            pdf_dict_puts(c, formulario, "NeedAppearances", PDF_FALSE);
+            pdf_dict_put(c, raiz, PDF_NAME(AcroForm), formulario);
+        }
+        fz_always(c) { pdf_drop_obj(c, formulario); }
+        fz_catch(c) { fz_rethrow(c); }
+    });
+    campos_ = Obj(ctx_, campos);
+    return campos;
+}
+
+namespace {
+
+// The form's walk: every object once, never deeper or longer than a real form.
+constexpr int PROFUNDIDADE_MAXIMA_FORMULARIO = 32;
+constexpr std::size_t NOS_MAXIMOS_FORMULARIO = 200000;
+
+// Each read is a MuPDF call of its own under `protegido`, so that an error in a
+// broken file (an object that does not resolve) never jumps over the walk's own
+// C++ values; the pointers are borrowed from the open document.
+struct PercursoFormulario {
+    fz_context* c;
+    std::set<int> vistos;
+    std::size_t nos = 0;
+    std::vector<CampoMarcavel> campos;
+
+    pdf_obj* chave(pdf_obj* dicionario, pdf_obj* nome) {
+        pdf_obj* r = nullptr;
+        protegido(c, [&] { r = pdf_is_dict(c, dicionario) ? pdf_dict_get(c, dicionario, nome) : nullptr; });
+        return r;
+    }
+    pdf_obj* caminho(pdf_obj* dicionario, const char* trilha) {
+        pdf_obj* r = nullptr;
+        protegido(c, [&] { r = pdf_dict_getp(c, dicionario, trilha); });
+        return r;
+    }
+    int tamanho(pdf_obj* lista) {
+        int n = 0;
+        protegido(c, [&] { n = pdf_array_len(c, lista); });
+        return n;
+    }
+    pdf_obj* item(pdf_obj* lista, int i) {
+        pdf_obj* r = nullptr;
+        protegido(c, [&] { r = pdf_array_get(c, lista, i); });
+        return r;
+    }
+    bool dicionario(pdf_obj* obj) {
+        bool sim = false;
+        protegido(c, [&] { sim = pdf_is_dict(c, obj); });
+        return sim;
+    }
+    std::string nome(pdf_obj* obj) {
+        const char* n = "";
+        protegido(c, [&] { n = pdf_to_name(c, obj); });
+        return n;
+    }
+    std::string texto(pdf_obj* obj) {
+        const char* t = "";
+        protegido(c, [&] { t = pdf_to_text_string(c, obj); });
+        return t ? t : "";
+    }
+    int inteiro(pdf_obj* obj) {
+        int v = 0;
+        protegido(c, [&] { v = pdf_to_int(c, obj); });
+        return v;
+    }
+    // Counts the node and tells whether it was walked already (or the walk is long enough).
+    bool ja_visto(pdf_obj* obj) {
+        if (++nos > NOS_MAXIMOS_FORMULARIO) return true;
+        int numero = 0;
+        protegido(c, [&] { numero = pdf_is_indirect(c, obj) ? pdf_to_num(c, obj) : 0; });
+        return numero != 0 && !vistos.insert(numero).second;
+    }
+
+    // The appearance states of a widget other than "Off".
+    void estados_do_widget(pdf_obj* widget, std::vector<std::string>& estados) {
+        pdf_obj* normal = caminho(widget, "AP/N");
+        if (!dicionario(normal)) return;
+        int n = 0;
+        protegido(c, [&] { n = pdf_dict_len(c, normal); });
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* k = nullptr;
+            protegido(c, [&] { k = pdf_dict_get_key(c, normal, i); });
+            const std::string estado = nome(k);
+            if (!estado.empty() && estado != "Off" &&
+                std::find(estados.begin(), estados.end(), estado) == estados.end())
+                estados.push_back(estado);
+        }
+    }
+
+    std::string estado_ligado(pdf_obj* widget) {
+        const std::string estado = nome(chave(widget, PDF_NAME(AS)));
+        return estado == "Off" ? std::string() : estado;
+    }
+
+    // A field node with its inherited type, flags and value. A node whose kids
+    // have no names of their own is a terminal field whose kids are its widgets.
+    void campo(pdf_obj* no, const std::string& prefixo, pdf_obj* tipo, pdf_obj* flags, pdf_obj* valor,
+               int profundidade) {
+        if (profundidade > PROFUNDIDADE_MAXIMA_FORMULARIO || !dicionario(no) || ja_visto(no)) return;
+        if (pdf_obj* t = chave(no, PDF_NAME(FT))) tipo = t;
+        if (pdf_obj* f = chave(no, PDF_NAME(Ff))) flags = f;
+        if (pdf_obj* v = chave(no, PDF_NAME(V))) valor = v;
+        std::string completo = prefixo;
+        if (pdf_obj* t = chave(no, PDF_NAME(T)))
+            completo = prefixo.empty() ? texto(t) : prefixo + "." + texto(t);
+
+        pdf_obj* filhos = chave(no, PDF_NAME(Kids));
+        const int n = std::min(tamanho(filhos), static_cast<int>(NOS_MAXIMOS_FORMULARIO));
+        bool filhos_sao_campos = false;
+        for (int i = 0; i < n && !filhos_sao_campos; ++i)
+            filhos_sao_campos = chave(item(filhos, i), PDF_NAME(T)) != nullptr;
+        if (filhos_sao_campos) {
+            for (int i = 0; i < n; ++i) campo(item(filhos, i), completo, tipo, flags, valor, profundidade + 1);
+            return;
+        }
+
+        // Check boxes only: radio buttons and push buttons are buttons too.
+        constexpr int RADIO = 1 << 15, BOTAO = 1 << 16;
+        if (nome(tipo) != "Btn" || (inteiro(flags) & (RADIO | BOTAO))) return;
+        CampoMarcavel lido{completo, {}, nome(valor)};
+        estados_do_widget(no, lido.estados);
+        // A value kept only in the widget's state, as some writers leave it.
+        if (!valor) lido.valor = estado_ligado(no);
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* widget = item(filhos, i);
+            if (!dicionario(widget) || ja_visto(widget)) continue;
+            estados_do_widget(widget, lido.estados);
+            if (!valor && lido.valor.empty()) lido.valor = estado_ligado(widget);
+        }
+        campos.push_back(std::move(lido));
+    }
+};
+
+}  // namespace
+
+std::vector<CampoMarcavel> DocumentoPdf::caixas_de_marcar() {
+    exigir_aberto(doc_);
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    PercursoFormulario percurso{c, {}, 0, {}};
+    pdf_obj* trailer = nullptr;
+    protegido(c, [&] { trailer = pdf_trailer(c, d); });
+    pdf_obj* campos = percurso.caminho(trailer, "Root/AcroForm/Fields");
+    const int n = percurso.tamanho(campos);
+    for (int i = 0; i < n && percurso.nos <= NOS_MAXIMOS_FORMULARIO; ++i)
+        percurso.campo(percurso.item(campos, i), "", nullptr, nullptr, nullptr, 0);
+    return std::move(percurso.campos);
 }
 
 Obj DocumentoPdf::fonte_cid(const Fonte& fonte) {

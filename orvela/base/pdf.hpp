@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "orvela/base/erros.hpp"
+#include "orvela/base/geometria.hpp"
 #include "orvela/base/imagem.hpp"
 
 // MuPDF's handles, incomplete here.
@@ -136,6 +137,28 @@ std::string num(double valor);
 
 class DocumentoPdf;
 
+// A check box form field placed on a page: a widget that carries its own
+// appearance for each state, so that every reader draws it alike and none has to
+// make one up. The appearances are content operators in the box's own space
+// (origin at its bottom-left corner, one unit a point).
+struct CaixaDeMarcar {
+    std::string nome;         // the field's name
+    std::string dica;         // what readers show over the box
+    std::string estado;       // the name of the ticked state ("Off" is unticked)
+    Retangulo caixa;          // top-down points on the page
+    std::string marcada;      // the ticked appearance
+    std::string desmarcada;   // the unticked appearance
+};
+
+// A check box field as read back from a file: its full name, the names of its
+// ticked states (every appearance state but "Off") and its value, empty or "Off"
+// when it is not ticked.
+struct CampoMarcavel {
+    std::string nome;
+    std::vector<std::string> estados;
+    std::string valor;
+};
+
 // One page being written. Coordinates given to the helpers are PDF points with the
 // origin at the top-left corner and y growing downward; `y_pdf` turns such a y
 // into the page's own bottom-up coordinate for operators we write ourselves.
@@ -159,19 +182,24 @@ public:
     // An ExtGState with fill (ca) and stroke (CA) opacity; equal pairs share one name.
     std::string estado_grafico(double opacidade_preenchimento, double opacidade_traco = 1.0);
 
+    // Adds a check box field on this page and to the document's form.
+    void caixa_de_marcar(const CaixaDeMarcar& caixa);
+
     int indice() const { return indice_; }
     DocumentoPdf& documento() const { return *doc_; }
 
 private:
     friend class DocumentoPdf;
-    PaginaPdf(DocumentoPdf& doc, int indice, double largura, double altura, Obj recursos,
-              Obj conteudo_ref);
+    PaginaPdf(DocumentoPdf& doc, int indice, double largura, double altura, double sangria,
+              Obj objeto, Obj recursos, Obj conteudo_ref);
     pdf_obj* subdicionario(const char* nome);  // Resources/<nome>, made on first use
     void gravar();                             // writes the content stream if changed
 
     DocumentoPdf* doc_;
     int indice_;
     double largura_, altura_;
+    double sangria_;  // the content is shifted by it; annotations are not
+    Obj objeto_;  // the page dictionary
     Obj recursos_;
     Obj conteudo_ref_;
     Buffer conteudo_;
@@ -192,6 +220,9 @@ public:
     static DocumentoPdf criar(ContextoPtr ctx);
     // Opens an existing PDF; a file that cannot be opened is an Erro arquivo_ilegivel.
     static DocumentoPdf abrir(ContextoPtr ctx, const std::filesystem::path& caminho);
+    // Opens a PDF held in memory (the bytes are copied); bytes that are no PDF are
+    // an Erro pdf_invalido.
+    static DocumentoPdf abrir(ContextoPtr ctx, const std::uint8_t* dados, std::size_t tamanho);
 
     ~DocumentoPdf();
     DocumentoPdf(DocumentoPdf&& outro) noexcept;
@@ -257,6 +288,9 @@ public:
     Imagem rasterizar(int indice, double escala);
     // Writes pending page contents into their streams.
     void gravar_paginas();
+    // The check box fields of the document's form, in the form's order. Hostile
+    // forms (cycles, absurd depth) are walked once per object and bounded.
+    std::vector<CampoMarcavel> caixas_de_marcar();
 
 private:
     DocumentoPdf(ContextoPtr ctx, pdf_document* doc) : ctx_(std::move(ctx)), doc_(doc) {}
@@ -266,7 +300,10 @@ private:
     std::map<fz_font*, Obj> fontes_cid_;
     std::map<fz_font*, Obj> fontes_simples_;
     std::map<fz_font*, std::map<int, char32_t>> glifos_usados_;
+    Obj campos_;  // the form's Fields array, made with the first field
 
+    friend class PaginaPdf;
+    pdf_obj* campos_do_formulario();
     void reduzir_fontes();
 };
 

@@ -74,6 +74,12 @@ PreviewResult::PreviewResult(std::vector<Miniatura> miniaturas, std::vector<Cove
       classic_photo_id_(std::move(classic_photo_id)),
       classic_photo_target_(classic_photo_target) {}
 
+std::string nota_da_prova(const ConfigCampos& config, bool caixas) {
+    if (caixas && config.nota_capa == ConfigCampos{}.nota_capa)
+        return "MARQUE AS CAIXAS DAS FAVORITAS AO LADO DOS CÓDIGOS E DEVOLVA ESTE PDF";
+    return config.nota_capa;
+}
+
 double sangria_em_pontos(const ConfigCampos& config) {
     if (!(config.sangria_mm > 0.0)) return 0.0;  // not-a-number too
     return std::min(config.sangria_mm, SANGRIA_MAXIMA_MM) / 25.4 * 72.0;

@@ -70,6 +70,8 @@ struct ConfigCampos {
     Modo modo = Modo::prova;         // mode of a newly composed plan
     std::int64_t semente = 0;        // seed of a newly composed plan
     std::vector<std::string> cover_ids{};  // cover photographs chosen by hand, in order
+    bool formulario = true;                 // proofs: a "favorita" box beside each code
+    std::vector<std::string> selecao{};    // codes of the chosen photographs; empty keeps all
 
     bool operator==(const ConfigCampos&) const = default;
 };
@@ -87,6 +89,10 @@ public:
 
     bool operator==(const Config&) const = default;
 };
+
+// The line under a proof cover's call: the photographer's own, or, while it is still
+// the default, one that tells the client to tick the boxes when the proof has them.
+std::string nota_da_prova(const ConfigCampos& config, bool caixas);
 
 // The bleed in PDF points, `sangria_mm` held within 0..SANGRIA_MAXIMA_MM.
 double sangria_em_pontos(const ConfigCampos& config);

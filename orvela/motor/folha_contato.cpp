@@ -19,6 +19,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/fotos/raw.hpp"
 #include "orvela/motor/capa_interno.hpp"
+#include "orvela/motor/escolhas.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/folha_contato_interno.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
@@ -237,6 +238,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
 
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     std::vector<Foto> fotos = listar_fotos(completa.pasta, completa.recursivo);
+    if (!completa.selecao.empty()) fotos = so_escolhidas(fotos, completa.selecao);
     if (completa.limite > 0 && static_cast<int>(fotos.size()) > completa.limite)
         fotos.resize(completa.limite);
     if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
@@ -278,8 +280,13 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     OpcoesDocumento opcoes;
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
-    opcoes.rodape = completa.mostrar_codigos ? "ANOTE OS CÓDIGOS DAS FOTOS ESCOLHIDAS" : "";
-    opcoes.nota_capa = completa.mostrar_codigos ? completa.nota_capa : "";
+    // Boxes only in a proof that shows its codes: a box names the photograph by its code.
+    const bool caixas = completa.formulario && completa.mostrar_codigos && completa.modo == Modo::prova;
+    opcoes.rodape = !completa.mostrar_codigos ? ""
+                    : caixas              ? "MARQUE AS FAVORITAS NAS CAIXAS E DEVOLVA ESTE PDF"
+                                          : "ANOTE OS CÓDIGOS DAS FOTOS ESCOLHIDAS";
+    opcoes.nota_capa = completa.mostrar_codigos ? nota_da_prova(completa, caixas) : "";
+    opcoes.formulario = caixas;
     opcoes.estudio = completa.estudio;
     opcoes.site = completa.site;
     opcoes.paleta = paleta_paginas(completa.fundo_paginas);

@@ -9,6 +9,7 @@
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/compositor.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/motor/escolhas.hpp"
 
 namespace orvela {
 
@@ -79,6 +80,7 @@ AnalysisResult medir(const std::vector<Foto>& fotos, const Progresso& progresso,
 AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
                                 const Cancelar& cancelar, bool require_photos) {
     std::vector<Foto> fotos = listar_fotos(config.pasta, config.recursivo);
+    if (!config.selecao.empty()) fotos = so_escolhidas(fotos, config.selecao);
     if (config.limite > 0 && fotos.size() > static_cast<std::size_t>(config.limite))
         fotos.resize(static_cast<std::size_t>(config.limite));
     if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");

@@ -463,7 +463,9 @@ Documento novo_documento_editorial(const Config& config, Modo mode,
     OpcoesDocumento opcoes;
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
-    opcoes.nota_capa = mode == Modo::prova ? config.nota_capa : "";
+    const bool caixas = config.formulario && mode == Modo::prova;
+    opcoes.nota_capa = mode == Modo::prova ? nota_da_prova(config, caixas) : "";
+    opcoes.formulario = caixas;
     opcoes.estudio = config.estudio;
     opcoes.site = config.site;
     opcoes.paleta = paleta_paginas(config.fundo_paginas);
@@ -495,7 +497,7 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode,
          config.subtitulo, config.estudio, config.site, config.cor_fundo, config.fundo_paginas,
          config.sombra_fotos, std::string(nome(config.qualidade)), config.marca_dagua,
          config.marca_opacidade, config.marca_largura, config.foto_capa_id, config.capa_foco_x,
-         config.capa_foco_y, config.capa_zoom, config.capa_enquadramento, logo});
+         config.capa_foco_y, config.capa_zoom, config.capa_enquadramento, logo, config.formulario});
 }
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,

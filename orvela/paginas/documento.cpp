@@ -132,6 +132,7 @@ Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
       p_(opcoes.paleta),
       p_capa_(opcoes.paleta_capa.value_or(opcoes.paleta)),
       sombra_fotos_(opcoes.sombra_fotos),
+      formulario_(opcoes.formulario),
       sangria_(opcoes.sangria > 0.0 ? opcoes.sangria : 0.0),
       paisagem_(paisagem),
       tamanho_(paisagem ? A4_PAISAGEM : A4),
@@ -232,6 +233,57 @@ void Documento::desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, dou
                     " l S Q");
 }
 
+namespace {
+
+// The "favorita" box: its side for a code of a given size and its gap to the code.
+double lado_da_caixa(double tamanho_codigo) { return 1.25 * tamanho_codigo; }
+constexpr double VAO_DA_CAIXA = 4.0;
+constexpr double TRACO_DA_CAIXA = 0.6;
+
+}  // namespace
+
+double Documento::largura_do_codigo(double largura_foto) const {
+    double reservado = 8.0;
+    if (com_caixas()) reservado += 2.0 * (lado_da_caixa(7.2) + VAO_DA_CAIXA);
+    return std::max(1.0, largura_foto - reservado);
+}
+
+void Documento::escrever_codigo(pdf::PaginaPdf& pagina, const std::string& codigo,
+                                const LegendaEncaixada& legenda, double centro, double linha_base,
+                                double fundo_foto) {
+    tipo_.escrever(pagina, centro, linha_base, legenda.texto, PapelTipografico::sans_medio,
+                   legenda.tamanho, p_.apagado, legenda.entreletra, Alinhamento::centro);
+    if (!com_caixas()) return;
+
+    const double lado = lado_da_caixa(legenda.tamanho);
+    const double largura_texto = tipo_.largura(legenda.texto, PapelTipografico::sans_medio,
+                                               legenda.tamanho, legenda.entreletra);
+    // The box sits on the code's line, its bottom a little under the baseline as
+    // descenders go, and always clear of the photograph above it.
+    const double x0 = centro + largura_texto / 2.0 + VAO_DA_CAIXA;
+    const double y0 = std::max(fundo_foto + 1.0, linha_base + 1.5 - lado);
+    const Retangulo caixa{x0, y0, x0 + lado, y0 + lado};
+
+    // Both appearances in the box's own space: the outline in the code's colour,
+    // and for the ticked state a check mark in the page's text colour.
+    const double m = TRACO_DA_CAIXA / 2.0;
+    const std::string contorno = "q " + rgb(p_.apagado) + " RG " + num(TRACO_DA_CAIXA) + " w " +
+                                 num(m) + " " + num(m) + " " + num(lado - 2.0 * m) + " " +
+                                 num(lado - 2.0 * m) + " re S Q";
+    const std::string visto = "q " + rgb(p_.texto) + " RG " + num(lado * 0.14) + " w 1 J 1 j " +
+                              num(lado * 0.22) + " " + num(lado * 0.52) + " m " + num(lado * 0.42) +
+                              " " + num(lado * 0.28) + " l " + num(lado * 0.80) + " " +
+                              num(lado * 0.78) + " l S Q";
+    pagina.caixa_de_marcar(pdf::CaixaDeMarcar{
+        .nome = codigo,
+        .dica = "Favorita: " + codigo,
+        .estado = ESTADO_FAVORITA,
+        .caixa = caixa,
+        .marcada = contorno + "\n" + visto,
+        .desmarcada = contorno,
+    });
+}
+
 pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template& template_,
                                        const MapaAssets& assets) {
     if (!paisagem_) throw ErroContrato("páginas editoriais exigem A4 paisagem");
@@ -279,14 +331,12 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
         if (modo_ != Modo::prova || !com_legenda) continue;
         const Retangulo faixa = em_pontos(slot.caption, tamanho_);
         const double base = faixa.largura() >= 150.0 ? 7.2 : 6.2;
-        const LegendaEncaixada legenda = encaixar_legenda_na_foto(
-            tipo_, label, std::max(1.0, foto.largura() - 8.0), base);
+        const LegendaEncaixada legenda =
+            encaixar_legenda_na_foto(tipo_, label, largura_do_codigo(foto.largura()), base);
         // Just under the photograph it names (the gap a caption keeps below the top
         // of its band), never lower than the band allows.
         const double linha_base = std::min(faixa.y1 - 2.0, foto.y1 + legenda.tamanho + 2.0);
-        tipo_.escrever(pagina, (foto.x0 + foto.x1) / 2.0, linha_base, legenda.texto,
-                       PapelTipografico::sans_medio, legenda.tamanho, p_.apagado,
-                       legenda.entreletra, Alinhamento::centro);
+        escrever_codigo(pagina, label, legenda, (foto.x0 + foto.x1) / 2.0, linha_base, foto.y1);
     }
     return pagina;
 }
@@ -449,10 +499,9 @@ void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const
 
     const double base = foto.largura() > 150.0 ? 7.2 : 6.2;
     const LegendaEncaixada legenda =
-        encaixar_legenda_na_foto(tipo_, rotulo, std::max(1.0, foto.largura() - 8.0), base);
-    tipo_.escrever(pagina, (foto.x0 + foto.x1) / 2.0, foto.y1 + altura_legenda - 6.5, legenda.texto,
-                   PapelTipografico::sans_medio, legenda.tamanho, p_.apagado, legenda.entreletra,
-                   Alinhamento::centro);
+        encaixar_legenda_na_foto(tipo_, rotulo, largura_do_codigo(foto.largura()), base);
+    escrever_codigo(pagina, rotulo, legenda, (foto.x0 + foto.x1) / 2.0, foto.y1 + altura_legenda - 6.5,
+                    foto.y1);
 }
 
 void Documento::salvar(const std::filesystem::path& caminho) {

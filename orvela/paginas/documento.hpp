@@ -27,6 +27,8 @@
 
 namespace orvela {
 
+struct LegendaEncaixada;
+
 // A photograph ready to embed: its encoded bytes (JPEG, kept as they are) and
 // their pixel size. Immutable; copies share the bytes.
 class RenderAsset {
@@ -72,8 +74,15 @@ struct OpcoesDocumento {
     Modo modo = Modo::prova;
     std::optional<Paleta> paleta_capa;        // cover palette; the page palette when absent
     bool sombra_fotos = false;
+    // Proofs only: a "favorita" check box beside each code, a form field named
+    // after the code, so that the client ticks the chosen photographs in the PDF.
+    bool formulario = false;
     double sangria = 0.0;  // bleed around every page, in points (0: none)
 };
+
+// The name of the ticked state of a "favorita" box: it tells our boxes from any
+// other form's check boxes when a returned proof is read.
+inline constexpr const char* ESTADO_FAVORITA = "Favorita";
 
 // Where the cover page's own text goes, in points from the top of the page
 // (baselines, and the logo's rectangle). The logo fits LOGO_CAPA_ALTURA_MAXIMA in
@@ -158,6 +167,8 @@ public:
     const Paleta& p() const { return p_; }
     const Paleta& p_capa() const { return p_capa_; }
     bool sombra_fotos() const { return sombra_fotos_; }
+    // Whether codes get their "favorita" boxes (proofs with a form only).
+    bool com_caixas() const { return formulario_ && modo_ == Modo::prova; }
     double sangria() const { return sangria_; }
     bool paisagem() const { return paisagem_; }
     TamanhoPagina tamanho() const { return tamanho_; }
@@ -185,11 +196,20 @@ private:
     void desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor, double espessura);
     void desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1, const Cor& cor,
                         double espessura);
+    // The width a code may take under a photograph `largura_foto` wide, the box
+    // and its gap set aside on both sides so that the centred code keeps its box
+    // within the photograph's width.
+    double largura_do_codigo(double largura_foto) const;
+    // The code centred on `centro` at `linha_base`, then its box just right of it,
+    // never above `fundo_foto` (the photograph's bottom edge).
+    void escrever_codigo(pdf::PaginaPdf& pagina, const std::string& codigo, const LegendaEncaixada& legenda,
+                         double centro, double linha_base, double fundo_foto);
 
     std::string titulo_, subtitulo_, rodape_, nota_capa_, estudio_, site_;
     Paleta p_;
     Paleta p_capa_;
     bool sombra_fotos_;
+    bool formulario_;
     double sangria_;
     bool paisagem_;
     TamanhoPagina tamanho_;

@@ -105,7 +105,7 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         // abbreviations and flags with values
         {{"p", "--s", "x"},
          "opção ambígua: --s pode corresponder a --saida, --site, --sangria, --sem-capa, --semente, "
-         "--salvar-projeto, --sobrescrever, --subpastas"},
+         "--salvar-projeto, --sobrescrever, --subpastas, --sem-formulario, --selecao"},
         {{"p", "--sobrescrever=sim"}, "opção --sobrescrever: argumento explícito ignorado: 'sim'"},
     };
     for (const auto& caso : casos) {

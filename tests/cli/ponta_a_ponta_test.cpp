@@ -293,7 +293,7 @@ TEST(PontaAPontaCapa, TextoDaCapaDaAmostraCabeNaPagina) {
         // word: compare without spaces.
         junto.erase(std::remove(junto.begin(), junto.end(), ' '), junto.end());
         for (const std::string esperado :
-             {"PROVASDOENSAIO", "Escolhasuasfavoritas", "CADAFOTOTRAZSEUCÓDIGOLOGOABAIXO"})
+             {"PROVASDOENSAIO", "Escolhasuasfavoritas", "MARQUEASCAIXASDASFAVORITASAOLADODOSCÓDIGOSEDEVOLVAESTEPDF"})
             EXPECT_NE(junto.find(esperado), std::string::npos) << esperado << "\n" << junto;
         // No two lines of text overlap, the site included.
         for (std::size_t i = 0; i < palavras.size(); ++i)

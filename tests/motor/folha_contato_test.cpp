@@ -110,7 +110,7 @@ TEST(GerarFolha, PaginasCapaFalhasERelatos) {
         std::vector<std::string> esperados_codigos;
         for (int i = 1; i <= 10; ++i) esperados_codigos.push_back("IMG_" + std::to_string(i));
         EXPECT_EQ(codigos, esperados_codigos) << *texto;
-        EXPECT_NE(texto->find("ANOTE OS CÓDIGOS DAS FOTOS ESCOLHIDAS"), std::string::npos);
+        EXPECT_NE(texto->find("MARQUE AS FAVORITAS NAS CAIXAS E DEVOLVA ESTE PDF"), std::string::npos);
         EXPECT_NE(texto->find("03 / 03"), std::string::npos);
     }
 }

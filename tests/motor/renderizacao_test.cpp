@@ -252,7 +252,14 @@ TEST(DocumentoEditorial, NotaDaCapaPorModoEAvisosDoLogo) {
     Sessao s;
     const Config cfg = s.config({.estudio = "Lume", .sombra_fotos = true}).com_padroes();
     Documento prova = novo_documento_editorial(cfg, Modo::prova);
-    EXPECT_EQ(prova.nota_capa(), "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO");
+    EXPECT_EQ(prova.nota_capa(), "MARQUE AS CAIXAS DAS FAVORITAS AO LADO DOS CÓDIGOS E DEVOLVA ESTE PDF");
+    EXPECT_TRUE(prova.com_caixas());
+    Config sem_caixas = cfg;
+    sem_caixas.formulario = false;
+    EXPECT_EQ(novo_documento_editorial(sem_caixas, Modo::prova).nota_capa(), "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO");
+    Config propria = cfg;  // the photographer's own line stays, boxes or not
+    propria.nota_capa = "Escolha até 30 fotos";
+    EXPECT_EQ(novo_documento_editorial(propria, Modo::prova).nota_capa(), "Escolha até 30 fotos");
     EXPECT_EQ(prova.cover_warnings(), std::vector<CoverWarning>{aviso_logo_ausente()});
     EXPECT_FALSE(prova.logo());
     EXPECT_DOUBLE_EQ(prova.logo_proporcao(), 40.0 / 21.0);
@@ -402,7 +409,7 @@ TEST(ImpressaoDoEstilo, LogoPorCaminhoTamanhoEData) {
     gravar_logo(logo, 60);
     const Config cfg(ConfigCampos{.pasta = pasta.caminho().string(), .logo = " " + logo.string()});
     const nlohmann::json estilo = assinatura_do_estilo(cfg, Modo::prova, 7);
-    ASSERT_EQ(estilo.size(), 20u);
+    ASSERT_EQ(estilo.size(), 21u);
     EXPECT_EQ(estilo[0], "prova");
     EXPECT_EQ(estilo[1], 7);
     EXPECT_EQ(estilo[19][0], logo.string());

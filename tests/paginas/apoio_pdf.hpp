@@ -131,6 +131,37 @@ inline std::string winansi(const std::string& utf8) {
     return s;
 }
 
+// A check box widget of a page as written: its field name, rectangle in top-down
+// points, value, appearance state and the names of its normal appearances.
+struct CaixaEscrita {
+    std::string nome;
+    double x0, y0, x1, y1;
+    std::string valor, estado;
+    std::vector<std::string> aparencias;
+};
+inline std::vector<CaixaEscrita> caixas_da_pagina(pdf::DocumentoPdf& doc, int indice) {
+    fz_context* c = doc.contexto()->get();
+    pdf_document* d = doc.get();
+    std::vector<CaixaEscrita> caixas;
+    pdf::protegido(c, [&] {
+        pdf_obj* pagina = pdf_lookup_page_obj(c, d, indice);
+        const float altura = pdf_to_real(c, pdf_array_get(c, pdf_dict_get(c, pagina, PDF_NAME(MediaBox)), 3));
+        pdf_obj* anotacoes = pdf_dict_get(c, pagina, PDF_NAME(Annots));
+        for (int i = 0; i < pdf_array_len(c, anotacoes); ++i) {
+            pdf_obj* w = pdf_array_get(c, anotacoes, i);
+            const fz_rect r = pdf_dict_get_rect(c, w, PDF_NAME(Rect));
+            CaixaEscrita caixa{pdf_to_text_string(c, pdf_dict_get(c, w, PDF_NAME(T))), r.x0, altura - r.y1,
+                               r.x1, altura - r.y0, pdf_to_name(c, pdf_dict_get(c, w, PDF_NAME(V))),
+                               pdf_to_name(c, pdf_dict_get(c, w, PDF_NAME(AS))), {}};
+            pdf_obj* normal = pdf_dict_getp(c, w, "AP/N");
+            for (int k = 0; k < pdf_dict_len(c, normal); ++k)
+                caixa.aparencias.push_back(pdf_to_name(c, pdf_dict_get_key(c, normal, k)));
+            caixas.push_back(std::move(caixa));
+        }
+    });
+    return caixas;
+}
+
 // Output of a shell command, or nothing when the tool is not installed.
 inline std::optional<std::string> rodar(const std::string& ferramenta,
                                         const std::string& argumentos, int* status = nullptr) {

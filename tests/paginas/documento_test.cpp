@@ -176,6 +176,73 @@ TEST(Documento, CodigoLogoAbaixoDaSuaFoto) {
     }
 }
 
+TEST(Documento, CaixaDeFavoritaAoLadoDoCodigoForaDaFoto) {
+    // Every code of a proof with a form gets its box: named after the code, right
+    // of it, under the photograph and within its width, unticked, with both
+    // appearances. The same pages without the form, or in a photobook, have none.
+    struct Caso {
+        std::string modelo;
+        int w, h;
+    };
+    for (const Caso& caso : {Caso{"single-full", 200, 300}, Caso{"single-full", 300, 200},
+                             Caso{"quad-columns", 300, 200}, Caso{"pair-asymmetric-left", 200, 300}}) {
+        SCOPED_TRACE(caso.modelo + " " + std::to_string(caso.w) + "×" + std::to_string(caso.h));
+        teste::PastaTemporaria pasta;
+        Documento d = documento("prova", true, OpcoesDocumento{.formulario = true});
+        const Template& modelo = template_por_id(caso.modelo);
+        std::vector<std::string> ids;
+        MapaAssets assets;
+        for (std::size_t i = 0; i < modelo.slots().size(); ++i) {
+            const std::string id = "/s/DSC_" + std::to_string(4100 + i) + ".jpg";
+            ids.push_back(id);
+            assets.emplace(id, RenderAsset(id, "DSC_" + std::to_string(4100 + i),
+                                           jpeg_teste(caso.w, caso.h, static_cast<int>(i)), caso.w, caso.h));
+        }
+        d.render_page(pagina(caso.modelo, ids), modelo, assets);
+        d.salvar(pasta / "p.pdf");
+
+        auto reaberto = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pasta / "p.pdf");
+        const std::string conteudo = conteudo_pagina(reaberto, 0);
+        const auto imagens = imagens_desenhadas(conteudo, H);
+        const auto textos = textos_desenhados(conteudo, H);
+        const auto caixas = teste::caixas_da_pagina(reaberto, 0);
+        ASSERT_EQ(caixas.size(), imagens.size());
+        ASSERT_EQ(textos.size(), imagens.size());
+        for (std::size_t i = 0; i < caixas.size(); ++i) {
+            const auto& caixa = caixas[i];
+            const auto& foto = imagens[i];
+            const auto& texto = textos[i];
+            EXPECT_EQ(caixa.nome, "DSC_" + std::to_string(4100 + i));
+            const double fim_do_codigo =
+                texto.x + d.tipo().largura(caixa.nome, PapelTipografico::sans_medio, texto.tamanho, texto.entreletra);
+            EXPECT_GT(caixa.x0, fim_do_codigo);
+            EXPECT_LE(caixa.x1, foto.x + foto.largura);
+            EXPECT_GE(caixa.y0, foto.y + foto.altura);  // never over the picture
+            EXPECT_LT(caixa.y0, texto.y);                // on the code's line
+            EXPECT_GT(caixa.y1, texto.y - 1.0);
+            EXPECT_NEAR(caixa.x1 - caixa.x0, caixa.y1 - caixa.y0, 0.01);
+            EXPECT_EQ(caixa.valor, "Off");
+            EXPECT_EQ(caixa.estado, "Off");
+            EXPECT_NE(std::find(caixa.aparencias.begin(), caixa.aparencias.end(), ESTADO_FAVORITA),
+                      caixa.aparencias.end());
+            EXPECT_NE(std::find(caixa.aparencias.begin(), caixa.aparencias.end(), "Off"), caixa.aparencias.end());
+        }
+        const auto campos = reaberto.caixas_de_marcar();
+        ASSERT_EQ(campos.size(), caixas.size());
+    }
+    for (const auto& [modo, formulario] : {std::pair{"prova", false}, std::pair{"fotolivro", true}}) {
+        SCOPED_TRACE(std::string(modo) + (formulario ? " com formulário" : " sem formulário"));
+        teste::PastaTemporaria pasta;
+        Documento d = documento(modo, true, OpcoesDocumento{.formulario = formulario});
+        const RenderAsset foto = asset_teste("IMG_0001", 200, 300);
+        d.render_page(pagina("single-full", {foto.id()}), template_por_id("single-full"), {{foto.id(), foto}});
+        d.salvar(pasta / "p.pdf");
+        auto reaberto = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pasta / "p.pdf");
+        EXPECT_TRUE(teste::caixas_da_pagina(reaberto, 0).empty());
+        EXPECT_TRUE(reaberto.caixas_de_marcar().empty());
+    }
+}
+
 TEST(Documento, JpegEmbutidoSemRecodificar) {
     teste::PastaTemporaria pasta;
     Documento d = documento();

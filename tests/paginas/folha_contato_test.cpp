@@ -204,5 +204,27 @@ TEST(FolhaContato, CartaoFotoContidaELegendaSobFoto) {
     EXPECT_LE(textos[0].y, cel.y1);  // inside its own cell
 }
 
+TEST(FolhaContato, CartaoDaProvaComCaixaSobAFoto) {
+    // A proof's card with a form: the box right of its code, inside the cell,
+    // under the photograph. A card without a code has no box to name.
+    teste::PastaTemporaria tmp;
+    const Retangulo cel{100.0, 100.0, 300.0, 250.0};
+    {
+        Documento doc = documento({.formulario = true});
+        pdf::PaginaPdf& pagina = doc.nova_pagina();
+        doc.cartao(pagina, cel, teste::jpeg_teste(300, 200), 1.5, "IMG_0042");
+        doc.cartao(pagina, {400.0, 100.0, 600.0, 250.0}, teste::jpeg_teste(200, 300), 2.0 / 3.0, "");
+        doc.salvar(tmp / "c.pdf");
+    }
+    auto lido = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "c.pdf");
+    const auto caixas = teste::caixas_da_pagina(lido, 0);
+    ASSERT_EQ(caixas.size(), 1u);
+    EXPECT_EQ(caixas[0].nome, "IMG_0042");
+    EXPECT_GE(caixas[0].y0, 107.0 + 124.0);
+    EXPECT_LE(caixas[0].y1, cel.y1);
+    EXPECT_GT(caixas[0].x0, 200.0);
+    EXPECT_LE(caixas[0].x1, 107.0 + 186.0);
+}
+
 }  // namespace
 }  // namespace orvela

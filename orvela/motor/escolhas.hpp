@@ -1,0 +1,59 @@
+#pragma once
+// The client's choice coming back: the "favorita" boxes ticked in a returned
+// proof, or the codes of a list pasted from a message; matching them to the
+// session's photographs; and copying the chosen originals out.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orvela/fotos/imagens.hpp"
+
+namespace orvela {
+
+// What a file of choices holds.
+struct EscolhasLidas {
+    bool da_prova = false;               // a returned proof, not a list
+    std::vector<std::string> entradas;   // ticked codes, or the list's entries as written
+    std::vector<std::string> da_prova_toda;  // every code with a box in the proof
+};
+
+// Reads a returned proof or a list of codes. A proof is a PDF with our boxes;
+// a PDF without them or damaged is refused (Erro pdf_invalido), as is a file that
+// is neither a PDF nor UTF-8 text (valor_invalido). An unreadable or oversized
+// list is an Erro arquivo_ilegivel.
+EscolhasLidas ler_escolhas(const std::filesystem::path& arquivo);
+// The same from bytes already read; `nome` names the file in messages.
+EscolhasLidas ler_escolhas(const std::uint8_t* dados, std::size_t tamanho, const std::string& nome);
+
+// The entries of a list: separated by commas, semicolons, spaces, tabs or new
+// lines, with a final full stop dropped ("IMG_3.").
+std::vector<std::string> entradas_da_lista(std::string_view texto);
+
+// Entries matched against the codes of the session (in its order): an entry
+// matches a code exactly, then regardless of ASCII case, then once more with its
+// extension left out ("img_0001.JPG" is IMG_0001). The chosen codes come in the
+// session's order, each once.
+struct Conferencia {
+    std::vector<std::string> escolhidos;
+    std::vector<std::string> desconhecidos;  // entries that match no code, as written
+};
+Conferencia conferir(const std::vector<std::string>& entradas, const std::vector<std::string>& codigos);
+
+// The codes of a session's photographs, in the session's order.
+std::vector<std::string> codigos_das_fotos(const std::vector<Foto>& fotos);
+
+// The photographs whose codes are among `codigos`, in the session's order. A code
+// that matches none is an Erro valor_invalido naming it.
+std::vector<Foto> so_escolhidas(const std::vector<Foto>& fotos, const std::vector<std::string>& codigos);
+
+// Copies every file of the chosen photographs (their twins, RAW included) into
+// `destino`, made when missing, never replacing anything: when a name is taken
+// there nothing is copied (Erro destino_existe naming the files), and a copy that fails
+// half-way takes back what it had copied. Modification times are kept. Returns
+// the number of files copied.
+int copiar_escolhidas(const std::vector<Foto>& escolhidas, const std::filesystem::path& destino);
+
+}  // namespace orvela
