@@ -72,6 +72,39 @@ ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>&
     };
 }
 
+ProjectState livro_das_escolhidas(const ProjectState& state, const std::vector<PhotoInfo>& photos,
+                                  const std::vector<std::string>& codigos, const Compor& compor) {
+    const std::set<std::string> pedidos(codigos.begin(), codigos.end());
+    std::vector<PhotoInfo> escolhidas;
+    std::set<std::string> ids;
+    for (const PhotoInfo& foto : photos) {
+        if (!pedidos.contains(foto.label)) continue;
+        escolhidas.push_back(foto);
+        ids.insert(foto.id);
+    }
+    if (escolhidas.empty())
+        throw Erro(CodigoErro::valor_invalido, "Nenhuma das fotos escolhidas pelo cliente está nesta sessão.");
+    ConfigCampos campos = state.config;
+    campos.modo = Modo::fotolivro;
+    campos.marca_dagua = campos.mostrar_codigos = false;
+    std::erase_if(campos.cover_ids, [&](const std::string& id) { return !ids.contains(id); });
+    ProjectConfig config(std::move(campos));
+    const std::int64_t semente = state.plan.seed;
+    BookPlan plano = compor ? compor(escolhidas, Modo::fotolivro, semente, config.cover_ids)
+                            : compose(escolhidas, Modo::fotolivro, semente, config.cover_ids);
+    std::vector<std::string> caminhos = state.photo_paths;
+    const std::set<std::string> conhecidos(caminhos.begin(), caminhos.end());
+    for (const PhotoInfo& foto : photos)
+        if (!conhecidos.contains(foto.id)) caminhos.push_back(foto.id);
+    return ProjectState{
+        .config = std::move(config),
+        .plan = std::move(plano),
+        .photo_paths = std::move(caminhos),
+        .cache_keys = state.cache_keys,
+        .previous_plan = state.plan,
+    };
+}
+
 ProjectState undo_regeneration(const ProjectState& state) {
     if (!state.previous_plan)
         throw Erro(CodigoErro::valor_invalido, "Não há uma regeneração para desfazer.");

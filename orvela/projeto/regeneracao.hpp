@@ -32,6 +32,15 @@ using Compor = std::function<BookPlan(const std::vector<PhotoInfo>& photos, Modo
 ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>& photos,
                         const Compor& compor = {});
 
+// The photobook of the client's choice: the measured photographs whose codes are
+// among `codigos`, composed anew in the photobook mode with the project's seed and
+// the chosen ones among the cover photographs picked by hand. Every measured
+// photograph stays in the project, so the others are out of the book and a later
+// regeneration leaves them out too; the current plan is kept as previous_plan.
+// Throws Erro valor_invalido when no measured photograph has one of the codes.
+ProjectState livro_das_escolhidas(const ProjectState& state, const std::vector<PhotoInfo>& photos,
+                                  const std::vector<std::string>& codigos, const Compor& compor = {});
+
 // Back to the plan before the last regeneration, with its seed. Throws Erro valor_invalido
 // "Não há uma regeneração para desfazer." when there is none.
 ProjectState undo_regeneration(const ProjectState& state);

@@ -252,6 +252,7 @@ bool ControladorMesa::pode_restaurar() const {
 
 void ControladorMesa::recomecar_historico() {
     historico_->clear();
+    escolhidas_.clear();
 }
 
 void ControladorMesa::atualizar_modificacao() {
@@ -978,7 +979,8 @@ std::vector<FotoDaSessao> ControladorMesa::fotos_da_sessao() const {
     std::vector<FotoDaSessao> fotos;
     if (!project_state_) return fotos;
     for (const std::string& caminho : project_state_->photo_paths)
-        fotos.push_back({de_std(caminho), pagina_da_foto(project_state_->plan, caminho)});
+        fotos.push_back({de_std(caminho), pagina_da_foto(project_state_->plan, caminho),
+                         escolhidas_.contains(de_std(caminho))});
     return fotos;
 }
 
@@ -1741,6 +1743,72 @@ void ControladorMesa::request_contact_sheet(const QString& path, int por_pagina)
                    QStringLiteral("success"));
         sync_actions();
     });
+}
+
+// ---- the client's choice ----
+
+void ControladorMesa::importar_escolhas() {
+    if (!interlocutor_ || !acoes_.editar_plano) return;
+    const QString arquivo = interlocutor_->arquivo_de_escolhas(folder_path_);
+    if (arquivo.isEmpty() || !acoes_.editar_plano) return;
+    concluir_pendentes();
+    begin_operation(Trabalho::escolhas, QStringLiteral("Lendo as escolhas do cliente…"));
+    start_worker(new ChoiceWorker(para_std(arquivo), engine_config(), *cancel_event_, operacoes.analise),
+                 [this](const QVariant& r) { escolhas_lidas(r); });
+}
+
+void ControladorMesa::escolhas_lidas(const QVariant& result) {
+    const auto escolhas = resultado_como<EscolhasDaSessao>(result);
+    if (!escolhas) throw ErroContrato("a leitura não retornou as escolhas do cliente");
+    const std::vector<PhotoInfo>& fotos = escolhas->analise.photos;
+    std::vector<std::string> codigos;
+    for (const PhotoInfo& foto : fotos) codigos.push_back(foto.label);
+    const Conferencia conferencia = conferir(escolhas->lidas.entradas, codigos);
+    end_operation();
+    if (conferencia.escolhidos.empty()) {
+        set_status(escolhas->lidas.da_prova
+                       ? QStringLiteral("Nenhuma favorita foi marcada nessa prova.")
+                       : QStringLiteral("Nenhum código da lista corresponde a uma foto desta sessão."),
+                   QStringLiteral("error"));
+        sync_actions();
+        return;
+    }
+    const std::set<std::string> escolhidos(conferencia.escolhidos.begin(), conferencia.escolhidos.end());
+    escolhidas_.clear();
+    for (const PhotoInfo& foto : fotos)
+        if (escolhidos.contains(foto.label)) escolhidas_.push_back(de_std(foto.id));
+    Q_EMIT escolhidas_changed();
+    QStringList desconhecidos;
+    for (const std::string& d : conferencia.desconhecidos) desconhecidos.push_back(de_std(d));
+    const int n = static_cast<int>(conferencia.escolhidos.size());
+    const bool montar = interlocutor_ && acoes_.editar_plano &&
+                        interlocutor_->montar_com_escolhidas(n, static_cast<int>(fotos.size()), desconhecidos);
+    // The question's own event loop may have let the window close or work start.
+    if (!montar || !acoes_.editar_plano) {
+        set_status(QStringLiteral("%1 %2 pelo cliente, marcadas com ★ na faixa de fotos.")
+                       .arg(n)
+                       .arg(n == 1 ? QStringLiteral("foto escolhida") : QStringLiteral("fotos escolhidas")),
+                   QStringLiteral("success"));
+        sync_actions();
+        return;
+    }
+    for (const PhotoInfo& foto : fotos)
+        if (foto.width > 0 && foto.height > 0)
+            page_cycle_aspect_ratios_[foto.id] = static_cast<double>(foto.width) / foto.height;
+    modo_ = Modo::fotolivro;
+    if (draft_config_) {
+        draft_config_->modo = Modo::fotolivro;
+        draft_config_->marca_dagua = draft_config_->mostrar_codigos = false;
+    }
+    editar(livro_das_escolhidas(*project_state_, fotos, conferencia.escolhidos),
+           QStringLiteral("montar o fotolivro com as escolhas do cliente"));
+    Q_EMIT configuracao_mostrada(project_state_->config);
+    forget_previews();
+    show_plan_in_diagnostics();
+    set_status(QStringLiteral("Fotolivro montado com as %1 fotos escolhidas pelo cliente.").arg(n),
+               QStringLiteral("success"));
+    sync_actions();
+    request_preview();
 }
 
 // ---- the exported PDF ----

@@ -62,6 +62,13 @@ public:
     virtual int destino_da_pagina(int /*pagina*/, int /*paginas*/) { return 0; }
     // Whether `o_que` ("a página 5", "IMG_0042") really leaves the book.
     virtual bool confirmar_exclusao(const QString& /*o_que*/) { return false; }
+    // The client's returned proof or list of codes; empty when none was chosen.
+    virtual QString arquivo_de_escolhas(const QString& /*pasta_inicial*/) { return {}; }
+    // The client chose `escolhidas` of the session's `fotos` (and wrote codes that
+    // match none, `desconhecidos`): make the photobook of them now?
+    virtual bool montar_com_escolhidas(int /*escolhidas*/, int /*fotos*/, const QStringList& /*desconhecidos*/) {
+        return false;
+    }
     // Photographs per page and destination of a contact sheet; none: not now.
     virtual std::optional<OpcoesDaFolha> opcoes_da_folha(const QString& sugestao, int por_pagina) {
         (void)sugestao;
@@ -102,6 +109,7 @@ struct Acoes {
 struct FotoDaSessao {
     QString id;
     int pagina = 0;
+    bool escolhida = false;  // chosen by the client (the last choice imported)
     bool operator==(const FotoDaSessao&) const = default;
 };
 
@@ -127,7 +135,7 @@ public:
         ExportWorker::Operacao exportacao;
         ContactSheetWorker::Operacao folha;
     };
-    enum class Trabalho { nenhum, analise, previa, regeneracao, exportacao, folha, ciclos };
+    enum class Trabalho { nenhum, analise, previa, regeneracao, exportacao, folha, ciclos, escolhas };
 
     explicit ControladorMesa(QObject* parent = nullptr, LugaresDaMesa lugares = {});
     ~ControladorMesa() override;
@@ -299,6 +307,9 @@ public Q_SLOTS:
     void set_bleed(double millimetres);
     // "Exportar folha de contato…": asks photographs per page and destination.
     void export_contact_sheet_dialog();
+    // "Importar escolhas do cliente…": reads the returned proof or list, marks the
+    // chosen photographs and offers the photobook of them.
+    void importar_escolhas();
     // The last PDF exported, in the system's viewer, or its folder.
     void abrir_pdf();
     void mostrar_pdf_na_pasta();
@@ -335,6 +346,8 @@ Q_SIGNALS:
     void diagnostico(const orvela::BookPlan& plan, int failed_count,
                      const std::vector<orvela::Falha>& failures);
     void diagnostico_aguardando();
+    // The client's chosen photographs changed (fotos_da_sessao() has them).
+    void escolhidas_changed();
     // Photographs the last export placed below PPI_MINIMO, while the plan and the
     // quality are those it was made with (empty: none, or out of date).
     void avisos_de_resolucao(const std::vector<orvela::AvisoResolucao>& avisos);
@@ -394,6 +407,7 @@ private:
     void forget_thread(QThread* thread, EditorialWorker* worker);
     void analysis_completed(const QVariant& result);
     void regeneration_completed(const QVariant& result);
+    void escolhas_lidas(const QVariant& result);
     void warn_shutdown_delay();
     void show_plan_in_diagnostics();
     void conferir_avisos_de_resolucao();
@@ -462,6 +476,8 @@ private:
     bool closing_ = false;
     bool fechamento_confirmado_ = false;
     std::vector<Falha> analysis_failures_;
+    // The photographs (ids) the client chose in the last choice imported.
+    QStringList escolhidas_;
     // A preview is wanted once the work in progress ends; a preview in flight
     // is cancelled for it (a newer edit supersedes it).
     bool previa_pendente_ = false;

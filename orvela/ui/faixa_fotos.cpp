@@ -160,11 +160,14 @@ void FaixaDeFotos::mostrar(const std::vector<FotoDaSessao>& fotos) {
         connect(lista, &QListWidget::itemSelectionChanged, this, [this] { mostrar_escolha(); });
     }
     int fora = 0;
+    int escolhidas = 0;
     for (int i = 0; i < static_cast<int>(fotos.size()); ++i) {
         const FotoDaSessao& foto = fotos[static_cast<std::size_t>(i)];
         QListWidgetItem* linha = lista->item(i);
         const QString codigo = QFileInfo(foto.id).completeBaseName();
-        linha->setText(codigo + QLatin1Char('\n') + marca(foto.pagina));
+        // The client's chosen ones carry a star before their code.
+        linha->setText((foto.escolhida ? QStringLiteral("★ ") : QString()) + codigo + QLatin1Char('\n') +
+                       marca(foto.pagina));
         linha->setToolTip(QStringLiteral("%1\n%2").arg(foto.id, marca(foto.pagina)));
         linha->setData(PAGINA_ROLE, foto.pagina);
         // Out of the book: in the accent colour, the ones a new page can take.
@@ -173,9 +176,12 @@ void FaixaDeFotos::mostrar(const std::vector<FotoDaSessao>& fotos) {
         else
             linha->setData(Qt::ForegroundRole, QVariant());
         if (foto.pagina == 0) ++fora;
+        if (foto.escolhida) ++escolhidas;
     }
-    resumo->setText(fotos.empty() ? QString()
-                                  : QStringLiteral("%1 fotos · %2 fora do livro").arg(fotos.size()).arg(fora));
+    QString texto = fotos.empty() ? QString()
+                                  : QStringLiteral("%1 fotos · %2 fora do livro").arg(fotos.size()).arg(fora);
+    if (escolhidas > 0) texto += QStringLiteral(" · ★ %1 do cliente").arg(escolhidas);
+    resumo->setText(texto);
     filtrar();
 }
 

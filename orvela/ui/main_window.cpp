@@ -340,6 +340,7 @@ void MainWindow::wire_controller() {
     });
     connect(c, &ControladorMesa::grade_vazia, preview_grid, &PreviewGrid::show_empty);
     connect(c, &ControladorMesa::grade_vazia, faixa, [this] { faixa->mostrar(controlador->fotos_da_sessao()); });
+    connect(c, &ControladorMesa::escolhidas_changed, faixa, [this] { faixa->mostrar(controlador->fotos_da_sessao()); });
     connect(c, &ControladorMesa::grade_carregando, preview_grid,
             [this](const QString& rotulo) { preview_grid->show_loading(rotulo); });
     connect(c, &ControladorMesa::cartoes_changed, preview_grid, [this](EstadoDosCartoes estado) {

@@ -82,6 +82,9 @@ void MainWindow::build_menus() {
     m.abrir_pdf = acao(m.arquivo, QStringLiteral("Abrir PDF exportado"));
     m.mostrar_pdf = acao(m.arquivo, QStringLiteral("Mostrar PDF exportado na pasta"));
     m.arquivo->addSeparator();
+    m.importar_escolhas = acao(m.arquivo, QStringLiteral("Importar escolhas do cliente…"), {teclas("Ctrl+I")});
+    m.importar_escolhas->setObjectName(QStringLiteral("importChoiceAction"));
+    m.arquivo->addSeparator();
     m.sair = acao(m.arquivo, QStringLiteral("Sair"), {teclas("Ctrl+Q")});
 
     m.editar = barra->addMenu(QStringLiteral("&Editar"));
@@ -156,6 +159,7 @@ void MainWindow::wire_menus() {
     connect(m.salvar_como, &QAction::triggered, c, &ControladorMesa::salvar_como);
     connect(m.exportar_pdf, &QAction::triggered, c, &ControladorMesa::export_dialog);
     connect(m.exportar_folha, &QAction::triggered, c, &ControladorMesa::export_contact_sheet_dialog);
+    connect(m.importar_escolhas, &QAction::triggered, c, &ControladorMesa::importar_escolhas);
     connect(m.abrir_pdf, &QAction::triggered, c, &ControladorMesa::abrir_pdf);
     connect(m.mostrar_pdf, &QAction::triggered, c, &ControladorMesa::mostrar_pdf_na_pasta);
     connect(m.sair, &QAction::triggered, this, &QWidget::close);
@@ -248,6 +252,7 @@ void MainWindow::show_menu_actions() {
     m.salvar_como->setEnabled(a.salvar);
     m.exportar_pdf->setEnabled(a.exportar);
     m.exportar_folha->setEnabled(a.exportar_folha);
+    m.importar_escolhas->setEnabled(a.editar_plano);
     m.abrir_pdf->setEnabled(a.abrir_pdf);
     m.mostrar_pdf->setEnabled(a.abrir_pdf);
     m.desfazer->setEnabled(a.desfazer);

@@ -89,6 +89,40 @@ void PerguntasDaJanela::escolher_logotipo(std::function<void(const QString&)> es
     dialogo->open();
 }
 
+QString PerguntasDaJanela::arquivo_de_escolhas(const QString& pasta_inicial) {
+    const QString escolhido = QFileDialog::getOpenFileName(
+        janela_, QStringLiteral("Importar escolhas do cliente"), pasta_lembrada("escolhas", pasta_inicial),
+        QStringLiteral("Prova devolvida ou lista de códigos (*.pdf *.txt);;Todos os arquivos (*)"));
+    lembrar_pasta("escolhas", escolhido, false);
+    return escolhido;
+}
+
+bool PerguntasDaJanela::montar_com_escolhidas(int escolhidas, int fotos, const QStringList& desconhecidos) {
+    QMessageBox caixa(janela_);
+    caixa.setObjectName(QStringLiteral("choicePrompt"));
+    caixa.setIcon(QMessageBox::Question);
+    caixa.setWindowTitle(QStringLiteral("Escolhas do cliente"));
+    caixa.setText(escolhidas == 1 ? QStringLiteral("O cliente escolheu 1 foto de %1.").arg(fotos)
+                                  : QStringLiteral("O cliente escolheu %1 fotos de %2.").arg(escolhidas).arg(fotos));
+    QString detalhe = QStringLiteral("Montar agora o fotolivro só com elas? As outras continuam na pasta e na "
+                                     "faixa de fotos; Ctrl+Z desfaz.");
+    if (!desconhecidos.isEmpty()) {
+        const QStringList nomeados = desconhecidos.mid(0, 12);
+        detalhe += QStringLiteral("\n\nSem foto correspondente: %1%2.")
+                       .arg(nomeados.join(QStringLiteral(", ")),
+                            desconhecidos.size() > nomeados.size()
+                                ? QStringLiteral(" e mais %1").arg(desconhecidos.size() - nomeados.size())
+                                : QString());
+    }
+    caixa.setInformativeText(detalhe);
+    QPushButton* montar = caixa.addButton(QStringLiteral("Montar fotolivro"), QMessageBox::AcceptRole);
+    QPushButton* so_marcar = caixa.addButton(QStringLiteral("Só marcar"), QMessageBox::RejectRole);
+    caixa.setDefaultButton(montar);
+    caixa.setEscapeButton(so_marcar);
+    caixa.exec();
+    return caixa.clickedButton() == montar;
+}
+
 std::optional<OpcoesDaFolha> PerguntasDaJanela::opcoes_da_folha(const QString& sugestao, int por_pagina) {
     QDialog dialogo(janela_);
     dialogo.setObjectName(QStringLiteral("contactSheetDialog"));

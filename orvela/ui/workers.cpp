@@ -141,6 +141,18 @@ QVariant AnalysisWorker::execute() {
         std::make_shared<PlanAnalysisResult>(operacao_(config_, progress_callback(), cancel_token())));
 }
 
+ChoiceWorker::ChoiceWorker(std::filesystem::path arquivo, Config config,
+                           std::optional<EventoCancelamento> cancel_event, Operacao operacao)
+    : AnalysisWorker(std::move(config), std::move(cancel_event), std::move(operacao)),
+      arquivo_(std::move(arquivo)) {}
+
+QVariant ChoiceWorker::execute() {
+    EscolhasLidas lidas = ler_escolhas(arquivo_);
+    const auto analise = resultado_como<PlanAnalysisResult>(AnalysisWorker::execute());
+    if (!analise) throw ErroContrato("a análise não retornou um resultado");
+    return QVariant::fromValue(std::make_shared<EscolhasDaSessao>(EscolhasDaSessao{std::move(lidas), *analise}));
+}
+
 PreviewWorker::PreviewWorker(Config config, BookPlan plan, int width,
                              std::optional<EventoCancelamento> cancel_event, Operacao operacao)
     : EditorialWorker(std::move(cancel_event)), config_(std::move(config)), plan_(std::move(plan)),

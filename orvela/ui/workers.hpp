@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "orvela/base/progresso.hpp"
 #include "orvela/motor/config.hpp"
+#include "orvela/motor/escolhas.hpp"
 #include "orvela/plano/modelos.hpp"
 
 class QThread;
@@ -153,6 +155,26 @@ private:
     Config config_;
     BookPlan plan_;
     Operacao operacao_;
+};
+
+// The client's choice read from `arquivo` (a returned proof or a list of codes),
+// then the folder measured again, so that the codes meet the photographs there now.
+struct EscolhasDaSessao {
+    EscolhasLidas lidas;
+    PlanAnalysisResult analise;
+};
+
+class ChoiceWorker : public AnalysisWorker {
+    Q_OBJECT
+public:
+    ChoiceWorker(std::filesystem::path arquivo, Config config,
+                 std::optional<EventoCancelamento> cancel_event = {}, Operacao operacao = {});
+
+protected:
+    QVariant execute() override;
+
+private:
+    std::filesystem::path arquivo_;
 };
 
 // The contact sheet of the folder (no plan): `por_pagina` and `saida` come with

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 
 #include "orvela/plano/compositor.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvela;
@@ -163,6 +165,47 @@ TEST(Regeneracao, ComOCompositorDoMotorOPlanoSalvoContinuaValido) {
     const fs::path arquivo = tmp / "p.tessela.json";
     save_project(arquivo.string(), nova);
     EXPECT_EQ(undo_regeneration(load_project(arquivo.string())), original);
+}
+
+// The client chose three of nine: the book holds exactly them, as a photobook,
+// and the six left out stay out when the book is laid out again.
+TEST(Regeneracao, LivroDasEscolhasDoCliente) {
+    teste::PastaTemporaria tmp;
+    std::vector<PhotoInfo> photos;
+    std::vector<std::string> caminhos;
+    for (int i = 0; i < 9; ++i) {
+        const std::string caminho = (tmp / ("IMG_" + std::to_string(i) + ".jpg")).string();
+        photos.push_back(PhotoInfo{.id = caminho, .path = caminho, .label = "IMG_" + std::to_string(i),
+                                   .width = 3, .height = i % 3 == 0 ? 4 : 2, .index = i});
+        caminhos.push_back(caminho);
+    }
+    ConfigCampos campos = ProjectConfig::campos_padrao();
+    campos.pasta = tmp.caminho().string();
+    campos.semente = 41;
+    campos.cover_ids = {caminhos[5], caminhos[2]};
+    const ProjectState prova{.config = ProjectConfig(campos),
+                             .plan = compose(photos, Modo::prova, 41, campos.cover_ids),
+                             .photo_paths = caminhos};
+
+    const ProjectState livro = livro_das_escolhidas(prova, photos, {"IMG_7", "IMG_1", "IMG_5", "XYZ"});
+    const std::vector<PhotoInfo> tres{photos[1], photos[5], photos[7]};
+    EXPECT_EQ(livro.plan, compose(tres, Modo::fotolivro, 41, {caminhos[5]}));
+    EXPECT_TRUE(validate_plan(livro.plan, tres).empty());
+    EXPECT_EQ(livro.config.modo, Modo::fotolivro);
+    EXPECT_FALSE(livro.config.marca_dagua);
+    EXPECT_EQ(livro.config.cover_ids, std::vector<std::string>{caminhos[5]});
+    EXPECT_EQ(livro.photo_paths, caminhos);
+    EXPECT_EQ(livro.previous_plan, prova.plan);
+
+    std::set<std::string> depois;
+    for (const PagePlan& pagina : regenerate(livro, photos).plan.pages)
+        depois.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+    EXPECT_EQ(depois, (std::set<std::string>{caminhos[1], caminhos[5], caminhos[7]}));
+
+    const fs::path arquivo = tmp / "p.tessela.json";
+    save_project(arquivo.string(), livro);
+    EXPECT_EQ(load_project(arquivo.string()), livro);
+    EXPECT_ERRO(livro_das_escolhidas(prova, photos, {"XYZ"}), CodigoErro::valor_invalido);
 }
 
 TEST(Regeneracao, ProximaSementeSempreDifere) {

@@ -144,6 +144,21 @@ struct Roteiro : ui::Interlocutor {
         destinos_de_pagina.pop_front();
         return destino;
     }
+    std::deque<QString> arquivos_de_escolhas;  // "Importar escolhas do cliente…"
+    std::deque<bool> montagens;                // the photobook of them; none answers no
+    QStringList desconhecidos;                 // the unmatched codes the last offer named
+    QString arquivo_de_escolhas(const QString&) override {
+        perguntas << QStringLiteral("arquivo_de_escolhas");
+        return proximo(arquivos_de_escolhas);
+    }
+    bool montar_com_escolhidas(int escolhidas, int fotos, const QStringList& sem_foto) override {
+        perguntas << QStringLiteral("montar_com_escolhidas %1 de %2").arg(escolhidas).arg(fotos);
+        desconhecidos = sem_foto;
+        if (montagens.empty()) return false;
+        const bool sim = montagens.front();
+        montagens.pop_front();
+        return sim;
+    }
     bool confirmar_exclusao(const QString& o_que) override {
         exclusoes_perguntadas << o_que;
         if (confirmacoes.empty()) return false;

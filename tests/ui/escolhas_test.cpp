@@ -1,0 +1,136 @@
+// The client's choice brought into the desk: the chosen photographs marked in the
+// strip, and the photobook of them as one edit that Ctrl+Z takes back.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include "orvela/ui/cover_dialog.hpp"
+#include "orvela/ui/faixa_fotos.hpp"
+#include "orvela/ui/main_window.hpp"
+#include "tests/apoio/apoio.hpp"
+#include "tests/ui/mesa_apoio.hpp"
+
+namespace orvela {
+namespace {
+
+using teste::analise_demo;
+using teste::esperar;
+using teste::JanelaRapida;
+using teste::MesaRapida;
+
+std::string minusculas(std::string texto) {
+    std::transform(texto.begin(), texto.end(), texto.begin(), [](unsigned char c) { return std::tolower(c); });
+    return texto;
+}
+
+// A list pasted from the client's message: another case, an extension, and a
+// code that is no photograph of the session.
+QString lista_do_cliente(const teste::PastaTemporaria& pasta, const std::vector<PhotoInfo>& fotos) {
+    const auto caminho = pasta / "escolhas.txt";
+    std::ofstream(caminho) << minusculas(fotos[2].label) << ".JPG, " << fotos[0].label << "\nNAO_EXISTE\n";
+    return QString::fromStdString(caminho.string());
+}
+
+std::set<std::string> fotos_nas_paginas(const BookPlan& plano) {
+    std::set<std::string> ids;
+    for (const PagePlan& pagina : plano.pages) ids.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+    return ids;
+}
+
+QStringList marcadas(const ui::ControladorMesa& mesa) {
+    QStringList ids;
+    for (const ui::FotoDaSessao& foto : mesa.fotos_da_sessao())
+        if (foto.escolhida) ids << foto.id;
+    return ids;
+}
+
+TEST(EscolhasDoCliente, MarcaAsEscolhidasEMontaOFotolivroQueCtrlZDesfaz) {
+    MesaRapida r;
+    r.ate_a_previa();
+    const std::vector<PhotoInfo>& fotos = analise_demo().photos;
+    ASSERT_GE(fotos.size(), 4u);
+    teste::PastaTemporaria pasta;
+    const QString lista = lista_do_cliente(pasta, fotos);
+    const ProjectState antes = *r.mesa.project_state();
+
+    // Only marking: the book stays as it was.
+    r.roteiro.arquivos_de_escolhas = {lista};
+    r.roteiro.montagens = {false};
+    r.mesa.importar_escolhas();
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+    EXPECT_EQ(*r.mesa.project_state(), antes);
+    EXPECT_EQ(marcadas(r.mesa), (QStringList{QString::fromStdString(fotos[0].id),
+                                              QString::fromStdString(fotos[2].id)}));
+    EXPECT_EQ(r.roteiro.desconhecidos, QStringList{QStringLiteral("NAO_EXISTE")});
+    EXPECT_TRUE(r.roteiro.perguntas.contains(
+        QStringLiteral("montar_com_escolhidas 2 de %1").arg(fotos.size())));
+
+    // The photobook of them: exactly the two, in photobook mode; Ctrl+Z gives the proof back.
+    r.roteiro.arquivos_de_escolhas = {lista};
+    r.roteiro.montagens = {true};
+    r.mesa.importar_escolhas();
+    ASSERT_TRUE(esperar([&] { return r.mesa.preview_ready() && !r.mesa.is_busy(); }));
+    const ProjectState& livro = *r.mesa.project_state();
+    EXPECT_EQ(fotos_nas_paginas(livro.plan), (std::set<std::string>{fotos[0].id, fotos[2].id}));
+    EXPECT_EQ(livro.plan.mode, Modo::fotolivro);
+    EXPECT_EQ(livro.config.modo, Modo::fotolivro);
+    EXPECT_EQ(r.mesa.acoes().texto_desfazer,
+              QStringLiteral("Desfazer: montar o fotolivro com as escolhas do cliente"));
+    r.mesa.desfazer();
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+    EXPECT_EQ(*r.mesa.project_state(), antes);
+}
+
+// Nothing to take from the file: said so, and the book and the marks stay.
+TEST(EscolhasDoCliente, ListaSemNenhumCodigoDaSessaoNadaMuda) {
+    MesaRapida r;
+    r.ate_a_previa();
+    teste::PastaTemporaria pasta;
+    std::ofstream(pasta / "nada.txt") << "NAO_EXISTE, OUTRA\n";
+    std::ofstream(pasta / "binario.pdf") << "%PDF-1.7\nlixo";
+    const ProjectState antes = *r.mesa.project_state();
+    QSignalSpy status(&r.mesa, &ui::ControladorMesa::status_changed);
+    for (const char* nome : {"nada.txt", "binario.pdf"}) {
+        SCOPED_TRACE(nome);
+        status.clear();
+        r.roteiro.arquivos_de_escolhas = {QString::fromStdString((pasta / nome).string())};
+        r.mesa.importar_escolhas();
+        ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+        ASSERT_FALSE(status.isEmpty());
+        EXPECT_EQ(status.last().at(1).toString(), QStringLiteral("error"));
+        EXPECT_EQ(*r.mesa.project_state(), antes);
+        EXPECT_TRUE(marcadas(r.mesa).isEmpty());
+        EXPECT_FALSE(r.roteiro.perguntas.filter(QStringLiteral("montar_com_escolhidas")).size() > 0);
+    }
+}
+
+// In the window: the menu item asks for the file, and the strip stars the chosen.
+TEST(EscolhasDoCliente, MenuEFaixaMostramAsEscolhidas) {
+    JanelaRapida r;
+    r.janela.show();
+    r.ate_a_previa();
+    const std::vector<PhotoInfo>& fotos = analise_demo().photos;
+    teste::PastaTemporaria pasta;
+    r.roteiro.arquivos_de_escolhas = {lista_do_cliente(pasta, fotos)};
+    auto* acao = r.janela.findChild<QAction*>(QStringLiteral("importChoiceAction"));
+    ASSERT_NE(acao, nullptr);
+    ASSERT_TRUE(esperar([&] { return acao->isEnabled(); }));
+    acao->trigger();
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy() && !marcadas(r.mesa).isEmpty(); }));
+    QListWidget* lista = r.janela.faixa->lista;
+    QStringList estreladas;
+    for (int i = 0; i < lista->count(); ++i)
+        if (lista->item(i)->text().startsWith(QStringLiteral("★ "))) estreladas << lista->item(i)->text();
+    EXPECT_EQ(estreladas.size(), 2);
+    EXPECT_TRUE(r.janela.faixa->resumo->text().endsWith(QStringLiteral("★ 2 do cliente")))
+        << r.janela.faixa->resumo->text().toStdString();
+}
+
+}  // namespace
+}  // namespace orvela
