@@ -25,10 +25,12 @@
 
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/renderizacao.hpp"
+#include "orvela/plano/edicoes.hpp"
 #include "orvela/ui/cover_dialog.hpp"
 #include "orvela/ui/crop_dialog.hpp"
 #include "orvela/ui/diagnostics.hpp"
 #include "orvela/ui/app.hpp"
+#include "orvela/ui/faixa_fotos.hpp"
 #include "orvela/ui/main_window.hpp"
 #include "orvela/ui/perguntas.hpp"
 #include "orvela/ui/preview_grid.hpp"
@@ -224,6 +226,21 @@ int main(int argc, char** argv) {
                              "IMG_0105.CR2"})
         falhas.emplace_back(nome, "arquivo corrompido");
     janela.preview_grid->set_previews(analise.plan, previa);
+    // The session's photographs in the strip, one of them out of the book.
+    std::vector<FotoDaSessao> fotos;
+    for (const PhotoInfo& foto : analise.photos)
+        fotos.push_back({QString::fromStdString(foto.id), pagina_da_foto(analise.plan, foto.id)});
+    if (!fotos.empty()) fotos.back().pagina = 0;
+    janela.faixa->mostrar(fotos);
+    janela.faixa->set_edicao_disponivel(true);
+    // Its thumbnails decode off the interface thread: wait for the ones in view.
+    for (int i = 0; i < 300; ++i) {
+        QApplication::processEvents();
+        if (janela.faixa->lista->loaded_thumbnail_count() > 0 &&
+            janela.faixa->lista->pending_thumbnail_count() == 0)
+            break;
+        QThread::msleep(10);
+    }
     std::set<int> alternativas;
     for (const PagePlan& p : analise.plan.pages)
         if (p.number % 2) alternativas.insert(p.number);

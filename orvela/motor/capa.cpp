@@ -246,6 +246,16 @@ LogoDocumento logo_do_documento(const Config& config) {
     return logo;
 }
 
+std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos, const BookPlan& plan,
+                                           const std::string& manual) {
+    std::set<std::string> no_livro;
+    for (const PagePlan& pagina : plan.pages) no_livro.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+    std::vector<PhotoInfo> candidatas;
+    for (const PhotoInfo& foto : photos)
+        if (no_livro.contains(foto.id) || foto.id == manual) candidatas.push_back(foto);
+    return candidatas.empty() ? photos : candidatas;
+}
+
 std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
                                                 const BookPlan& plan,
                                                 const std::vector<PhotoInfo>& photos,
@@ -266,7 +276,8 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
 
     CoverRenderResult resultado;
     const Capa capa =
-        classica ? capa_classica(config, photos, largura, altura, resultado)
+        classica ? capa_classica(config, candidatas_classicas(photos, plan, config.foto_capa_id), largura,
+                                 altura, resultado)
         : config.estilo_capa == EstiloCapa::mosaico
             ? capa_mosaico(selecionadas, largura, altura, faixa_do_mosaico(doc), doc.p_capa())
             : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa());

@@ -69,6 +69,13 @@ struct MiniaturasCapa {
 MiniaturasCapa miniaturas_da_capa(const Config& config,
                                  const std::vector<const PhotoInfo*>& selecionadas);
 
+// The photographs a classic cover chooses from: those on the book's pages and the
+// one picked by hand, so that a photograph taken out of the book (or one the
+// client did not choose) never fronts it; every measured one when the pages hold
+// none of them.
+std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos, const BookPlan& plan,
+                                           const std::string& manual);
+
 // Renders the configured cover into `doc` (fresh, nothing added yet) as its first
 // page; absent when no cover page is made. `photos` maps photo id to every
 // photograph measured by the folder analysis. The cover picture is at `dpi`

@@ -527,6 +527,9 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
                             juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada + "|" +
                             completa.nota_capa;
         for (const PhotoInfo& foto : analise.photos) chave += "|" + identidade_do_arquivo(foto.id);
+        // The classic cover chooses among the photographs on the pages.
+        if (completa.estilo_capa == EstiloCapa::classica)
+            for (const PagePlan& pagina : plan.pages) chave += "|" + juntar(pagina.photo_ids, "|");
         if (auto guardada = cache_capas().buscar(chave)) {
             avisos = guardada->avisos;
             foto_classica = guardada->foto_classica;

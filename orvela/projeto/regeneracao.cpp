@@ -88,6 +88,14 @@ ProjectState livro_das_escolhidas(const ProjectState& state, const std::vector<P
     campos.modo = Modo::fotolivro;
     campos.marca_dagua = campos.mostrar_codigos = false;
     std::erase_if(campos.cover_ids, [&](const std::string& id) { return !ids.contains(id); });
+    if (!campos.foto_capa_id.empty() && !ids.contains(campos.foto_capa_id)) {
+        const ConfigCampos padrao = ProjectConfig::campos_padrao();
+        campos.foto_capa_id.clear();
+        campos.capa_foco_x = padrao.capa_foco_x;
+        campos.capa_foco_y = padrao.capa_foco_y;
+        campos.capa_zoom = padrao.capa_zoom;
+        campos.capa_enquadramento = padrao.capa_enquadramento;
+    }
     ProjectConfig config(std::move(campos));
     const std::int64_t semente = state.plan.seed;
     BookPlan plano = compor ? compor(escolhidas, Modo::fotolivro, semente, config.cover_ids)

@@ -34,7 +34,8 @@ ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>&
 
 // The photobook of the client's choice: the measured photographs whose codes are
 // among `codigos`, composed anew in the photobook mode with the project's seed and
-// the chosen ones among the cover photographs picked by hand. Every measured
+// the chosen ones among the cover photographs picked by hand (a classic cover
+// photograph that was not chosen is forgotten, with its framing). Every measured
 // photograph stays in the project, so the others are out of the book and a later
 // regeneration leaves them out too; the current plan is kept as previous_plan.
 // Throws Erro valor_invalido when no measured photograph has one of the codes.

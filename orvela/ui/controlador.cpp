@@ -1781,6 +1781,7 @@ void ControladorMesa::escolhas_lidas(const QVariant& result) {
     QStringList desconhecidos;
     for (const std::string& d : conferencia.desconhecidos) desconhecidos.push_back(de_std(d));
     const int n = static_cast<int>(conferencia.escolhidos.size());
+    set_status(QStringLiteral("Escolhas do cliente lidas: %1 de %2 fotos.").arg(n).arg(fotos.size()));
     const bool montar = interlocutor_ && acoes_.editar_plano &&
                         interlocutor_->montar_com_escolhidas(n, static_cast<int>(fotos.size()), desconhecidos);
     // The question's own event loop may have let the window close or work start.

@@ -147,7 +147,7 @@ void FaixaDeFotos::mostrar(const std::vector<FotoDaSessao>& fotos) {
                                    [](const FotoDaSessao& a, const FotoDaSessao& b) { return a.id == b.id; });
     fotos_ = fotos;
     // Nothing to show before a session is analysed: the pages take the room.
-    setVisible(!fotos.empty());
+    setVisible(mostrada_ && !fotos.empty());
     if (!mesmas) {
         // Another session: new rows, whose thumbnails load as they come into view.
         QStringList caminhos;
@@ -183,6 +183,11 @@ void FaixaDeFotos::mostrar(const std::vector<FotoDaSessao>& fotos) {
     if (escolhidas > 0) texto += QStringLiteral(" · ★ %1 do cliente").arg(escolhidas);
     resumo->setText(texto);
     filtrar();
+}
+
+void FaixaDeFotos::set_mostrada(bool mostrada) {
+    mostrada_ = mostrada;
+    setVisible(mostrada_ && !fotos_.empty());
 }
 
 void FaixaDeFotos::set_edicao_disponivel(bool disponivel) {

@@ -33,6 +33,8 @@ public:
     // The session's photographs with their pages. The same photographs keep their
     // rows and thumbnails; only the marks change.
     void mostrar(const std::vector<FotoDaSessao>& fotos);
+    // Exibir → Fotos da sessão (F9): shown while there is a session, unless hidden here.
+    void set_mostrada(bool mostrada);
     // Pages can be added now.
     void set_edicao_disponivel(bool disponivel);
     // The photographs chosen in the strip, in the session's order.
@@ -52,6 +54,7 @@ private:
 
     std::vector<FotoDaSessao> fotos_;
     bool edicao_disponivel_ = false;
+    bool mostrada_ = true;
     QColor cor_fora_{0xe6, 0x5a, 0x7b};
 };
 

@@ -250,8 +250,7 @@ void MainWindow::wire_panels() {
     connect(sidebar, &WorkflowSidebar::quality_changed, c, &ControladorMesa::set_quality);
     connect(sidebar, &WorkflowSidebar::bleed_changed, c, &ControladorMesa::set_bleed);
     connect(sidebar, &WorkflowSidebar::logo_requested, this, [this] {
-        const QString arquivo = perguntas_->escolher_logotipo();
-        if (!arquivo.isEmpty()) sidebar->choose_logo(arquivo);
+        perguntas_->escolher_logotipo([this](const QString& arquivo) { sidebar->choose_logo(arquivo); });
     });
     connect(sidebar, &WorkflowSidebar::open_pdf_requested, c, &ControladorMesa::abrir_pdf);
     connect(sidebar, &WorkflowSidebar::show_pdf_folder_requested, c, &ControladorMesa::mostrar_pdf_na_pasta);

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "orvela/ui/faixa_fotos.hpp"
 #include "orvela/ui/main_window.hpp"
 #include "orvela/ui/perguntas.hpp"
 #include "orvela/ui/preview_grid.hpp"
@@ -115,6 +116,9 @@ void MainWindow::build_menus() {
     m.diminuir_zoom = acao(m.exibir, QStringLiteral("Diminuir zoom"), {teclas("Ctrl+-")});
     m.zoom_normal = acao(m.exibir, QStringLiteral("Tamanho normal"), {teclas("Ctrl+0")});
     m.exibir->addSeparator();
+    m.fotos_da_sessao = acao(m.exibir, QStringLiteral("Fotos da sessão"), {teclas("F9")});
+    m.fotos_da_sessao->setCheckable(true);
+    m.fotos_da_sessao->setChecked(true);
     m.tela_cheia = acao(m.exibir, QStringLiteral("Tela cheia"), {teclas("F11")});
     m.tela_cheia->setCheckable(true);
 
@@ -181,6 +185,7 @@ void MainWindow::wire_menus() {
     connect(m.aumentar_zoom, &QAction::triggered, this, [this] { preview_grid->set_zoom(preview_grid->zoom() + 10); });
     connect(m.diminuir_zoom, &QAction::triggered, this, [this] { preview_grid->set_zoom(preview_grid->zoom() - 10); });
     connect(m.zoom_normal, &QAction::triggered, this, [this] { preview_grid->set_zoom(100); });
+    connect(m.fotos_da_sessao, &QAction::toggled, faixa, &FaixaDeFotos::set_mostrada);
     connect(m.tela_cheia, &QAction::toggled, this, [this](bool cheia) {
         setWindowState(cheia ? windowState() | Qt::WindowFullScreen : windowState() & ~Qt::WindowFullScreen);
     });

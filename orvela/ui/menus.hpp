@@ -46,6 +46,7 @@ struct MenusDaMesa {
     QAction* aumentar_zoom = nullptr;
     QAction* diminuir_zoom = nullptr;
     QAction* zoom_normal = nullptr;
+    QAction* fotos_da_sessao = nullptr;
     QAction* tela_cheia = nullptr;
     // Capa
     QAction* estilo_classica = nullptr;

@@ -72,12 +72,21 @@ QString PerguntasDaJanela::destino_do_pdf(const QString& sugestao) {
                                         QStringLiteral("Documento PDF (*.pdf)"));
 }
 
-QString PerguntasDaJanela::escolher_logotipo() {
-    const QString escolhido =
-        QFileDialog::getOpenFileName(janela_, QStringLiteral("Escolher logotipo"), pasta_lembrada("logotipos"),
-                                     QStringLiteral("Imagens (*.png *.jpg *.jpeg *.webp)"));
-    lembrar_pasta("logotipos", escolhido, false);
-    return escolhido;
+void PerguntasDaJanela::escolher_logotipo(std::function<void(const QString&)> escolhido) {
+    // Window-modal and not blocking: the desk asks nothing back, and a window that
+    // closes meanwhile takes the dialog with it instead of ending under its loop.
+    auto* dialogo = new QFileDialog(janela_, QStringLiteral("Escolher logotipo"), pasta_lembrada("logotipos"),
+                                    QStringLiteral("Imagens (*.png *.jpg *.jpeg *.webp)"));
+    dialogo->setObjectName(QStringLiteral("logoDialog"));
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->setFileMode(QFileDialog::ExistingFile);
+    dialogo->setAcceptMode(QFileDialog::AcceptOpen);
+    QObject::connect(dialogo, &QFileDialog::fileSelected, janela_,
+                     [this, escolhido = std::move(escolhido)](const QString& arquivo) {
+                         lembrar_pasta("logotipos", arquivo, false);
+                         if (!arquivo.isEmpty()) escolhido(arquivo);
+                     });
+    dialogo->open();
 }
 
 QString PerguntasDaJanela::arquivo_de_escolhas(const QString& pasta_inicial) {

@@ -2,6 +2,8 @@
 // The controller's questions answered with the desk's own dialogs: folder and file
 // choosers (each starting where the photographer last was), the contact sheet's
 // options, and the prompts about unsaved and recoverable work.
+#include <functional>
+
 #include "orvela/ui/controlador.hpp"
 
 class QWidget;
@@ -26,8 +28,9 @@ public:
     std::optional<OpcoesDaFolha> opcoes_da_folha(const QString& sugestao, int por_pagina) override;
     QString arquivo_de_escolhas(const QString& pasta_inicial) override;
     bool montar_com_escolhidas(int escolhidas, int fotos, const QStringList& desconhecidos) override;
-    // The studio's logo image; empty when none was chosen.
-    QString escolher_logotipo();
+    // Opens the choice of the studio's logo image; `escolhido` receives the file
+    // when one is chosen.
+    void escolher_logotipo(std::function<void(const QString&)> escolhido);
 
 private:
     // The folder a kind of dialog last showed, and remembering the one it ends in.

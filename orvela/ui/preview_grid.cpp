@@ -832,7 +832,10 @@ bool PreviewGrid::soltar(LazyPageThumbnail* card, QPoint ponto, const QMimeData*
         // A page dropped on another takes its place; the pages between shift by one.
         const int destino = card->page_number();
         if (destino <= 0 || destino == origem) return false;
-        if (fazer) Q_EMIT mover_pagina_pedido(origem, destino);
+        if (fazer) {
+            Q_EMIT mover_pagina_pedido(origem, destino);
+            selecionar(destino);  // the selection goes with the page
+        }
         return true;
     }
     const QString foto = foto_arrastada(dados);

@@ -126,6 +126,27 @@ TEST(RenderCover, SemCapaOuSemFotosDeCapa) {
     EXPECT_EQ(classica->classic_photo_target, classic_photo_target(2339, 1654));
 }
 
+// A photograph out of the book never fronts it; one picked by hand still does.
+TEST(RenderCover, CapaClassicaEscolheEntreAsFotosDoLivro) {
+    Sessao s;
+    const Config cfg = s.config({.estilo_capa = EstiloCapa::classica});
+    int paginas = -1;
+    const auto todas = s.capa(cfg, s.analise.plan, paginas);
+    ASSERT_TRUE(todas);
+    BookPlan sem_ela = s.analise.plan;  // the photograph the cover chose leaves the pages
+    for (PagePlan& pagina : sem_ela.pages) std::erase(pagina.photo_ids, todas->classic_photo_id);
+    std::erase_if(sem_ela.pages, [](const PagePlan& p) { return p.photo_ids.empty(); });
+    const auto outra = s.capa(cfg, sem_ela, paginas);
+    ASSERT_TRUE(outra);
+    EXPECT_NE(outra->classic_photo_id, todas->classic_photo_id);
+    EXPECT_FALSE(outra->classic_photo_id.empty());
+    const auto manual = s.capa(s.config({.estilo_capa = EstiloCapa::classica,
+                                         .foto_capa_id = todas->classic_photo_id}),
+                               sem_ela, paginas);
+    ASSERT_TRUE(manual);
+    EXPECT_EQ(manual->classic_photo_id, todas->classic_photo_id);
+}
+
 TEST(RenderCover, SemLogoUmUnicoAvisoNaCapaDeMiniaturas) {
     Sessao s;
     for (const EstiloCapa estilo : {EstiloCapa::mosaico, EstiloCapa::curvas_editoriais}) {

@@ -183,6 +183,8 @@ TEST(Regeneracao, LivroDasEscolhasDoCliente) {
     campos.pasta = tmp.caminho().string();
     campos.semente = 41;
     campos.cover_ids = {caminhos[5], caminhos[2]};
+    campos.foto_capa_id = caminhos[3];  // a classic cover photograph the client did not choose
+    campos.capa_zoom = 2.0;
     const ProjectState prova{.config = ProjectConfig(campos),
                              .plan = compose(photos, Modo::prova, 41, campos.cover_ids),
                              .photo_paths = caminhos};
@@ -194,6 +196,8 @@ TEST(Regeneracao, LivroDasEscolhasDoCliente) {
     EXPECT_EQ(livro.config.modo, Modo::fotolivro);
     EXPECT_FALSE(livro.config.marca_dagua);
     EXPECT_EQ(livro.config.cover_ids, std::vector<std::string>{caminhos[5]});
+    EXPECT_EQ(livro.config.foto_capa_id, "");
+    EXPECT_DOUBLE_EQ(livro.config.capa_zoom, 1.0);
     EXPECT_EQ(livro.photo_paths, caminhos);
     EXPECT_EQ(livro.previous_plan, prova.plan);
 

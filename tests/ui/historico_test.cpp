@@ -399,6 +399,13 @@ TEST(FaixaDaSessao, MarcasFiltroEEscolhaParaNovaPagina) {
     // A used photograph chosen before the filter hid it is not chosen any more.
     EXPECT_EQ(faixa.escolhidas(), QStringList{removida});
     EXPECT_TRUE(faixa.adicionar_pagina->isEnabled());
+
+    // Exibir → Fotos da sessão hides the strip and shows it again.
+    ASSERT_TRUE(faixa.isVisible());
+    QTest::keyClick(&r.janela, Qt::Key_F9);
+    EXPECT_FALSE(faixa.isVisible());
+    QTest::keyClick(&r.janela, Qt::Key_F9);
+    EXPECT_TRUE(faixa.isVisible());
 }
 
 // A project opened from its file has no analysis: the proportions of its

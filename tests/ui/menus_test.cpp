@@ -7,6 +7,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -179,6 +180,27 @@ TEST(Menus, TipoDeSaidaEEstiloPelaBarraLateral) {
     r.janela.sidebar->set_cover_style(QStringLiteral("curvas_editoriais"), true);
     EXPECT_TRUE(m.prova->isChecked());
     EXPECT_TRUE(m.estilo_curvas->isChecked());
+}
+
+// "Escolher logotipo…" opens its file dialog without holding the desk in a loop of
+// its own: the choice reaches the sidebar when made, and a window that closes
+// meanwhile takes the dialog with it.
+TEST(Menus, EscolherLogotipoNaoPrendeAMesa) {
+    const QString logo = QString::fromStdString((fs::path(ORVELA_SOURCE_DIR) / "assets" / "logo.png").string());
+    auto janela = std::make_unique<JanelaRapida>();
+    janela->ate_a_previa();
+    ui::MenusDaMesa& m = *janela->janela.menus;
+    ASSERT_TRUE(m.escolher_logo->isEnabled());
+    const auto dialogo = [&] { return janela->janela.findChild<QFileDialog*>(QStringLiteral("logoDialog")); };
+    m.escolher_logo->trigger();  // returns at once
+    ASSERT_NE(dialogo(), nullptr);
+    dialogo()->selectFile(logo);
+    static_cast<QDialog*>(dialogo())->accept();  // the dialog's own "Abrir"
+    EXPECT_EQ(janela->janela.sidebar->logo_path(), logo);
+
+    m.escolher_logo->trigger();
+    ASSERT_NE(dialogo(), nullptr);
+    janela.reset();  // the window goes with its dialog open
 }
 
 TEST(Ajuda, AtalhosListaCadaComandoComAtalhoESobreMostraAVersao) {
