@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -112,24 +113,6 @@ void diagramar(const std::vector<std::string>& ids, const PhotoGroup* beat, Diag
     diagramar({meio, ids.end()}, nullptr, d);
 }
 
-// The beat's photographs cut into runs, in order, each panorama a run of its own:
-// a panorama always gets a page to itself, where it spans the page's usable width
-// (or height) instead of a strip of a shared slot.
-std::vector<std::vector<std::string>> cortar_panoramas(const std::vector<std::string>& ids,
-                                                       const MapaFotos& mapa) {
-    std::vector<std::vector<std::string>> trechos(1);
-    for (const std::string& id : ids) {
-        if (e_panorama(*mapa.at(id))) {
-            if (!trechos.back().empty()) trechos.emplace_back();
-            trechos.back().push_back(id);
-            trechos.emplace_back();
-        } else {
-            trechos.back().push_back(id);
-        }
-    }
-    if (trechos.back().empty()) trechos.pop_back();
-    return trechos;
-}
 
 }  // namespace
 
@@ -143,6 +126,22 @@ std::vector<const Template*> modelos_aceitos(const std::string& orientacao, std:
         aceitos.push_back(&template_por_id(t.id()));
     }
     return aceitos;
+}
+
+std::vector<std::vector<std::string>> cortar_panoramas(const std::vector<std::string>& ids,
+                                                       const std::function<bool(const std::string&)>& panorama) {
+    std::vector<std::vector<std::string>> trechos(1);
+    for (const std::string& id : ids) {
+        if (panorama(id)) {
+            if (!trechos.back().empty()) trechos.emplace_back();
+            trechos.back().push_back(id);
+            trechos.emplace_back();
+        } else {
+            trechos.back().push_back(id);
+        }
+    }
+    if (trechos.back().empty()) trechos.pop_back();
+    return trechos;
 }
 
 bool e_panorama(double proporcao) {
@@ -181,7 +180,8 @@ BookPlan compose(const std::vector<PhotoInfo>& photos, Modo mode, std::int64_t s
     // Template draws have a generator of their own; the grouping seeds another.
     Diagramacao d{.mapa = mapa, .gerador = std::mt19937_64(static_cast<std::uint64_t>(seed))};
     for (const PhotoGroup& grupo : agrupar_fotos(fotos, seed)) {
-        const auto trechos = cortar_panoramas(grupo.photo_ids(), mapa);
+        const auto trechos =
+            cortar_panoramas(grupo.photo_ids(), [&](const std::string& id) { return e_panorama(*mapa.at(id)); });
         if (trechos.size() == 1) {
             diagramar(grupo.photo_ids(), &grupo, d);
         } else {

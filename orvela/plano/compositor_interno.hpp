@@ -1,5 +1,9 @@
 #pragma once
 // Pieces of the composition, seen by its tests.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "orvela/plano/compositor.hpp"
 
 namespace orvela {
@@ -16,5 +20,11 @@ double peso_do_modelo(const Template& modelo, const PhotoGroup& grupo,
 std::vector<const Template*> modelos_aceitos(const std::string& orientacao, std::size_t fotos,
                                              const std::optional<std::string>& anterior,
                                              int densas_seguidas);
+
+// Photographs cut into runs, in order, each panorama a run of its own: a panorama
+// always gets a page to itself, where it spans the page's usable width (or height)
+// instead of a strip of a shared slot.
+std::vector<std::vector<std::string>> cortar_panoramas(const std::vector<std::string>& ids,
+                                                       const std::function<bool(const std::string&)>& panorama);
 
 }  // namespace orvela

@@ -142,17 +142,8 @@ private:
     // Each panorama alone, the photographs between them as runs of their own.
     void dispor_em_volta_dos_panoramas(const std::vector<std::string>& ids, PapelPagina role,
                                        const std::optional<std::string>& proximo) {
-        std::vector<std::vector<std::string>> trechos(1);
-        for (const std::string& id : ids) {
-            if (panorama(id, proporcoes_)) {
-                if (!trechos.back().empty()) trechos.emplace_back();
-                trechos.back().push_back(id);
-                trechos.emplace_back();
-            } else {
-                trechos.back().push_back(id);
-            }
-        }
-        if (trechos.back().empty()) trechos.pop_back();
+        const auto trechos =
+            cortar_panoramas(ids, [&](const std::string& id) { return panorama(id, proporcoes_); });
         for (std::size_t i = 0; i < trechos.size(); ++i) {
             const bool ultimo = i + 1 == trechos.size();
             const PapelPagina papel = (i == 0 && role == PapelPagina::abertura) ||
