@@ -73,10 +73,10 @@ void BM_MiniaturaFalta(benchmark::State& state) {
     const BookPlan plano = plano_de_20(mapa);
     const int pagina = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        clear_cache();
+        limpar_miniaturas();
         benchmark::DoNotOptimize(render_page_thumbnail(plano, pagina, mapa, 420));
     }
-    clear_cache();
+    limpar_miniaturas();
 }
 BENCHMARK(BM_MiniaturaFalta)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -84,10 +84,10 @@ void BM_MiniaturaAcerto(benchmark::State& state) {
     MapaAssets mapa;
     const BookPlan plano = plano_de_20(mapa);
     const int pagina = static_cast<int>(state.range(0));
-    clear_cache();
+    limpar_miniaturas();
     render_page_thumbnail(plano, pagina, mapa, 420);
     for (auto _ : state) benchmark::DoNotOptimize(render_page_thumbnail(plano, pagina, mapa, 420));
-    clear_cache();
+    limpar_miniaturas();
 }
 BENCHMARK(BM_MiniaturaAcerto)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -123,7 +123,7 @@ EstiloCapa estilo_capa(const std::string& valor) {
     const auto estilo = estilo_de_nome(valor);
     if (!estilo) {
         std::string lista;
-        for (const EstiloCapa e : ESTILOS) lista += (lista.empty() ? "" : ", ") + std::string(nome(e));
+        for (const EstiloCapa e : COVER_STYLES) lista += (lista.empty() ? "" : ", ") + std::string(nome(e));
         throw ValorInvalido("capa inválida: " + citar(valor) + ". Use " + lista + ".");
     }
     return *estilo;

@@ -12,7 +12,8 @@
 
 #include "cli/parser.hpp"
 #include "orvela/plano/modelos.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/motor/resultados.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/base/progresso.hpp"
 
 namespace orvela::cli {

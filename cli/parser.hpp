@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
-#include "orvela/motor/qualidade.hpp"
+#include "orvela/projeto/qualidade.hpp"
 #include "orvela/plano/valores.hpp"
 
 namespace orvela::cli {

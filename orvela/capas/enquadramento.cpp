@@ -162,7 +162,7 @@ std::string cascade_path() {
 
 std::vector<FaceBox> detect_faces(const Imagem& imagem) {
     validar_imagem(imagem);
-    return detectar_rostos(imagem, cascade_path());
+    return detect_faces(imagem, cascade_path());
 }
 
 namespace {
@@ -304,11 +304,11 @@ std::vector<FaceBox> rostos_para_capa(const Imagem& imagem, int lado_maximo) {
     return normalizar(std::move(deteccoes), cinza);
 }
 
-std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho) {
-    return detectar_rostos(imagem, caminho, LADO_DETECCAO_ROSTOS);
+std::vector<FaceBox> detect_faces(const Imagem& imagem, const std::string& caminho) {
+    return detect_faces(imagem, caminho, LADO_DETECCAO_ROSTOS);
 }
 
-std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho,
+std::vector<FaceBox> detect_faces(const Imagem& imagem, const std::string& caminho,
                                      int lado_maximo) {
     validar_imagem(imagem);
     CascadeCarregado& carregado = cascade(caminho);

@@ -4,10 +4,10 @@
 
 namespace orvela {
 
-// detect_faces with the cascade file given; the picture is searched reduced to
+// The same with the cascade file given; the picture is searched reduced to
 // `lado_maximo` on its longest side (0: as it is).
-std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho_cascade);
-std::vector<FaceBox> detectar_rostos(const Imagem& imagem, const std::string& caminho_cascade,
+std::vector<FaceBox> detect_faces(const Imagem& imagem, const std::string& caminho_cascade);
+std::vector<FaceBox> detect_faces(const Imagem& imagem, const std::string& caminho_cascade,
                                      int lado_maximo);
 
 // frame_for_mask without the picture: the crop, the faces and their safety, for

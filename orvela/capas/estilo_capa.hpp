@@ -9,11 +9,9 @@ namespace orvela {
 
 enum class EstiloCapa { classica, mosaico, curvas_editoriais };
 
-// The cover styles in their order of presentation, also under the name the
-// command line uses.
+// The cover styles in their order of presentation.
 inline constexpr std::array<EstiloCapa, 3> COVER_STYLES{
     EstiloCapa::classica, EstiloCapa::mosaico, EstiloCapa::curvas_editoriais};
-inline constexpr const std::array<EstiloCapa, 3>& ESTILOS = COVER_STYLES;
 
 // "classica", "mosaico" or "curvas_editoriais".
 constexpr std::string_view nome(EstiloCapa estilo) {

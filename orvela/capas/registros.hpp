@@ -15,6 +15,7 @@
 
 #include "orvela/base/imagem.hpp"
 #include "orvela/capas/enquadramento.hpp"
+#include "orvela/paginas/texto_capa.hpp"
 
 namespace orvela {
 
@@ -60,19 +61,6 @@ struct CoverPhoto {
 
     // At least one of the four measures or the similarity group entry is present.
     bool has_metadata() const;
-};
-
-// One line of a cover's own text, written by the document as PDF text over the
-// cover picture (searchable, sharp at any size), in the very font file the style
-// measured it with. Positions and sizes are in cover pixels.
-struct TextoCapa {
-    std::string texto;
-    std::filesystem::path fonte;
-    double tamanho = 0.0;     // em size
-    double x = 0.0, y = 0.0;  // where the pen starts, on the baseline
-    std::array<std::uint8_t, 3> cor{};
-    double entreletra = 0.0;  // added between characters
-    bool operator==(const TextoCapa&) const = default;
 };
 
 // A rendered cover. `imagem` (RGB) belongs to the receiver. With `identity_embedded`

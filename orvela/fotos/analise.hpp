@@ -12,7 +12,7 @@
 #include "orvela/base/imagem.hpp"
 #include "orvela/fotos/captura.hpp"
 #include "orvela/fotos/imagens.hpp"
-#include "orvela/plano/modelos.hpp"
+#include "orvela/fotos/foto_medida.hpp"
 #include "orvela/base/progresso.hpp"
 
 namespace orvela {

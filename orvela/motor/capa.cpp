@@ -16,7 +16,7 @@
 #include "orvela/capas/mosaico.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
-#include "orvela/motor/qualidade.hpp"
+#include "orvela/projeto/qualidade.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
 
@@ -259,6 +259,7 @@ std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos
 std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
                                                 const BookPlan& plan,
                                                 const std::vector<PhotoInfo>& photos,
+                                                const std::vector<CoverWarning>& avisos_do_logo,
                                                 std::optional<int> dpi_pedido) {
     if (!config.capa_mosaico) return std::nullopt;
     std::unordered_map<std::string, const PhotoInfo*> por_id;
@@ -291,7 +292,7 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
     resultado.warnings = capa.warnings;
     if (!sem_desenho.empty()) resultado.warnings.push_back(aviso_sem_desenho(sem_desenho));
     if (!classica) {
-        for (const CoverWarning& aviso : doc.cover_warnings()) {
+        for (const CoverWarning& aviso : avisos_do_logo) {
             const bool repetido = std::any_of(
                 resultado.warnings.begin(), resultado.warnings.end(),
                 [&](const CoverWarning& w) { return w.code == aviso.code; });

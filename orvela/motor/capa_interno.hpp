@@ -11,11 +11,17 @@
 #include "orvela/capas/identidade_capa.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/plano/modelos.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
 
 namespace orvela {
+
+// Longest side of the photographs handed to the mosaic and curves covers.
+inline constexpr int LADO_MINIATURA = 320;
+// Resolution of the cover drawn for a preview thumbnail, which needs no more (an A4
+// landscape cover is then 1754 x 1240 pixels); exports draw it at the quality's.
+inline constexpr int DPI_MOSAICO = 150;
 
 // The logo as placed on the cover page, with what the cover needs to know of it.
 struct LogoDocumento {
@@ -78,11 +84,13 @@ std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos
 
 // Renders the configured cover into `doc` (fresh, nothing added yet) as its first
 // page; absent when no cover page is made. `photos` maps photo id to every
-// photograph measured by the folder analysis. The cover picture is at `dpi`
-// (a thumbnail needs less), the quality's own by default.
+// photograph measured by the folder analysis; `avisos_do_logo` are those of the
+// logo the document was made with, reported with the cover's own. The cover
+// picture is at `dpi` (a thumbnail needs less), the quality's own by default.
 std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
                                                 const BookPlan& plan,
                                                 const std::vector<PhotoInfo>& photos,
+                                                const std::vector<CoverWarning>& avisos_do_logo,
                                                 std::optional<int> dpi = std::nullopt);
 
 }  // namespace orvela

@@ -23,7 +23,8 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     // dropped: the document's own image streams are the only copy, so memory
     // grows with the PDF and nothing else. The document is released on every path
     // by its owner.
-    Documento documento = novo_documento_editorial(completa, plan.mode);
+    const LogoDocumento logo = logo_do_documento(completa);
+    Documento documento = novo_documento_editorial(completa, plan.mode, logo);
     std::map<std::string, TamanhoImagem> embutidas;  // pixels of each photograph as embedded
     auto [assets, analise] = preparar_render_assets(
         completa, plan, progresso, cancelar, false, [&documento, &embutidas](RenderAsset asset) {
@@ -33,8 +34,8 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
 
     // From here on the temporary file is released on every path by its owner.
     const auto temporario = novo_temporario_irmao(destino);
-    const auto capa = desenhar_capa(documento, completa, plan, analise.photos);
-    std::vector<CoverWarning> avisos = capa ? capa->warnings : documento.cover_warnings();
+    const auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo.warnings);
+    std::vector<CoverWarning> avisos = capa ? capa->warnings : logo.warnings;
 
     const MapaAssets fontes;
     const int n = static_cast<int>(plan.pages.size());

@@ -3,7 +3,8 @@
 // temporary PDF beside the destination, the finished file reopened and validated,
 // and only then published under the destination's publication lock.
 #include "orvela/plano/modelos.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/motor/resultados.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/base/progresso.hpp"
 
 namespace orvela {

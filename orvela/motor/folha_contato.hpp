@@ -5,7 +5,8 @@
 // threads, once each, at the reduced size their card needs; the PDF is published
 // like every export (sibling temporary file, validation, destination lock).
 #include "orvela/base/progresso.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/motor/resultados.hpp"
+#include "orvela/projeto/config.hpp"
 
 namespace orvela {
 

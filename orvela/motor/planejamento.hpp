@@ -3,7 +3,8 @@
 // photographs and the per-file failures.
 #include "orvela/fotos/analise.hpp"
 #include "orvela/plano/modelos.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/motor/resultados.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/base/progresso.hpp"
 
 namespace orvela {

@@ -327,7 +327,8 @@ std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode) {
 }
 
 EstatisticasCache estatisticas_cache_previa() { return cache_previa().estatisticas(); }
-void limpar_cache_previa() {
+void clear_cache() {
+    limpar_miniaturas();
     cache_previa().limpar();
     cache_capas().limpar();
 }
@@ -474,7 +475,6 @@ Documento novo_documento_editorial(const Config& config, Modo mode,
     opcoes.sangria = sangria_em_pontos(config);
     opcoes.modo = mode;
     Documento documento(config.titulo, config.subtitulo, true, Tipografia(), std::move(opcoes));
-    documento.cover_warnings() = logo.warnings;
     return documento;
 }
 
@@ -539,7 +539,7 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         } else {
             Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
             // a thumbnail is drawn from the cover at the usual 150 ppi
-            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos, DPI_MOSAICO)) {
+            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo->warnings, DPI_MOSAICO)) {
                 avisos = capa->warnings;
                 foto_classica = capa->classic_photo_id;
                 alvo_classico = capa->classic_photo_target;

@@ -17,7 +17,8 @@
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/plano/modelos.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/motor/resultados.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/base/progresso.hpp"
 
 namespace orvela {
@@ -49,7 +50,9 @@ inline constexpr std::size_t CACHE_PREVIA_BYTES = 256u << 20;
 // The process-wide cache of prepared preview photographs: hits, photographs
 // prepared (`guardados`: decoded and encoded), entries and bytes held.
 EstatisticasCache estatisticas_cache_previa();
-void limpar_cache_previa();
+// Empties every cache of the previews: page thumbnails, prepared photographs and
+// covers (a photograph changed on disk under the same size and time is seen again).
+void clear_cache();
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width = 420,
                             const Progresso& progresso = {}, const Cancelar& cancelar = {});

@@ -43,7 +43,7 @@ std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Conf
 
 struct LogoDocumento;
 
-// The editorial document of a configuration, with its logo warnings set.
+// The editorial document of a configuration, its logo read here.
 Documento novo_documento_editorial(const Config& config, Modo mode);
 // The same with the logo already prepared by `logo_do_documento`.
 Documento novo_documento_editorial(const Config& config, Modo mode,

@@ -20,10 +20,10 @@
 #include "orvela/base/geometria.hpp"
 #include "orvela/base/imagem.hpp"
 #include "orvela/base/pdf.hpp"
-#include "orvela/capas/registros.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/paginas/regra_titulo.hpp"
 #include "orvela/paginas/tema.hpp"
+#include "orvela/paginas/texto_capa.hpp"
 #include "orvela/paginas/tipografia.hpp"
 
 namespace orvela {
@@ -196,8 +196,6 @@ public:
     double logo_proporcao() const { return logo_proporcao_; }
     Modo modo() const { return modo_; }
     // Set by the engine after construction, read back when it renders the cover.
-    std::vector<CoverWarning>& cover_warnings() { return cover_warnings_; }
-    const std::vector<CoverWarning>& cover_warnings() const { return cover_warnings_; }
 
 private:
     pdf::PaginaPdf& pagina_em_branco(TamanhoPagina tamanho, bool com_fundo);
@@ -236,7 +234,6 @@ private:
     std::optional<Bytes> logo_;
     double logo_proporcao_;
     Modo modo_;
-    std::vector<CoverWarning> cover_warnings_;
     pdf::DocumentoPdf doc_;
     struct Incorporada {
         pdf::Obj imagem;

@@ -221,7 +221,7 @@ std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int pa
     return imagem;
 }
 
-void clear_cache() { cache().limpar(); }
+void limpar_miniaturas() { cache().limpar(); }
 
 std::size_t tamanho_do_cache() { return cache().tamanho(); }
 

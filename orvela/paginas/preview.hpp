@@ -37,7 +37,8 @@ std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int pa
                                                     const MapaAssets& assets, int width,
                                                     const OpcoesMiniatura& opcoes = {});
 
-// Empties the cache.
-void clear_cache();
+// Empties the thumbnail cache (the engine's clear_cache empties it with the
+// preview's other caches).
+void limpar_miniaturas();
 
 }  // namespace orvela

@@ -95,21 +95,6 @@ std::size_t std::hash<orvela::Slot>::operator()(const orvela::Slot& sl) const no
     return s;
 }
 
-std::size_t std::hash<orvela::PhotoInfo>::operator()(const orvela::PhotoInfo& p) const noexcept {
-    std::size_t s = h(p.id);
-    orvela::combinar_hash(s, h(p.path));
-    orvela::combinar_hash(s, h(p.label));
-    orvela::combinar_hash(s, h(p.width));
-    orvela::combinar_hash(s, h(p.height));
-    orvela::combinar_hash(s, h(p.index));
-    orvela::combinar_hash(s, h(p.sharpness));
-    orvela::combinar_hash(s, h(p.exposure));
-    orvela::combinar_hash(s, h(p.density));
-    orvela::combinar_hash(s, h(p.quality));
-    orvela::combinar_hash(s, p.similarity_group ? h(*p.similarity_group) + 1 : 0);
-    return s;
-}
-
 std::size_t std::hash<orvela::Template>::operator()(const orvela::Template& t) const noexcept {
     std::size_t s = h(t.id());
     for (const auto& slot : t.slots()) orvela::combinar_hash(s, h(slot));

@@ -1,6 +1,5 @@
 #pragma once
-// The immutable editorial records: a measured photograph, a normalised rectangle,
-// a slot, a page layout, one planned page and the plan of a whole album.
+// The immutable editorial records: a normalised rectangle, a slot, a page layout, one planned page and the plan of a whole album.
 // Records compare by value and hash by value (std::hash), so they serve as keys of
 // unordered maps and members of sets. A change to a plan is always a new plan.
 #include <cstddef>
@@ -11,27 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "orvela/base/numeros.hpp"
+#include "orvela/fotos/foto_medida.hpp"
 #include "orvela/plano/valores.hpp"
 
 namespace orvela {
-
-// A measured photograph (built by the analysis). Only the proportion of width to
-// height matters to the layout.
-struct PhotoInfo {
-    std::string id;     // identity in plans: the file's path
-    std::string path;   // file path
-    std::string label;  // the photograph's code: file name without extension
-    int width = 0;
-    int height = 0;
-    int index = 0;  // position in the session's natural order
-    double sharpness = 0.0;
-    double exposure = 0.5;
-    double density = 0.5;
-    double quality = 0.5;
-    std::optional<int> similarity_group;
-
-    bool operator==(const PhotoInfo&) const = default;
-};
 
 // Rectangle in normalised page coordinates (0..1, origin top left) unless its
 // user says otherwise (the PDF writer also uses it in points).
@@ -108,16 +91,9 @@ struct BookPlan {
     bool operator==(const BookPlan&) const = default;
 };
 
-// Combines hashes (boost-style); shared by the record hashes.
-inline void combinar_hash(std::size_t& semente, std::size_t valor) {
-    semente ^= valor + 0x9e3779b97f4a7c15ULL + (semente << 6) + (semente >> 2);
-}
 
 }  // namespace orvela
 
-template <> struct std::hash<orvela::PhotoInfo> {
-    std::size_t operator()(const orvela::PhotoInfo& p) const noexcept;
-};
 template <> struct std::hash<orvela::Rect> {
     std::size_t operator()(const orvela::Rect& r) const noexcept;
 };

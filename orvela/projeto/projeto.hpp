@@ -13,7 +13,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/plano/modelos.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/projeto/config.hpp"
 
 namespace orvela {
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "orvela/fotos/captura.hpp"
 #include "orvela/plano/modelos.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/projeto/projeto.hpp"
 
 namespace orvela {

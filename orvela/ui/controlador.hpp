@@ -24,7 +24,8 @@
 #include <vector>
 
 #include "orvela/capas/capa_classica.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/motor/resultados.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "orvela/ui/estimativa.hpp"
 #include "orvela/ui/preferencias.hpp"

@@ -4,7 +4,8 @@
 #include <QFrame>
 #include <vector>
 
-#include "orvela/motor/config.hpp"
+#include "orvela/motor/resultados.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/plano/modelos.hpp"
 
 class QLabel;

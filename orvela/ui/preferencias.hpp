@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "orvela/motor/config.hpp"
+#include "orvela/projeto/config.hpp"
 
 namespace orvela::ui {
 

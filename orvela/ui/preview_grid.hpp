@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "orvela/base/imagem.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/motor/resultados.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/plano/modelos.hpp"
 
 class QGridLayout;

@@ -20,7 +20,7 @@
 #include <cmath>
 
 #include "orvela/base/erros.hpp"
-#include "orvela/motor/qualidade.hpp"
+#include "orvela/projeto/qualidade.hpp"
 #include "orvela/ui/roda.hpp"
 
 namespace orvela::ui {

@@ -9,7 +9,7 @@
 #include <QMap>
 #include <QString>
 
-#include "orvela/motor/config.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/ui/preferencias.hpp"
 
 class QButtonGroup;

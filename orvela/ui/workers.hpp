@@ -15,7 +15,8 @@
 #include <string>
 
 #include "orvela/base/progresso.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/motor/resultados.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/motor/escolhas.hpp"
 #include "orvela/plano/modelos.hpp"
 

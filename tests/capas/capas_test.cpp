@@ -35,7 +35,6 @@ bool linha_da_cor(const Imagem& imagem, int y, std::array<int, 3> cor) {
 }
 
 TEST(EstilosDeCapa, NomesEValidacao) {
-    EXPECT_EQ(&ESTILOS, &COVER_STYLES);
     for (const EstiloCapa estilo : COVER_STYLES) EXPECT_EQ(validate_cover_style(nome(estilo)), estilo);
 
     const std::string recusa = "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.";

@@ -59,8 +59,9 @@ struct Sessao {
 
     // Renders the cover into a fresh document; `paginas` receives its page count.
     std::optional<CoverRenderResult> capa(const Config& cfg, const BookPlan& plano, int& paginas) const {
-        Documento doc = novo_documento_editorial(cfg, plano.mode);
-        auto r = desenhar_capa(doc, cfg, plano, analise.photos);
+        const LogoDocumento logo = logo_do_documento(cfg);
+        Documento doc = novo_documento_editorial(cfg, plano.mode, logo);
+        auto r = desenhar_capa(doc, cfg, plano, analise.photos, logo.warnings);
         paginas = doc.pdf().contar_paginas();
         return r;
     }
@@ -214,7 +215,7 @@ TEST(RenderCover, FotosDaCapaNitidasNaResolucaoDaCapa) {
         campos.estilo_capa = caso.estilo;
         const Config cfg = Config(campos).com_padroes();
         Documento doc = novo_documento_editorial(cfg, analise.plan.mode);
-        ASSERT_TRUE(desenhar_capa(doc, cfg, analise.plan, analise.photos));
+        ASSERT_TRUE(desenhar_capa(doc, cfg, analise.plan, analise.photos, {}));
         const Imagem pagina = doc.pdf().rasterizar(0, 150.0 / 72.0);
         const int W = pagina.largura(), H = pagina.altura();
         EXPECT_GT(contraste_da_linha(pagina, static_cast<int>(caso.y * H), static_cast<int>(caso.x0 * W),

@@ -21,7 +21,7 @@
 #include "orvela/capas/enquadramento_interno.hpp"
 #include "orvela/capas/identidade_capa.hpp"
 #include "orvela/fotos/imagens.hpp"
-#include "orvela/motor/config.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
@@ -201,7 +201,7 @@ const std::map<CodigoErro, Gatilho>& gatilhos() {
           }}}},
         {CodigoErro::recurso_ausente,
          {TipoErro::execucao,
-          {[](P pasta) { detectar_rostos(Imagem(8, 8, Canais::RGB, true), (pasta / "nada.xml").string()); }}}},
+          {[](P pasta) { detect_faces(Imagem(8, 8, Canais::RGB, true), (pasta / "nada.xml").string()); }}}},
         {CodigoErro::biblioteca_falhou,
          {TipoErro::execucao,
           {[](P) {

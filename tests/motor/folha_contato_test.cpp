@@ -11,6 +11,7 @@
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/base/pdf.hpp"
+#include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/folha_contato_interno.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"

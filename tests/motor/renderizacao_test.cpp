@@ -260,7 +260,7 @@ TEST(DocumentoEditorial, NotaDaCapaPorModoEAvisosDoLogo) {
     Config propria = cfg;  // the photographer's own line stays, boxes or not
     propria.nota_capa = "Escolha até 30 fotos";
     EXPECT_EQ(novo_documento_editorial(propria, Modo::prova).nota_capa(), "Escolha até 30 fotos");
-    EXPECT_TRUE(prova.cover_warnings().empty());  // the studio's name stands in for the logo
+    EXPECT_TRUE(logo_do_documento(cfg).warnings.empty());  // the studio's name stands in for the logo
     EXPECT_FALSE(prova.logo());
     EXPECT_DOUBLE_EQ(prova.logo_proporcao(), 40.0 / 21.0);
     EXPECT_TRUE(prova.sombra_fotos());
@@ -528,7 +528,7 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     Config cfg({.pasta = pasta.caminho().string(), .qualidade = NivelQualidade::leve});
     const Config completa = cfg.com_padroes();
     const BookPlan plano = gerar_plano(cfg);
-    limpar_cache_previa();
+    clear_cache();
 
     const auto [previa, a1] = preparar_render_assets(completa, plano, {}, {}, true);
     const auto [exportacao, a2] = preparar_render_assets(completa, plano, {}, {});

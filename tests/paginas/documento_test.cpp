@@ -70,7 +70,6 @@ TEST(Documento, ConstrucaoEPadroes) {
     EXPECT_EQ(d.p_capa(), d.p());  // the cover palette defaults to the page palette
     EXPECT_NEAR(d.logo_proporcao(), 1.905, 1e-3);
     EXPECT_FALSE(d.sombra_fotos());
-    EXPECT_TRUE(d.cover_warnings().empty());
     EXPECT_DOUBLE_EQ(d.tamanho().largura, A4_PAISAGEM.largura);
 
     const Documento retrato = documento("fotolivro", false,

@@ -64,7 +64,7 @@ bool pixels_iguais(const Imagem& a, const Imagem& b) {
 }
 
 TEST(Miniatura, ChamadaIgualDevolveAMesmaImagemSemDesenhar) {
-    clear_cache();
+    limpar_miniaturas();
     const BookPlan p = plano();
     const MapaAssets a = assets();
     const auto primeira = render_page_thumbnail(p, 1, a, 420);  // default document
@@ -150,7 +150,7 @@ TEST(Miniatura, CadaComponenteMudaAChave) {
 // An edit of another page, or a move, leaves the page as it was drawn; an edit of
 // the page itself draws it again.
 TEST(Miniatura, SoAPaginaMudadaEDesenhadaDeNovo) {
-    clear_cache();
+    limpar_miniaturas();
     Contador contador;
     BookPlan p = plano();
     const MapaAssets a = assets();
@@ -205,7 +205,7 @@ TEST(Miniatura, LruDe128) {
     };
 
     // 129 distinct thumbnails: the first one is gone.
-    clear_cache();
+    limpar_miniaturas();
     for (int w = 1; w <= 129; ++w) pedir(w);
     EXPECT_EQ(tamanho_do_cache(), LIMITE_DO_CACHE);
     auto chaves = chaves_do_cache();
@@ -216,7 +216,7 @@ TEST(Miniatura, LruDe128) {
     EXPECT_EQ(contador.desenhos, 1);
 
     // Reading the first before the 129th keeps it and drops the second instead.
-    clear_cache();
+    limpar_miniaturas();
     for (int w = 1; w <= 128; ++w) pedir(w);
     const auto primeira = pedir(1);  // a hit, now the most recently used
     pedir(129);
@@ -232,7 +232,7 @@ TEST(Miniatura, LruDe128) {
 }
 
 TEST(Miniatura, Erros) {
-    clear_cache();
+    limpar_miniaturas();
     BookPlan p = plano();
     MapaAssets a = assets();
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 0); }),
@@ -256,7 +256,7 @@ TEST(Miniatura, Erros) {
 }
 
 TEST(Miniatura, VariasThreadsAoMesmoTempo) {
-    clear_cache();
+    limpar_miniaturas();
     const BookPlan p = plano();
     const MapaAssets a = assets();
     const int larguras[] = {96, 128};
@@ -268,7 +268,7 @@ TEST(Miniatura, VariasThreadsAoMesmoTempo) {
         for (int w : larguras)
             referencia[{pagina, w}] =
                 render_page_thumbnail(p, pagina, a, w, contador.opcoes())->clonar();
-    clear_cache();
+    limpar_miniaturas();
     contador.desenhos = 0;
 
     std::atomic<int> erradas{0};

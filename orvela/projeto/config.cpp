@@ -1,5 +1,5 @@
-#include "orvela/motor/config.hpp"
-#include "orvela/motor/config_interno.hpp"
+#include "orvela/projeto/config.hpp"
+#include "orvela/projeto/config_interno.hpp"
 
 #include <algorithm>
 #include <ctime>
@@ -65,14 +65,6 @@ Config Config::com_padroes() const {
     if (campos.saida.empty()) campos.saida = (pasta / (nome + " - provas.pdf")).string();
     return Config(std::move(campos));
 }
-
-PreviewResult::PreviewResult(std::vector<Miniatura> miniaturas, std::vector<CoverWarning> warnings,
-                             std::string classic_photo_id,
-                             std::optional<AlvoCapa> classic_photo_target)
-    : miniaturas_(std::move(miniaturas)),
-      warnings_(std::move(warnings)),
-      classic_photo_id_(std::move(classic_photo_id)),
-      classic_photo_target_(classic_photo_target) {}
 
 std::string nota_da_prova(const ConfigCampos& config, bool caixas) {
     if (caixas && config.nota_capa == ConfigCampos{}.nota_capa)

@@ -1,6 +1,6 @@
 #pragma once
 // Pieces of the configuration, seen by its tests.
-#include "orvela/motor/config.hpp"
+#include "orvela/projeto/config.hpp"
 
 namespace orvela {
 
