@@ -61,8 +61,13 @@ std::string subconjunto_truetype(std::string_view fonte, const std::map<int, cha
 // Six capitals that name one subset: equal glyph sets of a font give equal names.
 std::string etiqueta_subconjunto(std::string_view nome, const std::map<int, char32_t>& glifos) {
     std::string chave(nome);
-    for (const auto& [id, codigo] : glifos)
-        chave += "|" + std::to_string(id) + ":" + std::to_string(static_cast<unsigned>(codigo));
+    // Appended piece by piece: GCC 12 sees an overlap that is not there in "|" + string.
+    for (const auto& [id, codigo] : glifos) {
+        chave += '|';
+        chave += std::to_string(id);
+        chave += ':';
+        chave += std::to_string(static_cast<unsigned>(codigo));
+    }
     const auto resumo = sha256(chave.data(), chave.size());
     std::string etiqueta;
     for (int i = 0; i < 6; ++i) etiqueta += static_cast<char>('A' + resumo[i] % 26);
