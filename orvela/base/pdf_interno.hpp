@@ -18,6 +18,10 @@ namespace detalhe {
 [[noreturn]] void lancar();
 }  // namespace detalhe
 
+// Guards DocumentoPdf's operations: a document used after fechar() is the
+// caller's mistake (ErroContrato), not a broken file.
+void exigir_aberto(pdf_document* doc);
+
 // Runs `corpo` inside fz_try. `corpo` must only call MuPDF and touch raw pointers
 // or plain values, and must never throw a C++ exception; a MuPDF error becomes an
 // Erro biblioteca_falhou after fz_catch. MuPDF's own message is English for
