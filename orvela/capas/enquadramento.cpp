@@ -162,7 +162,7 @@ std::string cascade_path() {
 
 std::vector<FaceBox> detect_faces(const Imagem& imagem) {
     validar_imagem(imagem);
-    return detect_faces(imagem, cascade_path());
+    return detect_faces_com(imagem, cascade_path());
 }
 
 namespace {
@@ -304,12 +304,12 @@ std::vector<FaceBox> rostos_para_capa(const Imagem& imagem, int lado_maximo) {
     return normalizar(std::move(deteccoes), cinza);
 }
 
-std::vector<FaceBox> detect_faces(const Imagem& imagem, const std::string& caminho) {
-    return detect_faces(imagem, caminho, LADO_DETECCAO_ROSTOS);
+std::vector<FaceBox> detect_faces_com(const Imagem& imagem, const std::string& caminho) {
+    return detect_faces_com(imagem, caminho, LADO_DETECCAO_ROSTOS);
 }
 
-std::vector<FaceBox> detect_faces(const Imagem& imagem, const std::string& caminho,
-                                     int lado_maximo) {
+std::vector<FaceBox> detect_faces_com(const Imagem& imagem, const std::string& caminho,
+                                      int lado_maximo) {
     validar_imagem(imagem);
     CascadeCarregado& carregado = cascade(caminho);
     const cv::Mat cinza = cinza_para_busca(imagem, lado_maximo);

@@ -4,11 +4,11 @@
 
 namespace orvela {
 
-// The same with the cascade file given; the picture is searched reduced to
+// detect_faces with the cascade file given; the picture is searched reduced to
 // `lado_maximo` on its longest side (0: as it is).
-std::vector<FaceBox> detect_faces(const Imagem& imagem, const std::string& caminho_cascade);
-std::vector<FaceBox> detect_faces(const Imagem& imagem, const std::string& caminho_cascade,
-                                     int lado_maximo);
+std::vector<FaceBox> detect_faces_com(const Imagem& imagem, const std::string& caminho_cascade);
+std::vector<FaceBox> detect_faces_com(const Imagem& imagem, const std::string& caminho_cascade,
+                                      int lado_maximo);
 
 // frame_for_mask without the picture: the crop, the faces and their safety, for
 // callers that judge many framings and render only the one they keep.

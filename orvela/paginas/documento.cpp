@@ -444,7 +444,6 @@ std::u32string Documento::capa(const Bytes& capa_jpeg, int quantidade, const std
 
     const double W = tamanho.largura;
     const double centro = W / 2.0;
-    const bool compacto = ancora > 0.5;
     const BlocoCapa bloco = bloco_capa(ancora);
     const Paleta& pc = p_capa_;
 

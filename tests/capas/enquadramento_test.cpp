@@ -250,7 +250,7 @@ TEST(DetectFaces, CascadeAusenteOuInvalido) {
     const Imagem imagem = cinza_uniforme(64, 64);
     const auto erro = [&](const std::string& caminho) -> std::string {
         try {
-            detect_faces(imagem, caminho);
+            detect_faces_com(imagem, caminho);
         } catch (const Erro& e) {
             EXPECT_EQ(e.codigo(), CodigoErro::recurso_ausente);
             return e.what();
@@ -323,7 +323,7 @@ TEST(DetectFaces, ImagemReduzidaEnquadraComoAInteira) {
     // covers' search give the same box at both ends of the zoom.
     const Foto retrato{(teste::pasta_amostras() / "IMG_0001.JPG").string(), "IMG_0001"};
     const Imagem inteira = abrir(retrato);
-    const std::vector<FaceBox> antes = detect_faces(inteira, cascade_path(), 0);
+    const std::vector<FaceBox> antes = detect_faces_com(inteira, cascade_path(), 0);
     const std::vector<FaceBox> agora = detect_faces(abrir_reduzida(retrato, LADO_DETECCAO_ROSTOS));
     ASSERT_FALSE(antes.empty());
     EXPECT_EQ(agora, antes);

@@ -68,8 +68,9 @@ TEST(EscolhasPontaAPonta, ProvaTicadaLidaEUsada) {
         EXPECT_EQ(status, 0) << *qpdf;
         EXPECT_NE(qpdf->find("No syntax or stream encoding errors"), std::string::npos) << *qpdf;
     }
-    if (const auto texto = texto_do_pdf(prova, tmp.caminho()))
+    if (const auto texto = texto_do_pdf(prova, tmp.caminho())) {
         EXPECT_NE(texto->find("DEVOLVA ESTE PDF"), std::string::npos) << *texto;
+    }
 
     // Returned unticked: zero choices, said plainly, and nothing to build from.
     p = rodar_orvela("--escolhas " + citado(prova), tmp.caminho());

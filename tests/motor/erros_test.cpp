@@ -201,7 +201,7 @@ const std::map<CodigoErro, Gatilho>& gatilhos() {
           }}}},
         {CodigoErro::recurso_ausente,
          {TipoErro::execucao,
-          {[](P pasta) { detect_faces(Imagem(8, 8, Canais::RGB, true), (pasta / "nada.xml").string()); }}}},
+          {[](P pasta) { detect_faces_com(Imagem(8, 8, Canais::RGB, true), (pasta / "nada.xml").string()); }}}},
         {CodigoErro::biblioteca_falhou,
          {TipoErro::execucao,
           {[](P) {
