@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -124,9 +125,10 @@ TEST(MainWindow, CabeNumaTelaPequenaSemApertarNenhumPainel) {
     janela.resize(janela.minimumSize());
     QTest::qWait(10);
     ASSERT_EQ(janela.size(), janela.minimumSize());
-    const QSize necessario = janela.minimumSizeHint();
-    EXPECT_LE(necessario.width(), janela.width());
-    EXPECT_LE(necessario.height(), janela.height());
+    // What the panels need now (the window's own hint keeps the wider start's).
+    const QSize mesa = janela.desk_splitter->minimumSizeHint();
+    EXPECT_LE(std::max(mesa.width(), janela.top_bar->minimumSizeHint().width()), janela.width());
+    EXPECT_LE(janela.menuBar()->height() + janela.top_bar->height() + mesa.height(), janela.height());
     const QRect dentro = janela.rect();
     for (QWidget* painel : std::initializer_list<QWidget*>{janela.paineis_laterais, janela.preview_grid})
         EXPECT_TRUE(dentro.contains(QRect(painel->mapTo(&janela, QPoint(0, 0)), painel->size())))
