@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
         // Every setting of the sidebar, the scrolled part included.
         QWidget* conteudo = real.sidebar->findChild<QWidget*>(QStringLiteral("sidebarContent"));
         real.sidebar->watermark_slider->setValue(35);
+        real.sidebar->flush_opacity();  // the slider waits for a pause before asking the preview
         pronta();
         capturar(conteudo, "29-barra-lateral-configuracoes");
         // The contact sheet's options, as the desk asks them.
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
         PerguntasDaJanela perguntas(&real);
         perguntas.opcoes_da_folha(QString::fromStdString(sessao) + QStringLiteral("/ensaio-demo - folha de contato.pdf"), 4);
         // After an export: its actions under the sidebar.
+        pronta();
         real.sidebar->set_last_pdf(QString::fromStdString(sessao) + QStringLiteral("/ensaio-demo - provas.pdf"));
         real.controlador->set_status(QStringLiteral("PDF exportado com sucesso: ensaio-demo - provas.pdf"),
                                      QStringLiteral("success"));

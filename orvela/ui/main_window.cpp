@@ -283,6 +283,7 @@ void MainWindow::build_layout() {
 void MainWindow::wire_panels() {
     // The keyboard shortcuts are the menus' (menus.cpp).
     ControladorMesa* c = controlador;
+    connect(diagnostics, &DiagnosticsPanel::alerts_changed, this, &MainWindow::mostrar_alertas_na_aba);
     connect(sidebar, &WorkflowSidebar::folder_requested, c, &ControladorMesa::choose_folder);
     connect(sidebar, &WorkflowSidebar::subfolders_changed, c, &ControladorMesa::set_subfolders);
     connect(sidebar, &WorkflowSidebar::watermark_opacity_changed, c, &ControladorMesa::set_watermark_opacity);
@@ -586,9 +587,19 @@ void MainWindow::dispor_diagnostico() {
     } else if (!ao_lado && aba < 0) {
         diagnostico_na_aba->setWidget(diagnostics);
         diagnostics->show();
-        paineis_laterais->addTab(diagnostico_na_aba, QStringLiteral("Diagnóstico"));
+        paineis_laterais->addTab(diagnostico_na_aba, QString());
+        mostrar_alertas_na_aba();
     }
     coluna_diagnostico->setVisible(ao_lado);
+}
+
+void MainWindow::mostrar_alertas_na_aba() {
+    // Out of sight behind the sidebar, the alerts show in the tab's label.
+    const int aba = paineis_laterais->indexOf(diagnostico_na_aba);
+    if (aba < 0) return;
+    const int alertas = diagnostics->alerts();
+    paineis_laterais->setTabText(aba, alertas > 0 ? QStringLiteral("Diagnóstico (%1)").arg(alertas)
+                                                  : QStringLiteral("Diagnóstico"));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -100,6 +100,7 @@ private:
     static constexpr int MOLDURA_ESTIMADA = 40;
     void caber_na_tela();
     void dispor_diagnostico();
+    void mostrar_alertas_na_aba();
     void build_layout();
     void build_menus();
     void wire_menus();

@@ -106,6 +106,13 @@ TEST(MainWindow, DiagnosticoAoLadoAPartirDe1180PixelsENumaAbaAbaixo) {
         if (ao_lado) continue;
         janela.paineis_laterais->setCurrentIndex(1);
         EXPECT_EQ(janela.paineis_laterais->tabText(1), QString::fromUtf8("Diagnóstico"));
+        // Unreadable files and photographs too small for print are counted on the tab.
+        janela.diagnostics->set_plan({}, 2, {{"IMG_0101.JPG", "corrompido"}, {"IMG_0102.JPG", "vazio"}});
+        janela.diagnostics->set_resolution_warnings({{"/s/IMG_0001.JPG", "IMG_0001", 96, 2}});
+        EXPECT_EQ(janela.paineis_laterais->tabText(1), QString::fromUtf8("Diagnóstico (3)"));
+        janela.diagnostics->set_plan({});
+        janela.diagnostics->set_resolution_warnings({});
+        EXPECT_EQ(janela.paineis_laterais->tabText(1), QString::fromUtf8("Diagnóstico"));
         EXPECT_TRUE(janela.diagnostics->isVisible()) << largura;
         janela.paineis_laterais->setCurrentIndex(0);
     }
