@@ -25,15 +25,19 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     // by its owner.
     Documento documento = novo_documento_editorial(completa, plan.mode);
     std::map<std::string, TamanhoImagem> embutidas;  // pixels of each photograph as embedded
+    // The cover's photographs are read once, for their pages, and the cover cut from those decodes.
+    DecodificacoesDaCapa da_capa = decodificacoes_para_a_capa(completa, plan, documento);
     auto [assets, analise] = preparar_render_assets(
-        completa, plan, progresso, cancelar, false, [&documento, &embutidas](RenderAsset asset) {
+        completa, plan, progresso, cancelar, false,
+        [&documento, &embutidas](RenderAsset asset) {
             embutidas[asset.id()] = {asset.width(), asset.height()};
             documento.incorporar(asset);
-        });
+        },
+        &da_capa);
 
     // From here on the temporary file is released on every path by its owner.
     const auto temporario = novo_temporario_irmao(destino);
-    const auto capa = desenhar_capa(documento, completa, plan, analise.photos);
+    const auto capa = desenhar_capa(documento, completa, plan, analise.photos, std::nullopt, &da_capa);
     std::vector<CoverWarning> avisos = capa ? capa->warnings : documento.cover_warnings();
 
     const MapaAssets fontes;
