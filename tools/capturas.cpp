@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTabWidget>
 #include <QThread>
 #include <cstdio>
 #include <filesystem>
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
         // Every setting of the sidebar, the scrolled part included.
         QWidget* conteudo = real.sidebar->findChild<QWidget*>(QStringLiteral("sidebarContent"));
         real.sidebar->watermark_slider->setValue(35);
+        real.sidebar->flush_opacity();  // the slider waits for a pause before asking the preview
         pronta();
         capturar(conteudo, "29-barra-lateral-configuracoes");
         // The contact sheet's options, as the desk asks them.
@@ -175,6 +177,7 @@ int main(int argc, char** argv) {
         PerguntasDaJanela perguntas(&real);
         perguntas.opcoes_da_folha(QString::fromStdString(sessao) + QStringLiteral("/ensaio-demo - folha de contato.pdf"), 4);
         // After an export: its actions under the sidebar.
+        pronta();
         real.sidebar->set_last_pdf(QString::fromStdString(sessao) + QStringLiteral("/ensaio-demo - provas.pdf"));
         real.controlador->set_status(QStringLiteral("PDF exportado com sucesso: ensaio-demo - provas.pdf"),
                                      QStringLiteral("success"));
@@ -254,6 +257,22 @@ int main(int argc, char** argv) {
     janela.diagnostics->set_plan(analise.plan, static_cast<int>(falhas.size()), falhas);
     janela.controlador->set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
     capturar(&janela, "04-paginas-100");
+    // An export that found photographs too small for print: the pill on their pages
+    // and the list in the diagnostics.
+    {
+        std::vector<AvisoResolucao> avisos;
+        for (const PagePlan& p : analise.plan.pages)
+            if ((p.number == 2 || p.number == 4) && !p.photo_ids.empty())
+                avisos.push_back({p.photo_ids.front(),
+                                  std::filesystem::path(p.photo_ids.front()).stem().string(), 96 + p.number,
+                                  p.number});
+        janela.preview_grid->set_low_resolution(avisos);
+        janela.diagnostics->set_resolution_warnings(avisos);
+        capturar(&janela, "32-baixa-resolucao");
+        capturar(janela.diagnostics, "33-diagnostico-baixa-resolucao");
+        janela.preview_grid->set_low_resolution({});
+        janela.diagnostics->set_resolution_warnings({});
+    }
     janela.preview_grid->set_zoom(60);
     capturar(&janela, "05-paginas-60");
     janela.preview_grid->set_zoom(150);
@@ -268,6 +287,13 @@ int main(int argc, char** argv) {
                                      "a pasta e tente novamente."),
                       QStringLiteral("error"));
     capturar(&janela, "08-estreita-1100x700");
+    // 1366 x 768 at 150 %, less the title bar: the diagnostics are the sidebar's second tab.
+    janela.resize(910, 480);
+    janela.controlador->set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
+    capturar(&janela, "34-estreita-910x480");
+    janela.paineis_laterais->setCurrentIndex(1);
+    capturar(&janela, "35-estreita-aba-diagnostico");
+    janela.paineis_laterais->setCurrentIndex(0);
 
     // The sidebar in the clean photobook mode.
     janela.resize(1366, 768);

@@ -114,6 +114,7 @@ void DiagnosticsPanel::set_plan(const BookPlan& plan, int failed_count,
                 : QStringLiteral("Confira os arquivos que não puderam ser lidos e tente novamente."));
         warnings_label->setToolTip(QString());
     }
+    Q_EMIT alerts_changed(alerts());
 }
 
 void DiagnosticsPanel::set_resolution_warnings(const std::vector<AvisoResolucao>& warnings) {
@@ -134,6 +135,8 @@ void DiagnosticsPanel::set_resolution_warnings(const std::vector<AvisoResolucao>
     resolution_label->setText(linhas.join(QLatin1Char('\n')));
     resolution_label->setToolTip(todas.join(QLatin1Char('\n')));
     resolution_label->setVisible(!warnings.empty());
+    resolution_warnings_ = static_cast<int>(warnings.size());
+    Q_EMIT alerts_changed(alerts());
 }
 
 void DiagnosticsPanel::set_summary(const DiagnosticSummary& summary) {
@@ -153,6 +156,7 @@ void DiagnosticsPanel::set_summary(const DiagnosticSummary& summary) {
     for (const std::string& aviso : summary.warnings) avisos << de_utf8(aviso);
     warnings_label->setText(avisos.isEmpty() ? QStringLiteral("Nenhum alerta no momento.")
                                              : avisos.join(QStringLiteral("\n\n")));
+    Q_EMIT alerts_changed(alerts());
 }
 
 }  // namespace orvela::ui

@@ -35,6 +35,9 @@ public:
     void set_resolution_warnings(const std::vector<AvisoResolucao>& warnings);
 
     int failed_count() const { return failed_count_; }
+    // Unreadable photographs plus photographs too small for print: what a tab
+    // holding the panel counts on its label.
+    int alerts() const { return failed_count_ + resolution_warnings_; }
     const std::vector<Falha>& failure_details() const { return failure_details_; }
 
     QLabel* summary_label = nullptr;
@@ -45,8 +48,12 @@ public:
     QLabel* warnings_label = nullptr;
     QLabel* resolution_label = nullptr;
 
+Q_SIGNALS:
+    void alerts_changed(int alerts);
+
 private:
     int failed_count_ = 0;
+    int resolution_warnings_ = 0;
     std::vector<Falha> failure_details_;
 };
 

@@ -13,6 +13,7 @@
 
 #include "orvela/ui/arrastar.hpp"
 #include "orvela/ui/cover_dialog.hpp"
+#include "orvela/ui/rotulo.hpp"
 
 namespace orvela::ui {
 
@@ -112,7 +113,8 @@ FaixaDeFotos::FaixaDeFotos(QWidget* parent) : QFrame(parent) {
     topo->setSpacing(12);
     auto* titulo = new QLabel(QStringLiteral("Fotos da sessão"), this);
     titulo->setObjectName(QStringLiteral("photoStripTitle"));
-    resumo = new QLabel(this);
+    // The counts give way first when the pages column is narrow.
+    resumo = new RotuloReticenciado(QString(), this);
     resumo->setObjectName(QStringLiteral("photoStripSummary"));
     so_fora_do_livro = new QCheckBox(QStringLiteral("Só as fora do livro"), this);
     so_fora_do_livro->setObjectName(QStringLiteral("unusedOnlyCheck"));
@@ -121,8 +123,7 @@ FaixaDeFotos::FaixaDeFotos(QWidget* parent) : QFrame(parent) {
     adicionar_pagina->setAutoDefault(false);
     adicionar_pagina->setEnabled(false);
     topo->addWidget(titulo);
-    topo->addWidget(resumo);
-    topo->addStretch(1);
+    topo->addWidget(resumo, 1);
     topo->addWidget(so_fora_do_livro);
     topo->addWidget(adicionar_pagina);
     vertical->addLayout(topo);

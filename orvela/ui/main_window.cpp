@@ -21,8 +21,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -95,7 +98,17 @@ MainWindow::~MainWindow() {
 
 QString MainWindow::mode() const { return sidebar->mode(); }
 
+void MainWindow::caber_na_tela() {
+    const QScreen* tela = screen();
+    if (!tela) return;
+    // 1366 x 768 at 150 % offers 910 x 512: the designed least size (840 x 540)
+    // gives way to the screen, less the window manager's title bar and frame.
+    const QSize livre = tela->availableGeometry().size() - QSize(0, MOLDURA_ESTIMADA);
+    setMinimumSize(QSize(840, 540).boundedTo(livre));
+}
+
 void MainWindow::ajustar_a_tela() {
+    caber_na_tela();
     const QScreen* tela = screen();
     if (!tela) return;
     // Room for the window manager's frame and title bar, which are not known yet.
@@ -105,6 +118,7 @@ void MainWindow::ajustar_a_tela() {
 }
 
 bool MainWindow::restaurar_disposicao() {
+    caber_na_tela();
     const QSize tamanho = lembranca(QStringLiteral("janela/tamanho"), {}, arquivo_preferencias_).toSize();
     if (!tamanho.isValid()) return false;
     // A screen smaller than the one it was left on: the window fits this one.
@@ -215,7 +229,20 @@ void MainWindow::build_layout() {
     desk_splitter->setObjectName(QStringLiteral("deskSplitter"));
     desk_splitter->setChildrenCollapsible(false);
     desk_splitter->setHandleWidth(4);
-    sidebar = new WorkflowSidebar(desk_splitter);
+    // The sidebar sits in a tab of its own: below the breakpoint the diagnostics
+    // leave their column for a second tab there, so a narrow window (1366 x 768
+    // at 150 %) still shows every panel.
+    paineis_laterais = new QTabWidget(desk_splitter);
+    paineis_laterais->setObjectName(QStringLiteral("sidePanels"));
+    paineis_laterais->setDocumentMode(true);
+    paineis_laterais->setTabBarAutoHide(true);
+    paineis_laterais->tabBar()->setDrawBase(false);
+    paineis_laterais->tabBar()->setExpanding(true);
+    sidebar = new WorkflowSidebar();
+    paineis_laterais->addTab(sidebar, QStringLiteral("Ajustes"));
+    // As wide as the sidebar allows: the style would add a frame it does not draw.
+    paineis_laterais->setMinimumWidth(WorkflowSidebar::WIDTH);
+    paineis_laterais->setMaximumWidth(WorkflowSidebar::MAX_WIDTH);
     // The pages over the strip of the session's photographs.
     auto* paginas = new QWidget(desk_splitter);
     paginas->setObjectName(QStringLiteral("pagesColumn"));
@@ -226,10 +253,22 @@ void MainWindow::build_layout() {
     faixa = new FaixaDeFotos(paginas);
     coluna->addWidget(preview_grid, 1);
     coluna->addWidget(faixa);
-    diagnostics = new DiagnosticsPanel(desk_splitter);
-    desk_splitter->addWidget(sidebar);
+    coluna_diagnostico = new QWidget(desk_splitter);
+    coluna_diagnostico->setObjectName(QStringLiteral("diagnosticsColumn"));
+    auto* direita = new QVBoxLayout(coluna_diagnostico);
+    direita->setContentsMargins(0, 0, 0, 0);
+    diagnostics = new DiagnosticsPanel(coluna_diagnostico);
+    direita->addWidget(diagnostics);
+    // In the tab the panel scrolls: a short window cannot hold its metrics and notes.
+    diagnostico_na_aba = new QScrollArea(this);
+    diagnostico_na_aba->setObjectName(QStringLiteral("diagnosticsScroll"));
+    diagnostico_na_aba->setWidgetResizable(true);
+    diagnostico_na_aba->setFrameShape(QFrame::NoFrame);
+    diagnostico_na_aba->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    diagnostico_na_aba->hide();
+    desk_splitter->addWidget(paineis_laterais);
     desk_splitter->addWidget(paginas);
-    desk_splitter->addWidget(diagnostics);
+    desk_splitter->addWidget(coluna_diagnostico);
     desk_splitter->setStretchFactor(0, 0);
     desk_splitter->setStretchFactor(1, 1);
     desk_splitter->setStretchFactor(2, 0);
@@ -244,6 +283,7 @@ void MainWindow::build_layout() {
 void MainWindow::wire_panels() {
     // The keyboard shortcuts are the menus' (menus.cpp).
     ControladorMesa* c = controlador;
+    connect(diagnostics, &DiagnosticsPanel::alerts_changed, this, &MainWindow::mostrar_alertas_na_aba);
     connect(sidebar, &WorkflowSidebar::folder_requested, c, &ControladorMesa::choose_folder);
     connect(sidebar, &WorkflowSidebar::subfolders_changed, c, &ControladorMesa::set_subfolders);
     connect(sidebar, &WorkflowSidebar::watermark_opacity_changed, c, &ControladorMesa::set_watermark_opacity);
@@ -532,8 +572,34 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    diagnostics->setVisible(width() >= DIAGNOSTICS_BREAKPOINT);
+    dispor_diagnostico();
     refresh_status_text();
+}
+
+void MainWindow::dispor_diagnostico() {
+    const bool ao_lado = width() >= DIAGNOSTICS_BREAKPOINT;
+    const int aba = paineis_laterais->indexOf(diagnostico_na_aba);
+    if (ao_lado && aba >= 0) {
+        paineis_laterais->removeTab(aba);
+        diagnostico_na_aba->hide();
+        coluna_diagnostico->layout()->addWidget(diagnostico_na_aba->takeWidget());
+        diagnostics->show();
+    } else if (!ao_lado && aba < 0) {
+        diagnostico_na_aba->setWidget(diagnostics);
+        diagnostics->show();
+        paineis_laterais->addTab(diagnostico_na_aba, QString());
+        mostrar_alertas_na_aba();
+    }
+    coluna_diagnostico->setVisible(ao_lado);
+}
+
+void MainWindow::mostrar_alertas_na_aba() {
+    // Out of sight behind the sidebar, the alerts show in the tab's label.
+    const int aba = paineis_laterais->indexOf(diagnostico_na_aba);
+    if (aba < 0) return;
+    const int alertas = diagnostics->alerts();
+    paineis_laterais->setTabText(aba, alertas > 0 ? QStringLiteral("Diagnóstico (%1)").arg(alertas)
+                                                  : QStringLiteral("Diagnóstico"));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // The desk's one window: the menu bar (menus.hpp), the top bar, the three panels
 // of the desk side by side under movable dividers (workflow sidebar, preview grid,
-// diagnostics), and the wiring of the menus' and panels' requests to the
+// diagnostics; on a narrow window the diagnostics become a tab beside the
+// sidebar's), and the wiring of the menus' and panels' requests to the
 // controller and of the controller's news back to the panels. A session folder or
 // a project dropped on the window opens. The window remembers its size and its
 // dividers. What happens is the controller's business (controlador.hpp).
@@ -20,7 +21,9 @@ class QLabel;
 class QMessageBox;
 class QMimeData;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
+class QTabWidget;
 
 namespace orvela::ui {
 
@@ -79,6 +82,8 @@ public:
     QAction* refazer_acao = nullptr;
     // Sidebar | grid | diagnostics.
     QSplitter* desk_splitter = nullptr;
+    // The sidebar's tab, and the diagnostics' one below the breakpoint.
+    QTabWidget* paineis_laterais = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +96,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Title bar and frame of the window manager, not known before the window shows.
+    static constexpr int MOLDURA_ESTIMADA = 40;
+    void caber_na_tela();
+    void dispor_diagnostico();
+    void mostrar_alertas_na_aba();
     void build_layout();
     void build_menus();
     void wire_menus();
@@ -111,6 +121,8 @@ private:
 
     std::unique_ptr<PerguntasDaJanela> perguntas_;
     QString arquivo_preferencias_;
+    QWidget* coluna_diagnostico = nullptr;
+    QScrollArea* diagnostico_na_aba = nullptr;
     QPointer<CoverDialog> cover_dialog_;
     QPointer<CropDialog> crop_dialog_;
     QPointer<QDialog> shortcuts_dialog_;

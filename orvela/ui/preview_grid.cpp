@@ -34,6 +34,7 @@
 #include "orvela/plano/edicoes.hpp"
 #include "orvela/plano/templates.hpp"
 #include "orvela/ui/arrastar.hpp"
+#include "orvela/ui/rotulo.hpp"
 #include "orvela/ui/vista_ampliada.hpp"
 
 namespace orvela::ui {
@@ -396,12 +397,11 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QFrame(parent) {
     auto* linha = new QHBoxLayout(barra);
     linha->setContentsMargins(16, 8, 16, 8);
     linha->setSpacing(8);
-    auto* titulo = new QLabel(QStringLiteral("Prévia do fotolivro"), barra);
+    // The title takes all the free width (it sits on the left) and, on a narrow
+    // window, ends in "…" rather than being cut.
+    auto* titulo = new RotuloReticenciado(QStringLiteral("Prévia do fotolivro"), barra);
     titulo->setObjectName(QStringLiteral("panelTitle"));
-    titulo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // Shares the free width with the stretch, so the title shows.
     linha->addWidget(titulo, 1);
-    linha->addStretch(1);
 
     undo_button = new QPushButton(QStringLiteral("Desfazer"), barra);
     undo_button->setFixedWidth(76);

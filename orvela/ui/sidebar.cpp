@@ -27,6 +27,14 @@ namespace orvela::ui {
 
 namespace {
 
+// A text the desk puts in a field, not typed: no signal, and a text longer than
+// the field reads from its beginning, not from where typing would go on.
+void mostrar_do_comeco(QLineEdit* campo, const QString& texto) {
+    const QSignalBlocker bloqueio(campo);
+    campo->setText(texto);
+    campo->setCursorPosition(0);
+}
+
 constexpr int ALTURA_CAMPO = 36;
 
 QString de_utf8(const std::string& texto) {
@@ -396,10 +404,8 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     show_watermark_value();
     {
         const ConfigCampos padrao;
-        const QSignalBlocker a(call_edit);
-        const QSignalBlocker b(note_edit);
-        call_edit->setText(de_utf8(padrao.chamada));
-        note_edit->setText(de_utf8(padrao.nota_capa));
+        mostrar_do_comeco(call_edit, de_utf8(padrao.chamada));
+        mostrar_do_comeco(note_edit, de_utf8(padrao.nota_capa));
     }
     update_page_appearance_controls();
 }
@@ -537,8 +543,7 @@ void WorkflowSidebar::set_cover_identity(const IdentidadeCapa& identity) {
         // An unchanged field keeps its cursor and selection.
         const QString texto = identity.value(QString::fromLatin1(chave));
         if (edit->text() == texto) return;
-        const QSignalBlocker bloqueio(edit);
-        edit->setText(texto);
+        mostrar_do_comeco(edit, texto);
     };
     mostrar(title_edit, "titulo");
     mostrar(studio_edit, "estudio");

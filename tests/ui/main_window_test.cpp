@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -88,17 +90,56 @@ TEST(MainWindow, PaineisLateraisComSuasLargurasEDivisoresMoveis) {
     EXPECT_EQ(janela.diagnostics->width(), orvela::ui::DiagnosticsPanel::WIDTH);
 }
 
-TEST(MainWindow, DiagnosticoApareceAPartirDe1180Pixels) {
+// Narrower, the diagnostics become a tab beside the sidebar's: still one click away.
+TEST(MainWindow, DiagnosticoAoLadoAPartirDe1180PixelsENumaAbaAbaixo) {
     MainWindow janela;
     janela.show();
     QTest::qWait(10);
     EXPECT_TRUE(janela.diagnostics->isVisible());  // shown at 1366 x 768
     const std::vector<std::pair<int, bool>> casos{{1179, false}, {1180, true}, {900, false}, {1920, true}};
-    for (const auto& [largura, visivel] : casos) {
+    for (const auto& [largura, ao_lado] : casos) {
         janela.resize(largura, 768);
         QTest::qWait(10);
-        EXPECT_EQ(janela.diagnostics->isVisible(), visivel) << largura;
+        EXPECT_EQ(janela.diagnostics->isVisible(), ao_lado) << largura;
+        EXPECT_EQ(janela.paineis_laterais->count(), ao_lado ? 1 : 2) << largura;
+        EXPECT_TRUE(janela.sidebar->isVisible()) << largura;
+        if (ao_lado) continue;
+        janela.paineis_laterais->setCurrentIndex(1);
+        EXPECT_EQ(janela.paineis_laterais->tabText(1), QString::fromUtf8("Diagnóstico"));
+        // Unreadable files and photographs too small for print are counted on the tab.
+        janela.diagnostics->set_plan({}, 2, {{"IMG_0101.JPG", "corrompido"}, {"IMG_0102.JPG", "vazio"}});
+        janela.diagnostics->set_resolution_warnings({{"/s/IMG_0001.JPG", "IMG_0001", 96, 2}});
+        EXPECT_EQ(janela.paineis_laterais->tabText(1), QString::fromUtf8("Diagnóstico (3)"));
+        janela.diagnostics->set_plan({});
+        janela.diagnostics->set_resolution_warnings({});
+        EXPECT_EQ(janela.paineis_laterais->tabText(1), QString::fromUtf8("Diagnóstico"));
+        EXPECT_TRUE(janela.diagnostics->isVisible()) << largura;
+        janela.paineis_laterais->setCurrentIndex(0);
     }
+}
+
+// 1366 x 768 at 150 % offers 910 x 512 points; the offscreen screen, 800 x 600, is
+// narrower still. The window's least size fits it, and so do the panels' own:
+// none is squeezed under what it needs, none pushed out of the window.
+TEST(MainWindow, CabeNumaTelaPequenaSemApertarNenhumPainel) {
+    MainWindow janela;
+    janela.ajustar_a_tela();
+    const QSize livre = janela.screen()->availableGeometry().size();
+    EXPECT_LE(janela.minimumSize().width(), livre.width());
+    EXPECT_LT(janela.minimumSize().height(), livre.height());
+    janela.show();
+    janela.showNormal();
+    janela.resize(janela.minimumSize());
+    QTest::qWait(10);
+    ASSERT_EQ(janela.size(), janela.minimumSize());
+    // What the panels need now (the window's own hint keeps the wider start's).
+    const QSize mesa = janela.desk_splitter->minimumSizeHint();
+    EXPECT_LE(std::max(mesa.width(), janela.top_bar->minimumSizeHint().width()), janela.width());
+    EXPECT_LE(janela.menuBar()->height() + janela.top_bar->height() + mesa.height(), janela.height());
+    const QRect dentro = janela.rect();
+    for (QWidget* painel : std::initializer_list<QWidget*>{janela.paineis_laterais, janela.preview_grid})
+        EXPECT_TRUE(dentro.contains(QRect(painel->mapTo(&janela, QPoint(0, 0)), painel->size())))
+            << painel->objectName().toStdString();
 }
 
 TEST(MainWindow, StatusLongoEReticenciadoComOTextoCompletoNaDica) {
@@ -198,8 +239,7 @@ TEST(Arrastar, PastaEProjetoSoltosAbremComAPerguntaDoNaoSalvo) {
     EXPECT_FALSE(r.mesa.modificado());
 }
 
-// The offscreen screen is 800 x 600: the sizes here fit it (the window's least
-// width, 840, is kept whatever the screen).
+// The offscreen screen is 800 x 600: the sizes here fit it.
 TEST(Disposicao, TamanhoEDivisoresVoltamNaProximaJanela) {
     teste::PastaTemporaria lugar;
     const ui::LugaresDaMesa lugares = teste::lugares_em(lugar);
@@ -208,9 +248,9 @@ TEST(Disposicao, TamanhoEDivisoresVoltamNaProximaJanela) {
         MainWindow janela(nullptr, lugares);
         EXPECT_FALSE(janela.restaurar_disposicao());  // nothing remembered yet
         janela.show();
-        janela.resize(840, 560);
+        janela.resize(800, 556);
         QTest::qWait(10);
-        janela.desk_splitter->setSizes({330, 500, 0});
+        janela.desk_splitter->setSizes({300, 496, 0});
         divisores = janela.desk_splitter->sizes();
         ASSERT_TRUE(janela.close());
     }
@@ -219,7 +259,7 @@ TEST(Disposicao, TamanhoEDivisoresVoltamNaProximaJanela) {
         ASSERT_TRUE(outra.restaurar_disposicao());
         outra.show();
         QTest::qWait(10);
-        EXPECT_EQ(outra.size(), QSize(840, 560));
+        EXPECT_EQ(outra.size(), QSize(800, 556));
         EXPECT_EQ(outra.desk_splitter->sizes(), divisores);
     }
     // Left on a larger screen: held to this one.
@@ -227,7 +267,7 @@ TEST(Disposicao, TamanhoEDivisoresVoltamNaProximaJanela) {
     MainWindow menor(nullptr, lugares);
     ASSERT_TRUE(menor.restaurar_disposicao());
     EXPECT_LE(menor.height(), menor.screen()->availableGeometry().height());
-    EXPECT_EQ(menor.width(), std::max(840, menor.screen()->availableGeometry().width()));
+    EXPECT_EQ(menor.width(), menor.screen()->availableGeometry().width());
 }
 
 TEST(Traducao, BotoesPadraoDoQtEmPortugues) {

@@ -99,6 +99,20 @@ TEST(Sidebar, SetCoverIdentityDescartaEdicaoPendenteENuncaEmite) {
               QStringLiteral("Casamento"));
 }
 
+// A long cover text shown by the desk reads from its first word, as the client will read it.
+TEST(Sidebar, TextosLongosMostradosDesdeOComeco) {
+    WorkflowSidebar barra;
+    barra.resize(WorkflowSidebar::WIDTH, 900);
+    barra.show();
+    EXPECT_EQ(barra.note_edit->cursorPosition(), 0);  // the default note, longer than the field
+    const QString nota = QStringLiteral("CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO, ANOTE AS SUAS FAVORITAS");
+    barra.set_cover_identity({{QStringLiteral("titulo"), nota}, {QStringLiteral("nota"), nota}});
+    for (QLineEdit* campo : {barra.title_edit, barra.note_edit}) {
+        EXPECT_EQ(campo->text(), nota);
+        EXPECT_EQ(campo->cursorPosition(), 0);
+    }
+}
+
 TEST(Sidebar, ModoEmiteUmaVezPorEscolhaESetModeSoEmiteQuandoPedido) {
     WorkflowSidebar barra;
     QSignalSpy modo(&barra, &WorkflowSidebar::mode_changed);
