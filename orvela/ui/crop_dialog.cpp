@@ -32,6 +32,8 @@ namespace {
 // Longest side of the copy the canvas paints from: sharp at the largest zoom in a
 // large dialog, without scaling a full-size photograph at every repaint.
 constexpr int LADO_DE_PINTURA = 2400;
+// The least canvas (and the "opening" placeholder in its place).
+constexpr QSize MENOR_AREA(400, 245);
 
 int percentual(double zoom) { return arredondar(zoom * 100.0); }
 
@@ -76,7 +78,8 @@ CropCanvas::CropCanvas(QImage display, std::pair<int, int> source_size, const Cl
         QStringLiteral("Arraste a fotografia ou use as setas para ajustar o enquadramento."));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::OpenHandCursor);
-    setMinimumSize(480, 294);
+    // Small enough for the dialog to fit a 1366 x 768 screen at 150 %.
+    setMinimumSize(MENOR_AREA);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -306,7 +309,7 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::
     loading_ = new QLabel(QStringLiteral("Abrindo a fotografia…"), this);
     loading_->setObjectName(QStringLiteral("cropLoading"));
     loading_->setAlignment(Qt::AlignCenter);
-    loading_->setMinimumSize(480, 294);
+    loading_->setMinimumSize(MENOR_AREA);
     loading_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(loading_, 1);
 

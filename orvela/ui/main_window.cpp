@@ -39,6 +39,7 @@
 #include "orvela/ui/perguntas.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
+#include "orvela/ui/tela.hpp"
 
 namespace orvela::ui {
 
@@ -98,17 +99,8 @@ MainWindow::~MainWindow() {
 
 QString MainWindow::mode() const { return sidebar->mode(); }
 
-void MainWindow::caber_na_tela() {
-    const QScreen* tela = screen();
-    if (!tela) return;
-    // 1366 x 768 at 150 % offers 910 x 512: the designed least size (840 x 540)
-    // gives way to the screen, less the window manager's title bar and frame.
-    const QSize livre = tela->availableGeometry().size() - QSize(0, MOLDURA_ESTIMADA);
-    setMinimumSize(QSize(840, 540).boundedTo(livre));
-}
-
 void MainWindow::ajustar_a_tela() {
-    caber_na_tela();
+    caber_na_tela(this);
     const QScreen* tela = screen();
     if (!tela) return;
     // Room for the window manager's frame and title bar, which are not known yet.
@@ -118,7 +110,7 @@ void MainWindow::ajustar_a_tela() {
 }
 
 bool MainWindow::restaurar_disposicao() {
-    caber_na_tela();
+    caber_na_tela(this);
     const QSize tamanho = lembranca(QStringLiteral("janela/tamanho"), {}, arquivo_preferencias_).toSize();
     if (!tamanho.isValid()) return false;
     // A screen smaller than the one it was left on: the window fits this one.
@@ -486,6 +478,7 @@ void MainWindow::open_cover_dialog(const QStringList& selected, const QStringLis
         if (cover_dialog_ == dialogo) cover_dialog_.clear();
     });
     cover_dialog_ = dialogo;
+    caber_na_tela(dialogo);
     dialogo->open();
 }
 
@@ -507,6 +500,7 @@ void MainWindow::open_crop_dialog(const QString& photo, const ClassicCrop& crop,
         if (crop_dialog_ == dialogo) crop_dialog_.clear();
     });
     crop_dialog_ = dialogo;
+    caber_na_tela(dialogo);
     dialogo->open();
 }
 

@@ -96,9 +96,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Title bar and frame of the window manager, not known before the window shows.
-    static constexpr int MOLDURA_ESTIMADA = 40;
-    void caber_na_tela();
     void dispor_diagnostico();
     void mostrar_alertas_na_aba();
     void build_layout();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -12,6 +14,7 @@
 
 #include "orvela/base/erros.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/ui/tela.hpp"
 #include "tests/apoio/apoio.hpp"
 
 using namespace orvela;
@@ -262,4 +265,19 @@ TEST(CropDialog, AplicarEmiteUmaVezECancelarNaoMuda) {
         EXPECT_EQ(d.dialogo.committed_value(), dado);
         EXPECT_EQ(d.dialogo.result(), QDialog::Rejected);
     }
+}
+
+// 1366 x 768 at 150 %, less the title bar, offers 910 x 472 points: the dialog lays
+// out there, and held to the screen it keeps "Aplicar" in sight.
+TEST(CropDialog, CabeNumaTelaPequenaComOsBotoesAVista) {
+    Dialogo d(ClassicCrop{});
+    CropDialog& dialogo = d.dialogo;
+    const QSize necessario = dialogo.layout()->minimumSize();
+    EXPECT_LE(necessario.width(), 910);
+    EXPECT_LE(necessario.height(), 472);
+    caber_na_tela(&dialogo);
+    QTest::qWait(10);
+    EXPECT_LE(dialogo.height() + MOLDURA_ESTIMADA, dialogo.screen()->availableGeometry().height());
+    const QRect aplicar(dialogo.apply_button->mapTo(&dialogo, QPoint(0, 0)), dialogo.apply_button->size());
+    EXPECT_TRUE(dialogo.rect().contains(aplicar));
 }
