@@ -149,15 +149,29 @@ Imagem render_mask(const CurveSlot& slot, int largura, int altura, bool com_site
     if (largura <= 0 || altura <= 0)
         throw Erro(CodigoErro::valor_invalido, "A máscara exige dimensões positivas.");
 
+    Imagem mascara(largura, altura, Canais::Cinza, true);
+    const PixelRect dentro = slot.bounds.intersection({0, 0, largura, altura});
+    if (dentro.area() == 0) return mascara;
+
+    // Only the slot's own pixels are reduced, and each reads a supersampled
+    // neighbourhood of three lobes of the filter (3 × SUPERSAMPLING) around it: the
+    // leaf is drawn only inside the slot grown by a little more than that, which
+    // gives the very pixels a drawing of the whole canvas would (a window edge on the
+    // canvas edge is clamped as the canvas is), at a fraction of its size.
     const int ls = largura * SUPERSAMPLING;
     const int as = altura * SUPERSAMPLING;
-    Imagem grande(ls, as, Canais::Cinza, true);
-    cv::Mat tela(as, ls, CV_8UC1, grande.dados(), grande.passo());
+    const int alcance = 4 * SUPERSAMPLING;
+    const int x0 = std::max(0, SUPERSAMPLING * dentro.x - alcance);
+    const int y0 = std::max(0, SUPERSAMPLING * dentro.y - alcance);
+    const int x1 = std::min(ls, SUPERSAMPLING * dentro.right() + alcance);
+    const int y1 = std::min(as, SUPERSAMPLING * dentro.bottom() + alcance);
+    Imagem grande(x1 - x0, y1 - y0, Canais::Cinza, true);
+    cv::Mat tela(grande.altura(), grande.largura(), CV_8UC1, grande.dados(), grande.passo());
 
     std::vector<cv::Point> poligono;
     poligono.reserve(slot.path.size());
     for (const PontoNormalizado& p : slot.path)
-        poligono.emplace_back(arredondar(p.x * ls), arredondar(p.y * as));
+        poligono.emplace_back(arredondar(p.x * ls) - x0, arredondar(p.y * as) - y0);
     if (!poligono.empty()) {
         const std::vector<std::vector<cv::Point>> contornos{std::move(poligono)};
         cv::fillPoly(tela, contornos, cv::Scalar(255));
@@ -168,27 +182,20 @@ Imagem render_mask(const CurveSlot& slot, int largura, int altura, bool com_site
     const PixelRect site = escalar(SITE_SAFE_REGION, largura, altura);
     if (com_site && site.width > 0 && site.height > 0) {
         const int margem = FEATHER_MARGIN * SUPERSAMPLING;
-        const cv::Rect limpar(cv::Point(SUPERSAMPLING * site.x - margem, SUPERSAMPLING * site.y - margem),
-                              cv::Point(SUPERSAMPLING * site.right() + margem,
-                                        SUPERSAMPLING * site.bottom() + margem));
-        tela(limpar & cv::Rect(0, 0, ls, as)).setTo(cv::Scalar(0));
+        const cv::Rect limpar(cv::Point(SUPERSAMPLING * site.x - margem - x0, SUPERSAMPLING * site.y - margem - y0),
+                              cv::Point(SUPERSAMPLING * site.right() + margem - x0,
+                                        SUPERSAMPLING * site.bottom() + margem - y0));
+        tela(limpar & cv::Rect(0, 0, tela.cols, tela.rows)).setTo(cv::Scalar(0));
     }
 
-    // Only the slot's own pixels are reduced: each reduced pixel reads the same
-    // supersampled neighbourhood as in a reduction of the whole canvas, and light
-    // that the filter would spread beyond the slot is dropped anyway.
-    Imagem mascara(largura, altura, Canais::Cinza, true);
-    const PixelRect dentro = slot.bounds.intersection({0, 0, largura, altura});
-    if (dentro.area() > 0) {
-        const Imagem reduzida = reamostrar(
-            grande, dentro.width, dentro.height, Filtro::Lanczos3,
-            Retangulo{static_cast<double>(SUPERSAMPLING * dentro.x), static_cast<double>(SUPERSAMPLING * dentro.y),
-                      static_cast<double>(SUPERSAMPLING * dentro.right()),
-                      static_cast<double>(SUPERSAMPLING * dentro.bottom())});
-        for (int y = 0; y < dentro.height; ++y)
-            std::memcpy(mascara.pixel(dentro.x, dentro.y + y), reduzida.pixel(0, y),
-                        static_cast<std::size_t>(dentro.width));
-    }
+    const Imagem reduzida = reamostrar(
+        grande, dentro.width, dentro.height, Filtro::Lanczos3,
+        Retangulo{static_cast<double>(SUPERSAMPLING * dentro.x - x0), static_cast<double>(SUPERSAMPLING * dentro.y - y0),
+                  static_cast<double>(SUPERSAMPLING * dentro.right() - x0),
+                  static_cast<double>(SUPERSAMPLING * dentro.bottom() - y0)});
+    for (int y = 0; y < dentro.height; ++y)
+        std::memcpy(mascara.pixel(dentro.x, dentro.y + y), reduzida.pixel(0, y),
+                    static_cast<std::size_t>(dentro.width));
     return mascara;
 }
 

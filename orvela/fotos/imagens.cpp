@@ -297,17 +297,6 @@ Imagem abrir_para_previa(const Foto& foto, int maior_lado) {
 
 namespace {
 
-// The decode target at which a picture of this proportion covers largura × altura:
-// its long side there, one pixel more to absorb the rounding of the measured
-// proportion.
-int alvo_cobrindo(int largura, int altura, double proporcao) {
-    if (largura <= 0 || altura <= 0) throw ErroContrato("cobertura de um tamanho vazio");
-    if (!std::isfinite(proporcao) || proporcao <= 0.0) proporcao = 1.0;
-    const double longo = proporcao >= 1.0 ? std::max<double>(largura, altura * proporcao)
-                                          : std::max<double>(altura, largura / proporcao);
-    return static_cast<int>(std::ceil(longo)) + 1;
-}
-
 // The decoded picture reduced until one side meets the size; never enlarged.
 Imagem cobrir(Imagem imagem, int largura, int altura) {
     const double escala = std::max(static_cast<double>(largura) / imagem.largura(),
@@ -320,6 +309,15 @@ Imagem cobrir(Imagem imagem, int largura, int altura) {
 }
 
 }  // namespace
+
+// The long side there, one pixel more to absorb the rounding of the measured proportion.
+int alvo_cobrindo(int largura, int altura, double proporcao) {
+    if (largura <= 0 || altura <= 0) throw ErroContrato("cobertura de um tamanho vazio");
+    if (!std::isfinite(proporcao) || proporcao <= 0.0) proporcao = 1.0;
+    const double longo = proporcao >= 1.0 ? std::max<double>(largura, altura * proporcao)
+                                          : std::max<double>(altura, largura / proporcao);
+    return static_cast<int>(std::ceil(longo)) + 1;
+}
 
 Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao) {
     const int alvo = alvo_cobrindo(largura, altura, proporcao);
@@ -335,7 +333,14 @@ DecodificacaoReduzida::DecodificacaoReduzida(const Foto& foto, int maior_lado)
     em_pe_ = endireitar_rgb(std::move(decodificada));
 }
 
+DecodificacaoReduzida::DecodificacaoReduzida(const Foto& foto, Imagem em_pe, bool inteira)
+    : foto_(foto), lado_(std::max(em_pe.largura(), em_pe.altura())), em_pe_(std::move(em_pe)),
+      ja_decodificada_(true), inteira_(inteira) {
+    if (em_pe_.vazia()) throw ErroContrato("decodificação guardada vazia");
+}
+
 bool DecodificacaoReduzida::serve(int maior_lado_alvo) const {
+    if (ja_decodificada_) return inteira_ || maior_lado_alvo <= lado_;
     return maior_lado_alvo == lado_ ||
            (divisor_ > 0 && divisor_jpeg(tamanho_jpeg_, maior_lado_alvo) == divisor_);
 }

@@ -68,14 +68,21 @@ EstatisticasCache estatisticas_retencao();
 // then reduced so that one side meets the size. Never enlarged: a photograph
 // smaller than the size comes back whole.
 Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao);
+// The longest side a photograph of that proportion needs to cover largura ×
+// altura, with a pixel to spare for rounding.
+int alvo_cobrindo(int largura, int altura, double proporcao);
 
 // One reduced decode of a photograph (upright, at the DCT scale abrir_reduzida
 // uses for `maior_lado`), kept to cut several pictures from: each is what
 // abrir_reduzida or abrir_cobrindo would give, from these pixels whenever those
-// would decode at this very scale, else from the file decoded again.
+// would decode at this very scale, else from the file decoded again. Made from a
+// picture already decoded elsewhere (upright, at least as sharp as a decode of
+// its size), it serves every size up to its own and decodes again only for more;
+// every size, when that picture is the whole photograph (a decode never enlarges).
 class DecodificacaoReduzida {
 public:
     DecodificacaoReduzida(const Foto& foto, int maior_lado);
+    DecodificacaoReduzida(const Foto& foto, Imagem em_pe, bool inteira);
     Imagem reduzida(int maior_lado) const;
     Imagem cobrindo(int largura, int altura, double proporcao) const;
 
@@ -86,6 +93,8 @@ private:
     Imagem em_pe_;
     TamanhoImagem tamanho_jpeg_;
     int divisor_ = 0;  // 0: not a JPEG, only `lado_` itself is served
+    bool ja_decodificada_ = false;  // from elsewhere: serves up to its longest side
+    bool inteira_ = false;          // from elsewhere, and the whole photograph: serves all
 };
 
 // Longest side at most `maior_lado` (Lanczos); the very same image (same pixels,

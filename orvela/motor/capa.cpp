@@ -9,11 +9,13 @@
 #include <unordered_map>
 
 #include "orvela/base/paralelo.hpp"
+#include "orvela/base/reamostragem.hpp"
 #include "orvela/base/texto.hpp"
 #include "orvela/base/erros.hpp"
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/capas/mosaico.hpp"
+#include "orvela/capas/orbita.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/projeto/qualidade.hpp"
@@ -69,18 +71,113 @@ Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, i
 
 }  // namespace
 
-FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura) {
-    // A cell that crops almost nothing (2 %) cannot cut a face: no search.
-    const double celula = static_cast<double>(largura) / altura;
-    const bool recorta = std::abs(std::log(proporcao / celula)) > 0.02;
+namespace {
+
+// A cell that crops almost nothing (2 %) cannot cut a face: no search.
+bool celula_recorta(double proporcao, int largura, int altura) {
+    return std::abs(std::log(proporcao / (static_cast<double>(largura) / altura))) > 0.02;
+}
+
+// The cover canvas of `doc` at `dpi`, in pixels.
+std::pair<int, int> tela_da_capa(const Documento& doc, int dpi) {
+    return {static_cast<int>(std::nearbyint(doc.tamanho().largura / 72.0 * dpi)),
+            static_cast<int>(std::nearbyint(doc.tamanho().altura / 72.0 * dpi))};
+}
+
+std::vector<CelulaMosaico> celulas_da_capa(int fotos, int largura, int altura, const Documento& doc) {
+    return celulas_mosaico(fotos, largura, altura_faixa_mosaico(altura, faixa_do_mosaico(doc)));
+}
+
+}  // namespace
+
+std::pair<int, int> tamanho_para_celula(double proporcao, int largura, int altura) {
+    if (!celula_recorta(proporcao, largura, altura)) return {largura, altura};
     // Covering the cell, but never smaller than the face search needs.
     const double longo = proporcao >= 1.0 ? std::max<double>(largura, altura * proporcao)
                                           : std::max<double>(altura, largura / proporcao);
-    const double ampliar = recorta ? std::max(1.0, LADO_ROSTOS_CAPA / longo) : 1.0;
+    const double ampliar = std::max(1.0, LADO_ROSTOS_CAPA / longo);
+    return {static_cast<int>(std::ceil(largura * ampliar)), static_cast<int>(std::ceil(altura * ampliar))};
+}
+
+DecodificacoesDaCapa::DecodificacoesDaCapa(std::map<std::string, std::pair<int, int>> celulas)
+    : celulas_(std::move(celulas)) {}
+
+DecodificacoesDaCapa::DecodificacoesDaCapa(std::set<std::string> ids,
+                                           std::vector<std::pair<int, int>> folhas)
+    : ids_(std::move(ids)), folhas_(std::move(folhas)) {}
+
+int DecodificacoesDaCapa::lado(const std::string& id, double proporcao) const {
+    if (const auto it = celulas_.find(id); it != celulas_.end()) {
+        const auto [largura, altura] = tamanho_para_celula(proporcao, it->second.first, it->second.second);
+        return alvo_cobrindo(largura, altura, proporcao);
+    }
+    if (!ids_.contains(id)) return 0;
+    // A leaf shows the largest crop of its shape: the photograph covering it, and
+    // 2 % more, as the crop is judged on a thumbnail whose whole pixels move its
+    // edges a little.
+    int lado = LADO_ROSTOS_CAPA;
+    for (const auto& [largura, altura] : folhas_)
+        lado = std::max(lado, static_cast<int>(std::ceil(alvo_cobrindo(largura, altura, proporcao) * 1.02)));
+    return lado;
+}
+
+void DecodificacoesDaCapa::guardar(const std::string& id, const Imagem& foto, int lado) {
+    if (foto.vazia() || lado <= 0) return;
+    Imagem copia;
+    const bool inteira = std::max(foto.largura(), foto.altura()) < lado;
+    if (std::max(foto.largura(), foto.altura()) > lado) {
+        const auto [largura, altura] = tamanho_reduzido(foto.largura(), foto.altura(), lado);
+        copia = reamostrar(foto, largura, altura, Filtro::Lanczos3);
+    } else {
+        copia = foto.clonar();
+    }
+    std::lock_guard trava(guarda_);
+    guardadas_.insert_or_assign(id, std::pair(std::move(copia), inteira));
+}
+
+std::optional<DecodificacaoReduzida> DecodificacoesDaCapa::tirar(const Foto& foto) {
+    std::lock_guard trava(guarda_);
+    const auto it = guardadas_.find(foto.caminho);
+    if (it == guardadas_.end()) return std::nullopt;
+    DecodificacaoReduzida decodificacao(foto, std::move(it->second.first), it->second.second);
+    guardadas_.erase(it);
+    return decodificacao;
+}
+
+DecodificacoesDaCapa decodificacoes_para_a_capa(const Config& config, const BookPlan& plan,
+                                                const Documento& doc) {
+    if (!config.capa_mosaico || plan.cover_photo_ids.empty()) return {};
+    const auto [largura, altura] = tela_da_capa(doc, dpi_da_capa(config));
+    switch (config.estilo_capa) {
+        case EstiloCapa::classica:
+            return {};
+        case EstiloCapa::mosaico: {
+            // the cells as the cover lays them, one per photograph in order
+            std::map<std::string, std::pair<int, int>> celulas;
+            const auto& ids = plan.cover_photo_ids;
+            for (const CelulaMosaico& c : celulas_da_capa(static_cast<int>(ids.size()), largura, altura, doc))
+                celulas.emplace(ids[c.indice], std::pair(c.largura, c.altura));
+            return DecodificacoesDaCapa(std::move(celulas));
+        }
+        case EstiloCapa::curvas_editoriais: {
+            std::vector<std::pair<int, int>> folhas;
+            const auto& ids = plan.cover_photo_ids;
+            if (!ORBIT_VARIANTS.contains(static_cast<int>(ids.size()))) return {};  // the cover refuses it
+            for (const CurveSlot& slot : layout_orbita(largura, altura, static_cast<int>(ids.size())).slots)
+                folhas.emplace_back(slot.bounds.width, slot.bounds.height);
+            return DecodificacoesDaCapa(std::set<std::string>(ids.begin(), ids.end()), std::move(folhas));
+        }
+    }
+    return {};
+}
+
+FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura,
+                            DecodificacoesDaCapa* guardadas) {
+    const auto [w, h] = tamanho_para_celula(proporcao, largura, altura);
+    const std::optional<DecodificacaoReduzida> guardada = guardadas ? guardadas->tirar(foto) : std::nullopt;
     FotoDeCelula saida;
-    saida.imagem = abrir_cobrindo(foto, static_cast<int>(std::ceil(largura * ampliar)),
-                                  static_cast<int>(std::ceil(altura * ampliar)), proporcao);
-    if (recorta) saida.rostos = rostos_para_capa(saida.imagem);
+    saida.imagem = guardada ? guardada->cobrindo(w, h, proporcao) : abrir_cobrindo(foto, w, h, proporcao);
+    if (celula_recorta(proporcao, largura, altura)) saida.rostos = rostos_para_capa(saida.imagem);
     return saida;
 }
 
@@ -89,9 +186,8 @@ namespace {
 // The mosaic cover: each photograph decoded at the size of its own cell (large
 // enough to find its faces), in a band that leaves the document's text block its room.
 Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
-                  double faixa, const Paleta& paleta_capa) {
-    const auto celulas = celulas_mosaico(static_cast<int>(selecionadas.size()), largura,
-                                         altura_faixa_mosaico(altura, faixa));
+                  const Documento& doc, DecodificacoesDaCapa* guardadas) {
+    const auto celulas = celulas_da_capa(static_cast<int>(selecionadas.size()), largura, altura, doc);
     std::vector<Imagem> imagens(selecionadas.size());
     std::vector<std::vector<FaceBox>> rostos(selecionadas.size());
     // The cells' decodes are independent of each other: on the photograph pool. A
@@ -103,7 +199,7 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
             const CelulaMosaico& celula = celulas[static_cast<std::size_t>(k)];
             const PhotoInfo& info = *selecionadas[celula.indice];
             return foto_de_celula(Foto{info.id, info.label}, proporcao_de(info), celula.largura,
-                                  celula.altura);
+                                  celula.altura, guardadas);
         },
         [&](int k, FotoDeCelula feita) {
             const std::size_t i = celulas[static_cast<std::size_t>(k)].indice;
@@ -115,7 +211,7 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
     for (std::size_t i = 0; i < imagens.size(); ++i)  // a photograph left without a cell
         if (imagens[i].vazia())
             imagens[i] = abrir_reduzida(Foto{selecionadas[i]->id, selecionadas[i]->label}, 16);
-    return gerar_mosaico_editorial(imagens, largura, altura, paleta_capa, faixa, rostos);
+    return gerar_mosaico_editorial(imagens, largura, altura, doc.p_capa(), faixa_do_mosaico(doc), rostos);
 }
 
 // The curves cover: judged and framed on thumbnails, each placed photograph
@@ -123,8 +219,8 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
 // enough, else decoded again.
 Capa capa_curvas(const Config& config, const BookPlan& plan,
                  const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
-                 const Paleta& paleta_capa) {
-    MiniaturasCapa miniaturas = miniaturas_da_capa(config, selecionadas);
+                 const Paleta& paleta_capa, DecodificacoesDaCapa* guardadas) {
+    MiniaturasCapa miniaturas = miniaturas_da_capa(config, selecionadas, guardadas);
     for (std::size_t i = 0; i < selecionadas.size(); ++i) {
         const double proporcao = proporcao_de(*selecionadas[i]);
         miniaturas.fotos[i].abrir_nitida = [&decodificacao = miniaturas.decodificacoes[i],
@@ -147,7 +243,8 @@ double faixa_do_mosaico(const Documento& doc) {
 }
 
 MiniaturasCapa miniaturas_da_capa(const Config& config,
-                                 const std::vector<const PhotoInfo*>& selecionadas) {
+                                 const std::vector<const PhotoInfo*>& selecionadas,
+                                 DecodificacoesDaCapa* guardadas) {
     MiniaturasCapa miniaturas;
     miniaturas.imagens.reserve(selecionadas.size());
     miniaturas.decodificacoes.reserve(selecionadas.size());
@@ -156,7 +253,10 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
         static_cast<int>(selecionadas.size()),
         [&](int i) {
             const PhotoInfo& info = *selecionadas[static_cast<std::size_t>(i)];
-            DecodificacaoReduzida decodificacao(Foto{info.id, info.label}, LADO_MINIATURA);
+            const Foto foto{info.id, info.label};
+            std::optional<DecodificacaoReduzida> guardada = guardadas ? guardadas->tirar(foto) : std::nullopt;
+            DecodificacaoReduzida decodificacao =
+                guardada ? std::move(*guardada) : DecodificacaoReduzida(foto, LADO_MINIATURA);
             Imagem miniatura = decodificacao.reduzida(LADO_MINIATURA);
             // faces are searched larger than the thumbnail, from the same decode
             // whenever its scale serves
@@ -260,7 +360,8 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
                                                 const BookPlan& plan,
                                                 const std::vector<PhotoInfo>& photos,
                                                 const std::vector<CoverWarning>& avisos_do_logo,
-                                                std::optional<int> dpi_pedido) {
+                                                std::optional<int> dpi_pedido,
+                                                DecodificacoesDaCapa* guardadas) {
     if (!config.capa_mosaico) return std::nullopt;
     std::unordered_map<std::string, const PhotoInfo*> por_id;
     for (const PhotoInfo& p : photos) por_id.emplace(p.id, &p);
@@ -271,17 +372,15 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
     if (!classica && selecionadas.empty()) return std::nullopt;
 
     // The cover's photographs at the resolution of the pages' own.
-    const int dpi = dpi_pedido.value_or(dpi_da_capa(config));
-    const int largura = static_cast<int>(std::nearbyint(doc.tamanho().largura / 72.0 * dpi));
-    const int altura = static_cast<int>(std::nearbyint(doc.tamanho().altura / 72.0 * dpi));
+    const auto [largura, altura] = tela_da_capa(doc, dpi_pedido.value_or(dpi_da_capa(config)));
 
     CoverRenderResult resultado;
     const Capa capa =
         classica ? capa_classica(config, candidatas_classicas(photos, plan, config.foto_capa_id), largura,
                                  altura, resultado)
         : config.estilo_capa == EstiloCapa::mosaico
-            ? capa_mosaico(selecionadas, largura, altura, faixa_do_mosaico(doc), doc.p_capa())
-            : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa());
+            ? capa_mosaico(selecionadas, largura, altura, doc, guardadas)
+            : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa(), guardadas);
     const double largura_pagina = capa.identity_embedded ? A4_PAISAGEM.largura : doc.tamanho().largura;
     // The call asks the client to choose: a finished photobook has nothing to choose.
     const std::u32string sem_desenho =

@@ -1,7 +1,10 @@
 #pragma once
 // The cover of previews and exports: the studio logo prepared for the cover page
 // and the cover raster of the configured style added as the document's first page.
+#include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,14 +52,59 @@ void verificar_texto_da_capa(const Config& config);
 // the document's cover text was lifted by to stay on the page.
 double faixa_do_mosaico(const Documento& doc);
 
+// The cover's photographs as an export decodes them for its pages: each decoded
+// at least as large as the cover needs it (its mosaic cell, or the largest of
+// the curves' leaves) and a copy of that size kept here, so that
+// the cover cuts its cells, thumbnails and faces without reading the files a
+// second time. Safe to fill from the pool's threads.
+class DecodificacoesDaCapa {
+public:
+    DecodificacoesDaCapa() = default;  // keeps nothing
+    // The mosaic: the cell each photograph covers, by id.
+    explicit DecodificacoesDaCapa(std::map<std::string, std::pair<int, int>> celulas);
+    // The curves: every photograph, to cover any of the leaves (sizes in pixels)
+    // and have its faces searched.
+    DecodificacoesDaCapa(std::set<std::string> ids, std::vector<std::pair<int, int>> folhas);
+
+    // The longest side the cover needs of a photograph of that proportion; 0 for
+    // one the cover does not show.
+    int lado(const std::string& id, double proporcao) const;
+    // A copy of `foto`, decoded for `lado`, reduced to it when larger; smaller,
+    // it is the whole photograph.
+    void guardar(const std::string& id, const Imagem& foto, int lado);
+    // The kept decode of `foto`, taken out (each serves once); none when it was
+    // not kept.
+    std::optional<DecodificacaoReduzida> tirar(const Foto& foto);
+
+private:
+    std::map<std::string, std::pair<int, int>> celulas_;
+    std::set<std::string> ids_;
+    std::vector<std::pair<int, int>> folhas_;
+    std::mutex guarda_;
+    std::unordered_map<std::string, std::pair<Imagem, bool>> guardadas_;  // with: the whole photograph
+};
+
+// What an export of `doc` keeps for its cover: the mosaic's cells or the curves'
+// photographs; nothing for the classic cover (it reads one photograph, larger
+// than the rest, after choosing it).
+DecodificacoesDaCapa decodificacoes_para_a_capa(const Config& config, const BookPlan& plan,
+                                                const Documento& doc);
+
+// The size a photograph is decoded at for a mosaic cell of largura × altura: the
+// cell's own, enlarged when the cell crops it so that its longest side reaches
+// LADO_ROSTOS_CAPA (its faces are searched there).
+std::pair<int, int> tamanho_para_celula(double proporcao, int largura, int altura);
+
 // One photograph for a mosaic cell of largura × altura: decoded to cover it and,
 // when the cell crops it, with its faces searched on that decode, which is then
-// at least LADO_ROSTOS_CAPA on its longest side.
+// at least LADO_ROSTOS_CAPA on its longest side. From `guardadas` when they keep
+// it large enough.
 struct FotoDeCelula {
     Imagem imagem;
     std::vector<FaceBox> rostos;
 };
-FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura);
+FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura,
+                            DecodificacoesDaCapa* guardadas = nullptr);
 
 // The number of distinct photo ids on the plan's pages.
 int fotos_distintas(const BookPlan& plan);
@@ -73,7 +121,8 @@ struct MiniaturasCapa {
 };
 
 MiniaturasCapa miniaturas_da_capa(const Config& config,
-                                 const std::vector<const PhotoInfo*>& selecionadas);
+                                 const std::vector<const PhotoInfo*>& selecionadas,
+                                 DecodificacoesDaCapa* guardadas = nullptr);
 
 // The photographs a classic cover chooses from: those on the book's pages and the
 // one picked by hand, so that a photograph taken out of the book (or one the
@@ -86,11 +135,13 @@ std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos
 // page; absent when no cover page is made. `photos` maps photo id to every
 // photograph measured by the folder analysis; `avisos_do_logo` are those of the
 // logo the document was made with, reported with the cover's own. The cover
-// picture is at `dpi` (a thumbnail needs less), the quality's own by default.
+// picture is at `dpi` (a thumbnail needs less), the quality's own by default; its
+// photographs come from `guardadas` where they were kept.
 std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
                                                 const BookPlan& plan,
                                                 const std::vector<PhotoInfo>& photos,
                                                 const std::vector<CoverWarning>& avisos_do_logo,
-                                                std::optional<int> dpi = std::nullopt);
+                                                std::optional<int> dpi = std::nullopt,
+                                                DecodificacoesDaCapa* guardadas = nullptr);
 
 }  // namespace orvela

@@ -26,15 +26,20 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     const LogoDocumento logo = logo_do_documento(completa);
     Documento documento = novo_documento_editorial(completa, plan.mode, logo);
     std::map<std::string, TamanhoImagem> embutidas;  // pixels of each photograph as embedded
+    // The cover's photographs are read once, for their pages, and the cover cut from those decodes.
+    DecodificacoesDaCapa da_capa = decodificacoes_para_a_capa(completa, plan, documento);
     auto [assets, analise] = preparar_render_assets(
-        completa, plan, progresso, cancelar, false, [&documento, &embutidas](RenderAsset asset) {
+        completa, plan, progresso, cancelar, false,
+        [&documento, &embutidas](RenderAsset asset) {
             embutidas[asset.id()] = {asset.width(), asset.height()};
             documento.incorporar(asset);
-        });
+        },
+        &da_capa);
 
     // From here on the temporary file is released on every path by its owner.
     const auto temporario = novo_temporario_irmao(destino);
-    const auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo.warnings);
+    const auto capa =
+        desenhar_capa(documento, completa, plan, analise.photos, logo.warnings, std::nullopt, &da_capa);
     std::vector<CoverWarning> avisos = capa ? capa->warnings : logo.warnings;
 
     const MapaAssets fontes;

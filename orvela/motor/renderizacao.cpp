@@ -338,7 +338,8 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
                                                                    const Progresso& progresso,
                                                                    const Cancelar& cancelar,
                                                                    bool previa,
-                                                                   const EntregaAsset& entregar) {
+                                                                   const EntregaAsset& entregar,
+                                                                   DecodificacoesDaCapa* capa) {
     AnalysisResult analise = analisar_config(config, progresso, cancelar, false);
     std::unordered_map<std::string, const PhotoInfo*> medidas;
     for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
@@ -398,7 +399,9 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
         // (PNG, TIFF) when the photograph is larger than its side on the page:
         // full-size pixels are never held
         const int lado = lado_no_plano(plan, id, proporcao, config.qualidade);
-        Imagem foto = abrir_reduzida(Foto{id, info.label}, lado);
+        const int para_capa = capa ? capa->lado(id, proporcao) : 0;
+        Imagem foto = abrir_reduzida(Foto{id, info.label}, std::max(lado, para_capa));
+        if (para_capa > 0) capa->guardar(id, foto, para_capa);
         return codificar_foto(std::move(foto), id, info.label, config, marca_do_plano(), lado);
     };
     MapaRenderAssets assets;

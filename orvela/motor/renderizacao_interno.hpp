@@ -17,19 +17,23 @@ std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode);
 
 // Receives each prepared asset, in the order of the required ids.
 using EntregaAsset = std::function<void(RenderAsset asset)>;
+class DecodificacoesDaCapa;
 
 // Analyses the folder again (not requiring photographs), checks the plan against
 // it and encodes every page and cover photograph of the plan (on the pool, handed
 // back in order): at the quality's side for an export, or at the preview side
 // through the process's cache of preview photographs (keyed by file, size,
 // modification time and everything that changes the pixels). With `entregar` the
-// assets go to it as they are made and the returned map stays empty.
+// assets go to it as they are made and the returned map stays empty. An export
+// decodes each of the cover's photographs in `capa` at least as large as the
+// cover needs and leaves it a copy there.
 std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config& config,
                                                                    const BookPlan& plan,
                                                                    const Progresso& progresso,
                                                                    const Cancelar& cancelar,
                                                                    bool previa = false,
-                                                                   const EntregaAsset& entregar = {});
+                                                                   const EntregaAsset& entregar = {},
+                                                                   DecodificacoesDaCapa* capa = nullptr);
 
 // The page to cycle, or "Página {n} não encontrada no plano.".
 const PagePlan& pagina_selecionada(const BookPlan& plan, int page_number);

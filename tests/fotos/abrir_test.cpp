@@ -257,6 +257,29 @@ TEST(Abrir, DecodificacaoReduzidaCortaOsMesmosPixelsQueAbrirSemLerDeNovo) {
     }
 }
 
+TEST(Abrir, DecodificacaoDeOutroLugarServeAteOProprioTamanho) {
+    teste::PastaTemporaria pasta;
+    const fs::path jpg = pasta / "cartao.jpg";  // upright 1600 × 2400
+    teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(cartao(2400, 1600), 92), 8));
+    const Foto foto{jpg.string(), "cartao"};
+    const double retrato = 1600.0 / 2400.0;
+    const DecodificacaoReduzida guardada(foto, abrir_reduzida(foto, 900), false);  // 600 × 900
+    const DecodificacaoReduzida inteira(foto, abrir_reduzida(foto, 3000), true);  // 1600 × 2400
+    fs::remove(jpg);
+    // Up to its own size it needs no file, and cuts what a decode of the file would measure.
+    EXPECT_EQ(guardada.reduzida(320).altura(), 320);
+    EXPECT_EQ(guardada.reduzida(900).altura(), 900);
+    const Imagem coberta = guardada.cobrindo(500, 500, retrato);
+    EXPECT_EQ(coberta.largura(), 500);
+    EXPECT_EQ(coberta.altura(), 750);
+    // More than it holds is read again from the file, never enlarged from it.
+    EXPECT_ERRO(guardada.reduzida(1000), CodigoErro::arquivo_ilegivel);
+    EXPECT_ERRO(guardada.cobrindo(800, 800, retrato), CodigoErro::arquivo_ilegivel);
+    // The whole photograph is all a decode could give.
+    EXPECT_EQ(inteira.reduzida(3000).altura(), 2400);
+    EXPECT_EQ(inteira.cobrindo(2000, 2000, retrato).largura(), 1600);
+}
+
 TEST(Abrir, RawSemPreviaEArquivoRuimSaoErrosDeEntrada) {
     teste::PastaTemporaria pasta;
     teste::gravar(pasta / "IMG_1.CR2", Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0});

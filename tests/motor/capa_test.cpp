@@ -248,5 +248,45 @@ TEST(CoverThumbnails, ReduzidasComMedidasEOrdemManual) {
     for (const CoverPhoto& foto : manuais.fotos) EXPECT_TRUE(foto.manual_order);
 }
 
+TEST(DecodificacoesDaCapa, AExportacaoLeCadaFotoDaCapaUmaVezSo) {
+    // Photographs larger than any cell or leaf: the pages' decodes are kept at the
+    // size each cover needs, and the cover is drawn with the files gone.
+    teste::PastaTemporaria pasta;
+    for (int i = 1; i <= 4; ++i)
+        gravar_foto(pasta / ("IMG_" + std::to_string(i) + ".png"), i, i == 3 ? 1000 : 1500, i == 3 ? 1500 : 1000);
+    for (const EstiloCapa estilo : {EstiloCapa::mosaico, EstiloCapa::curvas_editoriais, EstiloCapa::classica}) {
+        SCOPED_TRACE(std::string(nome(estilo)));
+        const fs::path copia = pasta / std::string(nome(estilo));
+        fs::create_directories(copia);
+        for (int i = 1; i <= 4; ++i)
+            fs::copy_file(pasta / ("IMG_" + std::to_string(i) + ".png"), copia / ("IMG_" + std::to_string(i) + ".png"));
+        ConfigCampos campos;
+        campos.pasta = copia.string();
+        campos.titulo = "Ensaio Lume";
+        campos.estilo_capa = estilo;
+        campos.qualidade = NivelQualidade::leve;
+        const Config cfg = Config(std::move(campos)).com_padroes();
+        const PlanAnalysisResult analise = analisar_plano(cfg);
+        Documento doc = novo_documento_editorial(cfg, analise.plan.mode);
+        DecodificacoesDaCapa da_capa = decodificacoes_para_a_capa(cfg, analise.plan, doc);
+        const auto [assets, medidas] = preparar_render_assets(cfg, analise.plan, {}, {}, false, {}, &da_capa);
+        for (const std::string& id : analise.plan.cover_photo_ids) {
+            const PhotoInfo& info = *std::find_if(medidas.photos.begin(), medidas.photos.end(),
+                                                  [&](const PhotoInfo& p) { return p.id == id; });
+            const int lado = da_capa.lado(id, static_cast<double>(info.width) / info.height);
+            // the classic cover keeps nothing: it reads its one photograph once chosen
+            EXPECT_EQ(lado > 0, estilo != EstiloCapa::classica);
+        }
+        if (estilo == EstiloCapa::classica) {
+            doc.fechar();
+            continue;
+        }
+        for (const std::string& id : analise.plan.cover_photo_ids) fs::remove(id);
+        EXPECT_TRUE(desenhar_capa(doc, cfg, analise.plan, medidas.photos, {}, std::nullopt, &da_capa));
+        EXPECT_EQ(doc.pdf().contar_paginas(), 1);
+        doc.fechar();
+    }
+}
+
 }  // namespace
 }  // namespace orvela
