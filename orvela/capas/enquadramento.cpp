@@ -167,11 +167,28 @@ std::vector<FaceBox> detect_faces(const Imagem& imagem) {
 
 namespace {
 
-// The cascade is read once per process and per file; OpenCV's classifier keeps
-// scratch state while it detects, so one detection at a time uses it.
+std::unique_ptr<cv::CascadeClassifier> ler_cascade(const std::string& caminho) {
+    std::unique_ptr<cv::CascadeClassifier> lido;
+    try {
+        lido = std::make_unique<cv::CascadeClassifier>(caminho);
+    } catch (const cv::Exception&) {
+        throw Erro(CodigoErro::recurso_ausente,
+                   "O cascade Haar local não foi encontrado em: " + caminho);
+    }
+    if (lido->empty())
+        throw Erro(CodigoErro::recurso_ausente,
+                   "O cascade Haar local não foi encontrado ou não pôde ser carregado: " + caminho);
+    return lido;
+}
+
+// A cascade file's classifiers, read once per process for each search running at
+// the same time: OpenCV's classifier keeps scratch state while it detects, and
+// detects on one core, so the photograph pool's threads each borrow a copy
+// instead of waiting for one.
 struct CascadeCarregado {
-    std::mutex uso;
-    cv::CascadeClassifier classificador;
+    std::string caminho;
+    std::mutex guarda;
+    std::vector<std::unique_ptr<cv::CascadeClassifier>> livres;
 };
 
 CascadeCarregado& cascade(const std::string& caminho) {
@@ -180,15 +197,8 @@ CascadeCarregado& cascade(const std::string& caminho) {
     std::lock_guard trava(guarda);
     if (auto it = carregados.find(caminho); it != carregados.end()) return *it->second;
     auto novo = std::make_unique<CascadeCarregado>();
-    try {
-        novo->classificador = cv::CascadeClassifier(caminho);
-    } catch (const cv::Exception&) {
-        throw Erro(CodigoErro::recurso_ausente,
-                   "O cascade Haar local não foi encontrado em: " + caminho);
-    }
-    if (novo->classificador.empty())
-        throw Erro(CodigoErro::recurso_ausente,
-                   "O cascade Haar local não foi encontrado ou não pôde ser carregado: " + caminho);
+    novo->caminho = caminho;
+    novo->livres.push_back(ler_cascade(caminho));  // a missing file fails here, once
     return *carregados.emplace(caminho, std::move(novo)).first->second;
 }
 
@@ -227,10 +237,19 @@ std::vector<Deteccao> buscar(CascadeCarregado& carregado, const cv::Mat& cinza, 
     if (espelhada) cv::flip(cinza, virada, 1);
     std::vector<cv::Rect> caixas;
     std::vector<int> vizinhos;
+    std::unique_ptr<cv::CascadeClassifier> classificador;
     {
-        std::lock_guard trava(carregado.uso);
-        carregado.classificador.detectMultiScale(espelhada ? virada : cinza, caixas, vizinhos, 1.1, 5, 0,
-                                                 cv::Size(40, 40));
+        std::lock_guard trava(carregado.guarda);
+        if (!carregado.livres.empty()) {
+            classificador = std::move(carregado.livres.back());
+            carregado.livres.pop_back();
+        }
+    }
+    if (!classificador) classificador = ler_cascade(carregado.caminho);  // another search is running
+    classificador->detectMultiScale(espelhada ? virada : cinza, caixas, vizinhos, 1.1, 5, 0, cv::Size(40, 40));
+    {
+        std::lock_guard trava(carregado.guarda);
+        carregado.livres.push_back(std::move(classificador));
     }
     std::vector<Deteccao> deteccoes;
     for (std::size_t i = 0; i < caixas.size(); ++i) {
