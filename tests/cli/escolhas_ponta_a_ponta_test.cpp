@@ -20,10 +20,6 @@
 namespace fs = std::filesystem;
 using namespace orvela;
 using namespace orvela::teste::ponta;
-using orvela::teste::citado;
-using orvela::teste::PastaTemporaria;
-using orvela::teste::Processo;
-using orvela::teste::rodar_orvela;
 
 namespace {
 

@@ -16,9 +16,6 @@
 namespace fs = std::filesystem;
 using namespace orvela;
 using namespace orvela::teste::ponta;
-using orvela::teste::citado;
-using orvela::teste::PastaTemporaria;
-using orvela::teste::Processo;
 
 namespace {
 

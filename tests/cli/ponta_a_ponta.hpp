@@ -22,6 +22,12 @@
 
 namespace orvela::teste::ponta {
 
+// The support every end-to-end test uses, seen through `using namespace orvela::teste::ponta`.
+using orvela::teste::citado;
+using orvela::teste::PastaTemporaria;
+using orvela::teste::Processo;
+using orvela::teste::rodar_orvela;
+
 namespace fs = std::filesystem;
 
 inline void gravar(const fs::path& caminho, const Bytes& bytes) {

@@ -20,10 +20,7 @@
 namespace fs = std::filesystem;
 using namespace orvela;
 using namespace orvela::teste::ponta;
-using orvela::teste::citado;
 using orvela::teste::conteudo_da_pasta;
-using orvela::teste::PastaTemporaria;
-using orvela::teste::Processo;
 
 namespace {
 
