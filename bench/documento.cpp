@@ -72,11 +72,12 @@ void BM_MiniaturaFalta(benchmark::State& state) {
     MapaAssets mapa;
     const BookPlan plano = plano_de_20(mapa);
     const int pagina = static_cast<int>(state.range(0));
+    CacheMiniaturas cache(LIMITE_MINIATURAS);
+    const OpcoesMiniatura opcoes{.cache = &cache};
     for (auto _ : state) {
-        limpar_miniaturas();
-        benchmark::DoNotOptimize(render_page_thumbnail(plano, pagina, mapa, 420));
+        cache.limpar();
+        benchmark::DoNotOptimize(render_page_thumbnail(plano, pagina, mapa, 420, opcoes));
     }
-    limpar_miniaturas();
 }
 BENCHMARK(BM_MiniaturaFalta)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -84,10 +85,10 @@ void BM_MiniaturaAcerto(benchmark::State& state) {
     MapaAssets mapa;
     const BookPlan plano = plano_de_20(mapa);
     const int pagina = static_cast<int>(state.range(0));
-    limpar_miniaturas();
-    render_page_thumbnail(plano, pagina, mapa, 420);
-    for (auto _ : state) benchmark::DoNotOptimize(render_page_thumbnail(plano, pagina, mapa, 420));
-    limpar_miniaturas();
+    CacheMiniaturas cache(LIMITE_MINIATURAS);
+    const OpcoesMiniatura opcoes{.cache = &cache};
+    render_page_thumbnail(plano, pagina, mapa, 420, opcoes);
+    for (auto _ : state) benchmark::DoNotOptimize(render_page_thumbnail(plano, pagina, mapa, 420, opcoes));
 }
 BENCHMARK(BM_MiniaturaAcerto)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

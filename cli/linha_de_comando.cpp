@@ -1,6 +1,7 @@
 #include "cli/linha_de_comando.hpp"
 #include "cli/linha_de_comando_interno.hpp"
 
+#include <memory>
 #include <csignal>
 
 #include <algorithm>
@@ -363,19 +364,22 @@ ProjetoAberto abrir_arquivo_de_projeto(const std::string& path) {
 
 Motor motor_padrao(Cancelar cancelar) {
     // The engine operations the command line calls; tests put fakes in their place.
+    // One set of caches for the run: the export finds the folder measured by the
+    // plan and the logo already read.
+    auto caches = std::make_shared<Caches>();
     return Motor{
-        .analisar_plano = [cancelar](const Config& config, const Progresso& progresso) {
-            return analisar_plano(config, progresso, cancelar);
+        .analisar_plano = [cancelar, caches](const Config& config, const Progresso& progresso) {
+            return analisar_plano(config, progresso, cancelar, caches.get());
         },
-        .exportar = [cancelar](const Config& config, const BookPlan& plan, const Progresso& progresso,
-                               bool sobrescrever) {
-            return exportar(config, plan, progresso, cancelar, sobrescrever);
+        .exportar = [cancelar, caches](const Config& config, const BookPlan& plan, const Progresso& progresso,
+                                       bool sobrescrever) {
+            return exportar(config, plan, progresso, cancelar, sobrescrever, caches.get());
         },
         .salvar_estado = gravar_estado_do_projeto,
         .abrir_projeto = abrir_arquivo_de_projeto,
-        .folha_de_contato = [cancelar](const Config& config, const Progresso& progresso,
-                                       bool sobrescrever) {
-            return gerar(config, progresso, cancelar, sobrescrever);
+        .folha_de_contato = [cancelar, caches](const Config& config, const Progresso& progresso,
+                                               bool sobrescrever) {
+            return gerar(config, progresso, cancelar, sobrescrever, caches.get());
         },
     };
 }

@@ -1,6 +1,8 @@
 #pragma once
-// A process cache bounded by bytes, least recently used out, safe across
-// threads: the preview's prepared photographs and the desk's kept decodes.
+// The one cache type: bounded by a cost per entry (bytes, or 1 where every entry
+// weighs about the same and the bound is a count), least recently used out, safe
+// across threads. Caches are owned by whoever runs the engine (motor/caches.hpp),
+// never by the process.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace orvela {
 
@@ -69,6 +72,12 @@ public:
         uso_.clear();
         bytes_ = 0;
         estatisticas_ = {};
+    }
+
+    // The keys held, least recently used first.
+    std::vector<std::string> chaves() {
+        std::lock_guard trava(guarda_);
+        return {uso_.begin(), uso_.end()};
     }
 
     EstatisticasCache estatisticas() {

@@ -107,15 +107,12 @@ std::array<double, 3> cor_media(const Imagem& rgb) {
     return soma;
 }
 
-// ---- process-wide cache of per-file outcomes ----
-// A file is measured once per process while its size and modification time stay
-// the same; a changed file replaces its entry, so the cache holds one entry per
-// path ever analysed.
+// ---- per-file outcomes kept in the caller's MedidasGuardadas ----
+// A file is measured once while its size and modification time stay the same; a
+// changed file replaces its entry.
 using Resultado = std::variant<Medidas, std::string>;  // measurements or failure message
 
-using Identidade = ImpressaoArquivo;
-
-std::optional<std::pair<std::string, Identidade>> identificar(const std::string& caminho) {
+std::optional<std::pair<std::string, ImpressaoArquivo>> identificar(const std::string& caminho) {
     std::error_code erro;
     const auto absoluto = std::filesystem::absolute(caminho, erro);
     if (erro) return std::nullopt;
@@ -124,36 +121,22 @@ std::optional<std::pair<std::string, Identidade>> identificar(const std::string&
     return std::make_pair(absoluto.lexically_normal().string(), *impressao);
 }
 
-class CacheMedidas {
-public:
-    std::optional<Resultado> buscar(const std::string& chave, const Identidade& id) {
-        std::lock_guard trava(mutex_);
-        auto it = entradas_.find(chave);
-        if (it == entradas_.end() || !(it->second.first == id)) return std::nullopt;
-        return it->second.second;
-    }
-    void guardar(const std::string& chave, const Identidade& id, Resultado resultado) {
-        std::lock_guard trava(mutex_);
-        entradas_.insert_or_assign(chave, std::make_pair(id, std::move(resultado)));
-    }
+}  // namespace
 
-private:
-    std::mutex mutex_;
-    std::unordered_map<std::string, std::pair<Identidade, Resultado>> entradas_;
+struct MedidaGuardada {
+    ImpressaoArquivo impressao;
+    Resultado resultado;
 };
 
-CacheMedidas& cache_medidas() {
-    static CacheMedidas cache;
-    return cache;
-}
+namespace {
 
 // Decodes through the reduction path and measures; any error becomes the failure
 // message. `duradouro` is false for a passing shortage of memory, which is not
 // remembered for the file.
-Resultado medir_arquivo(const Foto& foto, bool& duradouro) {
+Resultado medir_arquivo(const Foto& foto, bool& duradouro, DecodificacoesRetidas* retidas) {
     duradouro = true;
     try {
-        const Imagem reduzida = abrir_reduzida_retendo(foto, LADO_ANALISE);
+        const Imagem reduzida = abrir_reduzida_retendo(foto, LADO_ANALISE, retidas);
         return medir(reduzida);
     } catch (const Cancelado&) {
         throw;
@@ -165,14 +148,20 @@ Resultado medir_arquivo(const Foto& foto, bool& duradouro) {
     }
 }
 
-Resultado medir_com_cache(const Foto& foto) {
+Resultado medir_com_cache(const Foto& foto, CachesFotos* caches) {
     bool duradouro = true;
-    const auto identidade = identificar(foto.caminho);
-    if (!identidade) return medir_arquivo(foto, duradouro);
-    if (auto guardado = cache_medidas().buscar(identidade->first, identidade->second))
-        return *guardado;
-    Resultado resultado = medir_arquivo(foto, duradouro);
-    if (duradouro) cache_medidas().guardar(identidade->first, identidade->second, resultado);
+    DecodificacoesRetidas* retidas = caches ? &caches->retidas : nullptr;
+    const auto identidade = caches ? identificar(foto.caminho) : std::nullopt;
+    if (!identidade) return medir_arquivo(foto, duradouro, retidas);
+    const auto guardada = caches->medidas.buscar(
+        identidade->first, [&](const auto& m) { return m->impressao == identidade->second; });
+    if (guardada) return (*guardada)->resultado;
+    Resultado resultado = medir_arquivo(foto, duradouro, retidas);
+    // counted as one: the bound is a number of files
+    if (duradouro)
+        caches->medidas.guardar(identidade->first,
+                                std::make_shared<const MedidaGuardada>(MedidaGuardada{identidade->second, resultado}),
+                                1);
     return resultado;
 }
 
@@ -236,7 +225,7 @@ Medidas medir(const Imagem& rgb) {
 }
 
 AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& cancelar,
-                              const ProgressoAnalise& progresso) {
+                              const ProgressoAnalise& progresso, CachesFotos* caches) {
     std::vector<std::pair<std::vector<PedacoChave>, const Foto*>> por_chave;
     por_chave.reserve(fotos.size());
     for (const Foto& f : fotos) por_chave.emplace_back(chave_natural(f.rotulo), &f);
@@ -251,10 +240,10 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
         std::optional<std::pair<Foto, Medidas>> medida;
         std::vector<Falha> falhas;
     };
-    const auto medir_captura = [](const Foto& foto) {
+    const auto medir_captura = [caches](const Foto& foto) {
         Leitura leitura;
-        leitura.medida = ler_captura(foto, leitura.falhas, [](const Foto& arquivo) {
-            Resultado r = medir_com_cache(arquivo);
+        leitura.medida = ler_captura(foto, leitura.falhas, [caches](const Foto& arquivo) {
+            Resultado r = medir_com_cache(arquivo, caches);
             // The failure's message was written where it was raised; its code is not kept.
             if (auto* falha = std::get_if<std::string>(&r))
                 throw Erro(CodigoErro::imagem_invalida, *falha);

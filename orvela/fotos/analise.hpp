@@ -50,7 +50,9 @@ Medidas medir(const Imagem& rgb);
 // Photographs are decoded and measured on the pool (base/paralelo.hpp); results,
 // failures and progress reports come back on the calling thread in index order,
 // exactly as a single-threaded run gives them.
+// With `caches`, a file measured before and unchanged since is not decoded again,
+// and the reduced decodes are kept there while it keeps decodes.
 AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& cancelar = {},
-                              const ProgressoAnalise& progresso = {});
+                              const ProgressoAnalise& progresso = {}, CachesFotos* caches = nullptr);
 
 }  // namespace orvela

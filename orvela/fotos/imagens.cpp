@@ -240,16 +240,16 @@ ImagemDecodificada decodificar_direto(const Foto& foto, int maior_lado_alvo) {
     return decodificada;
 }
 
-// The same, from the decodes the process keeps when one fits; `reter_esta` keeps
-// this one.
-ImagemDecodificada decodificar_foto(const Foto& foto, int maior_lado_alvo, bool reter_esta = false) {
+// The same, from the kept decodes when one fits; `reter_esta` keeps this one.
+ImagemDecodificada decodificar_foto(const Foto& foto, int maior_lado_alvo, DecodificacoesRetidas* retidas,
+                                    bool reter_esta = false) {
     if (maior_lado_alvo <= 0) return decodificar_direto(foto, 0);
     // the file is examined before it is read: a change made meanwhile misses next time
-    const auto arquivo = arquivo_para_retencao(foto.caminho);
+    const auto arquivo = arquivo_para_retencao(retidas, foto.caminho);
     if (arquivo)
-        if (auto retida = buscar_retida(*arquivo, maior_lado_alvo)) return std::move(*retida);
+        if (auto retida = buscar_retida(*retidas, *arquivo, maior_lado_alvo)) return std::move(*retida);
     ImagemDecodificada decodificada = decodificar_direto(foto, maior_lado_alvo);
-    if (arquivo && reter_esta) reter(*arquivo, decodificada);
+    if (arquivo && reter_esta) reter(*retidas, *arquivo, decodificada);
     return decodificada;
 }
 
@@ -270,29 +270,33 @@ bool medida_pode_servir(const Foto& foto) {
 
 }  // namespace
 
-Imagem abrir(const Foto& foto) { return endireitar_rgb(decodificar_foto(foto, 0)); }
+Imagem abrir(const Foto& foto) { return endireitar_rgb(decodificar_foto(foto, 0, nullptr)); }
 
 namespace {
 
-Imagem reduzir(const Foto& foto, int maior_lado, bool reter_esta) {
+Imagem reduzir(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas, bool reter_esta) {
     if (maior_lado <= 0) throw ErroContrato("o lado alvo deve ser positivo");
-    return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado, reter_esta)), maior_lado);
+    return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado, retidas, reter_esta)), maior_lado);
 }
 
 }  // namespace
 
-Imagem abrir_reduzida(const Foto& foto, int maior_lado) { return reduzir(foto, maior_lado, false); }
+Imagem abrir_reduzida(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas) {
+    return reduzir(foto, maior_lado, retidas, false);
+}
 
-Imagem abrir_reduzida_retendo(const Foto& foto, int maior_lado) { return reduzir(foto, maior_lado, true); }
+Imagem abrir_reduzida_retendo(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas) {
+    return reduzir(foto, maior_lado, retidas, true);
+}
 
-Imagem abrir_para_previa(const Foto& foto, int maior_lado) {
+Imagem abrir_para_previa(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas) {
     if (maior_lado <= 0) throw ErroContrato("o lado alvo deve ser positivo");
     if (medida_pode_servir(foto)) {
-        Imagem medida = endireitar_rgb(decodificar_foto(foto, LADO_ANALISE));
+        Imagem medida = endireitar_rgb(decodificar_foto(foto, LADO_ANALISE, retidas));
         if (std::max(medida.largura(), medida.altura()) >= LADO_MINIMO_PREVIA)
             return redimensionar(std::move(medida), maior_lado);
     }
-    return abrir_reduzida(foto, maior_lado);
+    return abrir_reduzida(foto, maior_lado, retidas);
 }
 
 namespace {
@@ -319,15 +323,16 @@ int alvo_cobrindo(int largura, int altura, double proporcao) {
     return static_cast<int>(std::ceil(longo)) + 1;
 }
 
-Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao) {
+Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao,
+                      DecodificacoesRetidas* retidas) {
     const int alvo = alvo_cobrindo(largura, altura, proporcao);
-    return cobrir(endireitar_rgb(decodificar_foto(foto, alvo)), largura, altura);
+    return cobrir(endireitar_rgb(decodificar_foto(foto, alvo, retidas)), largura, altura);
 }
 
-DecodificacaoReduzida::DecodificacaoReduzida(const Foto& foto, int maior_lado)
-    : foto_(foto), lado_(maior_lado) {
+DecodificacaoReduzida::DecodificacaoReduzida(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas)
+    : foto_(foto), lado_(maior_lado), retidas_(retidas) {
     if (maior_lado <= 0) throw ErroContrato("o lado alvo deve ser positivo");
-    ImagemDecodificada decodificada = decodificar_foto(foto, maior_lado);
+    ImagemDecodificada decodificada = decodificar_foto(foto, maior_lado, retidas);
     tamanho_jpeg_ = decodificada.tamanho_jpeg;
     divisor_ = decodificada.divisor_jpeg;
     em_pe_ = endireitar_rgb(std::move(decodificada));
@@ -346,13 +351,13 @@ bool DecodificacaoReduzida::serve(int maior_lado_alvo) const {
 }
 
 Imagem DecodificacaoReduzida::reduzida(int maior_lado) const {
-    if (!serve(maior_lado)) return abrir_reduzida(foto_, maior_lado);
+    if (!serve(maior_lado)) return abrir_reduzida(foto_, maior_lado, retidas_);
     return redimensionar(em_pe_.clonar(), maior_lado);
 }
 
 Imagem DecodificacaoReduzida::cobrindo(int largura, int altura, double proporcao) const {
     const int alvo = alvo_cobrindo(largura, altura, proporcao);
-    if (!serve(alvo)) return abrir_cobrindo(foto_, largura, altura, proporcao);
+    if (!serve(alvo)) return abrir_cobrindo(foto_, largura, altura, proporcao, retidas_);
     return cobrir(em_pe_.clonar(), largura, altura);
 }
 

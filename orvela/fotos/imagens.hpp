@@ -8,9 +8,9 @@
 
 #include <map>
 
-#include "orvela/base/cache_lru.hpp"
 #include "orvela/base/codecs.hpp"
 #include "orvela/base/imagem.hpp"
+#include "orvela/fotos/caches.hpp"
 
 namespace orvela {
 
@@ -43,31 +43,27 @@ Imagem abrir(const Foto& foto);
 // Same picture as redimensionar(abrir(foto), maior_lado) within rounding, but a
 // JPEG (or a RAW preview) is decoded at the largest DCT scale that still exceeds
 // the target, and a PNG or TIFF is reduced row by row while it is decoded, so
-// full-size pixels are never held.
-Imagem abrir_reduzida(const Foto& foto, int maior_lado);
+// full-size pixels are never held. Every reduced decode looks among `retidas`
+// first, when given: the same pixels either way.
+Imagem abrir_reduzida(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas = nullptr);
 
 // abrir_reduzida that also keeps the reduced JPEG decode (before its last
-// reduction) while the process keeps decodes: the analysis measures through it.
-Imagem abrir_reduzida_retendo(const Foto& foto, int maior_lado);
+// reduction) in `retidas`: the analysis measures through it.
+Imagem abrir_reduzida_retendo(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas);
 
 // The photograph for a preview, at most `maior_lado`: the decode the analysis
-// works from (taken again from those kept when it is there) when that is at least
+// works from (taken again from `retidas` when it is there) when that is at least
 // LADO_MINIMO_PREVIA, else decoded at `maior_lado`. The same pixels whether or not
 // the decode was kept.
 inline constexpr int LADO_MINIMO_PREVIA = 640;
-Imagem abrir_para_previa(const Foto& foto, int maior_lado);
-
-// How many bytes of reduced decodes the process keeps for a second use (the desk
-// previews the folder it has just measured); 0, the default, keeps none and
-// forgets those kept. Every reduced decode looks there first.
-void reter_decodificacoes(std::size_t bytes);
-EstatisticasCache estatisticas_retencao();
+Imagem abrir_para_previa(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas = nullptr);
 
 // The photograph upright, just large enough to cover largura × altura: decoded at
 // the DCT scale that the measured proportion (width / height, upright) calls for,
 // then reduced so that one side meets the size. Never enlarged: a photograph
 // smaller than the size comes back whole.
-Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao);
+Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporcao,
+                      DecodificacoesRetidas* retidas = nullptr);
 // The longest side a photograph of that proportion needs to cover largura ×
 // altura, with a pixel to spare for rounding.
 int alvo_cobrindo(int largura, int altura, double proporcao);
@@ -81,7 +77,7 @@ int alvo_cobrindo(int largura, int altura, double proporcao);
 // every size, when that picture is the whole photograph (a decode never enlarges).
 class DecodificacaoReduzida {
 public:
-    DecodificacaoReduzida(const Foto& foto, int maior_lado);
+    DecodificacaoReduzida(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas = nullptr);
     DecodificacaoReduzida(const Foto& foto, Imagem em_pe, bool inteira);
     Imagem reduzida(int maior_lado) const;
     Imagem cobrindo(int largura, int altura, double proporcao) const;
@@ -90,6 +86,7 @@ private:
     bool serve(int maior_lado_alvo) const;
     Foto foto_;
     int lado_ = 0;
+    DecodificacoesRetidas* retidas_ = nullptr;  // the caller's, for decoding again
     Imagem em_pe_;
     TamanhoImagem tamanho_jpeg_;
     int divisor_ = 0;  // 0: not a JPEG, only `lado_` itself is served

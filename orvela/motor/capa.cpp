@@ -36,7 +36,7 @@ double proporcao_de(const PhotoInfo& info) {
 // The classic cover: one measured photograph, decoded at the size its band needs
 // at the cover's resolution (the zoom included), framed into the band.
 Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, int largura,
-                   int altura, CoverRenderResult& resultado) {
+                   int altura, CoverRenderResult& resultado, DecodificacoesRetidas* retidas) {
     const ClassicCrop recorte{config.capa_foco_x, config.capa_foco_y, config.capa_zoom,
                               config.capa_enquadramento};
     const auto alvo = classic_photo_target(largura, altura);
@@ -55,7 +55,7 @@ Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, i
         std::isfinite(recorte.zoom) ? std::clamp(recorte.zoom, ZOOM_MINIMO, ZOOM_MAXIMO) : 1.0;
     const Imagem imagem = abrir_cobrindo(foto, static_cast<int>(std::ceil(alvo.first * zoom)),
                                          static_cast<int>(std::ceil(alvo.second * zoom)),
-                                         info ? proporcao_de(*info) : 1.0);
+                                         info ? proporcao_de(*info) : 1.0, retidas);
     CoverPhoto capa_foto;
     capa_foto.id = escolha.id;
     capa_foto.image = &imagem;
@@ -172,11 +172,12 @@ DecodificacoesDaCapa decodificacoes_para_a_capa(const Config& config, const Book
 }
 
 FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura,
-                            DecodificacoesDaCapa* guardadas) {
+                            DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas) {
     const auto [w, h] = tamanho_para_celula(proporcao, largura, altura);
     const std::optional<DecodificacaoReduzida> guardada = guardadas ? guardadas->tirar(foto) : std::nullopt;
     FotoDeCelula saida;
-    saida.imagem = guardada ? guardada->cobrindo(w, h, proporcao) : abrir_cobrindo(foto, w, h, proporcao);
+    saida.imagem =
+        guardada ? guardada->cobrindo(w, h, proporcao) : abrir_cobrindo(foto, w, h, proporcao, retidas);
     if (celula_recorta(proporcao, largura, altura)) saida.rostos = rostos_para_capa(saida.imagem);
     return saida;
 }
@@ -186,7 +187,7 @@ namespace {
 // The mosaic cover: each photograph decoded at the size of its own cell (large
 // enough to find its faces), in a band that leaves the document's text block its room.
 Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
-                  const Documento& doc, DecodificacoesDaCapa* guardadas) {
+                  const Documento& doc, DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas) {
     const auto celulas = celulas_da_capa(static_cast<int>(selecionadas.size()), largura, altura, doc);
     std::vector<Imagem> imagens(selecionadas.size());
     std::vector<std::vector<FaceBox>> rostos(selecionadas.size());
@@ -199,7 +200,7 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
             const CelulaMosaico& celula = celulas[static_cast<std::size_t>(k)];
             const PhotoInfo& info = *selecionadas[celula.indice];
             return foto_de_celula(Foto{info.id, info.label}, proporcao_de(info), celula.largura,
-                                  celula.altura, guardadas);
+                                  celula.altura, guardadas, retidas);
         },
         [&](int k, FotoDeCelula feita) {
             const std::size_t i = celulas[static_cast<std::size_t>(k)].indice;
@@ -219,8 +220,8 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
 // enough, else decoded again.
 Capa capa_curvas(const Config& config, const BookPlan& plan,
                  const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
-                 const Paleta& paleta_capa, DecodificacoesDaCapa* guardadas) {
-    MiniaturasCapa miniaturas = miniaturas_da_capa(config, selecionadas, guardadas);
+                 const Paleta& paleta_capa, DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas) {
+    MiniaturasCapa miniaturas = miniaturas_da_capa(config, selecionadas, guardadas, retidas);
     for (std::size_t i = 0; i < selecionadas.size(); ++i) {
         const double proporcao = proporcao_de(*selecionadas[i]);
         miniaturas.fotos[i].abrir_nitida = [&decodificacao = miniaturas.decodificacoes[i],
@@ -244,7 +245,7 @@ double faixa_do_mosaico(const Documento& doc) {
 
 MiniaturasCapa miniaturas_da_capa(const Config& config,
                                  const std::vector<const PhotoInfo*>& selecionadas,
-                                 DecodificacoesDaCapa* guardadas) {
+                                 DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas) {
     MiniaturasCapa miniaturas;
     miniaturas.imagens.reserve(selecionadas.size());
     miniaturas.decodificacoes.reserve(selecionadas.size());
@@ -256,7 +257,7 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
             const Foto foto{info.id, info.label};
             std::optional<DecodificacaoReduzida> guardada = guardadas ? guardadas->tirar(foto) : std::nullopt;
             DecodificacaoReduzida decodificacao =
-                guardada ? std::move(*guardada) : DecodificacaoReduzida(foto, LADO_MINIATURA);
+                guardada ? std::move(*guardada) : DecodificacaoReduzida(foto, LADO_MINIATURA, retidas);
             Imagem miniatura = decodificacao.reduzida(LADO_MINIATURA);
             // faces are searched larger than the thumbnail, from the same decode
             // whenever its scale serves
@@ -322,7 +323,7 @@ int fotos_distintas(const BookPlan& plan) {
     return static_cast<int>(ids.size());
 }
 
-LogoDocumento logo_do_documento(const Config& config) {
+LogoDocumento logo_do_documento(const Config& config, LogosLidos* lidos) {
     LogoDocumento logo;
     logo.paleta_capa = paleta(config.cor_fundo);
     const std::string caminho = aparado(config.logo);
@@ -332,7 +333,7 @@ LogoDocumento logo_do_documento(const Config& config) {
         return logo;
     }
     try {
-        const Imagem carregado = carregar_logo(caminho);
+        const Imagem carregado = carregar_logo(caminho, lidos);
         const Imagem versao = logo.paleta_capa.claro() ? carregado.clonar() : logo_bicolor(carregado, logo.paleta_capa.fundo_rgb());
         logo.png = codificar_png(versao);
         logo.proporcao = static_cast<double>(versao.largura()) / versao.altura();
@@ -361,7 +362,8 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
                                                 const std::vector<PhotoInfo>& photos,
                                                 const std::vector<CoverWarning>& avisos_do_logo,
                                                 std::optional<int> dpi_pedido,
-                                                DecodificacoesDaCapa* guardadas) {
+                                                DecodificacoesDaCapa* guardadas,
+                                                DecodificacoesRetidas* retidas) {
     if (!config.capa_mosaico) return std::nullopt;
     std::unordered_map<std::string, const PhotoInfo*> por_id;
     for (const PhotoInfo& p : photos) por_id.emplace(p.id, &p);
@@ -377,10 +379,10 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
     CoverRenderResult resultado;
     const Capa capa =
         classica ? capa_classica(config, candidatas_classicas(photos, plan, config.foto_capa_id), largura,
-                                 altura, resultado)
+                                 altura, resultado, retidas)
         : config.estilo_capa == EstiloCapa::mosaico
-            ? capa_mosaico(selecionadas, largura, altura, doc, guardadas)
-            : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa(), guardadas);
+            ? capa_mosaico(selecionadas, largura, altura, doc, guardadas, retidas)
+            : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa(), guardadas, retidas);
     const double largura_pagina = capa.identity_embedded ? A4_PAISAGEM.largura : doc.tamanho().largura;
     // The call asks the client to choose: a finished photobook has nothing to choose.
     const std::u32string sem_desenho =

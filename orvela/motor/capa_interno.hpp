@@ -34,7 +34,8 @@ struct LogoDocumento {
     std::vector<CoverWarning> warnings;       // "logo_ausente" or "logo_ilegivel"
 };
 
-LogoDocumento logo_do_documento(const Config& config);
+// With `lidos`, an unchanged logo file read before is not read again.
+LogoDocumento logo_do_documento(const Config& config, LogosLidos* lidos = nullptr);
 
 // The warning for cover text characters that no font could draw (left out).
 inline constexpr std::string_view CARACTERES_SEM_FONTE = "caracteres_sem_fonte";
@@ -104,7 +105,7 @@ struct FotoDeCelula {
     std::vector<FaceBox> rostos;
 };
 FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura,
-                            DecodificacoesDaCapa* guardadas = nullptr);
+                            DecodificacoesDaCapa* guardadas = nullptr, DecodificacoesRetidas* retidas = nullptr);
 
 // The number of distinct photo ids on the plan's pages.
 int fotos_distintas(const BookPlan& plan);
@@ -122,7 +123,8 @@ struct MiniaturasCapa {
 
 MiniaturasCapa miniaturas_da_capa(const Config& config,
                                  const std::vector<const PhotoInfo*>& selecionadas,
-                                 DecodificacoesDaCapa* guardadas = nullptr);
+                                 DecodificacoesDaCapa* guardadas = nullptr,
+                                 DecodificacoesRetidas* retidas = nullptr);
 
 // The photographs a classic cover chooses from: those on the book's pages and the
 // one picked by hand, so that a photograph taken out of the book (or one the
@@ -136,12 +138,14 @@ std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos
 // photograph measured by the folder analysis; `avisos_do_logo` are those of the
 // logo the document was made with, reported with the cover's own. The cover
 // picture is at `dpi` (a thumbnail needs less), the quality's own by default; its
-// photographs come from `guardadas` where they were kept.
+// photographs come from `guardadas` where they were kept, and any other decode
+// looks among `retidas` first.
 std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
                                                 const BookPlan& plan,
                                                 const std::vector<PhotoInfo>& photos,
                                                 const std::vector<CoverWarning>& avisos_do_logo,
                                                 std::optional<int> dpi = std::nullopt,
-                                                DecodificacoesDaCapa* guardadas = nullptr);
+                                                DecodificacoesDaCapa* guardadas = nullptr,
+                                                DecodificacoesRetidas* retidas = nullptr);
 
 }  // namespace orvela

@@ -14,8 +14,10 @@
 namespace orvela {
 
 Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& progresso,
-                   const Cancelar& cancelar, bool sobrescrever) {
+                   const Cancelar& cancelar, bool sobrescrever, Caches* caches_dados) {
     if (cancelado(cancelar)) throw Cancelado();
+    Caches desta_chamada;
+    Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = config.com_padroes();
     verificar_texto_da_capa(completa);
     const std::filesystem::path destino = completa.saida;
@@ -23,13 +25,13 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     // dropped: the document's own image streams are the only copy, so memory
     // grows with the PDF and nothing else. The document is released on every path
     // by its owner.
-    const LogoDocumento logo = logo_do_documento(completa);
+    const LogoDocumento logo = logo_do_documento(completa, &caches.paginas.logos);
     Documento documento = novo_documento_editorial(completa, plan.mode, logo);
     std::map<std::string, TamanhoImagem> embutidas;  // pixels of each photograph as embedded
     // The cover's photographs are read once, for their pages, and the cover cut from those decodes.
     DecodificacoesDaCapa da_capa = decodificacoes_para_a_capa(completa, plan, documento);
     auto [assets, analise] = preparar_render_assets(
-        completa, plan, progresso, cancelar, false,
+        caches, completa, plan, progresso, cancelar, false,
         [&documento, &embutidas](RenderAsset asset) {
             embutidas[asset.id()] = {asset.width(), asset.height()};
             documento.incorporar(asset);
@@ -39,7 +41,8 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     // From here on the temporary file is released on every path by its owner.
     const auto temporario = novo_temporario_irmao(destino);
     const auto capa =
-        desenhar_capa(documento, completa, plan, analise.photos, logo.warnings, std::nullopt, &da_capa);
+        desenhar_capa(documento, completa, plan, analise.photos, logo.warnings, std::nullopt, &da_capa,
+                      &caches.fotos.retidas);
     std::vector<CoverWarning> avisos = capa ? capa->warnings : logo.warnings;
 
     const MapaAssets fontes;

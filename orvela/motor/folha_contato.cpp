@@ -162,9 +162,9 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
 
 // The proof watermark of the contact sheet: only with `marca_dagua` and a
 // positive opacity, whatever the mode.
-std::optional<Imagem> marca_da_folha(const Config& config) {
+std::optional<Imagem> marca_da_folha(const Config& config, LogosLidos& logos) {
     if (!config.marca_dagua || !(config.marca_opacidade > 0.0)) return std::nullopt;
-    return marca_dagua_do_ciclo(config, Modo::prova);
+    return marca_dagua_do_ciclo(config, Modo::prova, &logos);
 }
 
 // The cover page from the prepared thumbnails. The mosaic takes them all; any
@@ -237,7 +237,9 @@ int lado_da_foto(double largura_foto, double altura_foto, int dpi) {
 }
 
 Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar& cancelar,
-                bool sobrescrever) {
+                bool sobrescrever, Caches* caches_dados) {
+    Caches desta_chamada;
+    Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = config.com_padroes();
     if (completa.por_pagina < 1)
         throw Erro(CodigoErro::valor_invalido,
@@ -255,8 +257,8 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     const int n = static_cast<int>(fotos.size());
 
     const Qualidade& qualidade = qualidade_de(completa.qualidade);
-    const LogoDocumento logo = logo_do_documento(completa);
-    const std::optional<Imagem> marca = marca_da_folha(completa);
+    const LogoDocumento logo = logo_do_documento(completa, &caches.paginas.logos);
+    const std::optional<Imagem> marca = marca_da_folha(completa, caches.paginas.logos);
     const double altura_legenda = completa.mostrar_codigos ? ALTURA_LEGENDA : RESPIRO_CARTAO;
 
     // The grid is chosen once, for the session's typical proportion.

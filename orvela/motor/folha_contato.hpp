@@ -5,6 +5,7 @@
 // threads, once each, at the reduced size their card needs; the PDF is published
 // like every export (sibling temporary file, validation, destination lock).
 #include "orvela/base/progresso.hpp"
+#include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/projeto/config.hpp"
 
@@ -16,8 +17,9 @@ namespace orvela {
 // errors: `por_pagina` below 1, "Nenhuma foto encontrada nessa pasta.", "Nenhuma
 // foto pôde ser lida. Veja a lista de erros."; without `sobrescrever` an existing
 // destination is the file error of every export.
+// With `caches`, the logo read by an earlier call is not read again.
 Resultado gerar(const Config& config, const Progresso& progresso = {},
-                const Cancelar& cancelar = {}, bool sobrescrever = true);
+                const Cancelar& cancelar = {}, bool sobrescrever = true, Caches* caches = nullptr);
 
 // The contact sheet's destination when none is given: "{folder name} - folha de
 // contato.pdf" inside the folder, beside the proofs. The folder, and so the name,

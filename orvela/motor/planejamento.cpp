@@ -1,7 +1,7 @@
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/planejamento_interno.hpp"
 
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -14,8 +14,6 @@
 
 namespace orvela {
 
-namespace {
-
 // A folder is measured twice in a row on every export (the plan, then the render
 // assets) and on the desk's first preview. The last complete measurement is kept
 // with the size and modification time of each of its files: while none of them
@@ -27,16 +25,18 @@ struct AnaliseGuardada {
     AnalysisResult resultado;
 };
 
+namespace {
+
+// Only the last measurement is kept, whatever its folder: one key.
+constexpr const char* CHAVE_ANALISE = "ultima";
+
 // "Analisando IMG_0012 · 12 de 24 fotos"
 std::string mensagem_da_analise(const std::string& rotulo, int feitas, int total) {
     return "Analisando " + rotulo + " · " + std::to_string(feitas) + " de " + std::to_string(total) +
            (total == 1 ? " foto" : " fotos");
 }
 
-std::mutex trava_guardada;
-std::optional<AnaliseGuardada> guardada;
-
-AnalysisResult medir(const std::vector<Foto>& fotos, const Progresso& progresso,
+AnalysisResult medir(Caches& caches, const std::vector<Foto>& fotos, const Progresso& progresso,
                      const Cancelar& cancelar) {
     std::vector<std::pair<Foto, std::optional<ImpressaoArquivo>>> arquivos;
     arquivos.reserve(fotos.size());
@@ -47,38 +47,39 @@ AnalysisResult medir(const std::vector<Foto>& fotos, const Progresso& progresso,
             arquivos.emplace_back(gemea, impressao_arquivo(gemea.caminho));
     }
 
-    std::optional<AnaliseGuardada> anterior;
-    {
-        std::lock_guard trava(trava_guardada);
-        if (guardada && guardada->arquivos == arquivos) anterior = guardada;
-    }
+    const auto anterior = caches.analises.buscar(
+        CHAVE_ANALISE, [&](const auto& guardada) { return guardada->arquivos == arquivos; });
     const int total = static_cast<int>(fotos.size());
     if (anterior) {
         int feitas = 0;
-        for (const std::string& rotulo : anterior->relatos) {
+        for (const std::string& rotulo : (*anterior)->relatos) {
             ++feitas;
             avisar(progresso, feitas, total, mensagem_da_analise(rotulo, feitas, total), cancelar);
         }
         if (cancelado(cancelar)) throw Cancelado();
-        return std::move(anterior->resultado);
+        return (*anterior)->resultado;
     }
 
     std::vector<std::string> relatos;
     AnalysisResult analise = analisar_fotos(
-        fotos, cancelar, [&](int feitas, int de, const std::string& rotulo) {
+        fotos, cancelar,
+        [&](int feitas, int de, const std::string& rotulo) {
             relatos.push_back(rotulo);
             avisar(progresso, feitas, de, mensagem_da_analise(rotulo, feitas, de), cancelar);
-        });
+        },
+        &caches.fotos);
     // The analysis stops quietly when the token is set between two files.
     if (cancelado(cancelar)) throw Cancelado();
-    std::lock_guard trava(trava_guardada);
-    guardada = AnaliseGuardada{std::move(arquivos), std::move(relatos), analise};
+    caches.analises.guardar(CHAVE_ANALISE,
+                            std::make_shared<const AnaliseGuardada>(
+                                AnaliseGuardada{std::move(arquivos), std::move(relatos), analise}),
+                            1);
     return analise;
 }
 
 }  // namespace
 
-AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
+AnalysisResult analisar_config(Caches& caches, const Config& config, const Progresso& progresso,
                                 const Cancelar& cancelar, bool require_photos) {
     std::vector<Foto> fotos = listar_fotos(config.pasta, config.recursivo);
     if (!config.selecao.empty()) fotos = so_escolhidas(fotos, config.selecao);
@@ -86,25 +87,28 @@ AnalysisResult analisar_config(const Config& config, const Progresso& progresso,
         fotos.resize(static_cast<std::size_t>(config.limite));
     if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
 
-    AnalysisResult analise = medir(fotos, progresso, cancelar);
+    AnalysisResult analise = medir(caches, fotos, progresso, cancelar);
     if (require_photos && analise.photos.empty()) throw NenhumaFotoLegivel(std::move(analise.failures));
     return analise;
 }
 
 PlanAnalysisResult analisar_plano(const Config& config, const Progresso& progresso,
-                                  const Cancelar& cancelar) {
+                                  const Cancelar& cancelar, Caches* caches_dados) {
+    Caches desta_chamada;
+    Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = config.com_padroes();
     verificar_texto_da_capa(completa);
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
-    AnalysisResult analise = analisar_config(completa, progresso, cancelar, true);
+    AnalysisResult analise = analisar_config(caches, completa, progresso, cancelar, true);
     avisar(progresso, 1, 1, "Compondo o fotolivro…", cancelar);
     BookPlan plano = compose(analise.photos, completa.modo, completa.semente, completa.cover_ids);
     return PlanAnalysisResult{std::move(plano), std::move(analise.photos),
                               std::move(analise.failures)};
 }
 
-BookPlan gerar_plano(const Config& config, const Progresso& progresso, const Cancelar& cancelar) {
-    return analisar_plano(config, progresso, cancelar).plan;
+BookPlan gerar_plano(const Config& config, const Progresso& progresso, const Cancelar& cancelar,
+                     Caches* caches) {
+    return analisar_plano(config, progresso, cancelar, caches).plan;
 }
 
 }  // namespace orvela

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <list>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -22,7 +21,6 @@
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/planejamento_interno.hpp"
-#include "orvela/base/cache_lru.hpp"
 #include "orvela/paginas/preview.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/paginas/tipografia.hpp"
@@ -30,6 +28,14 @@
 namespace orvela {
 
 namespace fs = std::filesystem;
+
+// A cover drawn for a preview, as Caches::capas keeps it.
+struct CapaDePrevia {
+    Miniatura imagem;
+    std::vector<CoverWarning> avisos;
+    std::string foto_classica;
+    std::optional<AlvoCapa> alvo_classico;
+};
 
 namespace {
 
@@ -90,21 +96,14 @@ RenderAsset codificar_foto(Imagem foto, const std::string& photo_id, const std::
 // The document a thumbnail is drawn into: the editorial document of the
 // configuration, its logo prepared once for the whole operation.
 OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
-                                    std::shared_ptr<const LogoDocumento> logo) {
+                                    std::shared_ptr<const LogoDocumento> logo, Caches& caches) {
     OpcoesMiniatura opcoes;
     opcoes.document_factory = [config, logo, modo = plan.mode] {
         return novo_documento_editorial(config, modo, *logo);
     };
     opcoes.style_fingerprint = assinatura_do_estilo(config, plan.mode, plan.seed);
+    opcoes.cache = &caches.paginas.miniaturas;
     return opcoes;
-}
-
-// Prepared preview photographs, shared by every preview of the process: an edit
-// that changes no photograph's pixels finds them all here. Bounded by the bytes
-// of the encoded photographs.
-CacheLru<RenderAsset>& cache_previa() {
-    static CacheLru<RenderAsset> cache(CACHE_PREVIA_BYTES);
-    return cache;
 }
 
 // The file's absolute path with its size and modification time; "|?" in their
@@ -131,33 +130,6 @@ std::string chave_de_estilo(const Config& config, Modo mode, int lado) {
     return chave;
 }
 
-// Proportions (width / height, upright) of the photographs the process has
-// measured, by file identity: page cycling sizes a page's photographs by the
-// layout rule before it opens any of them.
-class ProporcoesConhecidas {
-public:
-    std::optional<double> buscar(const std::string& chave) {
-        std::lock_guard trava(guarda_);
-        const auto it = proporcoes_.find(chave);
-        if (it == proporcoes_.end()) return std::nullopt;
-        return it->second;
-    }
-    void guardar(const std::string& chave, double proporcao) {
-        std::lock_guard trava(guarda_);
-        if (proporcoes_.size() > 100000) proporcoes_.clear();
-        proporcoes_[chave] = proporcao;
-    }
-
-private:
-    std::mutex guarda_;
-    std::unordered_map<std::string, double> proporcoes_;
-};
-
-ProporcoesConhecidas& proporcoes_conhecidas() {
-    static ProporcoesConhecidas proporcoes;
-    return proporcoes;
-}
-
 // The preview side of a photograph: the plan's rule, bounded by LADO_PREVIA.
 int lado_de_previa(const Config& config, const BookPlan& plan, const std::string& id,
                    double proporcao) {
@@ -166,54 +138,16 @@ int lado_de_previa(const Config& config, const BookPlan& plan, const std::string
 
 // One photograph prepared at a preview side, from the cache when it holds it;
 // `marca` draws the watermark only when the photograph has to be prepared.
-RenderAsset asset_de_previa(const Config& config, Modo mode, const std::string& id,
+RenderAsset asset_de_previa(Caches& caches, const Config& config, Modo mode, const std::string& id,
                             const std::string& codigo, int lado,
                             const std::function<const std::optional<Imagem>&()>& marca) {
     const std::string chave = identidade_do_arquivo(id) + "|" + chave_de_estilo(config, mode, lado);
-    if (auto guardado = cache_previa().buscar(chave)) return *guardado;
-    // the analysis's own decode when the process kept it; full-size pixels are never held
-    Imagem foto = abrir_para_previa(Foto{id, codigo}, lado);
+    if (auto guardado = caches.previa.buscar(chave)) return *guardado;
+    // the analysis's own decode when it was kept; full-size pixels are never held
+    Imagem foto = abrir_para_previa(Foto{id, codigo}, lado, &caches.fotos.retidas);
     RenderAsset asset = codificar_foto(std::move(foto), id, codigo, config, marca(), lado);
-    cache_previa().guardar(chave, asset, asset.jpeg().size());
+    caches.previa.guardar(chave, asset, asset.jpeg().size());
     return asset;
-}
-
-// The cover of the last previews: an edit of the pages' appearance leaves it as it
-// is, and the cover (a face search per classic candidate, every cover photograph
-// decoded at the cover's resolution) is a long step of a preview.
-struct CapaDePrevia {
-    Miniatura imagem;
-    std::vector<CoverWarning> avisos;
-    std::string foto_classica;
-    std::optional<AlvoCapa> alvo_classico;
-};
-
-class CacheCapasPrevia {
-public:
-    std::optional<CapaDePrevia> buscar(const std::string& chave) {
-        std::lock_guard trava(guarda_);
-        for (const auto& [k, capa] : capas_)
-            if (k == chave) return capa;
-        return std::nullopt;
-    }
-    void guardar(const std::string& chave, CapaDePrevia capa) {
-        std::lock_guard trava(guarda_);
-        capas_.emplace_back(chave, std::move(capa));
-        if (capas_.size() > 4) capas_.pop_front();
-    }
-    void limpar() {
-        std::lock_guard trava(guarda_);
-        capas_.clear();
-    }
-
-private:
-    std::mutex guarda_;
-    std::list<std::pair<std::string, CapaDePrevia>> capas_;
-};
-
-CacheCapasPrevia& cache_capas() {
-    static CacheCapasPrevia cache;
-    return cache;
 }
 
 // Previews show pages as trimmed: the bleed is for the print lab's file alone.
@@ -308,14 +242,14 @@ std::vector<AvisoResolucao> avisos_de_resolucao(
     return avisos;
 }
 
-std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode) {
+std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode, LogosLidos* lidos) {
     if (mode != Modo::prova || !config.marca_dagua || !(config.marca_opacidade > 0.0))
         return std::nullopt;
     const std::string logo = aparado(config.logo);
     std::error_code erro;
     if (!logo.empty() && fs::is_regular_file(logo, erro)) {
         try {
-            return logo_branco(carregar_logo(logo));
+            return logo_branco(carregar_logo(logo, lidos));
         } catch (const Cancelado&) {
             throw;
         } catch (const std::exception&) {
@@ -326,21 +260,29 @@ std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode) {
     return marca_textual(estudio.empty() ? std::string(TEXTO_MARCA_DAGUA_PADRAO) : estudio + " · PROVA");
 }
 
-EstatisticasCache estatisticas_cache_previa() { return cache_previa().estatisticas(); }
-void clear_cache() {
-    limpar_miniaturas();
-    cache_previa().limpar();
-    cache_capas().limpar();
+void Caches::clear_cache() {
+    paginas.miniaturas.limpar();
+    previa.limpar();
+    capas.limpar();
 }
 
-std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config& config,
+void Caches::limpar() {
+    fotos.limpar();
+    paginas.limpar();
+    previa.limpar();
+    capas.limpar();
+    proporcoes.limpar();
+    analises.limpar();
+}
+
+std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(Caches& caches, const Config& config,
                                                                    const BookPlan& plan,
                                                                    const Progresso& progresso,
                                                                    const Cancelar& cancelar,
                                                                    bool previa,
                                                                    const EntregaAsset& entregar,
                                                                    DecodificacoesDaCapa* capa) {
-    AnalysisResult analise = analisar_config(config, progresso, cancelar, false);
+    AnalysisResult analise = analisar_config(caches, config, progresso, cancelar, false);
     std::unordered_map<std::string, const PhotoInfo*> medidas;
     for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
 
@@ -370,8 +312,7 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
     for (const auto& id : necessarias) {
         const PhotoInfo& info = *medidas.at(id);
         if (info.width > 0 && info.height > 0)
-            proporcoes_conhecidas().guardar(identidade_do_arquivo(id),
-                                            static_cast<double>(info.width) / info.height);
+            caches.proporcoes.guardar(identidade_do_arquivo(id), static_cast<double>(info.width) / info.height, 1);
     }
     std::optional<Imagem> marca;
     bool marca_pronta = false;
@@ -380,7 +321,7 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
     const auto marca_do_plano = [&]() -> const std::optional<Imagem>& {
         std::lock_guard trava(guarda_marca);
         if (!marca_pronta) {
-            marca = marca_dagua_do_ciclo(config, plan.mode);
+            marca = marca_dagua_do_ciclo(config, plan.mode, &caches.paginas.logos);
             marca_pronta = true;
         }
         return marca;
@@ -393,14 +334,14 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config&
         const PhotoInfo& info = *medidas.at(id);
         const double proporcao = info.height > 0 ? static_cast<double>(info.width) / info.height : 0.0;
         if (previa)
-            return asset_de_previa(config, plan.mode, id, info.label,
+            return asset_de_previa(caches, config, plan.mode, id, info.label,
                                    lado_de_previa(config, plan, id, proporcao), marca_do_plano);
         // decoded straight at a reduced DCT scale (JPEG) or reduced row by row
         // (PNG, TIFF) when the photograph is larger than its side on the page:
         // full-size pixels are never held
         const int lado = lado_no_plano(plan, id, proporcao, config.qualidade);
         const int para_capa = capa ? capa->lado(id, proporcao) : 0;
-        Imagem foto = abrir_reduzida(Foto{id, info.label}, std::max(lado, para_capa));
+        Imagem foto = abrir_reduzida(Foto{id, info.label}, std::max(lado, para_capa), &caches.fotos.retidas);
         if (para_capa > 0) capa->guardar(id, foto, para_capa);
         return codificar_foto(std::move(foto), id, info.label, config, marca_do_plano(), lado);
     };
@@ -504,11 +445,13 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode,
 }
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
-                            const Progresso& progresso, const Cancelar& cancelar) {
+                            const Progresso& progresso, const Cancelar& cancelar, Caches* caches_dados) {
+    Caches desta_chamada;
+    Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = sem_sangria(config.com_padroes());
-    auto [assets, analise] = preparar_render_assets(completa, plan, progresso, cancelar, true);
+    auto [assets, analise] = preparar_render_assets(caches, completa, plan, progresso, cancelar, true);
 
-    const auto logo = std::make_shared<const LogoDocumento>(logo_do_documento(completa));
+    const auto logo = std::make_shared<const LogoDocumento>(logo_do_documento(completa, &caches.paginas.logos));
     std::vector<Miniatura> miniaturas;
     std::vector<CoverWarning> avisos = logo->warnings;
     std::string foto_classica;
@@ -533,7 +476,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         // The classic cover chooses among the photographs on the pages.
         if (completa.estilo_capa == EstiloCapa::classica)
             for (const PagePlan& pagina : plan.pages) chave += "|" + juntar(pagina.photo_ids, "|");
-        if (auto guardada = cache_capas().buscar(chave)) {
+        if (auto guardada_lru = caches.capas.buscar(chave)) {
+            const CapaDePrevia* guardada = guardada_lru->get();
             avisos = guardada->avisos;
             foto_classica = guardada->foto_classica;
             alvo_classico = guardada->alvo_classico;
@@ -542,21 +486,25 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         } else {
             Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
             // a thumbnail is drawn from the cover at the usual 150 ppi
-            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo->warnings, DPI_MOSAICO)) {
+            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo->warnings, DPI_MOSAICO,
+                                          nullptr, &caches.fotos.retidas)) {
                 avisos = capa->warnings;
                 foto_classica = capa->classic_photo_id;
                 alvo_classico = capa->classic_photo_target;
                 const double escala = static_cast<double>(width) / documento.tamanho().largura;
                 miniaturas.push_back(
                     std::make_shared<const Imagem>(documento.pdf().rasterizar(0, escala)));
-                cache_capas().guardar(chave, {miniaturas.back(), avisos, foto_classica, alvo_classico});
+                caches.capas.guardar(chave,
+                                     std::make_shared<const CapaDePrevia>(
+                                         CapaDePrevia{miniaturas.back(), avisos, foto_classica, alvo_classico}),
+                                     1);
             }
             documento.fechar();
         }
     }
 
     const int c = static_cast<int>(miniaturas.size());
-    const OpcoesMiniatura opcoes = opcoes_de_miniatura(completa, plan, logo);
+    const OpcoesMiniatura opcoes = opcoes_de_miniatura(completa, plan, logo, caches);
     const MapaAssets fontes = como_fontes(assets);
     for (int i = 1; i <= n; ++i) {
         avisar(progresso, c + i - 1, std::max(1, n + c), "Renderizando prévia…", cancelar);
@@ -570,8 +518,10 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
 }
 
 PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan, int page_number,
-                                      int preview_width, const Cancelar& cancelar) {
+                                      int preview_width, const Cancelar& cancelar, Caches* caches_dados) {
     if (cancelado(cancelar)) throw Cancelado();
+    Caches desta_chamada;
+    Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = sem_sangria(config.com_padroes());
     // The page's photographs at the preview side, usually already prepared by the
     // preview on show. Their ratios are those the analysis measured whenever this
@@ -580,7 +530,7 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
     const PagePlan& pagina = pagina_selecionada(plan, page_number);
     std::optional<std::optional<Imagem>> marca;
     const auto marca_da_pagina = [&]() -> const std::optional<Imagem>& {
-        if (!marca) marca = marca_dagua_do_ciclo(completa, plan.mode);
+        if (!marca) marca = marca_dagua_do_ciclo(completa, plan.mode, &caches.paginas.logos);
         return *marca;
     };
     MapaRenderAssets assets;
@@ -588,16 +538,16 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
     for (const auto& id : sem_repetir(pagina.photo_ids)) {
         if (cancelado(cancelar)) throw Cancelado();
         const std::string codigo = fs::path(id).stem().string();
-        const auto medida = proporcoes_conhecidas().buscar(identidade_do_arquivo(id));
+        const auto medida = caches.proporcoes.buscar(identidade_do_arquivo(id));
         RenderAsset asset = [&] {
             if (medida)
-                return asset_de_previa(completa, plan.mode, id, codigo,
+                return asset_de_previa(caches, completa, plan.mode, id, codigo,
                                        lado_de_previa(completa, plan, id, *medida),
                                        marca_da_pagina);
             // never measured by this process: opened once, whole, for its proportion
             Imagem foto = abrir_foto(id);
             const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
-            proporcoes_conhecidas().guardar(identidade_do_arquivo(id), proporcao);
+            caches.proporcoes.guardar(identidade_do_arquivo(id), proporcao, 1);
             return codificar_foto(std::move(foto), id, codigo, completa, marca_da_pagina(),
                                   lado_de_previa(completa, plan, id, proporcao));
         }();
@@ -611,7 +561,8 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
                                                  opcoes_de_miniatura(
                                                      completa, novo,
                                                      std::make_shared<const LogoDocumento>(
-                                                         logo_do_documento(completa))));
+                                                         logo_do_documento(completa, &caches.paginas.logos)),
+                                                     caches));
     Imagem copia = miniatura->clonar();
     if (cancelado(cancelar)) throw Cancelado();
     return PageCycleResult{std::move(novo), page_number, std::move(copia)};

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "orvela/fotos/analise.hpp"
-#include "orvela/base/cache_lru.hpp"
 #include "orvela/base/codecs.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/plano/modelos.hpp"
+#include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/projeto/config.hpp"
 #include "orvela/base/progresso.hpp"
@@ -44,20 +44,15 @@ std::vector<AvisoResolucao> avisos_de_resolucao(
 // Longest side of the photographs of a preview, at most: its pages are shown at most
 // 520 px wide, so this is ample and several times cheaper than an export's.
 inline constexpr int LADO_PREVIA = 1024;
-// Bytes of prepared preview photographs kept by the process.
-inline constexpr std::size_t CACHE_PREVIA_BYTES = 256u << 20;
-
-// The process-wide cache of prepared preview photographs: hits, photographs
-// prepared (`guardados`: decoded and encoded), entries and bytes held.
-EstatisticasCache estatisticas_cache_previa();
-// Empties every cache of the previews: page thumbnails, prepared photographs and
-// covers (a photograph changed on disk under the same size and time is seen again).
-void clear_cache();
-
+// Both previews keep what they prepare (photographs, thumbnails, covers) in
+// `caches`, and find there what an earlier call prepared: without them, nothing
+// outlives the call.
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width = 420,
-                            const Progresso& progresso = {}, const Cancelar& cancelar = {});
+                            const Progresso& progresso = {}, const Cancelar& cancelar = {},
+                            Caches* caches = nullptr);
 
 PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan, int page_number,
-                                      int preview_width = 420, const Cancelar& cancelar = {});
+                                      int preview_width = 420, const Cancelar& cancelar = {},
+                                      Caches* caches = nullptr);
 
 }  // namespace orvela

@@ -13,7 +13,7 @@ using MapaRenderAssets = std::map<std::string, RenderAsset>;
 // The proof watermark of a configuration for a plan mode, or absent: only in
 // "prova", with `marca_dagua` and a positive opacity. The logo's white silhouette
 // when the logo can be read; otherwise the typographic watermark.
-std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode);
+std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode, LogosLidos* lidos = nullptr);
 
 // Receives each prepared asset, in the order of the required ids.
 using EntregaAsset = std::function<void(RenderAsset asset)>;
@@ -22,12 +22,12 @@ class DecodificacoesDaCapa;
 // Analyses the folder again (not requiring photographs), checks the plan against
 // it and encodes every page and cover photograph of the plan (on the pool, handed
 // back in order): at the quality's side for an export, or at the preview side
-// through the process's cache of preview photographs (keyed by file, size,
-// modification time and everything that changes the pixels). With `entregar` the
+// through `caches.previa` (keyed by file, size, modification time and everything
+// that changes the pixels). With `entregar` the
 // assets go to it as they are made and the returned map stays empty. An export
 // decodes each of the cover's photographs in `capa` at least as large as the
 // cover needs and leaves it a copy there.
-std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(const Config& config,
+std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(Caches& caches, const Config& config,
                                                                    const BookPlan& plan,
                                                                    const Progresso& progresso,
                                                                    const Cancelar& cancelar,

@@ -377,38 +377,27 @@ FonteMarcaDagua fonte_marca_dagua(const std::vector<std::filesystem::path>& past
 // ---------------------------------------------------------------------------
 // Logos.
 
-namespace {
-
-// The logos read lately, as read. One export reads its logo for the document, the
-// watermark and the cover's identity, and a huge one takes seconds to decode even
-// reduced. Keyed by path, size and modification time: an edited file is read again.
-CacheLru<std::shared_ptr<const Imagem>>& logos_lidos() {
-    static CacheLru<std::shared_ptr<const Imagem>> cache(std::size_t{4} * LADO_MAXIMO_LOGO * LADO_MAXIMO_LOGO);
-    return cache;
-}
-
-}  // namespace
-
-Imagem ler_logo(const std::filesystem::path& caminho) {
+Imagem ler_logo(const std::filesystem::path& caminho, LogosLidos* lidos) {
     std::string chave;
-    if (const auto impressao = impressao_arquivo(caminho)) {
+    // by path, size and modification time: an edited file is read again
+    if (const auto impressao = lidos ? impressao_arquivo(caminho) : std::nullopt) {
         std::error_code erro;
         chave = std::filesystem::absolute(caminho, erro).string() + "|" + std::to_string(impressao->tamanho) +
                 "|" + std::to_string(impressao->modificado_ns);
-        if (const auto lido = logos_lidos().buscar(chave)) return (*lido)->clonar();
+        if (const auto lido = lidos->buscar(chave)) return (*lido)->clonar();
     }
     ImagemDecodificada lido = decodificar_arquivo(caminho.string(), LADO_MAXIMO_LOGO);
     // A JPEG comes from its DCT scale somewhat above the side.
     Imagem logo = redimensionar(orientar(std::move(lido.imagem), lido.orientacao), LADO_MAXIMO_LOGO);
     if (!chave.empty()) {
         const std::size_t bytes = logo.passo() * static_cast<std::size_t>(logo.altura());
-        logos_lidos().guardar(chave, std::make_shared<const Imagem>(logo.clonar()), bytes);
+        lidos->guardar(chave, std::make_shared<const Imagem>(logo.clonar()), bytes);
     }
     return logo;
 }
 
-Imagem carregar_logo(const std::filesystem::path& caminho) {
-    Imagem logo = como_rgba(ler_logo(caminho));
+Imagem carregar_logo(const std::filesystem::path& caminho, LogosLidos* lidos) {
+    Imagem logo = como_rgba(ler_logo(caminho, lidos));
     const std::size_t n = static_cast<std::size_t>(logo.largura()) * logo.altura();
     std::uint8_t* p = logo.dados();
 

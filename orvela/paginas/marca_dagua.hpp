@@ -6,12 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "orvela/base/cache_lru.hpp"
 #include "orvela/base/imagem.hpp"
 #include "orvela/base/texto_raster.hpp"
 #include "orvela/paginas/tema.hpp"
@@ -28,13 +30,20 @@ inline constexpr int TAMANHO_FONTE_MARCA_DAGUA = 72;
 // 2175 pixels); the cover's logo field is far smaller.
 inline constexpr int LADO_MAXIMO_LOGO = 2400;
 
+// Logos as read (ler_logo), by path, size and modification time, counted by their
+// pixels' bytes: room for the largest RGBA logo. One export reads its logo for the
+// document and the watermark, and a huge one takes seconds to decode even reduced.
+using LogosLidos = CacheLru<std::shared_ptr<const Imagem>>;
+inline constexpr std::size_t LIMITE_LOGOS = std::size_t{4} * LADO_MAXIMO_LOGO * LADO_MAXIMO_LOGO;
+
 // A logo file read as the session's photographs are: a regular file only, its
 // header held to the pixel limit before any pixel is decoded, and the pixels
 // decoded straight to at most LADO_MAXIMO_LOGO (a JPEG at its DCT scale, a PNG or
 // TIFF reduced row by row), so that a small file declaring a huge picture costs
 // neither gigabytes nor a minute. Upright, in the file's own channels. Errors as
-// decodificar_arquivo's.
-Imagem ler_logo(const std::filesystem::path& caminho);
+// decodificar_arquivo's. With `lidos`, an unchanged file read before is not read
+// again.
+Imagem ler_logo(const std::filesystem::path& caminho, LogosLidos* lidos = nullptr);
 
 // The logo as RGBA (read by ler_logo), trimmed to the bounding box of its
 // non-zero alpha. A logo without any transparency gets an alpha made from its
@@ -42,7 +51,7 @@ Imagem ler_logo(const std::filesystem::path& caminho);
 // 1.6). A fully transparent logo comes back uncropped. Decoding errors pass
 // through: Erro arquivo_ilegivel for a file that cannot be read, imagem_invalida for
 // one that is not a decodable image.
-Imagem carregar_logo(const std::filesystem::path& caminho);
+Imagem carregar_logo(const std::filesystem::path& caminho, LogosLidos* lidos = nullptr);
 
 // The variant for a dark background `fundo` (the cover's): the logo keeps its own
 // colours, and only what would vanish against the background is lifted to white:

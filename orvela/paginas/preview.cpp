@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <list>
-#include <map>
-#include <mutex>
 #include <utility>
 
 #include "orvela/base/arquivos.hpp"
@@ -19,65 +16,6 @@ namespace orvela {
 namespace {
 
 using nlohmann::json;
-using Miniatura = std::shared_ptr<const Imagem>;
-
-// The process-wide thumbnail cache: least recently used first.
-class CacheMiniaturas {
-public:
-    Miniatura buscar(const ChaveMiniatura& chave) {
-        std::lock_guard<std::mutex> trava(mutex_);
-        const auto achado = indice_.find(chave);
-        if (achado == indice_.end()) return nullptr;
-        ordem_.splice(ordem_.end(), ordem_, achado->second);
-        return achado->second->second;
-    }
-
-    void inserir(const ChaveMiniatura& chave, Miniatura imagem) {
-        std::lock_guard<std::mutex> trava(mutex_);
-        if (const auto achado = indice_.find(chave); achado != indice_.end()) {
-            // Another caller drew the same page meanwhile; the later image wins.
-            achado->second->second = std::move(imagem);
-            ordem_.splice(ordem_.end(), ordem_, achado->second);
-            return;
-        }
-        ordem_.emplace_back(chave, std::move(imagem));
-        indice_.emplace(chave, std::prev(ordem_.end()));
-        while (ordem_.size() > LIMITE_DO_CACHE) {
-            indice_.erase(ordem_.front().first);
-            ordem_.pop_front();
-        }
-    }
-
-    void limpar() {
-        std::lock_guard<std::mutex> trava(mutex_);
-        indice_.clear();
-        ordem_.clear();
-    }
-
-    std::size_t tamanho() {
-        std::lock_guard<std::mutex> trava(mutex_);
-        return ordem_.size();
-    }
-
-    std::vector<ChaveMiniatura> chaves() {
-        std::lock_guard<std::mutex> trava(mutex_);
-        std::vector<ChaveMiniatura> saida;
-        saida.reserve(ordem_.size());
-        for (const auto& entrada : ordem_) saida.push_back(entrada.first);
-        return saida;
-    }
-
-private:
-    using Entradas = std::list<std::pair<ChaveMiniatura, Miniatura>>;
-    std::mutex mutex_;
-    Entradas ordem_;
-    std::map<ChaveMiniatura, Entradas::iterator> indice_;
-};
-
-CacheMiniaturas& cache() {
-    static CacheMiniaturas instancia;
-    return instancia;
-}
 
 const char* modo_pixels(Canais canais) {
     switch (canais) {
@@ -176,6 +114,8 @@ std::string assinatura_do_asset(const std::string& photo_id, const OrigemAsset& 
 
 std::string estilo_estavel(const json& estilo) { return estavel(estilo).dump(); }
 
+std::string ChaveMiniatura::texto() const { return json::array({pagina, ativos, estilo, largura}).dump(); }
+
 ChaveMiniatura chave_miniatura(const BookPlan& plan, const PagePlan& page,
                                 const MapaAssets& assets, const json& estilo, int width) {
     ChaveMiniatura chave{assinatura_da_pagina(plan, page), {}, estilo_estavel(estilo), width};
@@ -205,9 +145,10 @@ std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int pa
         throw Erro(CodigoErro::plano_invalido,
                    "Faltam fotos para desenhar a página: " + ausentes + ".");
 
-    const ChaveMiniatura chave =
-        chave_miniatura(plan, *pagina, assets, opcoes.style_fingerprint, width);
-    if (Miniatura achada = cache().buscar(chave)) return achada;
+    const std::string chave =
+        opcoes.cache ? chave_miniatura(plan, *pagina, assets, opcoes.style_fingerprint, width).texto() : "";
+    if (opcoes.cache)
+        if (auto achada = opcoes.cache->buscar(chave)) return *achada;
 
     const Template* modelo = buscar_template(pagina->template_id);
     if (!modelo)
@@ -217,14 +158,9 @@ std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int pa
 
     auto imagem = std::make_shared<const Imagem>(
         desenhar(plan, *pagina, layout, assets, width, opcoes));
-    cache().inserir(chave, imagem);
+    // another caller may have drawn the same page meanwhile: the later image wins
+    if (opcoes.cache) opcoes.cache->guardar(chave, imagem, 1);
     return imagem;
 }
-
-void limpar_miniaturas() { cache().limpar(); }
-
-std::size_t tamanho_do_cache() { return cache().tamanho(); }
-
-std::vector<ChaveMiniatura> chaves_do_cache() { return cache().chaves(); }
 
 }  // namespace orvela

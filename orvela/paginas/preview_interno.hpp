@@ -4,8 +4,6 @@
 
 namespace orvela {
 
-inline constexpr std::size_t LIMITE_DO_CACHE = 128;
-
 // The cache key, compared component by component in this order.
 struct ChaveMiniatura {
     std::string pagina;              // the plan's mode, the page's layout and photographs
@@ -13,11 +11,9 @@ struct ChaveMiniatura {
     std::string estilo;              // stable form of the style fingerprint
     int largura = 0;                 // thumbnail width in pixels
     auto operator<=>(const ChaveMiniatura&) const = default;
+    // The key as the cache holds it.
+    std::string texto() const;
 };
-
-// Inspection of the cache: entries held and the keys from least to most recently used.
-std::size_t tamanho_do_cache();
-std::vector<ChaveMiniatura> chaves_do_cache();
 
 // Key pieces.
 std::string assinatura_da_pagina(const BookPlan& plan, const PagePlan& page);

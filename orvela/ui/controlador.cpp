@@ -19,7 +19,10 @@
 #include "orvela/base/recursos.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
+#include "orvela/motor/planejamento.hpp"
+#include "orvela/motor/renderizacao.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/plano/edicoes.hpp"
 #include "orvela/projeto/regeneracao.hpp"
@@ -123,7 +126,7 @@ ControladorMesa::ControladorMesa(QObject* parent, LugaresDaMesa lugares)
     connect(historico_, &QUndoStack::indexChanged, this, [this] { sync_actions(); });
     // Every analysis here is followed by a preview of the same photographs: the
     // preview takes the measuring decodes again instead of decoding each file twice.
-    reter_decodificacoes(RETENCAO_DA_MESA);
+    caches_->fotos.retidas.limitar(RETENCAO_DA_MESA);
     sync_actions();
 }
 
@@ -131,6 +134,33 @@ ControladorMesa::~ControladorMesa() {
     // Threads are children of this object: none may outlive it still running.
     request_shutdown();
     for (auto& [bruto, thread] : threads_) thread->wait();
+}
+
+ControladorMesa::OperacoesMotor ControladorMesa::operacoes_do_motor() const {
+    OperacoesMotor o = operacoes;
+    // the workers hold the caches too: they may finish after this object is gone
+    const std::shared_ptr<Caches> caches = caches_;
+    if (!o.analise)
+        o.analise = [caches](const Config& c, const Progresso& p, const Cancelar& t) {
+            return analisar_plano(c, p, t, caches.get());
+        };
+    if (!o.previa)
+        o.previa = [caches](const Config& c, const BookPlan& p, int w, const Progresso& pr, const Cancelar& t) {
+            return gerar_preview(c, p, w, pr, t, caches.get());
+        };
+    if (!o.ciclo)
+        o.ciclo = [caches](const Config& c, const BookPlan& p, int n, int w, const Cancelar& t) {
+            return ciclar_preview_pagina(c, p, n, w, t, caches.get());
+        };
+    if (!o.exportacao)
+        o.exportacao = [caches](const Config& c, const BookPlan& p, const Progresso& pr, const Cancelar& t) {
+            return exportar(c, p, pr, t, true, caches.get());
+        };
+    if (!o.folha)
+        o.folha = [caches](const Config& c, const Progresso& pr, const Cancelar& t) {
+            return gerar(c, pr, t, true, caches.get());
+        };
+    return o;
 }
 
 QString ControladorMesa::copia_de_recuperacao() const { return recuperacao_->caminho(); }
@@ -705,7 +735,7 @@ void ControladorMesa::request_analysis() {
     // A new analysis replaces the plan, and cannot be undone.
     if (!confirmar_descarte(QStringLiteral("analisar as fotografias de novo"))) return;
     begin_operation(Trabalho::analise, QStringLiteral("Analisando fotografias…"));
-    start_worker(new AnalysisWorker(*draft_config_, *cancel_event_, operacoes.analise),
+    start_worker(new AnalysisWorker(*draft_config_, *cancel_event_, operacoes_do_motor().analise),
                  [this](const QVariant& r) { analysis_completed(r); });
 }
 
@@ -789,7 +819,7 @@ void ControladorMesa::request_preview() {
     classic_preview_target_.reset();
     begin_operation(Trabalho::previa, QStringLiteral("Preparando a prévia…"));
     start_worker(new PreviewWorker(engine_config(), project_state_->plan, preview_width(), *cancel_event_,
-                                   operacoes.previa),
+                                   operacoes_do_motor().previa),
                  [this](const QVariant& r) {
                      const auto previa = resultado_como<PreviewResult>(r);
                      if (!previa) throw Erro(CodigoErro::valor_invalido, "O motor não retornou a prévia.");
@@ -830,7 +860,7 @@ void ControladorMesa::request_regeneration() {
     if (!project_state_ || is_busy() || closing_) return;
     // The folder is measured again; the plan comes from the engine's regeneration.
     begin_operation(Trabalho::regeneracao, QStringLiteral("Gerando outra diagramação…"));
-    start_worker(new AnalysisWorker(engine_config(), *cancel_event_, operacoes.analise),
+    start_worker(new AnalysisWorker(engine_config(), *cancel_event_, operacoes_do_motor().analise),
                  [this](const QVariant& r) { regeneration_completed(r); });
 }
 
@@ -1021,7 +1051,7 @@ void ControladorMesa::request_export(const QString& path) {
     novo.config = ProjectConfig(campos);
     trocar_projeto(std::move(novo));
     begin_operation(Trabalho::exportacao, QStringLiteral("Exportando PDF…"));
-    start_worker(new ExportWorker(engine_config(), project_state_->plan, *cancel_event_, operacoes.exportacao),
+    start_worker(new ExportWorker(engine_config(), project_state_->plan, *cancel_event_, operacoes_do_motor().exportacao),
                  [this](const QVariant& r) {
                      const auto resultado = resultado_como<Resultado>(r);
                      if (!resultado) throw Erro(CodigoErro::valor_invalido, "O motor não retornou o PDF exportado.");
@@ -1157,7 +1187,7 @@ void ControladorMesa::start_page_cycle_worker(int page_number) {
     }
     // Each worker starts from the plan current now, so queued cycles build on one another.
     auto* worker = new PageCycleWorker(engine_config(), project_state_->plan, page_number, preview_width(),
-                                       *cancel_event_, operacoes.ciclo);
+                                       *cancel_event_, operacoes_do_motor().ciclo);
     QThread* thread = preparar_thread(worker, this);
     page_cycle_worker_ = worker;
     page_cycle_running_page_ = page_number;
@@ -1732,7 +1762,7 @@ void ControladorMesa::request_contact_sheet(const QString& path, int por_pagina)
     Config config = config_atual();
     config.saida = para_std(path);
     begin_operation(Trabalho::folha, QStringLiteral("Exportando a folha de contato…"));
-    start_worker(new ContactSheetWorker(config, *cancel_event_, operacoes.folha), [this](const QVariant& r) {
+    start_worker(new ContactSheetWorker(config, *cancel_event_, operacoes_do_motor().folha), [this](const QVariant& r) {
         const auto resultado = resultado_como<Resultado>(r);
         if (!resultado) throw ErroContrato("o motor não retornou a folha de contato");
         definir_ultimo_pdf(de_std(resultado->saida));
@@ -1753,7 +1783,7 @@ void ControladorMesa::importar_escolhas() {
     if (arquivo.isEmpty() || !acoes_.editar_plano) return;
     concluir_pendentes();
     begin_operation(Trabalho::escolhas, QStringLiteral("Lendo as escolhas do cliente…"));
-    start_worker(new ChoiceWorker(para_std(arquivo), engine_config(), *cancel_event_, operacoes.analise),
+    start_worker(new ChoiceWorker(para_std(arquivo), engine_config(), *cancel_event_, operacoes_do_motor().analise),
                  [this](const QVariant& r) { escolhas_lidas(r); });
 }
 

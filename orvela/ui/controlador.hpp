@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "orvela/capas/capa_classica.hpp"
+#include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/projeto/config.hpp"
 #include "orvela/projeto/projeto.hpp"
@@ -142,6 +143,10 @@ public:
     ~ControladorMesa() override;
 
     OperacoesMotor operacoes;
+    // What the engine keeps for this window (kept decodes, measurements, prepared
+    // photographs, thumbnails, covers), shared by every worker: sized, emptied and
+    // inspected here.
+    Caches& caches() { return *caches_; }
     // Not owned; without one, every question goes unanswered (nothing is chosen,
     // unsaved work is discarded, nothing is recovered).
     void set_interlocutor(Interlocutor* interlocutor) { interlocutor_ = interlocutor; }
@@ -367,6 +372,9 @@ Q_SIGNALS:
     void fechamento_liberado();
 
 private:
+    // `operacoes`, each empty one replaced by the engine's own call with caches_.
+    OperacoesMotor operacoes_do_motor() const;
+    std::shared_ptr<Caches> caches_ = std::make_shared<Caches>();
     using Conclusao = std::function<void(const QVariant&)>;
 
     // Status and actions.

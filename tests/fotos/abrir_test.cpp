@@ -153,12 +153,6 @@ TEST(Abrir, CobrindoUmTamanhoSemAmpliar) {
     EXPECT_GE(errada.altura(), 300);
 }
 
-// Keeps decodes for one test, then none.
-struct Retendo {
-    explicit Retendo(std::size_t bytes) { reter_decodificacoes(bytes); }
-    ~Retendo() { reter_decodificacoes(0); }
-};
-
 bool mesmos_pixels(const Imagem& a, const Imagem& b) {
     return a.largura() == b.largura() && a.altura() == b.altura() && a.canais() == b.canais() &&
            std::equal(a.dados(), a.dados() + a.tamanho_bytes(), b.dados());
@@ -191,36 +185,43 @@ TEST(Abrir, PreviaUsaADecodificacaoDaAnaliseComOsMesmosPixelsGuardadaOuNao) {
     }
     const Imagem cobrindo_fresca = abrir_cobrindo(longa, 300, 40, 5200.0 / 700);
 
-    Retendo retendo(64u << 20);
-    for (const Foto* f : {&longa, &media, &curta, &png}) abrir_reduzida_retendo(*f, LADO_ANALISE);
-    EXPECT_EQ(estatisticas_retencao().entradas, 3u);  // JPEGs only
+    CachesFotos caches;
+    DecodificacoesRetidas& retidas = caches.retidas;
+    retidas.limitar(64u << 20);
+    for (const Foto* f : {&longa, &media, &curta, &png}) abrir_reduzida_retendo(*f, LADO_ANALISE, &retidas);
+    EXPECT_EQ(retidas.estatisticas().entradas, 3u);  // JPEGs only
     for (std::size_t i = 0; i < std::size(casos); ++i)
-        EXPECT_TRUE(mesmos_pixels(abrir_para_previa(*casos[i].foto, casos[i].lado), frescas[i])) << i;
+        EXPECT_TRUE(mesmos_pixels(abrir_para_previa(*casos[i].foto, casos[i].lado, &retidas), frescas[i])) << i;
     // the mosaic's cell decode at the same DCT scale is the kept one too
-    EXPECT_TRUE(mesmos_pixels(abrir_cobrindo(longa, 300, 40, 5200.0 / 700), cobrindo_fresca));
+    EXPECT_TRUE(mesmos_pixels(abrir_cobrindo(longa, 300, 40, 5200.0 / 700, &retidas), cobrindo_fresca));
     // longa and media twice each, the cell once; curta's header already says its
     // measuring decode is too small, so it is not even looked up
-    EXPECT_EQ(estatisticas_retencao().acertos, 5u);
+    EXPECT_EQ(retidas.estatisticas().acertos, 5u);
+    // a call given no kept decodes, or other ones, finds none of these
+    CachesFotos outras;
+    outras.retidas.limitar(64u << 20);
+    abrir_para_previa(longa, 1024);
+    abrir_para_previa(longa, 1024, &outras.retidas);
+    EXPECT_EQ(retidas.estatisticas().acertos, 5u);
+    EXPECT_EQ(outras.retidas.estatisticas().acertos, 0u);
 
     // A file written again is decoded again, never taken from before.
     teste::gravar(pasta / "longa.jpg", codificar_jpeg(Imagem(5200, 700, Canais::RGB, true), 90));
     fs::last_write_time(pasta / "longa.jpg", fs::last_write_time(pasta / "longa.jpg") + std::chrono::seconds(2));
-    Retendo nenhuma(0);
     const Imagem nova = abrir_para_previa(longa, 1024);
-    reter_decodificacoes(64u << 20);
-    EXPECT_TRUE(mesmos_pixels(abrir_para_previa(longa, 1024), nova));
+    EXPECT_TRUE(mesmos_pixels(abrir_para_previa(longa, 1024, &retidas), nova));
 
     // The budget keeps the latest decodes; no budget keeps none.
     const std::size_t uma = 650 * 88 * 3;
-    reter_decodificacoes(uma + 1000);
-    abrir_reduzida_retendo(media, LADO_ANALISE);
-    abrir_reduzida_retendo(longa, LADO_ANALISE);
-    EXPECT_EQ(estatisticas_retencao().entradas, 1u);
-    EXPECT_EQ(estatisticas_retencao().bytes, uma);
-    reter_decodificacoes(0);
-    EXPECT_EQ(estatisticas_retencao().bytes, 0u);
-    abrir_reduzida_retendo(longa, LADO_ANALISE);
-    EXPECT_EQ(estatisticas_retencao().entradas, 0u);
+    retidas.limitar(uma + 1000);
+    abrir_reduzida_retendo(media, LADO_ANALISE, &retidas);
+    abrir_reduzida_retendo(longa, LADO_ANALISE, &retidas);
+    EXPECT_EQ(retidas.estatisticas().entradas, 1u);
+    EXPECT_EQ(retidas.estatisticas().bytes, uma);
+    retidas.limitar(0);
+    EXPECT_EQ(retidas.estatisticas().bytes, 0u);
+    abrir_reduzida_retendo(longa, LADO_ANALISE, &retidas);
+    EXPECT_EQ(retidas.estatisticas().entradas, 0u);
 }
 
 TEST(Abrir, DecodificacaoReduzidaCortaOsMesmosPixelsQueAbrirSemLerDeNovo) {

@@ -187,7 +187,8 @@ TEST(AnalisarFotos, CancelarDepoisDaSegunda) {
 TEST(AnalisarFotos, ArquivoInalteradoNaoEDecodificadoDeNovo) {
     teste::PastaTemporaria pasta;
     const Foto foto = gravar(pasta, "a.png", listrada(40, 30, 3));
-    const auto primeira = analisar_fotos({foto});
+    CachesFotos caches;
+    const auto primeira = analisar_fotos({foto}, {}, {}, &caches);
 
     // Same size and modification time, other bytes: the remembered measurements
     // come back, so nothing was decoded.
@@ -195,11 +196,16 @@ TEST(AnalisarFotos, ArquivoInalteradoNaoEDecodificadoDeNovo) {
     const auto tamanho = fs::file_size(foto.caminho);
     std::ofstream(foto.caminho, std::ios::binary | std::ios::trunc) << std::string(tamanho, 'x');
     fs::last_write_time(foto.caminho, quando);
-    EXPECT_EQ(analisar_fotos({foto}), primeira);
+    EXPECT_EQ(analisar_fotos({foto}, {}, {}, &caches), primeira);
+    EXPECT_EQ(caches.medidas.estatisticas().acertos, 1u);
+    // Without the caches, or with others, the file is read and found broken.
+    EXPECT_TRUE(analisar_fotos({foto}).photos.empty());
+    CachesFotos outras;
+    EXPECT_TRUE(analisar_fotos({foto}, {}, {}, &outras).photos.empty());
 
     // A file that changed is measured again.
     fs::last_write_time(foto.caminho, quando + std::chrono::seconds(5));
-    const auto depois = analisar_fotos({foto});
+    const auto depois = analisar_fotos({foto}, {}, {}, &caches);
     EXPECT_TRUE(depois.photos.empty());
     ASSERT_EQ(depois.failures.size(), 1u);
     EXPECT_EQ(depois.failures[0].first, "a.png");

@@ -269,7 +269,9 @@ TEST(DecodificacoesDaCapa, AExportacaoLeCadaFotoDaCapaUmaVezSo) {
         const PlanAnalysisResult analise = analisar_plano(cfg);
         Documento doc = novo_documento_editorial(cfg, analise.plan.mode);
         DecodificacoesDaCapa da_capa = decodificacoes_para_a_capa(cfg, analise.plan, doc);
-        const auto [assets, medidas] = preparar_render_assets(cfg, analise.plan, {}, {}, false, {}, &da_capa);
+        Caches caches;
+        const auto [assets, medidas] =
+            preparar_render_assets(caches, cfg, analise.plan, {}, {}, false, {}, &da_capa);
         for (const std::string& id : analise.plan.cover_photo_ids) {
             const PhotoInfo& info = *std::find_if(medidas.photos.begin(), medidas.photos.end(),
                                                   [&](const PhotoInfo& p) { return p.id == id; });

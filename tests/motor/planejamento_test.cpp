@@ -51,8 +51,9 @@ TEST(AnalisarConfig, ASegundaMedicaoRepeteAPrimeiraAteUmArquivoMudar) {
     teste::PastaTemporaria pasta;
     for (int i = 1; i <= 3; ++i) gravar_foto(pasta / ("IMG_" + std::to_string(i) + ".png"), i);
     const Config config = config_da_pasta(pasta.caminho()).com_padroes();
+    Caches caches;
     auto medir = [&](std::vector<std::string>& mensagens) {
-        return analisar_config(config, [&](int, int, const std::string& m) { mensagens.push_back(m); });
+        return analisar_config(caches, config, [&](int, int, const std::string& m) { mensagens.push_back(m); });
     };
     std::vector<std::string> primeira, segunda, terceira;
     const AnalysisResult a = medir(primeira);
@@ -129,8 +130,9 @@ TEST(AnalisarPlano, Erros) {
     EXPECT_EQ(mensagem_de_erro([&] { analisar_plano(config_da_pasta(ilegiveis.caminho())); }),
               "Nenhuma foto pôde ser lida. Veja a lista de erros.");
     // preview and export ask without requiring photographs
+    Caches caches;
     const auto sem_fotos =
-        analisar_config(config_da_pasta(ilegiveis.caminho()).com_padroes(), {}, {}, false);
+        analisar_config(caches, config_da_pasta(ilegiveis.caminho()).com_padroes(), {}, {}, false);
     EXPECT_TRUE(sem_fotos.photos.empty());
     EXPECT_EQ(sem_fotos.failures.size(), 2u);
 

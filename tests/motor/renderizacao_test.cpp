@@ -82,7 +82,8 @@ TEST(LadoParaQualidade, LadoMaiorPorQualidadeSemAmpliar) {
     gravar_foto(s.pasta / "IMG_7.png", 7, 2000, 1000);
     const Config cfg = s.config({.qualidade = NivelQualidade::leve}).com_padroes();
     const BookPlan plano = analisar_plano(cfg).plan;
-    const auto [assets, analise] = preparar_render_assets(cfg, plano, {}, {});
+    Caches caches;
+    const auto [assets, analise] = preparar_render_assets(caches, cfg, plano, {}, {});
     const RenderAsset& grande = assets.at(s.foto(7).string());
     const int lado = lado_no_plano(plano, s.foto(7).string(), 2.0, NivelQualidade::leve);
     EXPECT_LT(lado, 1754);
@@ -172,7 +173,8 @@ TEST(PrepararAssets, PlanoInvalidoOuFotoApagadaFalhamAntesDeQualquerAsset) {
     // a cover that repeats a photograph
     BookPlan capa_repetida = plano;
     capa_repetida.cover_photo_ids.push_back(plano.cover_photo_ids.front());
-    EXPECT_EQ(mensagem_de_erro([&] { preparar_render_assets(cfg, capa_repetida, registrar, {}); }),
+    Caches caches;
+    EXPECT_EQ(mensagem_de_erro([&] { preparar_render_assets(caches, cfg, capa_repetida, registrar, {}); }),
               "Plano inválido: a capa não pode repetir fotos.");
     for (const auto& m : mensagens) EXPECT_EQ(m.rfind("Analisando ", 0), 0u) << m;
 
@@ -181,7 +183,7 @@ TEST(PrepararAssets, PlanoInvalidoOuFotoApagadaFalhamAntesDeQualquerAsset) {
     gravar_foto(s.pasta / "IMG_9.png", 9);
     BookPlan capa_fora = plano;
     capa_fora.cover_photo_ids.push_back(s.foto(9).string());
-    EXPECT_TRUE(preparar_render_assets(cfg, capa_fora, {}, {}).first.contains(s.foto(9).string()));
+    EXPECT_TRUE(preparar_render_assets(caches, cfg, capa_fora, {}, {}).first.contains(s.foto(9).string()));
     fs::remove(s.pasta / "IMG_9.png");
 
     // a page photograph deleted since planning
@@ -204,7 +206,8 @@ TEST(MarcaDagua, SoEmProvaComMarcaEOpacidade) {
     const std::string id = s.foto(1).string();
     auto asset_de = [&](ConfigCampos campos, const BookPlan& plano) {
         const Config cfg = s.config(std::move(campos)).com_padroes();
-        return preparar_render_assets(cfg, plano, {}, {}).first.at(id).jpeg();
+        Caches caches;
+        return preparar_render_assets(caches, cfg, plano, {}, {}).first.at(id).jpeg();
     };
 
     const Bytes limpa = asset_de({.marca_dagua = false}, prova);
@@ -527,11 +530,11 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
         gravar_lisa(pasta / ("IMG_" + std::to_string(i) + ".png"), 2400, 1600, 90);
     Config cfg({.pasta = pasta.caminho().string(), .qualidade = NivelQualidade::leve});
     const Config completa = cfg.com_padroes();
-    const BookPlan plano = gerar_plano(cfg);
-    clear_cache();
+    Caches caches;
+    const BookPlan plano = gerar_plano(cfg, {}, {}, &caches);
 
-    const auto [previa, a1] = preparar_render_assets(completa, plano, {}, {}, true);
-    const auto [exportacao, a2] = preparar_render_assets(completa, plano, {}, {});
+    const auto [previa, a1] = preparar_render_assets(caches, completa, plano, {}, {}, true);
+    const auto [exportacao, a2] = preparar_render_assets(caches, completa, plano, {}, {});
     const RenderAsset& p = previa.begin()->second;
     const RenderAsset& e = exportacao.at(p.id());
     // both sized by the page's rule, the preview bounded by its own side
@@ -539,38 +542,38 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     ASSERT_GT(lado, LADO_PREVIA);
     EXPECT_EQ(std::max(p.width(), p.height()), LADO_PREVIA);
     EXPECT_NEAR(std::max(e.width(), e.height()), lado, 1);  // proportion measured on a reduction
-    EXPECT_EQ(estatisticas_cache_previa().guardados, previa.size());
+    EXPECT_EQ(caches.previa.estatisticas().guardados, previa.size());
 
     // The proof watermark covers the same share of the photograph: the export
     // reduced to the preview's size looks like the preview.
     const Imagem reduzida = redimensionar(decodificada(e), LADO_PREVIA);
     Config sem_marca_cfg = completa;
     sem_marca_cfg.marca_dagua = false;
-    const auto [sem_marca, a3] = preparar_render_assets(sem_marca_cfg, plano, {}, {}, true);
+    const auto [sem_marca, a3] = preparar_render_assets(caches, sem_marca_cfg, plano, {}, {}, true);
     const double com = diferenca_media(decodificada(p), reduzida);
     const double sem = diferenca_media(decodificada(sem_marca.at(p.id())), reduzida);
     EXPECT_LT(com * 3, sem) << com << " " << sem;
 
     // An appearance or identity edit prepares nothing; the watermark's settings do.
-    const auto antes = estatisticas_cache_previa();
+    const auto antes = caches.previa.estatisticas();
     Config aparencia = completa;
     aparencia.fundo_paginas = "preto";
     aparencia.sombra_fotos = true;
     aparencia.titulo = "Outro título";
-    const PreviewResult r = gerar_preview(aparencia, plano, 320);
+    const PreviewResult r = gerar_preview(aparencia, plano, 320, {}, {}, &caches);
     EXPECT_EQ(r.size(), plano.pages.size() + 1);
-    EXPECT_EQ(estatisticas_cache_previa().guardados, antes.guardados);
-    EXPECT_GT(estatisticas_cache_previa().acertos, antes.acertos);
+    EXPECT_EQ(caches.previa.estatisticas().guardados, antes.guardados);
+    EXPECT_GT(caches.previa.estatisticas().acertos, antes.acertos);
     Config opacidade = completa;
     opacidade.marca_opacidade = 0.5;
-    preparar_render_assets(opacidade, plano, {}, {}, true);
-    EXPECT_EQ(estatisticas_cache_previa().guardados, antes.guardados + previa.size());
+    preparar_render_assets(caches, opacidade, plano, {}, {}, true);
+    EXPECT_EQ(caches.previa.estatisticas().guardados, antes.guardados + previa.size());
 
     // A photograph that changes on disk is prepared again.
     gravar_lisa(fs::path(p.id()), 2400, 1600, 60);
     fs::last_write_time(p.id(), fs::last_write_time(p.id()) + std::chrono::seconds(2));
-    preparar_render_assets(completa, plano, {}, {}, true);
-    EXPECT_EQ(estatisticas_cache_previa().guardados, antes.guardados + previa.size() + 1);
+    preparar_render_assets(caches, completa, plano, {}, {}, true);
+    EXPECT_EQ(caches.previa.estatisticas().guardados, antes.guardados + previa.size() + 1);
 }
 
 }  // namespace

@@ -34,16 +34,19 @@ MapaAssets assets() {
             {"c", asset_teste("c", 200, 300, 3)}, {"d", asset_teste("d", 200, 300, 4)}};
 }
 
-// A factory that counts the documents it makes: one per drawing.
+// A factory that counts the documents it makes (one per drawing), with a cache of
+// its own.
 struct Contador {
     std::atomic<int> desenhos{0};
+    CacheMiniaturas cache{LIMITE_MINIATURAS};
     OpcoesMiniatura opcoes(json estilo = nullptr) {
         return {.document_factory =
                     [this] {
                         ++desenhos;
                         return Documento("", "", true, Tipografia(teste::papeis_base14()));
                     },
-                .style_fingerprint = std::move(estilo)};
+                .style_fingerprint = std::move(estilo),
+                .cache = &cache};
     }
 };
 
@@ -64,10 +67,11 @@ bool pixels_iguais(const Imagem& a, const Imagem& b) {
 }
 
 TEST(Miniatura, ChamadaIgualDevolveAMesmaImagemSemDesenhar) {
-    limpar_miniaturas();
+    CacheMiniaturas cache(LIMITE_MINIATURAS);
+    const OpcoesMiniatura padrao{.cache = &cache};  // default document
     const BookPlan p = plano();
     const MapaAssets a = assets();
-    const auto primeira = render_page_thumbnail(p, 1, a, 420);  // default document
+    const auto primeira = render_page_thumbnail(p, 1, a, 420, padrao);
     ASSERT_TRUE(primeira);
     EXPECT_EQ(primeira->canais(), Canais::RGB);
     EXPECT_EQ(primeira->largura(), 420);
@@ -78,14 +82,19 @@ TEST(Miniatura, ChamadaIgualDevolveAMesmaImagemSemDesenhar) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(canto[k], fundo[k], 2);
     EXPECT_GT(std::abs(primeira->pixel(210, 148)[0] - fundo[0]), 30);
 
-    const auto segunda = render_page_thumbnail(p, 1, a, 420);
+    const auto segunda = render_page_thumbnail(p, 1, a, 420, padrao);
     EXPECT_EQ(segunda.get(), primeira.get());
-    EXPECT_EQ(tamanho_do_cache(), 1u);
+    EXPECT_EQ(cache.estatisticas().entradas, 1u);
+    // without a cache every call draws
+    EXPECT_NE(render_page_thumbnail(p, 1, a, 420).get(), primeira.get());
 
     Contador contador;
     const auto outra = render_page_thumbnail(p, 2, a, 200, contador.opcoes());
     EXPECT_EQ(render_page_thumbnail(p, 2, a, 200, contador.opcoes()).get(), outra.get());
     EXPECT_EQ(contador.desenhos, 1);
+    // another cache holds nothing of this one
+    EXPECT_EQ(contador.cache.estatisticas().entradas, 1u);
+    EXPECT_EQ(cache.estatisticas().entradas, 1u);
 }
 
 TEST(Miniatura, CadaComponenteMudaAChave) {
@@ -150,7 +159,6 @@ TEST(Miniatura, CadaComponenteMudaAChave) {
 // An edit of another page, or a move, leaves the page as it was drawn; an edit of
 // the page itself draws it again.
 TEST(Miniatura, SoAPaginaMudadaEDesenhadaDeNovo) {
-    limpar_miniaturas();
     Contador contador;
     BookPlan p = plano();
     const MapaAssets a = assets();
@@ -203,27 +211,29 @@ TEST(Miniatura, LruDe128) {
     const auto pedir = [&](int largura) {
         return render_page_thumbnail(p, 1, a, largura, contador.opcoes());
     };
+    const auto chave = [&](int largura) {
+        return chave_miniatura(p, p.pages[0], a, nullptr, largura).texto();
+    };
 
     // 129 distinct thumbnails: the first one is gone.
-    limpar_miniaturas();
     for (int w = 1; w <= 129; ++w) pedir(w);
-    EXPECT_EQ(tamanho_do_cache(), LIMITE_DO_CACHE);
-    auto chaves = chaves_do_cache();
-    EXPECT_EQ(chaves.front().largura, 2);
-    EXPECT_EQ(chaves.back().largura, 129);
+    EXPECT_EQ(contador.cache.estatisticas().entradas, LIMITE_MINIATURAS);
+    auto chaves = contador.cache.chaves();
+    EXPECT_EQ(chaves.front(), chave(2));
+    EXPECT_EQ(chaves.back(), chave(129));
     contador.desenhos = 0;
     pedir(1);
     EXPECT_EQ(contador.desenhos, 1);
 
     // Reading the first before the 129th keeps it and drops the second instead.
-    limpar_miniaturas();
+    contador.cache.limpar();
     for (int w = 1; w <= 128; ++w) pedir(w);
     const auto primeira = pedir(1);  // a hit, now the most recently used
     pedir(129);
-    chaves = chaves_do_cache();
-    ASSERT_EQ(chaves.size(), LIMITE_DO_CACHE);
-    EXPECT_EQ(chaves.front().largura, 3);
-    EXPECT_EQ(chaves[chaves.size() - 2].largura, 1);
+    chaves = contador.cache.chaves();
+    ASSERT_EQ(chaves.size(), LIMITE_MINIATURAS);
+    EXPECT_EQ(chaves.front(), chave(3));
+    EXPECT_EQ(chaves[chaves.size() - 2], chave(1));
     contador.desenhos = 0;
     EXPECT_EQ(pedir(1).get(), primeira.get());
     EXPECT_EQ(contador.desenhos, 0);
@@ -232,7 +242,6 @@ TEST(Miniatura, LruDe128) {
 }
 
 TEST(Miniatura, Erros) {
-    limpar_miniaturas();
     BookPlan p = plano();
     MapaAssets a = assets();
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 0); }),
@@ -247,16 +256,16 @@ TEST(Miniatura, Erros) {
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 100); }), "Diagramação desconhecida: nope.");
 
     // A drawing failure propagates and leaves nothing cached.
-    const OpcoesMiniatura retrato{.document_factory = [] {
-        return Documento("", "", false, Tipografia(teste::papeis_base14()));
-    }};
+    CacheMiniaturas cache(LIMITE_MINIATURAS);
+    const OpcoesMiniatura retrato{.document_factory =
+                                      [] { return Documento("", "", false, Tipografia(teste::papeis_base14())); },
+                                  .cache = &cache};
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(plano(), 1, assets(), 100, retrato); }),
               "páginas editoriais exigem A4 paisagem");
-    EXPECT_EQ(tamanho_do_cache(), 0u);
+    EXPECT_EQ(cache.estatisticas().entradas, 0u);
 }
 
 TEST(Miniatura, VariasThreadsAoMesmoTempo) {
-    limpar_miniaturas();
     const BookPlan p = plano();
     const MapaAssets a = assets();
     const int larguras[] = {96, 128};
@@ -268,7 +277,7 @@ TEST(Miniatura, VariasThreadsAoMesmoTempo) {
         for (int w : larguras)
             referencia[{pagina, w}] =
                 render_page_thumbnail(p, pagina, a, w, contador.opcoes())->clonar();
-    limpar_miniaturas();
+    contador.cache.limpar();
     contador.desenhos = 0;
 
     std::atomic<int> erradas{0};
@@ -286,9 +295,9 @@ TEST(Miniatura, VariasThreadsAoMesmoTempo) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(erradas, 0);
     // Six distinct keys, each drawn at least once and at most once per thread.
-    const auto chaves = chaves_do_cache();
+    const auto chaves = contador.cache.chaves();
     EXPECT_EQ(chaves.size(), 6u);
-    EXPECT_EQ(std::set<ChaveMiniatura>(chaves.begin(), chaves.end()).size(), 6u);
+    EXPECT_EQ(std::set<std::string>(chaves.begin(), chaves.end()).size(), 6u);
     EXPECT_GE(contador.desenhos, 6);
     EXPECT_LE(contador.desenhos, 24);
     // After the race every key hits.
