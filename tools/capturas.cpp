@@ -192,8 +192,9 @@ int main(int argc, char** argv) {
     Config config({.pasta = sessao, .titulo = "Ensaio demo", .estudio = "Estúdio Orvela"});
     QElapsedTimer relogio;
     relogio.start();
-    const PlanAnalysisResult analise = analisar_plano(config);
-    const PreviewResult previa = gerar_preview(config, analise.plan, 420);
+    Caches caches;  // the preview finds the folder measured, as on the desk
+    const PlanAnalysisResult analise = analisar_plano(config, {}, {}, &caches);
+    const PreviewResult previa = gerar_preview(config, analise.plan, 420, {}, {}, &caches);
     std::printf("análise e prévia: %lld ms, %zu páginas\n", static_cast<long long>(relogio.elapsed()),
                 analise.plan.pages.size());
 

@@ -6,8 +6,10 @@
 // a CacheLru: `limitar` sizes it, `limpar` empties it, `estatisticas` inspects it.
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "orvela/base/cache_lru.hpp"
+#include "orvela/capas/enquadramento.hpp"
 #include "orvela/fotos/caches.hpp"
 #include "orvela/paginas/caches.hpp"
 #include "orvela/paginas/documento.hpp"
@@ -42,6 +44,10 @@ struct Caches {
     // changes: an export and the desk's first preview measure the folder the plan
     // was made from. One entry.
     CacheLru<std::shared_ptr<const AnaliseGuardada>> analises{1};
+    // Faces found in a photograph by the desk's crop dialog, by file path, size and
+    // modification time: the search over a full-size photograph takes about a
+    // second. A few boxes each, so counted as one.
+    CacheLru<std::vector<FaceBox>> rostos{1000};
 
     // Empties what the previews keep (thumbnails, prepared photographs, covers): a
     // photograph changed on disk under the same size and time is seen again.

@@ -273,6 +273,7 @@ void Caches::limpar() {
     capas.limpar();
     proporcoes.limpar();
     analises.limpar();
+    rostos.limpar();
 }
 
 std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(Caches& caches, const Config& config,

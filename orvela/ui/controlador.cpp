@@ -138,7 +138,6 @@ ControladorMesa::~ControladorMesa() {
 
 ControladorMesa::OperacoesMotor ControladorMesa::operacoes_do_motor() const {
     OperacoesMotor o = operacoes;
-    // the workers hold the caches too: they may finish after this object is gone
     const std::shared_ptr<Caches> caches = caches_;
     if (!o.analise)
         o.analise = [caches](const Config& c, const Progresso& p, const Cancelar& t) {

@@ -146,7 +146,8 @@ public:
     // What the engine keeps for this window (kept decodes, measurements, prepared
     // photographs, thumbnails, covers), shared by every worker: sized, emptied and
     // inspected here.
-    Caches& caches() { return *caches_; }
+    // Shared: a worker or a dialog's search may end after the window.
+    const std::shared_ptr<Caches>& caches() const { return caches_; }
     // Not owned; without one, every question goes unanswered (nothing is chosen,
     // unsaved work is discarded, nothing is recovered).
     void set_interlocutor(Interlocutor* interlocutor) { interlocutor_ = interlocutor; }

@@ -14,10 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <optional>
-#include <tuple>
 
 #include "orvela/base/erros.hpp"
 #include "orvela/base/numeros.hpp"
@@ -231,40 +228,29 @@ void CropCanvas::focusOutEvent(QFocusEvent* event) {
 
 namespace {
 
-using ChaveDeArquivo = std::tuple<QString, qint64, qint64>;
-
-// The search over a full-size photograph takes about a second: each file is
-// searched once per session, and again only when it changes. Searched off the
-// interface thread, so the memory is guarded.
-std::mutex trava_dos_rostos;
-std::map<ChaveDeArquivo, std::vector<FaceBox>>& rostos_procurados() {
-    static std::map<ChaveDeArquivo, std::vector<FaceBox>> procurados;
-    return procurados;
-}
-
-ChaveDeArquivo chave_do_arquivo(const QString& caminho) {
+std::string chave_do_arquivo(const QString& caminho) {
     const QFileInfo arquivo(caminho);
-    return {arquivo.absoluteFilePath(), arquivo.size(), arquivo.lastModified().toMSecsSinceEpoch()};
+    return (arquivo.absoluteFilePath() + QLatin1Char('|') + QString::number(arquivo.size()) + QLatin1Char('|') +
+            QString::number(arquivo.lastModified().toMSecsSinceEpoch()))
+        .toStdString();
 }
 
-std::optional<std::vector<FaceBox>> rostos_conhecidos(const QString& caminho) {
-    std::lock_guard trava(trava_dos_rostos);
-    const auto achado = rostos_procurados().find(chave_do_arquivo(caminho));
-    if (achado == rostos_procurados().end()) return std::nullopt;
-    return achado->second;
+std::optional<std::vector<FaceBox>> rostos_conhecidos(CacheLru<std::vector<FaceBox>>& procurados,
+                                                      const QString& caminho) {
+    return procurados.buscar(chave_do_arquivo(caminho));
 }
 
 // Without face detection the photograph is framed as one without faces.
-std::vector<FaceBox> procurar_rostos(const QString& caminho, const Imagem& foto) {
-    if (auto conhecidos = rostos_conhecidos(caminho)) return *conhecidos;
+std::vector<FaceBox> procurar_rostos(CacheLru<std::vector<FaceBox>>& procurados, const QString& caminho,
+                                     const Imagem& foto) {
+    if (auto conhecidos = rostos_conhecidos(procurados, caminho)) return *conhecidos;
     std::vector<FaceBox> rostos;
     try {
         rostos = detect_faces(foto);
     } catch (const Erro& e) {
         if (e.tipo() != TipoErro::execucao) throw;
     }
-    std::lock_guard trava(trava_dos_rostos);
-    rostos_procurados().emplace(chave_do_arquivo(caminho), rostos);
+    procurados.guardar(chave_do_arquivo(caminho), rostos, 1);
     return rostos;
 }
 
@@ -284,8 +270,10 @@ struct CropDialog::FotoLida {
 };
 
 CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::pair<int, int> target_size,
-                       QWidget* parent)
-    : QDialog(parent), photo_path_(photo_path), committed_(crop), target_size_(target_size) {
+                       QWidget* parent, std::shared_ptr<Caches> caches)
+    : QDialog(parent), photo_path_(photo_path),
+      caches_(caches ? std::move(caches) : std::make_shared<Caches>()),
+      committed_(crop), target_size_(target_size) {
     setObjectName(QStringLiteral("cropDialog"));
     setWindowTitle(QStringLiteral("Ajustar enquadramento"));
     setModal(true);
@@ -361,12 +349,13 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::
     const bool com_rostos = normalizar_recorte(crop).mode == MODO_AUTOMATICO;
     em_segundo_plano<FotoLida>(
         this,
-        [caminho = photo_path, com_rostos]() noexcept {
+        [caminho = photo_path, com_rostos, caches = caches_]() noexcept {
             FotoLida lida;
             try {
                 const Imagem foto = abrir_foto(caminho);
                 lida.tamanho = {foto.largura(), foto.altura()};
-                lida.rostos = com_rostos ? std::optional(procurar_rostos(caminho, foto)) : rostos_conhecidos(caminho);
+                lida.rostos = com_rostos ? std::optional(procurar_rostos(caches->rostos, caminho, foto))
+                                         : rostos_conhecidos(caches->rostos, caminho);
                 if (foto.canais() == Canais::RGB) {
                     // Reduced straight from the decode: no full-size copy.
                     const QImage vista(foto.dados(), foto.largura(), foto.altura(), foto.largura() * 3,
@@ -420,9 +409,9 @@ void CropDialog::show_photo(FotoLida foto) {
 void CropDialog::search_faces() {
     em_segundo_plano<std::vector<FaceBox>>(
         this,
-        [caminho = photo_path_]() noexcept {
+        [caminho = photo_path_, caches = caches_]() noexcept {
             try {
-                return procurar_rostos(caminho, abrir_foto(caminho));
+                return procurar_rostos(caches->rostos, caminho, abrir_foto(caminho));
             } catch (const std::exception&) {
                 // Read once already: a photograph gone since frames as one without faces.
                 return std::vector<FaceBox>{};

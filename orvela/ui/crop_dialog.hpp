@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "orvela/base/geometria.hpp"
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/enquadramento.hpp"
+#include "orvela/motor/caches.hpp"
 
 class QLabel;
 class QPushButton;
@@ -101,9 +103,10 @@ public:
     // searched for faces (none when face detection is unavailable) off the
     // interface thread. When it cannot be read, `read_failed` carries "A fotografia
     // da capa não pôde ser lida. Escolha outra fotografia e tente novamente." and
-    // the dialog closes itself.
+    // the dialog closes itself. Faces are looked up in `caches` first and kept
+    // there (none: the dialog's own).
     CropDialog(const QString& photo_path, const ClassicCrop& crop, std::pair<int, int> target_size,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, std::shared_ptr<Caches> caches = nullptr);
 
     const QString& photo_path() const { return photo_path_; }
     // The canvas is in place (until then `canvas` is null and only Cancel works).
@@ -137,6 +140,8 @@ private:
     void search_faces();
 
     QString photo_path_;
+    // shared with the searches in flight, which may end after the dialog
+    std::shared_ptr<Caches> caches_;
     ClassicCrop committed_;
     std::pair<int, int> target_size_;
     QLabel* loading_ = nullptr;

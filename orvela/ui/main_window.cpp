@@ -489,7 +489,7 @@ void MainWindow::open_crop_dialog(const QString& photo, const ClassicCrop& crop,
     }
     // The photograph is read and searched for faces off this thread; the dialog
     // shows that it is opening meanwhile, and closes itself if it cannot.
-    auto* dialogo = new CropDialog(photo, crop, target, this);
+    auto* dialogo = new CropDialog(photo, crop, target, this, controlador->caches());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialogo, &CropDialog::applied, this, [this, dialogo](double fx, double fy, double zoom) {
         controlador->crop_applied(fx, fy, zoom, QString::fromStdString(dialogo->value().mode),

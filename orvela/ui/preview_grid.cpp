@@ -538,22 +538,18 @@ void PreviewGrid::set_previews(const BookPlan& plan, const QList<QImage>& images
                   [&images](int i) { return to_qimage(images[i]); });
 }
 
-PreviewGrid::ChaveCache PreviewGrid::cache_key(const PagePlan& page) const {
-    return {plan_->seed, plan_->mode, page.number, page.template_id, page.photo_ids};
-}
-
-void PreviewGrid::store_image(const ChaveCache& key, const QImage& image) {
-    if (auto it = cache_.find(key); it != cache_.end()) {
-        it->second.imagem = image;
-        uso_.splice(uso_.end(), uso_, it->second.uso);
-    } else {
-        uso_.push_back(key);
-        cache_.emplace(key, Guardada{image, std::prev(uso_.end())});
-    }
-    while (cache_.size() > static_cast<std::size_t>(CACHE_CAPACITY)) {
-        cache_.erase(uso_.front());
-        uso_.pop_front();
-    }
+std::string PreviewGrid::cache_key(const PagePlan& page) const {
+    // each piece after its length: no photograph's path can run into the next piece
+    std::string chave;
+    const auto juntar = [&chave](const std::string& pedaco) {
+        chave += std::to_string(pedaco.size()) + ":" + pedaco;
+    };
+    juntar(std::to_string(plan_->seed));
+    juntar(std::string(nome(plan_->mode)));
+    juntar(std::to_string(page.number));
+    juntar(page.template_id);
+    for (const std::string& id : page.photo_ids) juntar(id);
+    return chave;
 }
 
 void PreviewGrid::show_previews(const BookPlan& plan, int count,
@@ -582,10 +578,10 @@ void PreviewGrid::show_previews(const BookPlan& plan, int count,
             imagens.push_back(converter(i));
             continue;
         }
-        const ChaveCache chave = cache_key(entrada);
-        const auto guardada = cache_.find(chave);
-        imagens.push_back(guardada != cache_.end() ? guardada->second.imagem : converter(i));
-        store_image(chave, imagens.back());
+        const std::string chave = cache_key(entrada);
+        const auto guardada = cache_.buscar(chave);
+        imagens.push_back(guardada ? *guardada : converter(i));
+        if (!guardada) cache_.guardar(chave, imagens.back(), 1);
     }
     images_ = std::move(imagens);
     esmaecida_ = false;
@@ -637,8 +633,7 @@ void PreviewGrid::update_notice() {
 }
 
 void PreviewGrid::clear_image_cache() {
-    cache_.clear();
-    uso_.clear();
+    cache_.limpar();
 }
 
 // -- layout of pages --
@@ -927,7 +922,7 @@ void PreviewGrid::replace_page_preview(int page_number, const QImage& image) {
         throw Erro(CodigoErro::valor_invalido, mensagem_pagina_ausente(page_number).toStdString());
     const QImage convertida = to_qimage(image);
     images_[static_cast<std::size_t>(entrada - entries_.begin())] = convertida;
-    if (page_number > 0 && plan_) store_image(cache_key(*entrada), convertida);
+    if (page_number > 0 && plan_) cache_.guardar(cache_key(*entrada), convertida, 1);
     for (LazyPageThumbnail* card : cards_)
         if (card->page_number() == page_number) card->replace_preview(convertida);
 }

@@ -11,14 +11,13 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include "orvela/base/cache_lru.hpp"
 #include "orvela/base/imagem.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/projeto/config.hpp"
@@ -255,7 +254,7 @@ public:
     Estado estado() const { return estado_; }
     const std::optional<BookPlan>& plan() const { return plan_; }
     const std::set<int>& alternative_page_numbers() const { return alternative_page_numbers_; }
-    int cached_image_count() const { return static_cast<int>(cache_.size()); }
+    int cached_image_count() const { return static_cast<int>(cache_.estatisticas().entradas); }
 
     QPushButton* undo_button = nullptr;
     QPushButton* regenerate_button = nullptr;
@@ -289,17 +288,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using ChaveCache = std::tuple<std::int64_t, decltype(BookPlan::mode), int,
-                                  decltype(PagePlan::template_id), std::vector<std::string>>;
-    struct Guardada {
-        QImage imagem;
-        std::list<ChaveCache>::iterator uso;
-    };
-
     void show_previews(const BookPlan& plan, int count,
                        const std::function<QImage(int)>& converter);
-    ChaveCache cache_key(const PagePlan& page) const;
-    void store_image(const ChaveCache& key, const QImage& image);
+    std::string cache_key(const PagePlan& page) const;
     void clear_surface();
     void reflow();
     int columns_for_viewport() const;
@@ -326,8 +317,9 @@ private:
     int zoom_ = 100;
     int laid_out_columns_ = 0;
     Estado estado_ = Estado::Vazio;
-    std::map<ChaveCache, Guardada> cache_;
-    std::list<ChaveCache> uso_;  // least recently used first
+    // The pictures shown, by plan seed, mode and page: a preview that brings the
+    // same page again keeps the picture already converted. Counted as one each.
+    mutable CacheLru<QImage> cache_{CACHE_CAPACITY};
     std::set<int> alternative_page_numbers_;
     std::set<int> busy_pages_;
     // Page number -> the lines of its low-resolution mark.

@@ -38,7 +38,8 @@ std::size_t entradas(Caches& c) {
     return c.fotos.retidas.estatisticas().entradas + c.fotos.medidas.estatisticas().entradas +
            c.paginas.logos.estatisticas().entradas + c.paginas.miniaturas.estatisticas().entradas +
            c.previa.estatisticas().entradas + c.capas.estatisticas().entradas +
-           c.proporcoes.estatisticas().entradas + c.analises.estatisticas().entradas;
+           c.proporcoes.estatisticas().entradas + c.analises.estatisticas().entradas +
+           c.rostos.estatisticas().entradas;
 }
 
 TEST(Caches, DoisObjetosNaoCompartilhamNada) {

@@ -72,8 +72,8 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     EXPECT_TRUE(mesa.modificado());       // never saved
     // The engine worked in the window's own caches: the analysis kept its decodes
     // under the desk's budget, and the preview's thumbnails are there.
-    EXPECT_GT(mesa.caches().fotos.retidas.estatisticas().entradas, 0u);
-    EXPECT_EQ(mesa.caches().paginas.miniaturas.estatisticas().entradas, analisado.pages.size());
+    EXPECT_GT(mesa.caches()->fotos.retidas.estatisticas().entradas, 0u);
+    EXPECT_EQ(mesa.caches()->paginas.miniaturas.estatisticas().entradas, analisado.pages.size());
 
     // One page laid out again, in place.
     ASSERT_FALSE(mesa.page_alternatives().empty());
@@ -86,7 +86,7 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     ASSERT_EQ(substituidas.count(), 1);
     EXPECT_EQ(substituidas.at(0).at(1).toInt(), pagina);
     EXPECT_TRUE(mesa.preview_ready());  // the other pages stay
-    EXPECT_GT(mesa.caches().previa.estatisticas().acertos, 0u);  // its photographs were prepared already
+    EXPECT_GT(mesa.caches()->previa.estatisticas().acertos, 0u);  // its photographs were prepared already
     const BookPlan ciclado = mesa.project_state()->plan;
     EXPECT_NE(ciclado, analisado);
 
