@@ -234,7 +234,10 @@ std::optional<ConversaoSrgb> ConversaoSrgb::de_gama(double gama, const std::opti
     if ((primarias_srgb || pixels == Pixels::Cinza) && std::fabs(expoente - 2.2) < 0.1) return std::nullopt;
 
     std::string dados = std::to_string(gama);
-    for (double v : a) dados += "|" + std::to_string(v);
+    for (double v : a) {
+        dados += '|';
+        dados += std::to_string(v);
+    }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(dados.data());
     auto t = transformacoes().buscar(chave('g', pixels, {bytes, dados.size()}),
                                      [&]() -> std::shared_ptr<const Transformacao> {

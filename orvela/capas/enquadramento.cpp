@@ -232,7 +232,9 @@ struct Deteccao {
     int vizinhos = 0;
 };
 
-std::vector<Deteccao> buscar(CascadeCarregado& carregado, const cv::Mat& cinza, bool espelhada = false) {
+// The cascades' smallest window is 40 pixels; `menor` raises it.
+std::vector<Deteccao> buscar(CascadeCarregado& carregado, const cv::Mat& cinza, bool espelhada = false,
+                             int menor = 40) {
     cv::Mat virada;
     if (espelhada) cv::flip(cinza, virada, 1);
     std::vector<cv::Rect> caixas;
@@ -246,7 +248,8 @@ std::vector<Deteccao> buscar(CascadeCarregado& carregado, const cv::Mat& cinza, 
         }
     }
     if (!classificador) classificador = ler_cascade(carregado.caminho);  // another search is running
-    classificador->detectMultiScale(espelhada ? virada : cinza, caixas, vizinhos, 1.1, 5, 0, cv::Size(40, 40));
+    classificador->detectMultiScale(espelhada ? virada : cinza, caixas, vizinhos, 1.1, 5, 0,
+                                    cv::Size(menor, menor));
     {
         std::lock_guard trava(carregado.guarda);
         carregado.livres.push_back(std::move(classificador));
@@ -306,13 +309,17 @@ std::vector<FaceBox> rostos_para_capa(const Imagem& imagem, int lado_maximo) {
         // A face turned aside (a camera operator at the viewfinder) escapes the
         // frontal cascade. The profile one sees faces turned one way, so it also
         // searches the mirrored picture; three searches cost too much to run where
-        // a frontal face was already found.
+        // a frontal face was already found. A face in profile steers a cover
+        // only as the photograph's subject, an eighth of its longest side or more:
+        // the small windows are most of a search's cost, and a landscape or an
+        // object (most of a session's photographs) has no frontal face to stop it.
         const std::filesystem::path perfil =
             std::filesystem::path(frontal).parent_path() / CASCADE_PERFIL_FILE_NAME;
+        const int menor = std::max(40, std::max(cinza.cols, cinza.rows) / 8);
         try {
             CascadeCarregado& carregado_perfil = cascade(perfil.string());
-            deteccoes = buscar(carregado_perfil, cinza);
-            std::vector<Deteccao> espelhadas = buscar(carregado_perfil, cinza, true);
+            deteccoes = buscar(carregado_perfil, cinza, false, menor);
+            std::vector<Deteccao> espelhadas = buscar(carregado_perfil, cinza, true, menor);
             deteccoes.insert(deteccoes.end(), espelhadas.begin(), espelhadas.end());
             sem_deteccoes_fracas(deteccoes);
         } catch (const Erro& e) {

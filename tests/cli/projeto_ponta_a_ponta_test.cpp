@@ -33,6 +33,16 @@ void criar_ensaio(const fs::path& pasta) {
     fs::copy_file(raw_de_exemplo(), pasta / "IMG_0005.nef");
 }
 
+// A session of `tmp` exported once with its project saved at `projeto`.
+void salvar_projeto(const PastaTemporaria& tmp, const fs::path& projeto) {
+    const fs::path pasta = tmp / "ensaio";
+    criar_ensaio(pasta);
+    const Processo salvo = teste::rodar_orvela(citado(pasta) + " -q leve -o " + citado(tmp / "a.pdf") +
+                                                   " --salvar-projeto " + citado(projeto),
+                                               tmp.caminho());
+    ASSERT_EQ(salvo.status, 0) << salvo.erro;
+}
+
 bool linha_presente(const std::string& saida, const std::string& linha) {
     return ("\n" + saida).find("\n" + linha + "\n") != std::string::npos;
 }
@@ -209,13 +219,8 @@ TEST(ProjetoPontaAPonta, ProjetoFicaSalvoQuandoAExportacaoFalha) {
 // A saved project edited by hand: each refusal says what is wrong with it.
 TEST(ProjetoPontaAPonta, ProjetoEditadoDizOQueHouve) {
     PastaTemporaria tmp;
-    const fs::path pasta = tmp / "ensaio";
-    criar_ensaio(pasta);
     const fs::path projeto = tmp / "ensaio.tessela.json";
-    const Processo salvo = teste::rodar_orvela(citado(pasta) + " -q leve -o " + citado(tmp / "a.pdf") +
-                                                   " --salvar-projeto " + citado(projeto),
-                                               tmp.caminho());
-    ASSERT_EQ(salvo.status, 0) << salvo.erro;
+    ASSERT_NO_FATAL_FAILURE(salvar_projeto(tmp, projeto));
     const auto original = nlohmann::ordered_json::parse(ler(projeto));
 
     const struct {
@@ -247,13 +252,8 @@ TEST(ProjetoPontaAPonta, ProjetoEditadoDizOQueHouve) {
 // huge array (dropped while parsing).
 TEST(ProjetoPontaAPonta, ProjetoGrandeLidoEmMemoriaLimitada) {
     PastaTemporaria tmp;
-    const fs::path pasta = tmp / "ensaio";
-    criar_ensaio(pasta);
     const fs::path projeto = tmp / "ensaio.tessela.json";
-    const Processo salvo = teste::rodar_orvela(citado(pasta) + " -q leve -o " + citado(tmp / "a.pdf") +
-                                                   " --salvar-projeto " + citado(projeto),
-                                               tmp.caminho());
-    ASSERT_EQ(salvo.status, 0) << salvo.erro;
+    ASSERT_NO_FATAL_FAILURE(salvar_projeto(tmp, projeto));
     const std::string texto = ler(projeto);
 
     // 590 000 paths of 95 bytes, or 28 million zeros: 56 MB either way.

@@ -111,11 +111,19 @@ Imagem cartao(int w, int h) {
     return img;
 }
 
-TEST(Abrir, ReduzidaIgualAAbrirERedimensionar) {
+// The card at 2400 × 1600 stored turned (orientation 8): upright 1600 × 2400, in a
+// folder of its own.
+struct CartaoVirado {
+    static constexpr double retrato = 1600.0 / 2400.0;
     teste::PastaTemporaria pasta;
-    const fs::path jpg = pasta / "cartao.jpg";
-    teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(cartao(2400, 1600), 92), 8));
-    const Foto foto{jpg.string(), "cartao"};
+    fs::path jpg = pasta / "cartao.jpg";
+    Foto foto{jpg.string(), "cartao"};
+    CartaoVirado() { teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(cartao(2400, 1600), 92), 8)); }
+};
+
+TEST(Abrir, ReduzidaIgualAAbrirERedimensionar) {
+    const CartaoVirado virado;
+    const Foto& foto = virado.foto;
     for (int lado : {512, 700, 150}) {
         const Imagem referencia = redimensionar(abrir(foto), lado);
         const Imagem rapida = abrir_reduzida(foto, lado);
@@ -129,12 +137,9 @@ TEST(Abrir, ReduzidaIgualAAbrirERedimensionar) {
 }
 
 TEST(Abrir, CobrindoUmTamanhoSemAmpliar) {
-    // A 2400 × 1600 card stored turned (orientation 8): upright 1600 × 2400.
-    teste::PastaTemporaria pasta;
-    const fs::path jpg = pasta / "cartao.jpg";
-    teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(cartao(2400, 1600), 92), 8));
-    const Foto foto{jpg.string(), "cartao"};
-    const double retrato = 1600.0 / 2400.0;
+    const CartaoVirado virado;
+    const Foto& foto = virado.foto;
+    const double retrato = CartaoVirado::retrato;
     struct Caso {
         int largura, altura, esperada_l, esperada_a;
     };
@@ -225,11 +230,9 @@ TEST(Abrir, PreviaUsaADecodificacaoDaAnaliseComOsMesmosPixelsGuardadaOuNao) {
 }
 
 TEST(Abrir, DecodificacaoReduzidaCortaOsMesmosPixelsQueAbrirSemLerDeNovo) {
-    teste::PastaTemporaria pasta;
-    const fs::path jpg = pasta / "cartao.jpg";  // upright 1600 × 2400
-    teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(cartao(2400, 1600), 92), 8));
-    const Foto foto{jpg.string(), "cartao"};
-    const double retrato = 1600.0 / 2400.0;
+    const CartaoVirado virado;
+    const Foto& foto = virado.foto;
+    const double retrato = CartaoVirado::retrato;
     const DecodificacaoReduzida decodificacao(foto, 320);  // at 1/4: 400 × 600
     struct Corte {
         int largura, altura;  // 0 × lado: a reduction to `largura`
@@ -246,7 +249,7 @@ TEST(Abrir, DecodificacaoReduzidaCortaOsMesmosPixelsQueAbrirSemLerDeNovo) {
         EXPECT_TRUE(mesmos_pixels(cortada, direto));
     }
     // Cuts at the same scale come from the decode alone; others read the file again.
-    fs::remove(jpg);
+    fs::remove(virado.jpg);
     for (const Corte& c : cortes) {
         SCOPED_TRACE(std::to_string(c.largura) + "x" + std::to_string(c.altura));
         const auto cortar = [&] {
@@ -259,14 +262,12 @@ TEST(Abrir, DecodificacaoReduzidaCortaOsMesmosPixelsQueAbrirSemLerDeNovo) {
 }
 
 TEST(Abrir, DecodificacaoDeOutroLugarServeAteOProprioTamanho) {
-    teste::PastaTemporaria pasta;
-    const fs::path jpg = pasta / "cartao.jpg";  // upright 1600 × 2400
-    teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(cartao(2400, 1600), 92), 8));
-    const Foto foto{jpg.string(), "cartao"};
-    const double retrato = 1600.0 / 2400.0;
+    const CartaoVirado virado;
+    const Foto& foto = virado.foto;
+    const double retrato = CartaoVirado::retrato;
     const DecodificacaoReduzida guardada(foto, abrir_reduzida(foto, 900), false);  // 600 × 900
     const DecodificacaoReduzida inteira(foto, abrir_reduzida(foto, 3000), true);  // 1600 × 2400
-    fs::remove(jpg);
+    fs::remove(virado.jpg);
     // Up to its own size it needs no file, and cuts what a decode of the file would measure.
     EXPECT_EQ(guardada.reduzida(320).altura(), 320);
     EXPECT_EQ(guardada.reduzida(900).altura(), 900);
