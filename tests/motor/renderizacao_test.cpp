@@ -373,9 +373,10 @@ TEST(GerarPreview, CacheReaproveitaMiniaturasDasPaginasAteOEstiloMudar) {
     gravar_logo(logo, 60);
     const BookPlan plano = analisar_plano(s.config()).plan;
     const ConfigCampos base{.logo = logo.string(), .estilo_capa = EstiloCapa::mosaico};
+    Caches caches;
     auto preview = [&](ConfigCampos campos) {
         campos.pasta = s.pasta.caminho().string();
-        return gerar_preview(Config(std::move(campos)), plano, 240);
+        return gerar_preview(Config(std::move(campos)), plano, 240, {}, {}, &caches);
     };
     auto mesmas_paginas = [](const PreviewResult& a, const PreviewResult& b) {
         bool todas = true;
