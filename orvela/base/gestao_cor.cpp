@@ -10,11 +10,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 
+#include "orvela/base/cache_lru.hpp"
 #include "orvela/base/imagem.hpp"
 
 namespace orvela::detalhe {
@@ -131,26 +130,23 @@ std::shared_ptr<const ConversaoSrgb::Transformacao> transformar(cmsHPROFILE orig
 }
 
 // Transforms by profile bytes and pixel layout; a null entry remembers that a
-// profile needs no conversion or cannot give one. Few distinct profiles occur in
-// one session, so the table is simply emptied when it grows.
+// profile needs no conversion or cannot give one. The one cache the process
+// keeps for itself: a transform is a function of the profile's bytes alone, never
+// stale and never worth sizing or emptying, and the readers that need it are
+// called from every stage. Few distinct profiles occur in one session: counted as
+// one each, 32 at most.
 class Transformacoes {
 public:
     template <typename Criar>
-    std::shared_ptr<const ConversaoSrgb::Transformacao> buscar(std::string chave, const Criar& criar) {
-        {
-            std::lock_guard trava(guarda_);
-            if (const auto it = tabela_.find(chave); it != tabela_.end()) return it->second;
-        }
+    std::shared_ptr<const ConversaoSrgb::Transformacao> buscar(const std::string& chave, const Criar& criar) {
+        if (auto guardada = tabela_.buscar(chave)) return *guardada;
         auto t = criar();
-        std::lock_guard trava(guarda_);
-        if (tabela_.size() >= 32) tabela_.clear();
-        tabela_.emplace(std::move(chave), t);
+        tabela_.guardar(chave, t, 1);
         return t;
     }
 
 private:
-    std::mutex guarda_;
-    std::map<std::string, std::shared_ptr<const ConversaoSrgb::Transformacao>> tabela_;
+    CacheLru<std::shared_ptr<const ConversaoSrgb::Transformacao>> tabela_{32};
 };
 
 Transformacoes& transformacoes() {
