@@ -1302,7 +1302,8 @@ std::optional<double> ControladorMesa::proporcao_conhecida(const std::string& ph
             // engine reads: a thumbnail-sized decode, upright, once per photograph.
             try {
                 const Imagem pequena =
-                    abrir_reduzida(Foto{photo_id, std::filesystem::path(photo_id).stem().string()}, 64);
+                    abrir_reduzida(Foto{photo_id, std::filesystem::path(photo_id).stem().string()}, 64,
+                                   &caches_->fotos.retidas);
                 tamanho = QSize(pequena.largura(), pequena.altura());
             } catch (const std::exception&) {
                 return std::nullopt;

@@ -24,12 +24,12 @@ namespace orvela::ui {
 
 namespace {
 
-QImage miniatura_da_foto(const QString& caminho) {
+QImage miniatura_da_foto(const QString& caminho, DecodificacoesRetidas* retidas = nullptr) {
     const std::string id = caminho.toStdString();
     // Reduced while decoding: the interface thread never holds a full-size photograph.
     const Imagem imagem =
         abrir_reduzida(Foto{id, std::filesystem::path(id).stem().string()},
-                       ThumbnailListWidget::THUMBNAIL_SIDE);
+                       ThumbnailListWidget::THUMBNAIL_SIDE, retidas);
     return to_qimage(imagem);
 }
 
@@ -71,7 +71,8 @@ QIcon icone_centrado(const QImage& imagem, const QSize& tamanho) {
 ThumbnailListWidget::ThumbnailListWidget(const QStringList& paths, bool prefix_positions,
                                          QWidget* parent, Decodificador decodificador)
     : QListWidget(parent),
-      decodificador_(decodificador ? std::move(decodificador) : Decodificador(miniatura_da_foto)) {
+      decodificador_(decodificador ? std::move(decodificador)
+                                   : Decodificador([](const QString& caminho) { return miniatura_da_foto(caminho); })) {
     setIconSize(QSize(88, 64));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -150,8 +151,12 @@ void ThumbnailListWidget::load_visible_thumbnails() {
 // ---- dialog ----
 
 CoverDialog::CoverDialog(const QStringList& selected, const QStringList& available, QWidget* parent,
-                         bool single_selection)
+                         bool single_selection, std::shared_ptr<Caches> caches)
     : QDialog(parent), single_selection_(single_selection), selected_(selected) {
+    // the caches travel with each decode, which may end after the dialog
+    ThumbnailListWidget::Decodificador decodificador;
+    if (caches)
+        decodificador = [caches](const QString& caminho) { return miniatura_da_foto(caminho, &caches->fotos.retidas); };
     if (single_selection_) {
         QSet<QString> vistos;
         for (const QStringList* origem : {&selected, &available})
@@ -195,9 +200,9 @@ CoverDialog::CoverDialog(const QStringList& selected, const QStringList& availab
 
     auto* colunas = new QHBoxLayout();
     colunas->setSpacing(16);
-    selected_list = new ThumbnailListWidget(selected_, true, this);
+    selected_list = new ThumbnailListWidget(selected_, true, this, decodificador);
     selected_list->setAccessibleName(QStringLiteral("Fotografias selecionadas para a capa"));
-    remaining_list = new ThumbnailListWidget(listed_, false, this);
+    remaining_list = new ThumbnailListWidget(listed_, false, this, decodificador);
     remaining_list->setAccessibleName(single_selection_
                                           ? QStringLiteral("Fotografias disponíveis para a capa")
                                           : QStringLiteral("Fotografias disponíveis para substituição"));

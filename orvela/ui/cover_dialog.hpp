@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+#include "orvela/motor/caches.hpp"
 
 class QPushButton;
 
@@ -66,9 +69,11 @@ class CoverDialog : public QDialog {
 public:
     // `selected`: the photographs on the cover, in position order; `available`:
     // the others of the project. In single selection (the classic cover) one list
-    // holds the selected followed by the available, each once.
+    // holds the selected followed by the available, each once. Thumbnails are
+    // taken from the decodes `caches` kept, when they are there.
     CoverDialog(const QStringList& selected, const QStringList& available,
-                QWidget* parent = nullptr, bool single_selection = false);
+                QWidget* parent = nullptr, bool single_selection = false,
+                std::shared_ptr<Caches> caches = nullptr);
 
     bool single_selection() const { return single_selection_; }
     bool submitted() const { return submitted_; }

@@ -470,7 +470,7 @@ void MainWindow::open_cover_dialog(const QStringList& selected, const QStringLis
         cover_dialog_->raise();
         return;
     }
-    auto* dialogo = new CoverDialog(selected, available, this, classic);
+    auto* dialogo = new CoverDialog(selected, available, this, classic, controlador->caches());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialogo, &CoverDialog::replacement_requested, controlador, &ControladorMesa::cover_replaced);
     connect(dialogo, &CoverDialog::single_photo_selected, controlador, &ControladorMesa::classic_photo_chosen);
