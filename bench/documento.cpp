@@ -88,7 +88,8 @@ void BM_MiniaturaAcerto(benchmark::State& state) {
     CacheMiniaturas cache(LIMITE_MINIATURAS);
     const OpcoesMiniatura opcoes{.cache = &cache};
     render_page_thumbnail(plano, pagina, mapa, 420, opcoes);
-    for (auto _ : state) benchmark::DoNotOptimize(render_page_thumbnail(plano, pagina, mapa, 420, opcoes));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(render_page_thumbnail(plano, pagina, mapa, 420, opcoes));
 }
 BENCHMARK(BM_MiniaturaAcerto)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -1,8 +1,8 @@
 #include "cli/linha_de_comando.hpp"
 #include "cli/linha_de_comando_interno.hpp"
 
-#include <memory>
 #include <csignal>
+#include <memory>
 
 #include <algorithm>
 #include <atomic>
@@ -368,19 +368,22 @@ Motor motor_padrao(Cancelar cancelar) {
     // plan and the logo already read.
     auto caches = std::make_shared<Caches>();
     return Motor{
-        .analisar_plano = [cancelar, caches](const Config& config, const Progresso& progresso) {
-            return analisar_plano(config, progresso, cancelar, caches.get());
-        },
-        .exportar = [cancelar, caches](const Config& config, const BookPlan& plan, const Progresso& progresso,
-                                       bool sobrescrever) {
-            return exportar(config, plan, progresso, cancelar, sobrescrever, caches.get());
-        },
+        .analisar_plano =
+            [cancelar, caches](const Config& config, const Progresso& progresso) {
+                return analisar_plano(config, progresso, cancelar, caches.get());
+            },
+        .exportar =
+            [cancelar, caches](const Config& config, const BookPlan& plan,
+                               const Progresso& progresso, bool sobrescrever) {
+                return exportar(config, plan, progresso, cancelar, sobrescrever, caches.get());
+            },
         .salvar_estado = gravar_estado_do_projeto,
         .abrir_projeto = abrir_arquivo_de_projeto,
-        .folha_de_contato = [cancelar, caches](const Config& config, const Progresso& progresso,
-                                               bool sobrescrever) {
-            return gerar(config, progresso, cancelar, sobrescrever, caches.get());
-        },
+        .folha_de_contato =
+            [cancelar, caches](const Config& config, const Progresso& progresso,
+                               bool sobrescrever) {
+                return gerar(config, progresso, cancelar, sobrescrever, caches.get());
+            },
     };
 }
 

@@ -138,7 +138,8 @@ std::shared_ptr<const ConversaoSrgb::Transformacao> transformar(cmsHPROFILE orig
 class Transformacoes {
 public:
     template <typename Criar>
-    std::shared_ptr<const ConversaoSrgb::Transformacao> buscar(const std::string& chave, const Criar& criar) {
+    std::shared_ptr<const ConversaoSrgb::Transformacao> buscar(const std::string& chave,
+                                                               const Criar& criar) {
         if (auto guardada = tabela_.buscar(chave)) return *guardada;
         auto t = criar();
         tabela_.guardar(chave, t, 1);

@@ -159,9 +159,10 @@ Resultado medir_com_cache(const Foto& foto, CachesFotos* caches) {
     Resultado resultado = medir_arquivo(foto, duradouro, retidas);
     // counted as one: the bound is a number of files
     if (duradouro)
-        caches->medidas.guardar(identidade->first,
-                                std::make_shared<const MedidaGuardada>(MedidaGuardada{identidade->second, resultado}),
-                                1);
+        caches->medidas.guardar(
+            identidade->first,
+            std::make_shared<const MedidaGuardada>(MedidaGuardada{identidade->second, resultado}),
+            1);
     return resultado;
 }
 

@@ -53,6 +53,7 @@ Medidas medir(const Imagem& rgb);
 // With `caches`, a file measured before and unchanged since is not decoded again,
 // and the reduced decodes are kept there while it keeps decodes.
 AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& cancelar = {},
-                              const ProgressoAnalise& progresso = {}, CachesFotos* caches = nullptr);
+                              const ProgressoAnalise& progresso = {},
+                              CachesFotos* caches = nullptr);
 
 }  // namespace orvela

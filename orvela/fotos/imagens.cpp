@@ -241,13 +241,14 @@ ImagemDecodificada decodificar_direto(const Foto& foto, int maior_lado_alvo) {
 }
 
 // The same, from the kept decodes when one fits; `reter_esta` keeps this one.
-ImagemDecodificada decodificar_foto(const Foto& foto, int maior_lado_alvo, DecodificacoesRetidas* retidas,
-                                    bool reter_esta = false) {
+ImagemDecodificada decodificar_foto(const Foto& foto, int maior_lado_alvo,
+                                    DecodificacoesRetidas* retidas, bool reter_esta = false) {
     if (maior_lado_alvo <= 0) return decodificar_direto(foto, 0);
     // the file is examined before it is read: a change made meanwhile misses next time
     const auto arquivo = arquivo_para_retencao(retidas, foto.caminho);
     if (arquivo)
-        if (auto retida = buscar_retida(*retidas, *arquivo, maior_lado_alvo)) return std::move(*retida);
+        if (auto retida = buscar_retida(*retidas, *arquivo, maior_lado_alvo))
+            return std::move(*retida);
     ImagemDecodificada decodificada = decodificar_direto(foto, maior_lado_alvo);
     if (arquivo && reter_esta) reter(*retidas, *arquivo, decodificada);
     return decodificada;
@@ -276,7 +277,8 @@ namespace {
 
 Imagem reduzir(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas, bool reter_esta) {
     if (maior_lado <= 0) throw ErroContrato("o lado alvo deve ser positivo");
-    return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado, retidas, reter_esta)), maior_lado);
+    return redimensionar(endireitar_rgb(decodificar_foto(foto, maior_lado, retidas, reter_esta)),
+                         maior_lado);
 }
 
 }  // namespace
@@ -329,7 +331,8 @@ Imagem abrir_cobrindo(const Foto& foto, int largura, int altura, double proporca
     return cobrir(endireitar_rgb(decodificar_foto(foto, alvo, retidas)), largura, altura);
 }
 
-DecodificacaoReduzida::DecodificacaoReduzida(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas)
+DecodificacaoReduzida::DecodificacaoReduzida(const Foto& foto, int maior_lado,
+                                             DecodificacoesRetidas* retidas)
     : foto_(foto), lado_(maior_lado), retidas_(retidas) {
     if (maior_lado <= 0) throw ErroContrato("o lado alvo deve ser positivo");
     ImagemDecodificada decodificada = decodificar_foto(foto, maior_lado, retidas);

@@ -56,7 +56,8 @@ Imagem abrir_reduzida_retendo(const Foto& foto, int maior_lado, DecodificacoesRe
 // LADO_MINIMO_PREVIA, else decoded at `maior_lado`. The same pixels whether or not
 // the decode was kept.
 inline constexpr int LADO_MINIMO_PREVIA = 640;
-Imagem abrir_para_previa(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas = nullptr);
+Imagem abrir_para_previa(const Foto& foto, int maior_lado,
+                         DecodificacoesRetidas* retidas = nullptr);
 
 // The photograph upright, just large enough to cover largura × altura: decoded at
 // the DCT scale that the measured proportion (width / height, upright) calls for,
@@ -77,7 +78,8 @@ int alvo_cobrindo(int largura, int altura, double proporcao);
 // every size, when that picture is the whole photograph (a decode never enlarges).
 class DecodificacaoReduzida {
 public:
-    DecodificacaoReduzida(const Foto& foto, int maior_lado, DecodificacoesRetidas* retidas = nullptr);
+    DecodificacaoReduzida(const Foto& foto, int maior_lado,
+                          DecodificacoesRetidas* retidas = nullptr);
     DecodificacaoReduzida(const Foto& foto, Imagem em_pe, bool inteira);
     Imagem reduzida(int maior_lado) const;
     Imagem cobrindo(int largura, int altura, double proporcao) const;

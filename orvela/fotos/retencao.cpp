@@ -37,8 +37,8 @@ std::optional<ArquivoRetido> arquivo_para_retencao(const DecodificacoesRetidas* 
     return ArquivoRetido{absoluto.string(), *impressao};
 }
 
-std::optional<ImagemDecodificada> buscar_retida(DecodificacoesRetidas& retidas, const ArquivoRetido& arquivo,
-                                                int maior_lado_alvo) {
+std::optional<ImagemDecodificada> buscar_retida(DecodificacoesRetidas& retidas,
+                                                const ArquivoRetido& arquivo, int maior_lado_alvo) {
     // only a decode at the divisor this target would use gives the same pixels
     const auto retida = retidas.buscar(chave_de(arquivo), [&](const auto& r) {
         return divisor_jpeg(r->tamanho_jpeg, maior_lado_alvo) == r->divisor;
@@ -52,7 +52,8 @@ std::optional<ImagemDecodificada> buscar_retida(DecodificacoesRetidas& retidas, 
     return copia;
 }
 
-void reter(DecodificacoesRetidas& retidas, const ArquivoRetido& arquivo, const ImagemDecodificada& decodificada) {
+void reter(DecodificacoesRetidas& retidas, const ArquivoRetido& arquivo,
+           const ImagemDecodificada& decodificada) {
     if (decodificada.divisor_jpeg <= 1 || decodificada.imagem.vazia()) return;  // whole decodes are not kept
     const std::size_t bytes = decodificada.imagem.tamanho_bytes();
     if (bytes > retidas.limite()) return;  // not even copied

@@ -20,11 +20,12 @@ std::optional<ArquivoRetido> arquivo_para_retencao(const DecodificacoesRetidas* 
 
 // A kept decode of this very file that a decode for `maior_lado_alvo` would give
 // again (same DCT divisor): its pixels, copied, with their orientation.
-std::optional<ImagemDecodificada> buscar_retida(DecodificacoesRetidas& retidas, const ArquivoRetido& arquivo,
-                                                int maior_lado_alvo);
+std::optional<ImagemDecodificada> buscar_retida(DecodificacoesRetidas& retidas,
+                                                const ArquivoRetido& arquivo, int maior_lado_alvo);
 
 // Keeps a copy of a reduced JPEG decode of the file (taken as it was before the
 // decode), least recently used out beyond the budget.
-void reter(DecodificacoesRetidas& retidas, const ArquivoRetido& arquivo, const ImagemDecodificada& decodificada);
+void reter(DecodificacoesRetidas& retidas, const ArquivoRetido& arquivo,
+           const ImagemDecodificada& decodificada);
 
 }  // namespace orvela

@@ -176,8 +176,8 @@ FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int
     const auto [w, h] = tamanho_para_celula(proporcao, largura, altura);
     const std::optional<DecodificacaoReduzida> guardada = guardadas ? guardadas->tirar(foto) : std::nullopt;
     FotoDeCelula saida;
-    saida.imagem =
-        guardada ? guardada->cobrindo(w, h, proporcao) : abrir_cobrindo(foto, w, h, proporcao, retidas);
+    saida.imagem = guardada ? guardada->cobrindo(w, h, proporcao)
+                            : abrir_cobrindo(foto, w, h, proporcao, retidas);
     if (celula_recorta(proporcao, largura, altura)) saida.rostos = rostos_para_capa(saida.imagem);
     return saida;
 }
@@ -187,7 +187,8 @@ namespace {
 // The mosaic cover: each photograph decoded at the size of its own cell (large
 // enough to find its faces), in a band that leaves the document's text block its room.
 Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
-                  const Documento& doc, DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas) {
+                  const Documento& doc, DecodificacoesDaCapa* guardadas,
+                  DecodificacoesRetidas* retidas) {
     const auto celulas = celulas_da_capa(static_cast<int>(selecionadas.size()), largura, altura, doc);
     std::vector<Imagem> imagens(selecionadas.size());
     std::vector<std::vector<FaceBox>> rostos(selecionadas.size());
@@ -220,7 +221,8 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
 // enough, else decoded again.
 Capa capa_curvas(const Config& config, const BookPlan& plan,
                  const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
-                 const Paleta& paleta_capa, DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas) {
+                 const Paleta& paleta_capa, DecodificacoesDaCapa* guardadas,
+                 DecodificacoesRetidas* retidas) {
     MiniaturasCapa miniaturas = miniaturas_da_capa(config, selecionadas, guardadas, retidas);
     for (std::size_t i = 0; i < selecionadas.size(); ++i) {
         const double proporcao = proporcao_de(*selecionadas[i]);
@@ -244,8 +246,8 @@ double faixa_do_mosaico(const Documento& doc) {
 }
 
 MiniaturasCapa miniaturas_da_capa(const Config& config,
-                                 const std::vector<const PhotoInfo*>& selecionadas,
-                                 DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas) {
+                                  const std::vector<const PhotoInfo*>& selecionadas,
+                                  DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas) {
     MiniaturasCapa miniaturas;
     miniaturas.imagens.reserve(selecionadas.size());
     miniaturas.decodificacoes.reserve(selecionadas.size());
@@ -257,7 +259,8 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
             const Foto foto{info.id, info.label};
             std::optional<DecodificacaoReduzida> guardada = guardadas ? guardadas->tirar(foto) : std::nullopt;
             DecodificacaoReduzida decodificacao =
-                guardada ? std::move(*guardada) : DecodificacaoReduzida(foto, LADO_MINIATURA, retidas);
+                guardada ? std::move(*guardada)
+                         : DecodificacaoReduzida(foto, LADO_MINIATURA, retidas);
             Imagem miniatura = decodificacao.reduzida(LADO_MINIATURA);
             // faces are searched larger than the thumbnail, from the same decode
             // whenever its scale serves
@@ -358,12 +361,12 @@ std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos
 }
 
 std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
-                                                const BookPlan& plan,
-                                                const std::vector<PhotoInfo>& photos,
-                                                const std::vector<CoverWarning>& avisos_do_logo,
-                                                std::optional<int> dpi_pedido,
-                                                DecodificacoesDaCapa* guardadas,
-                                                DecodificacoesRetidas* retidas) {
+                                               const BookPlan& plan,
+                                               const std::vector<PhotoInfo>& photos,
+                                               const std::vector<CoverWarning>& avisos_do_logo,
+                                               std::optional<int> dpi_pedido,
+                                               DecodificacoesDaCapa* guardadas,
+                                               DecodificacoesRetidas* retidas) {
     if (!config.capa_mosaico) return std::nullopt;
     std::unordered_map<std::string, const PhotoInfo*> por_id;
     for (const PhotoInfo& p : photos) por_id.emplace(p.id, &p);
@@ -378,11 +381,12 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
 
     CoverRenderResult resultado;
     const Capa capa =
-        classica ? capa_classica(config, candidatas_classicas(photos, plan, config.foto_capa_id), largura,
-                                 altura, resultado, retidas)
+        classica ? capa_classica(config, candidatas_classicas(photos, plan, config.foto_capa_id),
+                                 largura, altura, resultado, retidas)
         : config.estilo_capa == EstiloCapa::mosaico
             ? capa_mosaico(selecionadas, largura, altura, doc, guardadas, retidas)
-            : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa(), guardadas, retidas);
+            : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa(), guardadas,
+                          retidas);
     const double largura_pagina = capa.identity_embedded ? A4_PAISAGEM.largura : doc.tamanho().largura;
     // The call asks the client to choose: a finished photobook has nothing to choose.
     const std::u32string sem_desenho =

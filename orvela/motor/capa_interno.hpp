@@ -105,7 +105,8 @@ struct FotoDeCelula {
     std::vector<FaceBox> rostos;
 };
 FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura,
-                            DecodificacoesDaCapa* guardadas = nullptr, DecodificacoesRetidas* retidas = nullptr);
+                            DecodificacoesDaCapa* guardadas = nullptr,
+                            DecodificacoesRetidas* retidas = nullptr);
 
 // The number of distinct photo ids on the plan's pages.
 int fotos_distintas(const BookPlan& plan);
@@ -122,9 +123,9 @@ struct MiniaturasCapa {
 };
 
 MiniaturasCapa miniaturas_da_capa(const Config& config,
-                                 const std::vector<const PhotoInfo*>& selecionadas,
-                                 DecodificacoesDaCapa* guardadas = nullptr,
-                                 DecodificacoesRetidas* retidas = nullptr);
+                                  const std::vector<const PhotoInfo*>& selecionadas,
+                                  DecodificacoesDaCapa* guardadas = nullptr,
+                                  DecodificacoesRetidas* retidas = nullptr);
 
 // The photographs a classic cover chooses from: those on the book's pages and the
 // one picked by hand, so that a photograph taken out of the book (or one the
@@ -141,11 +142,11 @@ std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos
 // photographs come from `guardadas` where they were kept, and any other decode
 // looks among `retidas` first.
 std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
-                                                const BookPlan& plan,
-                                                const std::vector<PhotoInfo>& photos,
-                                                const std::vector<CoverWarning>& avisos_do_logo,
-                                                std::optional<int> dpi = std::nullopt,
-                                                DecodificacoesDaCapa* guardadas = nullptr,
-                                                DecodificacoesRetidas* retidas = nullptr);
+                                               const BookPlan& plan,
+                                               const std::vector<PhotoInfo>& photos,
+                                               const std::vector<CoverWarning>& avisos_do_logo,
+                                               std::optional<int> dpi = std::nullopt,
+                                               DecodificacoesDaCapa* guardadas = nullptr,
+                                               DecodificacoesRetidas* retidas = nullptr);
 
 }  // namespace orvela

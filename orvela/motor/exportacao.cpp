@@ -40,9 +40,8 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
 
     // From here on the temporary file is released on every path by its owner.
     const auto temporario = novo_temporario_irmao(destino);
-    const auto capa =
-        desenhar_capa(documento, completa, plan, analise.photos, logo.warnings, std::nullopt, &da_capa,
-                      &caches.fotos.retidas);
+    const auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo.warnings,
+                                    std::nullopt, &da_capa, &caches.fotos.retidas);
     std::vector<CoverWarning> avisos = capa ? capa->warnings : logo.warnings;
 
     const MapaAssets fontes;

@@ -2,17 +2,18 @@
 // Exporting a plan: every photograph encoded, the cover and the pages drawn into a
 // temporary PDF beside the destination, the finished file reopened and validated,
 // and only then published under the destination's publication lock.
-#include "orvela/plano/modelos.hpp"
+#include "orvela/base/progresso.hpp"
 #include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"
+#include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
-#include "orvela/base/progresso.hpp"
 
 namespace orvela {
 
 // With `caches`, the folder's measurements, the logo and the kept decodes come from
 // earlier calls (a one-shot export needs none: it measures the folder once).
 Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& progresso = {},
-                   const Cancelar& cancelar = {}, bool sobrescrever = true, Caches* caches = nullptr);
+                   const Cancelar& cancelar = {}, bool sobrescrever = true,
+                   Caches* caches = nullptr);
 
 }  // namespace orvela

@@ -80,7 +80,7 @@ AnalysisResult medir(Caches& caches, const std::vector<Foto>& fotos, const Progr
 }  // namespace
 
 AnalysisResult analisar_config(Caches& caches, const Config& config, const Progresso& progresso,
-                                const Cancelar& cancelar, bool require_photos) {
+                               const Cancelar& cancelar, bool require_photos) {
     std::vector<Foto> fotos = listar_fotos(config.pasta, config.recursivo);
     if (!config.selecao.empty()) fotos = so_escolhidas(fotos, config.selecao);
     if (config.limite > 0 && fotos.size() > static_cast<std::size_t>(config.limite))

@@ -1,12 +1,12 @@
 #pragma once
 // Planning: a session folder becomes a validated editorial plan, with the measured
 // photographs and the per-file failures.
+#include "orvela/base/progresso.hpp"
 #include "orvela/fotos/analise.hpp"
-#include "orvela/plano/modelos.hpp"
 #include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"
+#include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
-#include "orvela/base/progresso.hpp"
 
 namespace orvela {
 // With `caches`, files measured before and unchanged since are not read again (an

@@ -7,7 +7,8 @@ namespace orvela {
 // Lists and measures the folder of a completed configuration. Every analysed file
 // is reported as (percent, 100, "Analisando {code}") and is a cancellation point.
 // With `require_photos`, a folder where nothing could be read is an input error.
-AnalysisResult analisar_config(Caches& caches, const Config& config, const Progresso& progresso = {},
-                                const Cancelar& cancelar = {}, bool require_photos = true);
+AnalysisResult analisar_config(Caches& caches, const Config& config,
+                               const Progresso& progresso = {}, const Cancelar& cancelar = {},
+                               bool require_photos = true);
 
 }  // namespace orvela

@@ -11,19 +11,19 @@
 #include <unordered_map>
 
 #include "orvela/base/arquivos.hpp"
+#include "orvela/base/erros.hpp"
 #include "orvela/base/paralelo.hpp"
 #include "orvela/base/texto.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/plano/compositor.hpp"
-#include "orvela/plano/templates.hpp"
 #include "orvela/fotos/imagens.hpp"
-#include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/planejamento_interno.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/paginas/preview.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/paginas/tipografia.hpp"
+#include "orvela/plano/compositor.hpp"
+#include "orvela/plano/templates.hpp"
 
 namespace orvela {
 
@@ -276,13 +276,10 @@ void Caches::limpar() {
     rostos.limpar();
 }
 
-std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(Caches& caches, const Config& config,
-                                                                   const BookPlan& plan,
-                                                                   const Progresso& progresso,
-                                                                   const Cancelar& cancelar,
-                                                                   bool previa,
-                                                                   const EntregaAsset& entregar,
-                                                                   DecodificacoesDaCapa* capa) {
+std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
+    Caches& caches, const Config& config, const BookPlan& plan, const Progresso& progresso,
+    const Cancelar& cancelar, bool previa, const EntregaAsset& entregar,
+    DecodificacoesDaCapa* capa) {
     AnalysisResult analise = analisar_config(caches, config, progresso, cancelar, false);
     std::unordered_map<std::string, const PhotoInfo*> medidas;
     for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
@@ -313,7 +310,8 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(Caches& cache
     for (const auto& id : necessarias) {
         const PhotoInfo& info = *medidas.at(id);
         if (info.width > 0 && info.height > 0)
-            caches.proporcoes.guardar(identidade_do_arquivo(id), static_cast<double>(info.width) / info.height, 1);
+            caches.proporcoes.guardar(identidade_do_arquivo(id),
+                                      static_cast<double>(info.width) / info.height, 1);
     }
     std::optional<Imagem> marca;
     bool marca_pronta = false;
@@ -342,7 +340,8 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(Caches& cache
         // full-size pixels are never held
         const int lado = lado_no_plano(plan, id, proporcao, config.qualidade);
         const int para_capa = capa ? capa->lado(id, proporcao) : 0;
-        Imagem foto = abrir_reduzida(Foto{id, info.label}, std::max(lado, para_capa), &caches.fotos.retidas);
+        Imagem foto =
+            abrir_reduzida(Foto{id, info.label}, std::max(lado, para_capa), &caches.fotos.retidas);
         if (para_capa > 0) capa->guardar(id, foto, para_capa);
         return codificar_foto(std::move(foto), id, info.label, config, marca_do_plano(), lado);
     };
@@ -446,13 +445,16 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode,
 }
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
-                            const Progresso& progresso, const Cancelar& cancelar, Caches* caches_dados) {
+                            const Progresso& progresso, const Cancelar& cancelar,
+                            Caches* caches_dados) {
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = sem_sangria(config.com_padroes());
-    auto [assets, analise] = preparar_render_assets(caches, completa, plan, progresso, cancelar, true);
+    auto [assets, analise] =
+        preparar_render_assets(caches, completa, plan, progresso, cancelar, true);
 
-    const auto logo = std::make_shared<const LogoDocumento>(logo_do_documento(completa, &caches.paginas.logos));
+    const auto logo =
+        std::make_shared<const LogoDocumento>(logo_do_documento(completa, &caches.paginas.logos));
     std::vector<Miniatura> miniaturas;
     std::vector<CoverWarning> avisos = logo->warnings;
     std::string foto_classica;
@@ -487,8 +489,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         } else {
             Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
             // a thumbnail is drawn from the cover at the usual 150 ppi
-            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo->warnings, DPI_MOSAICO,
-                                          nullptr, &caches.fotos.retidas)) {
+            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo->warnings,
+                                          DPI_MOSAICO, nullptr, &caches.fotos.retidas)) {
                 avisos = capa->warnings;
                 foto_classica = capa->classic_photo_id;
                 alvo_classico = capa->classic_photo_target;
@@ -496,8 +498,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
                 miniaturas.push_back(
                     std::make_shared<const Imagem>(documento.pdf().rasterizar(0, escala)));
                 caches.capas.guardar(chave,
-                                     std::make_shared<const CapaDePrevia>(
-                                         CapaDePrevia{miniaturas.back(), avisos, foto_classica, alvo_classico}),
+                                     std::make_shared<const CapaDePrevia>(CapaDePrevia{
+                                         miniaturas.back(), avisos, foto_classica, alvo_classico}),
                                      1);
             }
             documento.fechar();
@@ -519,7 +521,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
 }
 
 PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan, int page_number,
-                                      int preview_width, const Cancelar& cancelar, Caches* caches_dados) {
+                                      int preview_width, const Cancelar& cancelar,
+                                      Caches* caches_dados) {
     if (cancelado(cancelar)) throw Cancelado();
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
@@ -557,13 +560,12 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
     }
     if (cancelado(cancelar)) throw Cancelado();
     BookPlan novo = ciclar_pagina(plan, page_number, proporcoes);
-    const auto miniatura = render_page_thumbnail(novo, page_number, como_fontes(assets),
-                                                 preview_width,
-                                                 opcoes_de_miniatura(
-                                                     completa, novo,
-                                                     std::make_shared<const LogoDocumento>(
-                                                         logo_do_documento(completa, &caches.paginas.logos)),
-                                                     caches));
+    const auto miniatura = render_page_thumbnail(
+        novo, page_number, como_fontes(assets), preview_width,
+        opcoes_de_miniatura(completa, novo,
+                            std::make_shared<const LogoDocumento>(
+                                logo_do_documento(completa, &caches.paginas.logos)),
+                            caches));
     Imagem copia = miniatura->clonar();
     if (cancelado(cancelar)) throw Cancelado();
     return PageCycleResult{std::move(novo), page_number, std::move(copia)};

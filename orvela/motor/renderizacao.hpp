@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/fotos/analise.hpp"
 #include "orvela/base/codecs.hpp"
-#include "orvela/plano/ciclo_paginas.hpp"
-#include "orvela/paginas/documento.hpp"
-#include "orvela/plano/modelos.hpp"
+#include "orvela/base/progresso.hpp"
+#include "orvela/fotos/analise.hpp"
 #include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"
+#include "orvela/paginas/documento.hpp"
+#include "orvela/plano/ciclo_paginas.hpp"
+#include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
-#include "orvela/base/progresso.hpp"
 
 namespace orvela {
 

@@ -13,7 +13,8 @@ using MapaRenderAssets = std::map<std::string, RenderAsset>;
 // The proof watermark of a configuration for a plan mode, or absent: only in
 // "prova", with `marca_dagua` and a positive opacity. The logo's white silhouette
 // when the logo can be read; otherwise the typographic watermark.
-std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode, LogosLidos* lidos = nullptr);
+std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode,
+                                           LogosLidos* lidos = nullptr);
 
 // Receives each prepared asset, in the order of the required ids.
 using EntregaAsset = std::function<void(RenderAsset asset)>;
@@ -27,13 +28,10 @@ class DecodificacoesDaCapa;
 // assets go to it as they are made and the returned map stays empty. An export
 // decodes each of the cover's photographs in `capa` at least as large as the
 // cover needs and leaves it a copy there.
-std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(Caches& caches, const Config& config,
-                                                                   const BookPlan& plan,
-                                                                   const Progresso& progresso,
-                                                                   const Cancelar& cancelar,
-                                                                   bool previa = false,
-                                                                   const EntregaAsset& entregar = {},
-                                                                   DecodificacoesDaCapa* capa = nullptr);
+std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
+    Caches& caches, const Config& config, const BookPlan& plan, const Progresso& progresso,
+    const Cancelar& cancelar, bool previa = false, const EntregaAsset& entregar = {},
+    DecodificacoesDaCapa* capa = nullptr);
 
 // The page to cycle, or "Página {n} não encontrada no plano.".
 const PagePlan& pagina_selecionada(const BookPlan& plan, int page_number);

@@ -114,7 +114,9 @@ std::string assinatura_do_asset(const std::string& photo_id, const OrigemAsset& 
 
 std::string estilo_estavel(const json& estilo) { return estavel(estilo).dump(); }
 
-std::string ChaveMiniatura::texto() const { return json::array({pagina, ativos, estilo, largura}).dump(); }
+std::string ChaveMiniatura::texto() const {
+    return json::array({pagina, ativos, estilo, largura}).dump();
+}
 
 ChaveMiniatura chave_miniatura(const BookPlan& plan, const PagePlan& page,
                                 const MapaAssets& assets, const json& estilo, int width) {
@@ -146,7 +148,9 @@ std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int pa
                    "Faltam fotos para desenhar a página: " + ausentes + ".");
 
     const std::string chave =
-        opcoes.cache ? chave_miniatura(plan, *pagina, assets, opcoes.style_fingerprint, width).texto() : "";
+        opcoes.cache
+            ? chave_miniatura(plan, *pagina, assets, opcoes.style_fingerprint, width).texto()
+            : "";
     if (opcoes.cache)
         if (auto achada = opcoes.cache->buscar(chave)) return *achada;
 

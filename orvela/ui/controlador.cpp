@@ -144,7 +144,8 @@ ControladorMesa::OperacoesMotor ControladorMesa::operacoes_do_motor() const {
             return analisar_plano(c, p, t, caches.get());
         };
     if (!o.previa)
-        o.previa = [caches](const Config& c, const BookPlan& p, int w, const Progresso& pr, const Cancelar& t) {
+        o.previa = [caches](const Config& c, const BookPlan& p, int w, const Progresso& pr,
+                            const Cancelar& t) {
             return gerar_preview(c, p, w, pr, t, caches.get());
         };
     if (!o.ciclo)
@@ -152,7 +153,8 @@ ControladorMesa::OperacoesMotor ControladorMesa::operacoes_do_motor() const {
             return ciclar_preview_pagina(c, p, n, w, t, caches.get());
         };
     if (!o.exportacao)
-        o.exportacao = [caches](const Config& c, const BookPlan& p, const Progresso& pr, const Cancelar& t) {
+        o.exportacao = [caches](const Config& c, const BookPlan& p, const Progresso& pr,
+                                const Cancelar& t) {
             return exportar(c, p, pr, t, true, caches.get());
         };
     if (!o.folha)
@@ -817,11 +819,12 @@ void ControladorMesa::request_preview() {
     classic_preview_photo_id_.clear();
     classic_preview_target_.reset();
     begin_operation(Trabalho::previa, QStringLiteral("Preparando a prévia…"));
-    start_worker(new PreviewWorker(engine_config(), project_state_->plan, preview_width(), *cancel_event_,
-                                   operacoes_do_motor().previa),
+    start_worker(new PreviewWorker(engine_config(), project_state_->plan, preview_width(),
+                                   *cancel_event_, operacoes_do_motor().previa),
                  [this](const QVariant& r) {
                      const auto previa = resultado_como<PreviewResult>(r);
-                     if (!previa) throw Erro(CodigoErro::valor_invalido, "O motor não retornou a prévia.");
+                     if (!previa)
+                         throw Erro(CodigoErro::valor_invalido, "O motor não retornou a prévia.");
                      apply_preview_ready(*previa);
                  });
 }
@@ -1050,10 +1053,13 @@ void ControladorMesa::request_export(const QString& path) {
     novo.config = ProjectConfig(campos);
     trocar_projeto(std::move(novo));
     begin_operation(Trabalho::exportacao, QStringLiteral("Exportando PDF…"));
-    start_worker(new ExportWorker(engine_config(), project_state_->plan, *cancel_event_, operacoes_do_motor().exportacao),
+    start_worker(new ExportWorker(engine_config(), project_state_->plan, *cancel_event_,
+                                  operacoes_do_motor().exportacao),
                  [this](const QVariant& r) {
                      const auto resultado = resultado_como<Resultado>(r);
-                     if (!resultado) throw Erro(CodigoErro::valor_invalido, "O motor não retornou o PDF exportado.");
+                     if (!resultado)
+                         throw Erro(CodigoErro::valor_invalido,
+                                    "O motor não retornou o PDF exportado.");
                      apply_export_success(*resultado);
                  });
 }
@@ -1185,8 +1191,8 @@ void ControladorMesa::start_page_cycle_worker(int page_number) {
         return;
     }
     // Each worker starts from the plan current now, so queued cycles build on one another.
-    auto* worker = new PageCycleWorker(engine_config(), project_state_->plan, page_number, preview_width(),
-                                       *cancel_event_, operacoes_do_motor().ciclo);
+    auto* worker = new PageCycleWorker(engine_config(), project_state_->plan, page_number,
+                                       preview_width(), *cancel_event_, operacoes_do_motor().ciclo);
     QThread* thread = preparar_thread(worker, this);
     page_cycle_worker_ = worker;
     page_cycle_running_page_ = page_number;
@@ -1302,8 +1308,8 @@ std::optional<double> ControladorMesa::proporcao_conhecida(const std::string& ph
             // engine reads: a thumbnail-sized decode, upright, once per photograph.
             try {
                 const Imagem pequena =
-                    abrir_reduzida(Foto{photo_id, std::filesystem::path(photo_id).stem().string()}, 64,
-                                   &caches_->fotos.retidas);
+                    abrir_reduzida(Foto{photo_id, std::filesystem::path(photo_id).stem().string()},
+                                   64, &caches_->fotos.retidas);
                 tamanho = QSize(pequena.largura(), pequena.altura());
             } catch (const std::exception&) {
                 return std::nullopt;
@@ -1762,17 +1768,18 @@ void ControladorMesa::request_contact_sheet(const QString& path, int por_pagina)
     Config config = config_atual();
     config.saida = para_std(path);
     begin_operation(Trabalho::folha, QStringLiteral("Exportando a folha de contato…"));
-    start_worker(new ContactSheetWorker(config, *cancel_event_, operacoes_do_motor().folha), [this](const QVariant& r) {
-        const auto resultado = resultado_como<Resultado>(r);
-        if (!resultado) throw ErroContrato("o motor não retornou a folha de contato");
-        definir_ultimo_pdf(de_std(resultado->saida));
-        end_operation();
-        set_status(QStringLiteral("Folha de contato exportada: %1 (%2 fotos).")
-                       .arg(ultimo_componente(last_export_path_))
-                       .arg(resultado->fotos),
-                   QStringLiteral("success"));
-        sync_actions();
-    });
+    start_worker(new ContactSheetWorker(config, *cancel_event_, operacoes_do_motor().folha),
+                 [this](const QVariant& r) {
+                     const auto resultado = resultado_como<Resultado>(r);
+                     if (!resultado) throw ErroContrato("o motor não retornou a folha de contato");
+                     definir_ultimo_pdf(de_std(resultado->saida));
+                     end_operation();
+                     set_status(QStringLiteral("Folha de contato exportada: %1 (%2 fotos).")
+                                    .arg(ultimo_componente(last_export_path_))
+                                    .arg(resultado->fotos),
+                                QStringLiteral("success"));
+                     sync_actions();
+                 });
 }
 
 // ---- the client's choice ----
@@ -1783,7 +1790,8 @@ void ControladorMesa::importar_escolhas() {
     if (arquivo.isEmpty() || !acoes_.editar_plano) return;
     concluir_pendentes();
     begin_operation(Trabalho::escolhas, QStringLiteral("Lendo as escolhas do cliente…"));
-    start_worker(new ChoiceWorker(para_std(arquivo), engine_config(), *cancel_event_, operacoes_do_motor().analise),
+    start_worker(new ChoiceWorker(para_std(arquivo), engine_config(), *cancel_event_,
+                                  operacoes_do_motor().analise),
                  [this](const QVariant& r) { escolhas_lidas(r); });
 }
 

@@ -27,9 +27,8 @@ namespace {
 QImage miniatura_da_foto(const QString& caminho, DecodificacoesRetidas* retidas = nullptr) {
     const std::string id = caminho.toStdString();
     // Reduced while decoding: the interface thread never holds a full-size photograph.
-    const Imagem imagem =
-        abrir_reduzida(Foto{id, std::filesystem::path(id).stem().string()},
-                       ThumbnailListWidget::THUMBNAIL_SIDE, retidas);
+    const Imagem imagem = abrir_reduzida(Foto{id, std::filesystem::path(id).stem().string()},
+                                         ThumbnailListWidget::THUMBNAIL_SIDE, retidas);
     return to_qimage(imagem);
 }
 
@@ -72,7 +71,9 @@ ThumbnailListWidget::ThumbnailListWidget(const QStringList& paths, bool prefix_p
                                          QWidget* parent, Decodificador decodificador)
     : QListWidget(parent),
       decodificador_(decodificador ? std::move(decodificador)
-                                   : Decodificador([](const QString& caminho) { return miniatura_da_foto(caminho); })) {
+                                   : Decodificador([](const QString& caminho) {
+                                         return miniatura_da_foto(caminho);
+                                     })) {
     setIconSize(QSize(88, 64));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -156,7 +157,9 @@ CoverDialog::CoverDialog(const QStringList& selected, const QStringList& availab
     // the caches travel with each decode, which may end after the dialog
     ThumbnailListWidget::Decodificador decodificador;
     if (caches)
-        decodificador = [caches](const QString& caminho) { return miniatura_da_foto(caminho, &caches->fotos.retidas); };
+        decodificador = [caches](const QString& caminho) {
+            return miniatura_da_foto(caminho, &caches->fotos.retidas);
+        };
     if (single_selection_) {
         QSet<QString> vistos;
         for (const QStringList* origem : {&selected, &available})

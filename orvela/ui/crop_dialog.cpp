@@ -230,8 +230,8 @@ namespace {
 
 std::string chave_do_arquivo(const QString& caminho) {
     const QFileInfo arquivo(caminho);
-    return (arquivo.absoluteFilePath() + QLatin1Char('|') + QString::number(arquivo.size()) + QLatin1Char('|') +
-            QString::number(arquivo.lastModified().toMSecsSinceEpoch()))
+    return (arquivo.absoluteFilePath() + QLatin1Char('|') + QString::number(arquivo.size()) +
+            QLatin1Char('|') + QString::number(arquivo.lastModified().toMSecsSinceEpoch()))
         .toStdString();
 }
 
@@ -241,8 +241,8 @@ std::optional<std::vector<FaceBox>> rostos_conhecidos(CacheLru<std::vector<FaceB
 }
 
 // Without face detection the photograph is framed as one without faces.
-std::vector<FaceBox> procurar_rostos(CacheLru<std::vector<FaceBox>>& procurados, const QString& caminho,
-                                     const Imagem& foto) {
+std::vector<FaceBox> procurar_rostos(CacheLru<std::vector<FaceBox>>& procurados,
+                                     const QString& caminho, const Imagem& foto) {
     if (auto conhecidos = rostos_conhecidos(procurados, caminho)) return *conhecidos;
     std::vector<FaceBox> rostos;
     try {
@@ -269,11 +269,14 @@ struct CropDialog::FotoLida {
     std::optional<std::vector<FaceBox>> rostos;
 };
 
-CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::pair<int, int> target_size,
-                       QWidget* parent, std::shared_ptr<Caches> caches)
-    : QDialog(parent), photo_path_(photo_path),
+CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop,
+                       std::pair<int, int> target_size, QWidget* parent,
+                       std::shared_ptr<Caches> caches)
+    : QDialog(parent),
+      photo_path_(photo_path),
       caches_(caches ? std::move(caches) : std::make_shared<Caches>()),
-      committed_(crop), target_size_(target_size) {
+      committed_(crop),
+      target_size_(target_size) {
     setObjectName(QStringLiteral("cropDialog"));
     setWindowTitle(QStringLiteral("Ajustar enquadramento"));
     setModal(true);
@@ -354,14 +357,16 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop, std::
             try {
                 const Imagem foto = abrir_foto(caminho);
                 lida.tamanho = {foto.largura(), foto.altura()};
-                lida.rostos = com_rostos ? std::optional(procurar_rostos(caches->rostos, caminho, foto))
-                                         : rostos_conhecidos(caches->rostos, caminho);
+                lida.rostos = com_rostos
+                                  ? std::optional(procurar_rostos(caches->rostos, caminho, foto))
+                                  : rostos_conhecidos(caches->rostos, caminho);
                 if (foto.canais() == Canais::RGB) {
                     // Reduced straight from the decode: no full-size copy.
                     const QImage vista(foto.dados(), foto.largura(), foto.altura(), foto.largura() * 3,
                                        QImage::Format_RGB888);
                     lida.exibicao = reduzir_para_pintura(vista);
-                    if (lida.exibicao.constBits() == vista.constBits()) lida.exibicao = vista.copy();
+                    if (lida.exibicao.constBits() == vista.constBits())
+                        lida.exibicao = vista.copy();
                 } else {
                     lida.exibicao = reduzir_para_pintura(to_qimage(foto));
                 }

@@ -632,9 +632,7 @@ void PreviewGrid::update_notice() {
     }
 }
 
-void PreviewGrid::clear_image_cache() {
-    cache_.limpar();
-}
+void PreviewGrid::clear_image_cache() { cache_.limpar(); }
 
 // -- layout of pages --
 

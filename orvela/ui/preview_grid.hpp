@@ -20,8 +20,8 @@
 #include "orvela/base/cache_lru.hpp"
 #include "orvela/base/imagem.hpp"
 #include "orvela/motor/resultados.hpp"
-#include "orvela/projeto/config.hpp"
 #include "orvela/plano/modelos.hpp"
+#include "orvela/projeto/config.hpp"
 
 class QGridLayout;
 class QDropEvent;

@@ -193,12 +193,16 @@ TEST(Abrir, PreviaUsaADecodificacaoDaAnaliseComOsMesmosPixelsGuardadaOuNao) {
     CachesFotos caches;
     DecodificacoesRetidas& retidas = caches.retidas;
     retidas.limitar(64u << 20);
-    for (const Foto* f : {&longa, &media, &curta, &png}) abrir_reduzida_retendo(*f, LADO_ANALISE, &retidas);
+    for (const Foto* f : {&longa, &media, &curta, &png})
+        abrir_reduzida_retendo(*f, LADO_ANALISE, &retidas);
     EXPECT_EQ(retidas.estatisticas().entradas, 3u);  // JPEGs only
     for (std::size_t i = 0; i < std::size(casos); ++i)
-        EXPECT_TRUE(mesmos_pixels(abrir_para_previa(*casos[i].foto, casos[i].lado, &retidas), frescas[i])) << i;
+        EXPECT_TRUE(
+            mesmos_pixels(abrir_para_previa(*casos[i].foto, casos[i].lado, &retidas), frescas[i]))
+            << i;
     // the mosaic's cell decode at the same DCT scale is the kept one too
-    EXPECT_TRUE(mesmos_pixels(abrir_cobrindo(longa, 300, 40, 5200.0 / 700, &retidas), cobrindo_fresca));
+    EXPECT_TRUE(
+        mesmos_pixels(abrir_cobrindo(longa, 300, 40, 5200.0 / 700, &retidas), cobrindo_fresca));
     // longa and media twice each, the cell once; curta's header already says its
     // measuring decode is too small, so it is not even looked up
     EXPECT_EQ(retidas.estatisticas().acertos, 5u);
@@ -212,7 +216,8 @@ TEST(Abrir, PreviaUsaADecodificacaoDaAnaliseComOsMesmosPixelsGuardadaOuNao) {
 
     // A file written again is decoded again, never taken from before.
     teste::gravar(pasta / "longa.jpg", codificar_jpeg(Imagem(5200, 700, Canais::RGB, true), 90));
-    fs::last_write_time(pasta / "longa.jpg", fs::last_write_time(pasta / "longa.jpg") + std::chrono::seconds(2));
+    fs::last_write_time(pasta / "longa.jpg",
+                        fs::last_write_time(pasta / "longa.jpg") + std::chrono::seconds(2));
     const Imagem nova = abrir_para_previa(longa, 1024);
     EXPECT_TRUE(mesmos_pixels(abrir_para_previa(longa, 1024, &retidas), nova));
 

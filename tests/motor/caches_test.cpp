@@ -24,10 +24,12 @@ struct Sessao {
             for (int y = 0; y < foto.altura(); ++y)
                 for (int x = 0; x < foto.largura(); ++x) {
                     std::uint8_t* p = foto.pixel(x, y);
-                    p[0] = static_cast<std::uint8_t>(x * i / 7), p[1] = static_cast<std::uint8_t>(y / 7),
+                    p[0] = static_cast<std::uint8_t>(x * i / 7),
+                    p[1] = static_cast<std::uint8_t>(y / 7),
                     p[2] = static_cast<std::uint8_t>(40 * i);
                 }
-            teste::gravar_bytes(pasta / ("IMG_" + std::to_string(i) + ".jpg"), codificar_jpeg(foto, 85));
+            teste::gravar_bytes(pasta / ("IMG_" + std::to_string(i) + ".jpg"),
+                                codificar_jpeg(foto, 85));
         }
     }
     Config config() const { return Config({.pasta = pasta.caminho().string()}); }

@@ -53,7 +53,8 @@ TEST(AnalisarConfig, ASegundaMedicaoRepeteAPrimeiraAteUmArquivoMudar) {
     const Config config = config_da_pasta(pasta.caminho()).com_padroes();
     Caches caches;
     auto medir = [&](std::vector<std::string>& mensagens) {
-        return analisar_config(caches, config, [&](int, int, const std::string& m) { mensagens.push_back(m); });
+        return analisar_config(caches, config,
+                               [&](int, int, const std::string& m) { mensagens.push_back(m); });
     };
     std::vector<std::string> primeira, segunda, terceira;
     const AnalysisResult a = medir(primeira);

@@ -174,7 +174,8 @@ TEST(PrepararAssets, PlanoInvalidoOuFotoApagadaFalhamAntesDeQualquerAsset) {
     BookPlan capa_repetida = plano;
     capa_repetida.cover_photo_ids.push_back(plano.cover_photo_ids.front());
     Caches caches;
-    EXPECT_EQ(mensagem_de_erro([&] { preparar_render_assets(caches, cfg, capa_repetida, registrar, {}); }),
+    EXPECT_EQ(mensagem_de_erro(
+                  [&] { preparar_render_assets(caches, cfg, capa_repetida, registrar, {}); }),
               "Plano inválido: a capa não pode repetir fotos.");
     for (const auto& m : mensagens) EXPECT_EQ(m.rfind("Analisando ", 0), 0u) << m;
 
@@ -183,7 +184,8 @@ TEST(PrepararAssets, PlanoInvalidoOuFotoApagadaFalhamAntesDeQualquerAsset) {
     gravar_foto(s.pasta / "IMG_9.png", 9);
     BookPlan capa_fora = plano;
     capa_fora.cover_photo_ids.push_back(s.foto(9).string());
-    EXPECT_TRUE(preparar_render_assets(caches, cfg, capa_fora, {}, {}).first.contains(s.foto(9).string()));
+    EXPECT_TRUE(
+        preparar_render_assets(caches, cfg, capa_fora, {}, {}).first.contains(s.foto(9).string()));
     fs::remove(s.pasta / "IMG_9.png");
 
     // a page photograph deleted since planning

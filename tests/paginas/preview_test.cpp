@@ -257,9 +257,10 @@ TEST(Miniatura, Erros) {
 
     // A drawing failure propagates and leaves nothing cached.
     CacheMiniaturas cache(LIMITE_MINIATURAS);
-    const OpcoesMiniatura retrato{.document_factory =
-                                      [] { return Documento("", "", false, Tipografia(teste::papeis_base14())); },
-                                  .cache = &cache};
+    const OpcoesMiniatura retrato{
+        .document_factory =
+            [] { return Documento("", "", false, Tipografia(teste::papeis_base14())); },
+        .cache = &cache};
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(plano(), 1, assets(), 100, retrato); }),
               "páginas editoriais exigem A4 paisagem");
     EXPECT_EQ(cache.estatisticas().entradas, 0u);

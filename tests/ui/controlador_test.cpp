@@ -86,7 +86,8 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     ASSERT_EQ(substituidas.count(), 1);
     EXPECT_EQ(substituidas.at(0).at(1).toInt(), pagina);
     EXPECT_TRUE(mesa.preview_ready());  // the other pages stay
-    EXPECT_GT(mesa.caches()->previa.estatisticas().acertos, 0u);  // its photographs were prepared already
+    EXPECT_GT(mesa.caches()->previa.estatisticas().acertos,
+              0u);  // its photographs were prepared already
     const BookPlan ciclado = mesa.project_state()->plan;
     EXPECT_NE(ciclado, analisado);
 
