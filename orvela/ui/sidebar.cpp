@@ -80,6 +80,7 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     rolagem->setWidgetResizable(true);
     rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem_continua_no_painel(rolagem);
     externo->addWidget(rolagem);
 
     auto* conteudo = new QWidget();

@@ -134,10 +134,19 @@ TEST(MesaReal, TituloMarcaOQueNaoFoiSalvoEFecharPergunta) {
 
 // A wheel over a drop-down the photographer has not clicked changes nothing and is
 // left to the panel under it (not accepted, so the window system's event goes on
-// to the scroll area); a focused drop-down takes the wheel.
+// to the scroll area); a focused drop-down takes the wheel, unless it comes under
+// the pointer while the panel is being scrolled.
 TEST(MesaReal, RodaSoMudaUmaListaComFoco) {
     JanelaRapida r;
     ativar(r.janela);
+    auto* painel = r.janela.sidebar->findChild<QAbstractScrollArea*>(QStringLiteral("sidebarScroll"));
+    ASSERT_NE(painel, nullptr);
+    const auto rolar_o_painel = [&] {
+        const QPointF canto(2, 2);
+        QWheelEvent roda(canto, painel->viewport()->mapToGlobal(canto), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(painel->viewport(), &roda);
+    };
     for (QComboBox* lista : {r.janela.sidebar->cover_style, r.janela.sidebar->page_background}) {
         SCOPED_TRACE(lista->accessibleName().toStdString());
         lista->setEnabled(true);
@@ -153,8 +162,13 @@ TEST(MesaReal, RodaSoMudaUmaListaComFoco) {
         EXPECT_EQ(lista->currentIndex(), indice);
         lista->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(esperar([&] { return lista->hasFocus(); }, 5000));
+        QTest::qWait(900);  // the panel's scroll above has ended
         rodar();
-        EXPECT_NE(lista->currentIndex(), indice);
+        const int escolhido = lista->currentIndex();
+        EXPECT_NE(escolhido, indice);
+        rolar_o_painel();
+        EXPECT_FALSE(rodar());
+        EXPECT_EQ(lista->currentIndex(), escolhido);
         r.janela.sidebar->title_edit->setFocus();
     }
 }
