@@ -43,7 +43,10 @@ instalar "${pacotes[@]}"
 [ "$acao" = bench ] && instalar "${pacotes_bench[@]}"
 
 nucleos=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELA_WERROR="${ORVELA_WERROR:-OFF}" >/dev/null
+# Optimised without debug information: a quarter less to compile on a first run, and
+# nobody steps through this build (developers configure a build of their own).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DORVELA_WERROR="${ORVELA_WERROR:-OFF}" >/dev/null
 # The sample needs the program alone; the tests and benchmarks are built when asked for.
 alvos=()
 [ "$acao" = pacote ] && alvos=(--target orvela_instalavel)
