@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -190,32 +191,35 @@ void DocumentoPdf::intencao_saida_srgb() {
     });
 }
 
+namespace {
+
+// A font is embedded once per document, however many times the pages ask for it.
+template <class Embutir>
+Obj embutida_uma_vez(std::map<fz_font*, Obj>& embutidas, const ContextoPtr& ctx, const Fonte& fonte,
+                     const Embutir& embutir) {
+    if (auto achado = embutidas.find(fonte.get()); achado != embutidas.end()) return achado->second;
+    pdf_obj* ref = nullptr;
+    protegido(ctx->get(), [&] { ref = embutir(ctx->get(), fonte.get()); });
+    Obj obj(ctx, ref);
+    embutidas.emplace(fonte.get(), obj);
+    return obj;
+}
+
+}  // namespace
+
 Obj DocumentoPdf::fonte_cid(const Fonte& fonte) {
     exigir_aberto(doc_);
-    if (auto achado = fontes_cid_.find(fonte.get()); achado != fontes_cid_.end())
-        return achado->second;
-    fz_context* c = ctx_->get();
     pdf_document* d = doc_;
-    fz_font* f = fonte.get();
-    pdf_obj* ref = nullptr;
-    protegido(c, [&] { ref = pdf_add_cid_font(c, d, f); });
-    Obj obj(ctx_, ref);
-    fontes_cid_.emplace(fonte.get(), obj);
-    return obj;
+    return embutida_uma_vez(fontes_cid_, ctx_, fonte,
+                            [d](fz_context* c, fz_font* f) { return pdf_add_cid_font(c, d, f); });
 }
 
 Obj DocumentoPdf::fonte_simples(const Fonte& fonte) {
     exigir_aberto(doc_);
-    if (auto achado = fontes_simples_.find(fonte.get()); achado != fontes_simples_.end())
-        return achado->second;
-    fz_context* c = ctx_->get();
     pdf_document* d = doc_;
-    fz_font* f = fonte.get();
-    pdf_obj* ref = nullptr;
-    protegido(c, [&] { ref = pdf_add_simple_font(c, d, f, PDF_SIMPLE_ENCODING_LATIN); });
-    Obj obj(ctx_, ref);
-    fontes_simples_.emplace(fonte.get(), obj);
-    return obj;
+    return embutida_uma_vez(fontes_simples_, ctx_, fonte, [d](fz_context* c, fz_font* f) {
+        return pdf_add_simple_font(c, d, f, PDF_SIMPLE_ENCODING_LATIN);
+    });
 }
 
 namespace {
