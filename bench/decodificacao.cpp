@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/fotos/imagens.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/preview.hpp"

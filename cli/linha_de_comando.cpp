@@ -12,9 +12,9 @@
 #include <iostream>
 #include <limits>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/contagem.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/texto/contagem.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/projeto/projeto.hpp"
@@ -22,7 +22,7 @@
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
-#include "orvela/base/recursos.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 
 namespace orvela::cli {
 

@@ -14,7 +14,7 @@
 #include "orvela/plano/modelos.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/projeto/config.hpp"
-#include "orvela/base/progresso.hpp"
+#include "orvela/base/sistema/progresso.hpp"
 
 namespace orvela::cli {
 

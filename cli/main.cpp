@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/linha_de_comando.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #if ORVELA_COM_MESA
 #include "orvela/ui/app.hpp"
 #endif

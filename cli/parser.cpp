@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "orvela/base/texto.hpp"
+#include "orvela/base/texto/texto.hpp"
 
 namespace orvela::cli {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/fotos/raw_interno.hpp"
 #include "orvela/motor/escolhas.hpp"
 #include "orvela/projeto/projeto_interno.hpp"

@@ -12,8 +12,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/imagem.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/imagem/imagem.hpp"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <system_error>
 
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/resumos.hpp"
-#include "orvela/base/reamostragem.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/resumos.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
 
 namespace orvela::ferramentas {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "orvela/base/geometria.hpp"
-#include "orvela/base/imagem.hpp"
+#include "orvela/base/imagem/geometria.hpp"
+#include "orvela/base/imagem/imagem.hpp"
 
 namespace orvela::ferramentas {
 

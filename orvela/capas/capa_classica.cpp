@@ -8,13 +8,13 @@
 #include <memory>
 #include <tuple>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/numeros.hpp"
-#include "orvela/base/reamostragem.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/numeros.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
-#include "orvela/base/recursos.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/pesos_capa.hpp"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/texto_raster.hpp"
+#include "orvela/base/texto/texto_raster.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "orvela/capas/identidade_capa.hpp"
 #include "orvela/plano/modelos.hpp"

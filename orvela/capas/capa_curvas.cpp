@@ -12,10 +12,10 @@
 #include "orvela/capas/capas.hpp"
 #include "orvela/capas/capas_interno.hpp"
 #include "orvela/capas/enquadramento_interno.hpp"
-#include "orvela/base/texto.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/paralelo.hpp"
-#include "orvela/base/resumos.hpp"
+#include "orvela/base/texto/texto.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/paralelo.hpp"
+#include "orvela/base/sistema/resumos.hpp"
 
 namespace orvela {
 

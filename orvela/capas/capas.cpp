@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/capas/capa_curvas.hpp"
 #include "orvela/capas/mosaico.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/imagem.hpp"
+#include "orvela/base/imagem/imagem.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/capas/identidade_capa.hpp"

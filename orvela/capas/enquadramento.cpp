@@ -13,9 +13,9 @@
 #include <mutex>
 #include <tuple>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/reamostragem.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
 
 namespace orvela {
 namespace {

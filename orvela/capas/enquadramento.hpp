@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/imagem.hpp"
+#include "orvela/base/imagem/imagem.hpp"
 
 namespace orvela {
 

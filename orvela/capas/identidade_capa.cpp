@@ -4,11 +4,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/numeros.hpp"
-#include "orvela/base/reamostragem.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/numeros.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 

@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "orvela/base/imagem.hpp"
-#include "orvela/base/texto_raster.hpp"
+#include "orvela/base/imagem/imagem.hpp"
+#include "orvela/base/texto/texto_raster.hpp"
 #include "orvela/capas/registros.hpp"
 #include "orvela/capas/orbita.hpp"
 #include "orvela/paginas/regra_titulo.hpp"

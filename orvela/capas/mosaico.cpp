@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/geometria.hpp"
-#include "orvela/base/numeros.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/imagem/geometria.hpp"
+#include "orvela/base/sistema/numeros.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "orvela/capas/mosaico_interno.hpp"
 #include "orvela/fotos/imagens.hpp"

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "orvela/base/imagem.hpp"
+#include "orvela/base/imagem/imagem.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "orvela/paginas/tema.hpp"
 

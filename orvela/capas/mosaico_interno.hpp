@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/imagem.hpp"
+#include "orvela/base/imagem/imagem.hpp"
 #include "orvela/capas/enquadramento.hpp"
 
 namespace orvela {

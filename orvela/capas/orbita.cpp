@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/numeros.hpp"
-#include "orvela/base/reamostragem.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/numeros.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
 
 namespace orvela {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/geometria.hpp"
-#include "orvela/base/imagem.hpp"
+#include "orvela/base/imagem/geometria.hpp"
+#include "orvela/base/imagem/imagem.hpp"
 #include "orvela/plano/modelos.hpp"
 
 namespace orvela {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "orvela/base/texto.hpp"
+#include "orvela/base/texto/texto.hpp"
 
 namespace orvela {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/imagem.hpp"
+#include "orvela/base/imagem/imagem.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "orvela/paginas/texto_capa.hpp"
 

@@ -11,12 +11,12 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/paralelo.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/reamostragem.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/paralelo.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/fotos/imagens_interno.hpp"
 
 namespace orvela {

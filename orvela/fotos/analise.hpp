@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/imagem.hpp"
+#include "orvela/base/imagem/imagem.hpp"
 #include "orvela/fotos/captura.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/fotos/foto_medida.hpp"
-#include "orvela/base/progresso.hpp"
+#include "orvela/base/sistema/progresso.hpp"
 
 namespace orvela {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "orvela/base/cache_lru.hpp"
+#include "orvela/base/sistema/cache_lru.hpp"
 
 namespace orvela {
 

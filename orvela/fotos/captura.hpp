@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/fotos/imagens.hpp"
 
 namespace orvela {

@@ -1,6 +1,6 @@
 #include "orvela/fotos/foto_medida.hpp"
 
-#include "orvela/base/numeros.hpp"
+#include "orvela/base/sistema/numeros.hpp"
 
 namespace {
 

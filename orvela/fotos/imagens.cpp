@@ -9,9 +9,9 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/reamostragem.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/fotos/analise.hpp"
 #include "orvela/fotos/raw.hpp"
 #include "orvela/fotos/retencao_interno.hpp"

@@ -8,8 +8,8 @@
 
 #include <map>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/imagem.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/imagem/imagem.hpp"
 #include "orvela/fotos/caches.hpp"
 
 namespace orvela {

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/fotos/raw_interno.hpp"
 
 namespace orvela::raw {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "orvela/base/cache_lru.hpp"
+#include "orvela/base/sistema/cache_lru.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "orvela/fotos/caches.hpp"
 #include "orvela/paginas/caches.hpp"

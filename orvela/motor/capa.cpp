@@ -1,4 +1,4 @@
-#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/motor/capa_interno.hpp"
 
 #include <algorithm>
@@ -8,10 +8,10 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "orvela/base/paralelo.hpp"
-#include "orvela/base/reamostragem.hpp"
-#include "orvela/base/texto.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/paralelo.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
+#include "orvela/base/texto/texto.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/capas/mosaico.hpp"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/capas/identidade_capa.hpp"
 #include "orvela/fotos/imagens.hpp"

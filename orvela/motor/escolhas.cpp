@@ -11,11 +11,11 @@
 #include <set>
 #include <system_error>
 
-#include "orvela/base/arquivo_atomico.hpp"
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/pdf.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/sistema/arquivo_atomico.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/paginas/documento.hpp"
 
 namespace orvela {

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
 #include "orvela/motor/renderizacao.hpp"

@@ -2,7 +2,7 @@
 // Exporting a plan: every photograph encoded, the cover and the pages drawn into a
 // temporary PDF beside the destination, the finished file reopened and validated,
 // and only then published under the destination's publication lock.
-#include "orvela/base/progresso.hpp"
+#include "orvela/base/sistema/progresso.hpp"
 #include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/paralelo.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/paralelo.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/fotos/captura.hpp"
 #include "orvela/fotos/imagens.hpp"

@@ -4,7 +4,7 @@
 // optional cover. No editorial plan is made. Photographs are decoded on several
 // threads, once each, at the reduced size their card needs; the PDF is published
 // like every export (sibling temporary file, validation, destination lock).
-#include "orvela/base/progresso.hpp"
+#include "orvela/base/sistema/progresso.hpp"
 #include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/projeto/config.hpp"

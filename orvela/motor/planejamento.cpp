@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/plano/compositor.hpp"
 #include "orvela/fotos/imagens.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // Planning: a session folder becomes a validated editorial plan, with the measured
 // photographs and the per-file failures.
-#include "orvela/base/progresso.hpp"
+#include "orvela/base/sistema/progresso.hpp"
 #include "orvela/fotos/analise.hpp"
 #include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"

@@ -6,8 +6,8 @@
 #include <map>
 #include <system_error>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/paginas/tema.hpp"
 
 namespace orvela {

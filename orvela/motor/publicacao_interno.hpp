@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/arquivo_atomico.hpp"
+#include "orvela/base/sistema/arquivo_atomico.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/tema.hpp"
 

@@ -1,4 +1,4 @@
-#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
 
@@ -10,10 +10,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/paralelo.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/paralelo.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"

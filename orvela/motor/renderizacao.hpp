@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/progresso.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/progresso.hpp"
 #include "orvela/fotos/analise.hpp"
 #include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"

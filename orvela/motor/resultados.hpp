@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/imagem.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/imagem/imagem.hpp"
 #include "orvela/capas/registros.hpp"
 #include "orvela/fotos/captura.hpp"
 #include "orvela/fotos/foto_medida.hpp"

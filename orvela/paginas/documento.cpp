@@ -11,12 +11,12 @@
 #include <system_error>
 #include <utility>
 
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/contagem.hpp"
-#include "orvela/base/texto.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/recursos.hpp"
-#include "orvela/base/resumos.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/texto/contagem.hpp"
+#include "orvela/base/texto/texto.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/recursos.hpp"
+#include "orvela/base/sistema/resumos.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/folha_contato.hpp"
 #include "orvela/plano/templates.hpp"

@@ -16,10 +16,10 @@
 #include <variant>
 #include <vector>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/geometria.hpp"
-#include "orvela/base/imagem.hpp"
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/imagem/geometria.hpp"
+#include "orvela/base/imagem/imagem.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/paginas/regra_titulo.hpp"
 #include "orvela/paginas/tema.hpp"

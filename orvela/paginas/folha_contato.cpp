@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 

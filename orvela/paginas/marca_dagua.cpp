@@ -9,13 +9,13 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/cache_lru.hpp"
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/numeros.hpp"
-#include "orvela/base/reamostragem.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/sistema/cache_lru.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/numeros.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
 
 namespace orvela {

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "orvela/base/cache_lru.hpp"
-#include "orvela/base/imagem.hpp"
-#include "orvela/base/texto_raster.hpp"
+#include "orvela/base/sistema/cache_lru.hpp"
+#include "orvela/base/imagem/imagem.hpp"
+#include "orvela/base/texto/texto_raster.hpp"
 #include "orvela/paginas/tema.hpp"
 
 namespace orvela {

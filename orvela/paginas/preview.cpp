@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/resumos.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/resumos.hpp"
 #include "orvela/plano/templates.hpp"
 
 namespace orvela {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/contagem.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/texto/contagem.hpp"
+#include "orvela/base/texto/texto.hpp"
 
 namespace orvela {
 

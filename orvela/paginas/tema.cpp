@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/texto/texto.hpp"
 
 namespace orvela {
 

@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "orvela/base/modelagem.hpp"
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/texto/modelagem.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/paginas/tema.hpp"
 
 namespace orvela {

@@ -7,8 +7,8 @@
 #include <set>
 #include <tuple>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/resumos.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/resumos.hpp"
 #include "orvela/plano/templates.hpp"
 #include "orvela/plano/templates_interno.hpp"
 

@@ -11,8 +11,8 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/plano/pesos_capa.hpp"
 #include "orvela/plano/templates.hpp"
 #include "orvela/plano/templates_interno.hpp"

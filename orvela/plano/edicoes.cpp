@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/plano/ciclo_paginas_interno.hpp"
 #include "orvela/plano/compositor_interno.hpp"
 #include "orvela/plano/compositor.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/numeros.hpp"
+#include "orvela/base/sistema/numeros.hpp"
 #include "orvela/fotos/foto_medida.hpp"
 #include "orvela/plano/valores.hpp"
 

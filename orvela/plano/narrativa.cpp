@@ -7,7 +7,7 @@
 #include <set>
 #include <tuple>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 

@@ -1,7 +1,7 @@
 #include "orvela/plano/templates.hpp"
 #include "orvela/plano/templates_interno.hpp"
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 

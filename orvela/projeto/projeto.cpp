@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <variant>
 
-#include "orvela/base/arquivo_atomico.hpp"
-#include "orvela/base/arquivos.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/sistema/arquivo_atomico.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/plano/templates.hpp"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/plano/compositor.hpp"
 
 namespace orvela {

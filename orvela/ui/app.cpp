@@ -8,7 +8,7 @@
 #include <QTranslator>
 #include <memory>
 
-#include "orvela/base/recursos.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 #include "orvela/ui/main_window.hpp"
 
 namespace orvela {

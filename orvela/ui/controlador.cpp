@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/recursos.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/motor/exportacao.hpp"

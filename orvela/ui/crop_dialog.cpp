@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/numeros.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/numeros.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/segundo_plano.hpp"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/geometria.hpp"
+#include "orvela/base/imagem/geometria.hpp"
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "orvela/motor/caches.hpp"

@@ -31,7 +31,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "orvela/base/recursos.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 #include "orvela/ui/cover_dialog.hpp"
 #include "orvela/ui/crop_dialog.hpp"
 #include "orvela/ui/diagnostics.hpp"

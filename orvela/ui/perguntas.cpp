@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "orvela/base/recursos.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 
 namespace orvela::ui {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "orvela/base/recursos.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 #include "orvela/paginas/tema.hpp"
 
 namespace orvela::ui {

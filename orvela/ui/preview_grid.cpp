@@ -29,7 +29,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/edicoes.hpp"
 #include "orvela/plano/templates.hpp"

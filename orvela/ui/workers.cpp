@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "orvela/base/progresso.hpp"
+#include "orvela/base/sistema/progresso.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/projeto/config.hpp"
 #include "orvela/motor/escolhas.hpp"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 
 namespace orvela::teste {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 

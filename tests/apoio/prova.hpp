@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/pdf_interno.hpp"
+#include "orvela/base/pdf/pdf_interno.hpp"
 #include "orvela/paginas/documento.hpp"
 
 namespace orvela::teste {

@@ -3,8 +3,8 @@
 // drawn over it, each in its font file, at its size and baseline.
 #include <cmath>
 
-#include "orvela/base/texto.hpp"
-#include "orvela/base/texto_raster.hpp"
+#include "orvela/base/texto/texto.hpp"
+#include "orvela/base/texto/texto_raster.hpp"
 #include "orvela/capas/registros.hpp"
 
 namespace orvela::teste {

@@ -9,9 +9,9 @@
 #include <functional>
 #include <limits>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/recursos.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/capas/apoio_capas.hpp"
 

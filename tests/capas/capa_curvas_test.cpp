@@ -11,8 +11,8 @@
 #include <functional>
 #include <limits>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/erros.hpp"
 

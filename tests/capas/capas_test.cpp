@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 namespace {

@@ -12,9 +12,9 @@
 #include <limits>
 #include <thread>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/reamostragem.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"

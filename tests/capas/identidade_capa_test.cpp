@@ -6,8 +6,8 @@
 #include <fstream>
 #include <functional>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace orvela {

@@ -9,7 +9,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/capas/mosaico.hpp"
 #include "orvela/capas/mosaico_interno.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "tests/apoio/apoio.hpp"
 

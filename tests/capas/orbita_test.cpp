@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "tests/cli/ponta_a_ponta.hpp"
 

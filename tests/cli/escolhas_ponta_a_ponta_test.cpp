@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "tests/apoio/prova.hpp"
 #include "tests/cli/ponta_a_ponta.hpp"
 #include "tests/paginas/apoio_pdf.hpp"

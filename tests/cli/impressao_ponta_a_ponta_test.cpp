@@ -7,7 +7,7 @@
 #include <map>
 #include <regex>
 
-#include "orvela/base/gestao_cor_interno.hpp"
+#include "orvela/base/imagem/gestao_cor_interno.hpp"
 #include "tests/cli/ponta_a_ponta.hpp"
 #include "tests/fotos/gerador.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "cli/linha_de_comando.hpp"
 #include "cli/linha_de_comando_interno.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"
 #include "tests/apoio/erros.hpp"

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/imagem.hpp"
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/imagem/imagem.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"
 

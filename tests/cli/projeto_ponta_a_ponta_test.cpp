@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/plano/edicoes.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "tests/cli/ponta_a_ponta.hpp"

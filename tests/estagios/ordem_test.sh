@@ -17,7 +17,7 @@ falhas=0
 for i in "${!estagios[@]}"; do
   estagio=${estagios[$i]}
   # the first public header, in name order, stands for the stage
-  cabecalho=$(cd "$fonte" && ls orvela/"$estagio"/*.hpp | grep -v '_interno\.hpp$' | sort | head -n 1)
+  cabecalho=$(cd "$fonte" && find orvela/"$estagio" -name '*.hpp' | grep -v '_interno\.hpp$' | sort | head -n 1)
   if ! compila "$estagio" "$cabecalho"; then
     echo "FALHOU: $cabecalho não compila a partir de $estagio" >&2; falhas=1
   fi
@@ -28,4 +28,10 @@ for i in "${!estagios[@]}"; do
     fi
   fi
 done
+# A ".." in an include would climb out of a stage's root and past the wall.
+subidas=$(cd "$fonte" && grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<][^">]*\.\.' \
+  orvela cli tests tools bench fuzz 2>/dev/null)
+if [ -n "$subidas" ]; then
+  echo "FALHOU: inclusões com \"..\":" >&2; echo "$subidas" >&2; falhas=1
+fi
 exit $falhas

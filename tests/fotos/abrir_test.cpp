@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/fotos/analise.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"

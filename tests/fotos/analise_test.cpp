@@ -6,7 +6,7 @@
 #include <fstream>
 #include <tuple>
 
-#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace orvela {

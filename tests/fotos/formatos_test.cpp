@@ -1,8 +1,8 @@
 // PNG, TIFF and WebP variants decode to the right pixels and refuse absurd sizes.
 #include <gtest/gtest.h>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/gestao_cor_interno.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/imagem/gestao_cor_interno.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/fotos/gerador.hpp"

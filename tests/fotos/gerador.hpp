@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/jpeg_apoio.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/imagem/jpeg_apoio.hpp"
 
 namespace orvela::teste {
 

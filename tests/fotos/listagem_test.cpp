@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/fotos/imagens_interno.hpp"
 #include "tests/apoio/apoio.hpp"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <random>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/fotos/raw_interno.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "tests/apoio/apoio.hpp"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/planejamento.hpp"

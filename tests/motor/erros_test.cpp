@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "cli/linha_de_comando_interno.hpp"
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/capas/enquadramento_interno.hpp"
 #include "orvela/capas/identidade_capa.hpp"
 #include "orvela/fotos/imagens.hpp"

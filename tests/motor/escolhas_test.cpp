@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/pdf_interno.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/pdf/pdf_interno.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/plano/templates.hpp"
 #include "tests/apoio/apoio.hpp"

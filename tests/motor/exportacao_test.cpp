@@ -8,9 +8,9 @@
 #include <thread>
 #include <tuple>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
 #include "tests/apoio/apoio.hpp"

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <tuple>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/folha_contato_interno.hpp"
 #include "tests/apoio/apoio.hpp"

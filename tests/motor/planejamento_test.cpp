@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "orvela/base/codecs.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/plano/compositor.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/erros.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/paralelo.hpp"
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/sistema/paralelo.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/projeto/projeto.hpp"

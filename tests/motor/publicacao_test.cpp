@@ -13,8 +13,8 @@
 #include <system_error>
 #include <thread>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
 

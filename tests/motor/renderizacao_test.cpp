@@ -12,8 +12,8 @@
 #include <fstream>
 #include <tuple>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/pdf.hpp"
-#include "orvela/base/pdf_interno.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/pdf/pdf_interno.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/tipografia.hpp"
 #include "orvela/paginas/tipografia_interno.hpp"

@@ -1,5 +1,5 @@
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/documento_interno.hpp"
 

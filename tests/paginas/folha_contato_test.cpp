@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/paginas/apoio_pdf.hpp"
 #include "tests/apoio/erros.hpp"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <limits>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/paginas/marca_dagua_interno.hpp"
 #include "tests/apoio/apoio.hpp"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "orvela/base/resumos.hpp"
+#include "orvela/base/sistema/resumos.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/paginas/apoio_pdf.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/texto.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/texto/texto.hpp"
 
 namespace orvela {
 namespace {

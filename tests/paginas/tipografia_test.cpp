@@ -9,7 +9,7 @@
 #include <fstream>
 #include <regex>
 
-#include "orvela/base/texto.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/paginas/apoio_pdf.hpp"
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <set>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/plano/templates.hpp"
 #include "tests/apoio/erros.hpp"
 

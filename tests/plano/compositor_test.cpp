@@ -9,7 +9,7 @@
 #include <set>
 #include <tuple>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/plano/templates.hpp"
 #include "orvela/plano/narrativa_interno.hpp"

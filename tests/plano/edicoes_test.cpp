@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/plano/compositor.hpp"
 
 namespace orvela {

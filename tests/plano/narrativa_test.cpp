@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 namespace {

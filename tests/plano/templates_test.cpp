@@ -7,7 +7,7 @@
 #include <cmath>
 #include <map>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 namespace {

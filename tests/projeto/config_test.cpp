@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "orvela/base/erros.hpp"
-#include "orvela/base/progresso.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/progresso.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/erros.hpp"

@@ -10,7 +10,7 @@
 #include <limits>
 #include <sstream>
 
-#include "orvela/base/texto.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/erros.hpp"
 

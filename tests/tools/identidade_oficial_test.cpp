@@ -6,9 +6,9 @@
 #include <iterator>
 #include <vector>
 
-#include "orvela/base/codecs.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/recursos.hpp"
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 #include "tools/identidade_oficial.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/erros.hpp"

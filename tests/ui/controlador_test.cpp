@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "cli/linha_de_comando.hpp"
-#include "orvela/base/erros.hpp"
-#include "orvela/base/pdf.hpp"
+#include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/ui/controlador.hpp"

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <fstream>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/ui/tela.hpp"
 #include "tests/apoio/apoio.hpp"

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/main_window.hpp"

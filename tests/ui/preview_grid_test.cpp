@@ -7,7 +7,7 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/ui/preview_grid.hpp"
 
 using namespace orvela;

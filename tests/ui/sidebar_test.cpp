@@ -14,7 +14,7 @@
 #include <QSlider>
 #include <QTest>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/ui/sidebar.hpp"
 
 using namespace orvela;

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "orvela/base/erros.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/ui/workers.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"

@@ -1,0 +1,175 @@
+// The document's form: the Fields array check boxes are written into, and the
+// walk that reads the check boxes of a file back.
+#include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/pdf/pdf_interno.hpp"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orvela::pdf {
+
+pdf_obj* DocumentoPdf::campos_do_formulario() {
+    exigir_aberto(doc_);
+    if (campos_) return campos_.get();
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    pdf_obj* campos = nullptr;
+    protegido(c, [&] {
+        pdf_obj* raiz = pdf_dict_get(c, pdf_trailer(c, d), PDF_NAME(Root));
+        pdf_obj* formulario = pdf_add_new_dict(c, d, 3);
+        fz_try(c) {
+            campos = pdf_dict_put_array(c, formulario, PDF_NAME(Fields), 16);
+            pdf_keep_obj(c, campos);
+            // Every field carries its appearances: readers draw those and make none.
+            pdf_dict_puts(c, formulario, "NeedAppearances", PDF_FALSE);
+            pdf_dict_put(c, raiz, PDF_NAME(AcroForm), formulario);
+        }
+        fz_always(c) { pdf_drop_obj(c, formulario); }
+        fz_catch(c) { fz_rethrow(c); }
+    });
+    campos_ = Obj(ctx_, campos);
+    return campos;
+}
+
+namespace {
+
+// The form's walk: every object once, never deeper or longer than a real form.
+constexpr int PROFUNDIDADE_MAXIMA_FORMULARIO = 32;
+constexpr std::size_t NOS_MAXIMOS_FORMULARIO = 200000;
+
+// Each read is a MuPDF call of its own under `protegido`, so that an error in a
+// broken file (an object that does not resolve) never jumps over the walk's own
+// C++ values; the pointers are borrowed from the open document.
+struct PercursoFormulario {
+    fz_context* c;
+    std::set<int> vistos;
+    std::size_t nos = 0;
+    std::vector<CampoMarcavel> campos;
+
+    pdf_obj* chave(pdf_obj* dicionario, pdf_obj* nome) {
+        pdf_obj* r = nullptr;
+        protegido(c, [&] { r = pdf_is_dict(c, dicionario) ? pdf_dict_get(c, dicionario, nome) : nullptr; });
+        return r;
+    }
+    pdf_obj* caminho(pdf_obj* dicionario, const char* trilha) {
+        pdf_obj* r = nullptr;
+        protegido(c, [&] { r = pdf_dict_getp(c, dicionario, trilha); });
+        return r;
+    }
+    int tamanho(pdf_obj* lista) {
+        int n = 0;
+        protegido(c, [&] { n = pdf_array_len(c, lista); });
+        return n;
+    }
+    pdf_obj* item(pdf_obj* lista, int i) {
+        pdf_obj* r = nullptr;
+        protegido(c, [&] { r = pdf_array_get(c, lista, i); });
+        return r;
+    }
+    bool dicionario(pdf_obj* obj) {
+        bool sim = false;
+        protegido(c, [&] { sim = pdf_is_dict(c, obj); });
+        return sim;
+    }
+    std::string nome(pdf_obj* obj) {
+        const char* n = "";
+        protegido(c, [&] { n = pdf_to_name(c, obj); });
+        return n;
+    }
+    std::string texto(pdf_obj* obj) {
+        const char* t = "";
+        protegido(c, [&] { t = pdf_to_text_string(c, obj); });
+        return t ? t : "";
+    }
+    int inteiro(pdf_obj* obj) {
+        int v = 0;
+        protegido(c, [&] { v = pdf_to_int(c, obj); });
+        return v;
+    }
+    // Counts the node and tells whether it was walked already (or the walk is long enough).
+    bool ja_visto(pdf_obj* obj) {
+        if (++nos > NOS_MAXIMOS_FORMULARIO) return true;
+        int numero = 0;
+        protegido(c, [&] { numero = pdf_is_indirect(c, obj) ? pdf_to_num(c, obj) : 0; });
+        return numero != 0 && !vistos.insert(numero).second;
+    }
+
+    // The appearance states of a widget other than "Off".
+    void estados_do_widget(pdf_obj* widget, std::vector<std::string>& estados) {
+        pdf_obj* normal = caminho(widget, "AP/N");
+        if (!dicionario(normal)) return;
+        int n = 0;
+        protegido(c, [&] { n = pdf_dict_len(c, normal); });
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* k = nullptr;
+            protegido(c, [&] { k = pdf_dict_get_key(c, normal, i); });
+            const std::string estado = nome(k);
+            if (!estado.empty() && estado != "Off" &&
+                std::find(estados.begin(), estados.end(), estado) == estados.end())
+                estados.push_back(estado);
+        }
+    }
+
+    std::string estado_ligado(pdf_obj* widget) {
+        const std::string estado = nome(chave(widget, PDF_NAME(AS)));
+        return estado == "Off" ? std::string() : estado;
+    }
+
+    // A field node with its inherited type, flags and value. A node whose kids
+    // have no names of their own is a terminal field whose kids are its widgets.
+    void campo(pdf_obj* no, const std::string& prefixo, pdf_obj* tipo, pdf_obj* flags, pdf_obj* valor,
+               int profundidade) {
+        if (profundidade > PROFUNDIDADE_MAXIMA_FORMULARIO || !dicionario(no) || ja_visto(no)) return;
+        if (pdf_obj* t = chave(no, PDF_NAME(FT))) tipo = t;
+        if (pdf_obj* f = chave(no, PDF_NAME(Ff))) flags = f;
+        if (pdf_obj* v = chave(no, PDF_NAME(V))) valor = v;
+        std::string completo = prefixo;
+        if (pdf_obj* t = chave(no, PDF_NAME(T)))
+            completo = prefixo.empty() ? texto(t) : prefixo + "." + texto(t);
+
+        pdf_obj* filhos = chave(no, PDF_NAME(Kids));
+        const int n = std::min(tamanho(filhos), static_cast<int>(NOS_MAXIMOS_FORMULARIO));
+        bool filhos_sao_campos = false;
+        for (int i = 0; i < n && !filhos_sao_campos; ++i)
+            filhos_sao_campos = chave(item(filhos, i), PDF_NAME(T)) != nullptr;
+        if (filhos_sao_campos) {
+            for (int i = 0; i < n; ++i) campo(item(filhos, i), completo, tipo, flags, valor, profundidade + 1);
+            return;
+        }
+
+        // Check boxes only: radio buttons and push buttons are buttons too.
+        constexpr int RADIO = 1 << 15, BOTAO = 1 << 16;
+        if (nome(tipo) != "Btn" || (inteiro(flags) & (RADIO | BOTAO))) return;
+        CampoMarcavel lido{completo, {}, nome(valor)};
+        estados_do_widget(no, lido.estados);
+        // A value kept only in the widget's state, as some writers leave it.
+        if (!valor) lido.valor = estado_ligado(no);
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* widget = item(filhos, i);
+            if (!dicionario(widget) || ja_visto(widget)) continue;
+            estados_do_widget(widget, lido.estados);
+            if (!valor && lido.valor.empty()) lido.valor = estado_ligado(widget);
+        }
+        campos.push_back(std::move(lido));
+    }
+};
+
+}  // namespace
+
+std::vector<CampoMarcavel> DocumentoPdf::caixas_de_marcar() {
+    exigir_aberto(doc_);
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    PercursoFormulario percurso{c, {}, 0, {}};
+    pdf_obj* trailer = nullptr;
+    protegido(c, [&] { trailer = pdf_trailer(c, d); });
+    pdf_obj* campos = percurso.caminho(trailer, "Root/AcroForm/Fields");
+    const int n = percurso.tamanho(campos);
+    for (int i = 0; i < n && percurso.nos <= NOS_MAXIMOS_FORMULARIO; ++i)
+        percurso.campo(percurso.item(campos, i), "", nullptr, nullptr, nullptr, 0);
+    return std::move(percurso.campos);
+}
+
+}  // namespace orvela::pdf

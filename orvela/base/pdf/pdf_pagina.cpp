@@ -1,0 +1,187 @@
+#include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/pdf/pdf_interno.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace orvela::pdf {
+
+std::string num(double valor) {
+    if (!std::isfinite(valor)) valor = 0.0;
+    char texto[64];
+    int n = std::snprintf(texto, sizeof texto, "%.4f", valor);
+    n = std::clamp(n, 0, static_cast<int>(sizeof texto) - 1);
+    // "%.4f" always writes a point: trailing zeros go, then a bare point.
+    while (n > 0 && texto[n - 1] == '0') --n;
+    if (n > 0 && texto[n - 1] == '.') --n;
+    const std::string_view s(texto, static_cast<std::size_t>(n));
+    if (s.empty() || s == "-0") return "0";
+    return std::string(s);
+}
+
+PaginaPdf::PaginaPdf(DocumentoPdf& doc, int indice, double largura, double altura, double sangria,
+                     Obj objeto, Obj recursos, Obj conteudo_ref)
+    : doc_(&doc),
+      indice_(indice),
+      largura_(largura),
+      altura_(altura),
+      sangria_(sangria),
+      objeto_(std::move(objeto)),
+      recursos_(std::move(recursos)),
+      conteudo_ref_(std::move(conteudo_ref)),
+      conteudo_(doc.contexto(), 1024) {}
+
+void PaginaPdf::conteudo(std::string_view operadores) {
+    conteudo_.anexar(operadores);
+    conteudo_.anexar("\n");
+    sujo_ = true;
+}
+
+pdf_obj* PaginaPdf::subdicionario(const char* nome) {
+    fz_context* c = doc_->contexto()->get();
+    pdf_obj* recursos = recursos_.get();
+    pdf_obj* sub = nullptr;
+    protegido(c, [&] {
+        sub = pdf_dict_gets(c, recursos, nome);
+        if (!sub) {
+            pdf_obj* chave = pdf_new_name(c, nome);
+            fz_try(c) { sub = pdf_dict_put_dict(c, recursos, chave, 4); }
+            fz_always(c) { pdf_drop_obj(c, chave); }
+            fz_catch(c) { fz_rethrow(c); }
+        }
+    });
+    return sub;
+}
+
+void PaginaPdf::definir_fonte(const std::string& nome, const Obj& fonte) {
+    pdf_obj* fontes = subdicionario("Font");
+    fz_context* c = doc_->contexto()->get();
+    const char* n = nome.c_str();
+    pdf_obj* f = fonte.get();
+    protegido(c, [&] { pdf_dict_puts(c, fontes, n, f); });
+}
+
+bool PaginaPdf::tem_fonte(const std::string& nome) const {
+    fz_context* c = doc_->contexto()->get();
+    pdf_obj* recursos = recursos_.get();
+    const char* n = nome.c_str();
+    bool tem = false;
+    protegido(c, [&] {
+        pdf_obj* fontes = pdf_dict_gets(c, recursos, "Font");
+        tem = fontes && pdf_dict_gets(c, fontes, n) != nullptr;
+    });
+    return tem;
+}
+
+std::string PaginaPdf::usar_imagem(const Obj& imagem) {
+    pdf_obj* xobjetos = subdicionario("XObject");
+    const std::string nome = "Im" + std::to_string(proxima_imagem_++);
+    fz_context* c = doc_->contexto()->get();
+    const char* n = nome.c_str();
+    pdf_obj* im = imagem.get();
+    protegido(c, [&] { pdf_dict_puts(c, xobjetos, n, im); });
+    return nome;
+}
+
+std::string PaginaPdf::estado_grafico(double opacidade_preenchimento, double opacidade_traco) {
+    const auto chave = std::make_pair(std::lround(opacidade_preenchimento * 10000),
+                                      std::lround(opacidade_traco * 10000));
+    if (auto achado = estados_.find(chave); achado != estados_.end()) return achado->second;
+
+    pdf_obj* estados = subdicionario("ExtGState");
+    const std::string nome = "GS" + std::to_string(proximo_estado_++);
+    fz_context* c = doc_->contexto()->get();
+    pdf_document* d = doc_->get();
+    const char* n = nome.c_str();
+    const double ca = chave.first / 10000.0;
+    const double CA = chave.second / 10000.0;
+    protegido(c, [&] {
+        pdf_obj* gs = pdf_new_dict(c, d, 3);
+        fz_try(c) {
+            pdf_dict_put(c, gs, PDF_NAME(Type), PDF_NAME(ExtGState));
+            pdf_dict_put_real(c, gs, PDF_NAME(ca), ca);
+            pdf_dict_put_real(c, gs, PDF_NAME(CA), CA);
+            pdf_dict_puts_drop(c, estados, n, pdf_add_object(c, d, gs));
+        }
+        fz_always(c) { pdf_drop_obj(c, gs); }
+        fz_catch(c) { fz_rethrow(c); }
+    });
+    estados_.emplace(chave, nome);
+    return nome;
+}
+
+void PaginaPdf::caixa_de_marcar(const CaixaDeMarcar& caixa) {
+    DocumentoPdf& doc = *doc_;
+    pdf_obj* campos = doc.campos_do_formulario();
+    fz_context* c = doc.contexto()->get();
+    pdf_document* d = doc.get();
+    pdf_obj* pagina = objeto_.get();
+    // Annotations live in the page's own space, outside the bleed's shift of the content.
+    const float x0 = static_cast<float>(caixa.caixa.x0 + sangria_);
+    const float x1 = static_cast<float>(caixa.caixa.x1 + sangria_);
+    const float y0 = static_cast<float>(y_pdf(caixa.caixa.y1) + sangria_);
+    const float y1 = static_cast<float>(y_pdf(caixa.caixa.y0) + sangria_);
+    const fz_rect limites{0, 0, x1 - x0, y1 - y0};
+    Buffer marcada(doc.contexto(), reinterpret_cast<const std::uint8_t*>(caixa.marcada.data()),
+                   caixa.marcada.size());
+    Buffer desmarcada(doc.contexto(), reinterpret_cast<const std::uint8_t*>(caixa.desmarcada.data()),
+                      caixa.desmarcada.size());
+    fz_buffer* bm = nativo(marcada.get());
+    fz_buffer* bd = nativo(desmarcada.get());
+    const char* nome = caixa.nome.c_str();
+    const char* dica = caixa.dica.c_str();
+    const char* estado = caixa.estado.c_str();
+    protegido(c, [&] {
+        pdf_obj* recursos = nullptr;
+        pdf_obj* campo = nullptr;
+        pdf_obj* ref = nullptr;
+        fz_var(recursos);
+        fz_var(campo);
+        fz_var(ref);
+        fz_try(c) {
+            recursos = pdf_new_dict(c, d, 1);
+            pdf_obj* ap = pdf_new_dict(c, d, 2);
+            campo = pdf_new_dict(c, d, 12);
+            pdf_dict_put_drop(c, campo, PDF_NAME(AP), ap);
+            pdf_obj* normal = pdf_dict_put_dict(c, ap, PDF_NAME(N), 2);
+            pdf_dict_puts_drop(c, normal, estado, pdf_new_xobject(c, d, limites, fz_identity, recursos, bm));
+            pdf_dict_put_drop(c, normal, PDF_NAME(Off), pdf_new_xobject(c, d, limites, fz_identity, recursos, bd));
+            pdf_dict_put(c, campo, PDF_NAME(Type), PDF_NAME(Annot));
+            pdf_dict_put(c, campo, PDF_NAME(Subtype), PDF_NAME(Widget));
+            pdf_dict_put(c, campo, PDF_NAME(FT), PDF_NAME(Btn));
+            pdf_dict_put_text_string(c, campo, PDF_NAME(T), nome);
+            pdf_dict_put_text_string(c, campo, PDF_NAME(TU), dica);
+            pdf_dict_put(c, campo, PDF_NAME(V), PDF_NAME(Off));
+            pdf_dict_put(c, campo, PDF_NAME(AS), PDF_NAME(Off));
+            pdf_dict_put_int(c, campo, PDF_NAME(F), 4);  // printed, like the code beside it
+            pdf_dict_put_rect(c, campo, PDF_NAME(Rect), fz_make_rect(x0, y0, x1, y1));
+            pdf_dict_put(c, campo, PDF_NAME(P), pagina);
+            ref = pdf_add_object(c, d, campo);
+            pdf_array_push(c, campos, ref);
+            pdf_obj* anotacoes = pdf_dict_get(c, pagina, PDF_NAME(Annots));
+            if (!anotacoes) anotacoes = pdf_dict_put_array(c, pagina, PDF_NAME(Annots), 4);
+            pdf_array_push(c, anotacoes, ref);
+        }
+        fz_always(c) {
+            pdf_drop_obj(c, recursos);
+            pdf_drop_obj(c, campo);
+            pdf_drop_obj(c, ref);
+        }
+        fz_catch(c) { fz_rethrow(c); }
+    });
+}
+
+void PaginaPdf::gravar() {
+    if (!sujo_) return;
+    fz_context* c = doc_->contexto()->get();
+    pdf_document* d = doc_->get();
+    pdf_obj* ref = conteudo_ref_.get();
+    fz_buffer* b = nativo(conteudo_.get());
+    protegido(c, [&] { pdf_update_stream(c, d, ref, b, 0); });
+    sujo_ = false;
+}
+
+}  // namespace orvela::pdf
