@@ -25,8 +25,12 @@ std::vector<PhotoInfo> sessao(int n, bool so_quadradas) {
         x ^= x << 17;
         const auto [w, h] = so_quadradas ? std::pair(512, 512) : formatos[(x >> 3) % 4];
         const std::string id = "sessao/IMG_" + std::to_string(10000 + i) + ".jpg";
-        fotos.push_back(PhotoInfo{.id = id, .path = id, .label = id.substr(7, 9), .width = w,
-                                  .height = h, .index = i,
+        fotos.push_back(PhotoInfo{.id = id,
+                                  .path = id,
+                                  .label = id.substr(7, 9),
+                                  .width = w,
+                                  .height = h,
+                                  .index = i,
                                   .sharpness = static_cast<double>((x >> 8) % 100) / 100.0,
                                   .exposure = static_cast<double>((x >> 16) % 100) / 100.0,
                                   .density = static_cast<double>((x >> 24) % 100) / 100.0,

@@ -21,7 +21,9 @@ const std::string& foto_sintetica() {
         for (int y = 0; y < img.altura(); ++y) {
             std::uint8_t* p = img.linha(y);
             for (int x = 0; x < img.largura(); ++x, p += 3) {
-                const unsigned ruido = (static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u) >> 27;
+                const unsigned ruido =
+                    (static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u) >>
+                    27;
                 p[0] = static_cast<std::uint8_t>(x / 24 + ruido);
                 p[1] = static_cast<std::uint8_t>(y / 16 + ruido);
                 p[2] = static_cast<std::uint8_t>(128 + 100 * std::sin((x + y) * 0.003));
@@ -30,7 +32,8 @@ const std::string& foto_sintetica() {
         const Bytes jpeg = codificar_jpeg(img, 92);
         const auto arquivo = std::filesystem::temp_directory_path() / "orvela-bench-24mp.jpg";
         std::ofstream(arquivo, std::ios::binary)
-            .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+            .write(reinterpret_cast<const char*>(jpeg.data()),
+                   static_cast<std::streamsize>(jpeg.size()));
         return arquivo.string();
     }();
     return caminho;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "orvela/base/imagem/codecs.hpp"
-#include "orvela/paginas/documento.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/preview.hpp"
 #include "orvela/plano/templates.hpp"
 
@@ -39,11 +39,13 @@ BookPlan plano_de_20(MapaAssets& mapa) {
     for (const RenderAsset& a : assets) mapa.emplace(a.id(), a);
     const char* modelos[] = {"single-full", "pair-asymmetric-left", "quad-grid", "pair-portraits",
                              "single-landscape"};
-    BookPlan plano{.seed = 1, .mode = Modo::prova, .cover_photo_ids = {assets[0].id()}, .pages = {}};
+    BookPlan plano{
+        .seed = 1, .mode = Modo::prova, .cover_photo_ids = {assets[0].id()}, .pages = {}};
     std::size_t proxima = 0;
     for (int n = 1; n <= 20; ++n) {
         const Template& t = template_por_id(modelos[(n - 1) % 5]);
-        PagePlan pagina{.number = n, .template_id = t.id(), .photo_ids = {}, .role = PapelPagina::sequencia};
+        PagePlan pagina{
+            .number = n, .template_id = t.id(), .photo_ids = {}, .role = PapelPagina::sequencia};
         for (std::size_t i = 0; i < t.slots().size(); ++i)
             pagina.photo_ids.push_back(assets[proxima++ % assets.size()].id());
         plano.pages.push_back(std::move(pagina));
@@ -62,9 +64,9 @@ void BM_ProvaDe20Paginas(benchmark::State& state) {
         doc.salvar(destino);
     }
     std::filesystem::remove(destino);
-    state.counters["s_por_pagina"] = benchmark::Counter(
-        20.0 * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_por_pagina"] =
+        benchmark::Counter(20.0 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ProvaDe20Paginas)->Unit(benchmark::kMillisecond)->UseRealTime();
 

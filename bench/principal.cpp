@@ -21,7 +21,8 @@ namespace {
 
 using namespace orvela;
 
-template <class F> double cronometrar(F&& f) {
+template <class F>
+double cronometrar(F&& f) {
     const auto inicio = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();

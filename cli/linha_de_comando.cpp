@@ -13,16 +13,16 @@
 #include <limits>
 
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 #include "orvela/base/texto/contagem.hpp"
 #include "orvela/base/texto/texto.hpp"
-#include "orvela/fotos/imagens.hpp"
 #include "orvela/capas/estilo_capa.hpp"
-#include "orvela/projeto/projeto.hpp"
+#include "orvela/fotos/imagens.hpp"
 #include "orvela/motor/escolhas.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
-#include "orvela/base/sistema/recursos.hpp"
+#include "orvela/projeto/projeto.hpp"
 
 namespace orvela::cli {
 
@@ -56,7 +56,8 @@ std::optional<std::int64_t> ler_inteiro(const std::string& valor) {
     if (digitos.empty()) return std::nullopt;
     if (negativo) digitos.insert(digitos.begin(), '-');
     std::int64_t numero = 0;
-    const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), numero);
+    const auto [fim, erro] =
+        std::from_chars(digitos.data(), digitos.data() + digitos.size(), numero);
     if (erro != std::errc() || fim != digitos.data() + digitos.size()) return std::nullopt;
     return numero;
 }
@@ -85,7 +86,8 @@ std::string minusculas(std::string texto) {
 
 Modo modo_editorial(const std::string& valor) {
     const auto modo = modo_de_nome(valor);
-    if (!modo) throw ValorInvalido("modo inválido: " + citar(valor) + ". Use 'prova' ou 'fotolivro'.");
+    if (!modo)
+        throw ValorInvalido("modo inválido: " + citar(valor) + ". Use 'prova' ou 'fotolivro'.");
     return *modo;
 }
 
@@ -124,7 +126,8 @@ EstiloCapa estilo_capa(const std::string& valor) {
     const auto estilo = estilo_de_nome(valor);
     if (!estilo) {
         std::string lista;
-        for (const EstiloCapa e : COVER_STYLES) lista += (lista.empty() ? "" : ", ") + std::string(nome(e));
+        for (const EstiloCapa e : COVER_STYLES)
+            lista += (lista.empty() ? "" : ", ") + std::string(nome(e));
         throw ValorInvalido("capa inválida: " + citar(valor) + ". Use " + lista + ".");
     }
     return *estilo;
@@ -146,8 +149,8 @@ Guardar texto(std::string Argumentos::*campo) {
 Guardar texto_exibido(std::string Argumentos::*campo) {
     return [campo](Argumentos& a, const std::string& v) {
         if (largura_texto(v) > TEXTO_MAXIMO_PROJETO)
-            throw ValorInvalido("texto longo demais: no máximo " + std::to_string(TEXTO_MAXIMO_PROJETO) +
-                                " caracteres");
+            throw ValorInvalido("texto longo demais: no máximo " +
+                                std::to_string(TEXTO_MAXIMO_PROJETO) + " caracteres");
         a.*campo = v;
     };
 }
@@ -162,40 +165,71 @@ ParserEmPortugues criar_parser() {
     ParserEmPortugues parser(programa,
                              programa + ": gera um PDF editorial de uma sessão fotográfica.");
     using T = TipoOpcao;
-    parser.adicionar({.nomes = {"pasta"}, .tipo = T::Posicional, .campo = "pasta",
-                      .ajuda = "pasta com as fotos da sessão", .guardar = texto(&Argumentos::pasta)});
-    parser.adicionar({.nomes = {"-h", "--help", "--ajuda"}, .tipo = T::Ajuda, .campo = "help",
+    parser.adicionar({.nomes = {"pasta"},
+                      .tipo = T::Posicional,
+                      .campo = "pasta",
+                      .ajuda = "pasta com as fotos da sessão",
+                      .guardar = texto(&Argumentos::pasta)});
+    parser.adicionar({.nomes = {"-h", "--help", "--ajuda"},
+                      .tipo = T::Ajuda,
+                      .campo = "help",
                       .ajuda = "mostra esta ajuda e encerra"});
-    parser.adicionar({.nomes = {"--versao"}, .tipo = T::Sinal, .campo = "versao",
+    parser.adicionar({.nomes = {"--versao"},
+                      .tipo = T::Sinal,
+                      .campo = "versao",
                       .ajuda = "mostra a versão e encerra",
                       .guardar = [programa](Argumentos&, const std::string&) {
                           throw SaidaDoParser(0, programa + " " + ORVELA_VERSAO + "\n", "");
                       }});
-    parser.adicionar({.nomes = {"-o", "--saida"}, .campo = "saida",
-                      .ajuda = "caminho do PDF (padrão: dentro da pasta)",
-                      .guardar = [](Argumentos& a, const std::string& v) { a.saida = caminho_pdf(v); }});
-    parser.adicionar({.nomes = {"-t", "--titulo"}, .campo = "titulo", .padrao = "",
-                      .ajuda = "título da capa", .guardar = texto_exibido(&Argumentos::titulo)});
-    parser.adicionar({.nomes = {"-d", "--data"}, .campo = "data", .padrao = "",
-                      .ajuda = "data mostrada na capa", .guardar = texto_exibido(&Argumentos::data)});
     parser.adicionar(
-        {.nomes = {"-n", "--por-pagina"}, .campo = "por_pagina", .ajuda = "fotos por página",
-         .guardar = [](Argumentos& a, const std::string& v) { a.por_pagina = fotos_por_pagina(v); }});
-    parser.adicionar(
-        {.nomes = {"-q", "--qualidade"}, .campo = "qualidade", .exibicao = "{leve,normal,alta}",
-         .padrao = "normal",
-         .guardar = [](Argumentos& a, const std::string& v) { a.qualidade = qualidade_editorial(v); }});
-    parser.adicionar({.nomes = {"--logo"}, .campo = "logo", .padrao = logo_padrao(),
+        {.nomes = {"-o", "--saida"},
+         .campo = "saida",
+         .ajuda = "caminho do PDF (padrão: dentro da pasta)",
+         .guardar = [](Argumentos& a, const std::string& v) { a.saida = caminho_pdf(v); }});
+    parser.adicionar({.nomes = {"-t", "--titulo"},
+                      .campo = "titulo",
+                      .padrao = "",
+                      .ajuda = "título da capa",
+                      .guardar = texto_exibido(&Argumentos::titulo)});
+    parser.adicionar({.nomes = {"-d", "--data"},
+                      .campo = "data",
+                      .padrao = "",
+                      .ajuda = "data mostrada na capa",
+                      .guardar = texto_exibido(&Argumentos::data)});
+    parser.adicionar({.nomes = {"-n", "--por-pagina"},
+                      .campo = "por_pagina",
+                      .ajuda = "fotos por página",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          a.por_pagina = fotos_por_pagina(v);
+                      }});
+    parser.adicionar({.nomes = {"-q", "--qualidade"},
+                      .campo = "qualidade",
+                      .exibicao = "{leve,normal,alta}",
+                      .padrao = "normal",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          a.qualidade = qualidade_editorial(v);
+                      }});
+    parser.adicionar({.nomes = {"--logo"},
+                      .campo = "logo",
+                      .padrao = logo_padrao(),
                       .guardar = texto(&Argumentos::logo)});
-    parser.adicionar({.nomes = {"--estudio"}, .campo = "estudio", .padrao = "",
+    parser.adicionar({.nomes = {"--estudio"},
+                      .campo = "estudio",
+                      .padrao = "",
                       .ajuda = "nome exibido quando não há logotipo",
                       .guardar = texto_exibido(&Argumentos::estudio)});
-    parser.adicionar({.nomes = {"--site"}, .campo = "site", .padrao = "",
-                      .ajuda = "endereço mostrado no rodapé", .guardar = texto_exibido(&Argumentos::site)});
-    parser.adicionar({.nomes = {"--fundo"}, .campo = "fundo",
+    parser.adicionar({.nomes = {"--site"},
+                      .campo = "site",
+                      .padrao = "",
+                      .ajuda = "endereço mostrado no rodapé",
+                      .guardar = texto_exibido(&Argumentos::site)});
+    parser.adicionar({.nomes = {"--fundo"},
+                      .campo = "fundo",
                       .padrao = std::string(FUNDO_PADRAO),
-                      .ajuda = "cor de fundo, ex.: #16161A", .guardar = texto(&Argumentos::fundo)});
-    parser.adicionar({.nomes = {"--opacidade"}, .campo = "opacidade",
+                      .ajuda = "cor de fundo, ex.: #16161A",
+                      .guardar = texto(&Argumentos::fundo)});
+    parser.adicionar({.nomes = {"--opacidade"},
+                      .campo = "opacidade",
                       .ajuda = "força da marca d'água",
                       .guardar = [](Argumentos& a, const std::string& v) {
                           // a fraction: infinities and not-a-number would unmark the proof
@@ -204,7 +238,9 @@ ParserEmPortugues criar_parser() {
                               throw ValorInvalido("valor inválido: " + citar(v));
                           a.opacidade = *numero;
                       }});
-    parser.adicionar({.nomes = {"--sangria"}, .campo = "sangria", .exibicao = "MM",
+    parser.adicionar({.nomes = {"--sangria"},
+                      .campo = "sangria",
+                      .exibicao = "MM",
                       .ajuda = "sangria para a gráfica, em milímetros de 0 a 5 (padrão: 0)",
                       .guardar = [](Argumentos& a, const std::string& v) {
                           const auto numero = ler_real(v);
@@ -217,61 +253,98 @@ ParserEmPortugues criar_parser() {
         // The command line opens on the mosaic: from a terminal nobody picks cover photographs,
         // and the mosaic shows the session at a glance. The engine's own default stays the
         // classic cover, which a project or the desk chooses with its photographs.
-        {.nomes = {"--capa"}, .campo = "capa", .exibicao = "{mosaico,classica,curvas_editoriais}",
-         .padrao = "mosaico", .ajuda = "estilo da capa: mosaico, clássica ou curvas editoriais",
+        {.nomes = {"--capa"},
+         .campo = "capa",
+         .exibicao = "{mosaico,classica,curvas_editoriais}",
+         .padrao = "mosaico",
+         .ajuda = "estilo da capa: mosaico, clássica ou curvas editoriais",
          .guardar = [](Argumentos& a, const std::string& v) { a.capa = estilo_capa(v); }});
-    parser.adicionar({.nomes = {"--sem-capa"}, .tipo = T::Sinal, .campo = "sem_capa",
+    parser.adicionar({.nomes = {"--sem-capa"},
+                      .tipo = T::Sinal,
+                      .campo = "sem_capa",
                       .guardar = sinal(&Argumentos::sem_capa)});
     parser.adicionar(
-        {.nomes = {"--modo"}, .campo = "modo", .exibicao = "{prova,fotolivro}", .padrao = "prova",
+        {.nomes = {"--modo"},
+         .campo = "modo",
+         .exibicao = "{prova,fotolivro}",
+         .padrao = "prova",
          .ajuda = "prova com marca e códigos, ou fotolivro limpo",
          .guardar = [](Argumentos& a, const std::string& v) { a.modo = modo_editorial(v); }});
-    parser.adicionar({.nomes = {"--album"}, .tipo = T::Sinal, .campo = "modo",
-                      .ajuda = "obsoleto: use --modo fotolivro",
-                      .guardar = [](Argumentos& a, const std::string&) { a.modo = Modo::fotolivro; }});
-    parser.adicionar({.nomes = {"--semente"}, .campo = "semente",
+    parser.adicionar(
+        {.nomes = {"--album"},
+         .tipo = T::Sinal,
+         .campo = "modo",
+         .ajuda = "obsoleto: use --modo fotolivro",
+         .guardar = [](Argumentos& a, const std::string&) { a.modo = Modo::fotolivro; }});
+    parser.adicionar({.nomes = {"--semente"},
+                      .campo = "semente",
                       .ajuda = "semente reproduzível do plano editorial",
                       .guardar = [](Argumentos& a, const std::string& v) {
                           const auto numero = ler_inteiro(v);
                           if (!numero) throw ValorInvalido("valor inválido: " + citar(v));
                           a.semente = *numero;
                       }});
-    parser.adicionar({.nomes = {"--salvar-projeto"}, .campo = "salvar_projeto",
-                      .exibicao = "ARQUIVO", .padrao = "",
+    parser.adicionar({.nomes = {"--salvar-projeto"},
+                      .campo = "salvar_projeto",
+                      .exibicao = "ARQUIVO",
+                      .padrao = "",
                       .ajuda = "salva o plano reproduzível em um arquivo .tessela.json",
                       .guardar = texto(&Argumentos::salvar_projeto)});
-    parser.adicionar({.nomes = {"--abrir-projeto"}, .campo = "abrir_projeto",
-                      .exibicao = "ARQUIVO", .padrao = "",
+    parser.adicionar({.nomes = {"--abrir-projeto"},
+                      .campo = "abrir_projeto",
+                      .exibicao = "ARQUIVO",
+                      .padrao = "",
                       .ajuda = "abre um projeto salvo e exporta exatamente seu plano",
                       .guardar = texto(&Argumentos::abrir_projeto)});
-    parser.adicionar({.nomes = {"--sobrescrever"}, .tipo = T::Sinal, .campo = "sobrescrever",
+    parser.adicionar({.nomes = {"--sobrescrever"},
+                      .tipo = T::Sinal,
+                      .campo = "sobrescrever",
                       .ajuda = "permite substituir explicitamente um PDF de destino existente",
                       .guardar = sinal(&Argumentos::sobrescrever)});
-    parser.adicionar({.nomes = {"--subpastas"}, .tipo = T::Sinal, .campo = "subpastas",
+    parser.adicionar({.nomes = {"--subpastas"},
+                      .tipo = T::Sinal,
+                      .campo = "subpastas",
                       .guardar = sinal(&Argumentos::subpastas)});
-    parser.adicionar({.nomes = {"--amostra"}, .tipo = T::Sinal, .campo = "amostra",
-                      .ajuda = "usa só as 12 primeiras fotos", .guardar = sinal(&Argumentos::amostra)});
-    parser.adicionar({.nomes = {"--folha-de-contato"}, .tipo = T::Sinal, .campo = "folha_de_contato",
-                      .ajuda = "gera a folha de contato: todas as fotos em grade, na ordem dos arquivos",
-                      .guardar = sinal(&Argumentos::folha_de_contato)});
-    parser.adicionar({.nomes = {"--sem-formulario"}, .tipo = T::Sinal, .campo = "sem_formulario",
+    parser.adicionar({.nomes = {"--amostra"},
+                      .tipo = T::Sinal,
+                      .campo = "amostra",
+                      .ajuda = "usa só as 12 primeiras fotos",
+                      .guardar = sinal(&Argumentos::amostra)});
+    parser.adicionar(
+        {.nomes = {"--folha-de-contato"},
+         .tipo = T::Sinal,
+         .campo = "folha_de_contato",
+         .ajuda = "gera a folha de contato: todas as fotos em grade, na ordem dos arquivos",
+         .guardar = sinal(&Argumentos::folha_de_contato)});
+    parser.adicionar({.nomes = {"--sem-formulario"},
+                      .tipo = T::Sinal,
+                      .campo = "sem_formulario",
                       .ajuda = "prova sem as caixas de favoritas que o cliente marca no PDF",
                       .guardar = sinal(&Argumentos::sem_formulario)});
-    parser.adicionar({.nomes = {"--escolhas"}, .campo = "escolhas", .exibicao = "ARQUIVO",
-                      .ajuda = "mostra as fotos escolhidas na prova devolvida pelo cliente ou numa "
-                               "lista de códigos (com PASTA, confere os códigos nas fotos da sessão)",
+    parser.adicionar({.nomes = {"--escolhas"},
+                      .campo = "escolhas",
+                      .exibicao = "ARQUIVO",
+                      .ajuda =
+                          "mostra as fotos escolhidas na prova devolvida pelo cliente ou numa "
+                          "lista de códigos (com PASTA, confere os códigos nas fotos da sessão)",
                       .guardar = texto(&Argumentos::escolhas)});
-    parser.adicionar({.nomes = {"--selecao"}, .campo = "selecao", .exibicao = "ARQUIVO",
-                      .ajuda = "monta o PDF só com as fotos escolhidas na prova devolvida ou na lista",
-                      .guardar = texto(&Argumentos::selecao)});
-    parser.adicionar({.nomes = {"--copiar-escolhidas"}, .campo = "copiar_escolhidas",
+    parser.adicionar(
+        {.nomes = {"--selecao"},
+         .campo = "selecao",
+         .exibicao = "ARQUIVO",
+         .ajuda = "monta o PDF só com as fotos escolhidas na prova devolvida ou na lista",
+         .guardar = texto(&Argumentos::selecao)});
+    parser.adicionar({.nomes = {"--copiar-escolhidas"},
+                      .campo = "copiar_escolhidas",
                       .exibicao = "DESTINO",
                       .ajuda = "com --selecao, copia os originais das fotos escolhidas (RAW "
                                "incluídos) para a pasta DESTINO, sem substituir nada",
                       .guardar = texto(&Argumentos::copiar_escolhidas)});
     // Served before the command line runs (the entry starts the desk instead);
     // listed here so that the help shows it.
-    parser.adicionar({.nomes = {"--mesa"}, .tipo = T::Sinal, .campo = "mesa",
+    parser.adicionar({.nomes = {"--mesa"},
+                      .tipo = T::Sinal,
+                      .campo = "mesa",
                       .ajuda = "abre a mesa de edição; com PASTA, analisa a pasta; com "
                                "ARQUIVO.tessela.json, abre o projeto",
                       .guardar = [](Argumentos&, const std::string&) {}});
@@ -344,7 +417,7 @@ void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
 // ---- projects ----
 
 void gravar_estado_do_projeto(const std::string& path, const Config& config,
-                    const PlanAnalysisResult& analysis) {
+                              const PlanAnalysisResult& analysis) {
     std::vector<std::string> caminhos;
     caminhos.reserve(analysis.photos.size());
     for (const PhotoInfo& foto : analysis.photos) caminhos.push_back(foto.path);
@@ -407,11 +480,13 @@ bool prova_sem_marca(const Config& config, Modo modo) {
 
 Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& args,
                           const Motor& motor, const Progresso& progresso, std::ostream& saida) {
-    if (args.saida.empty()) parser.erro("ao abrir um projeto, informe --saida com um novo arquivo .pdf");
+    if (args.saida.empty())
+        parser.erro("ao abrir um projeto, informe --saida com um novo arquivo .pdf");
     ProjetoAberto projeto = motor.abrir_projeto(args.abrir_projeto);
     projeto.config.saida = args.saida;
     validar_destino_pdf(projeto.config.saida, args.sobrescrever);
-    Resultado resultado = motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);
+    Resultado resultado =
+        motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);
     saida << "\nProjeto aberto: " << exibivel(args.abrir_projeto) << "\n";
     return {std::move(resultado), std::string(nome(projeto.plan.mode)), projeto.plan.seed,
             prova_sem_marca(projeto.config, projeto.plan.mode)};
@@ -442,13 +517,15 @@ EscolhaConferida conferir_escolhas(const ParserEmPortugues& parser, const std::s
     if (!conferencia.desconhecidos.empty()) {
         const std::size_t n = conferencia.desconhecidos.size();
         std::vector<std::string> nomeados;
-        for (std::size_t i = 0; i < std::min<std::size_t>(n, 12); ++i) nomeados.push_back(conferencia.desconhecidos[i]);
+        for (std::size_t i = 0; i < std::min<std::size_t>(n, 12); ++i)
+            nomeados.push_back(conferencia.desconhecidos[i]);
         std::string lista = juntar(nomeados, ", ");
         if (n > nomeados.size()) lista += " e mais " + std::to_string(n - nomeados.size());
         throw Erro(CodigoErro::valor_invalido,
                    (n == 1 ? "Código que não corresponde a nenhuma foto"
                            : "Códigos que não correspondem a nenhuma foto") +
-                       std::string(args.pasta.empty() ? " da prova: " : " da sessão: ") + lista + ".");
+                       std::string(args.pasta.empty() ? " da prova: " : " da sessão: ") + lista +
+                       ".");
     }
     escolha.codigos = std::move(conferencia.escolhidos);
     return escolha;
@@ -478,7 +555,8 @@ int mostrar_escolhas(const ParserEmPortugues& parser, const Argumentos& args, st
 }
 
 // The chosen codes for --selecao; choosing nothing leaves nothing to build or copy.
-std::vector<std::string> codigos_da_selecao(const ParserEmPortugues& parser, const Argumentos& args) {
+std::vector<std::string> codigos_da_selecao(const ParserEmPortugues& parser,
+                                            const Argumentos& args) {
     const EscolhaConferida escolha = conferir_escolhas(parser, args.selecao, args);
     if (escolha.codigos.empty()) throw Erro(CodigoErro::valor_invalido, nenhuma_escolhida(escolha));
     return escolha.codigos;
@@ -487,7 +565,8 @@ std::vector<std::string> codigos_da_selecao(const ParserEmPortugues& parser, con
 // --copiar-escolhidas: the chosen originals, twins included, into a folder.
 int copiar(const ParserEmPortugues& parser, const Argumentos& args, std::ostream& saida) {
     if (args.selecao.empty())
-        parser.erro("opção --copiar-escolhidas: informe também --selecao com a prova devolvida ou a lista");
+        parser.erro(
+            "opção --copiar-escolhidas: informe também --selecao com a prova devolvida ou a lista");
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão");
     if (aparado(args.copiar_escolhidas).empty())
         parser.erro("opção --copiar-escolhidas: informe a pasta de destino");
@@ -497,7 +576,8 @@ int copiar(const ParserEmPortugues& parser, const Argumentos& args, std::ostream
     const int arquivos = copiar_escolhidas(fotos, args.copiar_escolhidas);
     saida << contagem_de_escolhidas(fotos.size()) << " · " << arquivos
           << (arquivos == 1 ? " arquivo copiado para " : " arquivos copiados para ")
-          << exibivel(args.copiar_escolhidas) << "\n" << std::flush;
+          << exibivel(args.copiar_escolhidas) << "\n"
+          << std::flush;
     return 0;
 }
 
@@ -531,8 +611,8 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
 
 // The contact sheet: every photograph of the folder in a grid, no editorial plan,
 // so nothing to save or reopen as a project.
-Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
-                        const Motor& motor, const Progresso& progresso) {
+Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
+                        const Progresso& progresso) {
     if (!args.abrir_projeto.empty())
         parser.erro("opção --folha-de-contato: não permitida com a opção --abrir-projeto");
     if (!args.salvar_projeto.empty())
@@ -578,15 +658,14 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         saida << "\nModo: " << execucao.modo << "\n"
               << "Semente: " << execucao.semente << "\n"
               << exibivel(r.saida) << "\n"
-              << contagem(r.fotos, "foto", "fotos") << " · " << contagem(r.paginas, "página", "páginas")
-              << "\n";
+              << contagem(r.fotos, "foto", "fotos") << " · "
+              << contagem(r.paginas, "página", "páginas") << "\n";
         saida.flush();
         imprimir_ignorados(erros, r.falhas);
         // What the cover could not do as asked (a missing logo, an unprotected face).
         for (const CoverWarning& aviso : r.warnings)
             erros << "  aviso: " << exibivel(aviso.message) << "\n";
-        if (execucao.sem_marca)
-            erros << "  aviso: a prova saiu sem marca d'água (opacidade 0).\n";
+        if (execucao.sem_marca) erros << "  aviso: a prova saiu sem marca d'água (opacidade 0).\n";
         // Photographs that will print soft at the chosen quality.
         for (const AvisoResolucao& aviso : r.resolucao)
             erros << "  aviso: " << exibivel(aviso.codigo) << ": " << aviso.ppi << " ppi na página "
@@ -641,7 +720,8 @@ void vigiar_interrupcoes() {
 }  // namespace
 
 int main(const std::vector<std::string>& argumentos) {
-    static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
+    static_assert(std::atomic<bool>::is_always_lock_free,
+                  "the signal handler needs a lock-free flag");
     vigiar_interrupcoes();
     return executar(argumentos, motor_padrao([] { return interrompido.load(); }), std::cout,
                     std::cerr);

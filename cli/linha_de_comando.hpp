@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/parser.hpp"
-#include "orvela/plano/modelos.hpp"
-#include "orvela/motor/resultados.hpp"
-#include "orvela/projeto/config.hpp"
 #include "orvela/base/sistema/progresso.hpp"
+#include "orvela/motor/resultados.hpp"
+#include "orvela/plano/modelos.hpp"
+#include "orvela/projeto/config.hpp"
 
 namespace orvela::cli {
 

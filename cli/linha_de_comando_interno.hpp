@@ -28,7 +28,7 @@ void validar_destino_pdf(const std::string& caminho, bool sobrescrever);
 // plan and the paths of the analysed photographs (analysis order), with no cache
 // keys and no previous plan.
 void gravar_estado_do_projeto(const std::string& path, const Config& config,
-                    const PlanAnalysisResult& analysis);
+                              const PlanAnalysisResult& analysis);
 
 // Loads a project file: its configuration as a fresh engine Config and its exact
 // stored plan.

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     // orvela --mesa [PASTA | ARQUIVO.tessela.json]
     if (argc > 1 && std::string(argv[1]) == "--mesa") {
         if (argc > 3) {
-            std::cerr << "uso: " << orvela::cli::exibivel(argv[0]) << " --mesa [PASTA | ARQUIVO.tessela.json]\n";
+            std::cerr << "uso: " << orvela::cli::exibivel(argv[0])
+                      << " --mesa [PASTA | ARQUIVO.tessela.json]\n";
             return 2;
         }
 #if ORVELA_COM_MESA

@@ -113,14 +113,22 @@ void escapar(std::string& saida, std::string_view texto, char aspa) {
             ++i;
             continue;
         }
-        if (aspa != 0 && ponto == U'\\') saida += "\\\\";
-        else if (aspa != 0 && ponto == static_cast<char32_t>(aspa)) saida += std::string("\\") + aspa;
-        else if (ponto == U'\n') saida += "\\n";
-        else if (ponto == U'\r') saida += "\\r";
-        else if (ponto == U'\t') saida += "\\t";
-        else if (ponto < 0x20 || (ponto >= 0x7F && ponto < 0xA0)) saida += hex2(ponto);
-        else if (invisivel(ponto)) saida += hex4(ponto);
-        else saida.append(texto, i, n);
+        if (aspa != 0 && ponto == U'\\')
+            saida += "\\\\";
+        else if (aspa != 0 && ponto == static_cast<char32_t>(aspa))
+            saida += std::string("\\") + aspa;
+        else if (ponto == U'\n')
+            saida += "\\n";
+        else if (ponto == U'\r')
+            saida += "\\r";
+        else if (ponto == U'\t')
+            saida += "\\t";
+        else if (ponto < 0x20 || (ponto >= 0x7F && ponto < 0xA0))
+            saida += hex2(ponto);
+        else if (invisivel(ponto))
+            saida += hex4(ponto);
+        else
+            saida.append(texto, i, n);
         i += n;
     }
 }
@@ -143,9 +151,7 @@ std::string exibivel(std::string_view texto) {
     return saida;
 }
 
-std::string Opcao::nome_do_valor() const {
-    return exibicao.empty() ? maiusculas(campo) : exibicao;
-}
+std::string Opcao::nome_do_valor() const { return exibicao.empty() ? maiusculas(campo) : exibicao; }
 
 ParserEmPortugues::ParserEmPortugues(std::string programa, std::string descricao)
     : programa_(std::move(programa)), descricao_(std::move(descricao)) {}
@@ -172,7 +178,8 @@ void ParserEmPortugues::erro(const std::string& mensagem) const {
 
 // Before any parsing: an option that takes a value, written alone, must not be the
 // last element nor be followed by another declared option name.
-void ParserEmPortugues::verificar_valores_ausentes(const std::vector<std::string>& argumentos) const {
+void ParserEmPortugues::verificar_valores_ausentes(
+    const std::vector<std::string>& argumentos) const {
     for (std::size_t i = 0; i < argumentos.size(); ++i) {
         const std::string& elemento = argumentos[i];
         if (elemento.find('=') != std::string::npos) continue;
@@ -183,7 +190,8 @@ void ParserEmPortugues::verificar_valores_ausentes(const std::vector<std::string
     }
 }
 
-void ParserEmPortugues::guardar(Argumentos& args, const Opcao& opcao, const std::string& valor) const {
+void ParserEmPortugues::guardar(Argumentos& args, const Opcao& opcao,
+                                const std::string& valor) const {
     try {
         opcao.guardar(args, valor);
     } catch (const ValorInvalido& e) {
@@ -199,7 +207,7 @@ Argumentos ParserEmPortugues::analisar(const std::vector<std::string>& argumento
     struct Leitura {
         enum { Texto, Conhecida, Desconhecida } tipo = Texto;
         const Opcao* opcao = nullptr;
-        std::string nome;                  // the option name as resolved
+        std::string nome;                   // the option name as resolved
         std::optional<std::string> colado;  // value after "=" or glued to a short name
     };
 
@@ -217,7 +225,8 @@ Argumentos ParserEmPortugues::analisar(const std::vector<std::string>& argumento
             for (const auto& opcao : opcoes_) {
                 if (opcao.tipo == TipoOpcao::Posicional) continue;
                 for (const auto& nome : opcao.nomes)
-                    if (e_longo(nome) && nome.rfind(antes, 0) == 0) candidatas.emplace_back(&opcao, nome);
+                    if (e_longo(nome) && nome.rfind(antes, 0) == 0)
+                        candidatas.emplace_back(&opcao, nome);
             }
             if (candidatas.size() > 1) {
                 std::vector<std::string> nomes;
@@ -287,7 +296,8 @@ Argumentos ParserEmPortugues::analisar(const std::vector<std::string>& argumento
                     so_textos = true;
                     ++j;
                 }
-                if (j >= argumentos.size() || (!so_textos && ler(argumentos[j]).tipo != Leitura::Texto))
+                if (j >= argumentos.size() ||
+                    (!so_textos && ler(argumentos[j]).tipo != Leitura::Texto))
                     erro("a opção " + leitura.nome + " exige um valor");
                 valor = argumentos[j];
                 i = j;
@@ -299,20 +309,21 @@ Argumentos ParserEmPortugues::analisar(const std::vector<std::string>& argumento
         std::vector<const Opcao*> sinais{&opcao};
         if (leitura.colado) {
             if (e_longo(leitura.nome))
-                erro("opção " + opcao.nomes.back() + ": argumento explícito ignorado: " +
-                     citar(*leitura.colado));
+                erro("opção " + opcao.nomes.back() +
+                     ": argumento explícito ignorado: " + citar(*leitura.colado));
             std::string resto = *leitura.colado;
             while (!resto.empty()) {
                 const Opcao* seguinte = opcao_exata(std::string("-") + resto[0]);
                 if (!seguinte)
-                    erro("opção " + sinais.back()->nomes.back() + ": argumento explícito ignorado: " +
-                         citar(resto));
+                    erro("opção " + sinais.back()->nomes.back() +
+                         ": argumento explícito ignorado: " + citar(resto));
                 const std::string nome = std::string("-") + resto[0];
                 resto.erase(0, 1);
                 if (seguinte->leva_valor()) {
                     std::string valor = resto;
                     if (valor.empty()) {
-                        if (i + 1 >= argumentos.size() || ler(argumentos[i + 1]).tipo != Leitura::Texto)
+                        if (i + 1 >= argumentos.size() ||
+                            ler(argumentos[i + 1]).tipo != Leitura::Texto)
                             erro("a opção " + nome + " exige um valor");
                         valor = argumentos[++i];
                     }
@@ -384,7 +395,8 @@ std::string ParserEmPortugues::ajuda() const {
         std::string texto;
         const std::size_t largura_cabeca = largura_texto(cabeca);
         if (largura_cabeca + 2 <= COLUNA_AJUDA) {
-            texto = cabeca + std::string(COLUNA_AJUDA - largura_cabeca, ' ') + linhas.front() + "\n";
+            texto =
+                cabeca + std::string(COLUNA_AJUDA - largura_cabeca, ' ') + linhas.front() + "\n";
         } else {
             texto = cabeca + "\n" + std::string(COLUNA_AJUDA, ' ') + linhas.front() + "\n";
         }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
-#include "orvela/projeto/qualidade.hpp"
 #include "orvela/plano/valores.hpp"
+#include "orvela/projeto/qualidade.hpp"
 
 namespace orvela::cli {
 
@@ -76,8 +76,8 @@ enum class TipoOpcao {
 struct Opcao {
     std::vector<std::string> nomes{};  // "-n", "--por-pagina"; a positional has its field name
     TipoOpcao tipo = TipoOpcao::Valor;
-    std::string campo{};    // field name; shown in capitals as the value name
-    std::string exibicao{};  // value shown as, when not the field name in capitals
+    std::string campo{};                  // field name; shown in capitals as the value name
+    std::string exibicao{};               // value shown as, when not the field name in capitals
     std::optional<std::string> padrao{};  // a text default, checked like a typed value
     std::string ajuda{};                  // help text; empty lists the option bare
     // Checks and stores a value (flags receive an empty text). Throws ValorInvalido.

@@ -34,7 +34,8 @@ void decodificar(const std::uint8_t* dados, std::size_t n) {
     const std::span<const std::uint8_t> bytes(dados, n);
     tolerando_erros([&] {
         const TamanhoImagem t = ler_tamanho(bytes, "fuzz");
-        if (static_cast<std::uint64_t>(t.largura) * static_cast<std::uint64_t>(t.altura) > PIXELS_NO_FUZZ)
+        if (static_cast<std::uint64_t>(t.largura) * static_cast<std::uint64_t>(t.altura) >
+            PIXELS_NO_FUZZ)
             return;
         const ImagemDecodificada inteira = decodificar_bytes(bytes, "fuzz");
         (void)transpor(inteira.imagem, Transposicao::Transpor);
@@ -49,7 +50,8 @@ void tamanho(const std::uint8_t* dados, std::size_t n) {
 void raw(const std::uint8_t* dados, std::size_t n) {
     const auto [previa, orientacao] = raw::interno::extrair_previa(raw::interno::Bytes(dados, n));
     if (orientacao < 1 || orientacao > 8) __builtin_trap();
-    if (previa && (previa->size() <= raw::interno::MIN_PREVIA || (*previa)[0] != 0xFF)) __builtin_trap();
+    if (previa && (previa->size() <= raw::interno::MIN_PREVIA || (*previa)[0] != 0xFF))
+        __builtin_trap();
 }
 
 void exif(const std::uint8_t* dados, std::size_t n) {
@@ -69,8 +71,8 @@ void escolhas(const std::uint8_t* dados, std::size_t n) {
         const EscolhasLidas lidas = ler_escolhas(dados, n, "fuzz");
         // a ticked box is always one of the proof's own
         for (const std::string& codigo : lidas.entradas)
-            if (lidas.da_prova && std::find(lidas.da_prova_toda.begin(), lidas.da_prova_toda.end(), codigo) ==
-                                      lidas.da_prova_toda.end())
+            if (lidas.da_prova && std::find(lidas.da_prova_toda.begin(), lidas.da_prova_toda.end(),
+                                            codigo) == lidas.da_prova_toda.end())
                 __builtin_trap();
     });
 }

@@ -7,13 +7,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,16 +20,17 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/plano/edicoes.hpp"
+#include "orvela/ui/app.hpp"
 #include "orvela/ui/cover_dialog.hpp"
 #include "orvela/ui/crop_dialog.hpp"
 #include "orvela/ui/diagnostics.hpp"
-#include "orvela/ui/app.hpp"
 #include "orvela/ui/faixa_fotos.hpp"
 #include "orvela/ui/main_window.hpp"
 #include "orvela/ui/perguntas.hpp"
@@ -55,10 +55,12 @@ void assentar() {
 
 void capturar(QWidget* widget, const char* nome) {
     assentar();
-    const QString arquivo = pasta_saida + QLatin1Char('/') + QString::fromUtf8(nome) + sufixo +
-                            QStringLiteral(".png");
-    if (!widget->grab().save(arquivo)) std::fprintf(stderr, "falhou: %s\n", qPrintable(arquivo));
-    else std::printf("%s\n", qPrintable(arquivo));
+    const QString arquivo =
+        pasta_saida + QLatin1Char('/') + QString::fromUtf8(nome) + sufixo + QStringLiteral(".png");
+    if (!widget->grab().save(arquivo))
+        std::fprintf(stderr, "falhou: %s\n", qPrintable(arquivo));
+    else
+        std::printf("%s\n", qPrintable(arquivo));
 }
 
 }  // namespace
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(pasta_saida);
     const std::string sessao =
         argc > 2 ? argv[2] : std::string(ORVELA_SOURCE_DIR) + "/exemplos/ensaio-demo";
-    if (qApp->devicePixelRatio() > 1.0) sufixo = QStringLiteral("@%1x").arg(qApp->devicePixelRatio());
+    if (qApp->devicePixelRatio() > 1.0)
+        sufixo = QStringLiteral("@%1x").arg(qApp->devicePixelRatio());
 
     // The real controller on the session, first, while no measurement is cached,
     // so that the analysis is long enough to be seen in progress.
@@ -96,7 +99,9 @@ int main(int argc, char** argv) {
         };
         real.controlador->select_folder(QString::fromStdString(sessao));
         real.controlador->request_analysis();
-        ate([&] { return real.sidebar->progress_bar->value() >= 20 || !real.controlador->is_busy(); });
+        ate([&] {
+            return real.sidebar->progress_bar->value() >= 20 || !real.controlador->is_busy();
+        });
         capturar(&real, "12-controlador-analisando");
         ate([&] { return real.controlador->preview_ready() && !real.controlador->is_busy(); });
         capturar(&real, "13-controlador-previa-1366x768");
@@ -106,7 +111,9 @@ int main(int argc, char** argv) {
 
         // The project edits: both dialogs on the sample session, then the desk after
         // a cover style change and after a black page background.
-        const auto pronta = [&] { ate([&] { return real.controlador->preview_ready() && !real.controlador->is_busy(); }); };
+        const auto pronta = [&] {
+            ate([&] { return real.controlador->preview_ready() && !real.controlador->is_busy(); });
+        };
         real.controlador->open_cover_dialog();
         if (CoverDialog* dialogo = real.cover_dialog()) {
             dialogo->remaining_list->setCurrentRow(2);
@@ -147,7 +154,8 @@ int main(int argc, char** argv) {
             if (!menu) continue;
             real.menuBar()->setActiveAction(titulo);
             assentar();
-            const QString nome = QStringLiteral("%1-menu-%2").arg(n++).arg(titulo->text().remove('&').toLower());
+            const QString nome =
+                QStringLiteral("%1-menu-%2").arg(n++).arg(titulo->text().remove('&').toLower());
             capturar(menu, nome.toUtf8().constData());
             menu->hide();
         }
@@ -175,12 +183,16 @@ int main(int argc, char** argv) {
             }
         });
         PerguntasDaJanela perguntas(&real);
-        perguntas.opcoes_da_folha(QString::fromStdString(sessao) + QStringLiteral("/ensaio-demo - folha de contato.pdf"), 4);
+        perguntas.opcoes_da_folha(
+            QString::fromStdString(sessao) + QStringLiteral("/ensaio-demo - folha de contato.pdf"),
+            4);
         // After an export: its actions under the sidebar.
         pronta();
-        real.sidebar->set_last_pdf(QString::fromStdString(sessao) + QStringLiteral("/ensaio-demo - provas.pdf"));
-        real.controlador->set_status(QStringLiteral("PDF exportado com sucesso: ensaio-demo - provas.pdf"),
-                                     QStringLiteral("success"));
+        real.sidebar->set_last_pdf(QString::fromStdString(sessao) +
+                                   QStringLiteral("/ensaio-demo - provas.pdf"));
+        real.controlador->set_status(
+            QStringLiteral("PDF exportado com sucesso: ensaio-demo - provas.pdf"),
+            QStringLiteral("success"));
         capturar(&real, "31-depois-de-exportar");
         real.sidebar->set_last_pdf(QString());
 
@@ -195,8 +207,8 @@ int main(int argc, char** argv) {
     Caches caches;  // the preview finds the folder measured, as on the desk
     const PlanAnalysisResult analise = analisar_plano(config, {}, {}, &caches);
     const PreviewResult previa = gerar_preview(config, analise.plan, 420, {}, {}, &caches);
-    std::printf("análise e prévia: %lld ms, %zu páginas\n", static_cast<long long>(relogio.elapsed()),
-                analise.plan.pages.size());
+    std::printf("análise e prévia: %lld ms, %zu páginas\n",
+                static_cast<long long>(relogio.elapsed()), analise.plan.pages.size());
 
     MainWindow janela;
     janela.show();
@@ -220,14 +232,15 @@ int main(int argc, char** argv) {
     janela.sidebar->progress_bar->setValue(45);
     janela.sidebar->progress_label->setText(QStringLiteral("Renderizando página 5 de 11"));
     janela.preview_grid->show_loading(QStringLiteral("Preparando a prévia…"));
-    janela.controlador->set_status(QStringLiteral("Renderizando página 5 de 11"), QStringLiteral("loading"));
+    janela.controlador->set_status(QStringLiteral("Renderizando página 5 de 11"),
+                                   QStringLiteral("loading"));
     capturar(&janela, "03-carregando");
     janela.sidebar->set_busy(false);
 
     // Pages at three zoom levels, with a failure list in the diagnostics.
     std::vector<Falha> falhas = analise.failures;
-    for (const char* nome : {"IMG_0101.JPG", "IMG_0102.JPG", "IMG_0103.NEF", "IMG_0104.JPG",
-                             "IMG_0105.CR2"})
+    for (const char* nome :
+         {"IMG_0101.JPG", "IMG_0102.JPG", "IMG_0103.NEF", "IMG_0104.JPG", "IMG_0105.CR2"})
         falhas.emplace_back(nome, "arquivo corrompido");
     janela.preview_grid->set_previews(analise.plan, previa);
     // The session's photographs in the strip, one of them out of the book.
@@ -256,7 +269,8 @@ int main(int argc, char** argv) {
     janela.sidebar->set_cover_ready(true);
     janela.sidebar->set_crop_ready(true);
     janela.diagnostics->set_plan(analise.plan, static_cast<int>(falhas.size()), falhas);
-    janela.controlador->set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
+    janela.controlador->set_status(QStringLiteral("Prévia pronta para revisão."),
+                                   QStringLiteral("success"));
     capturar(&janela, "04-paginas-100");
     // An export that found photographs too small for print: the pill on their pages
     // and the list in the diagnostics.
@@ -265,8 +279,8 @@ int main(int argc, char** argv) {
         for (const PagePlan& p : analise.plan.pages)
             if ((p.number == 2 || p.number == 4) && !p.photo_ids.empty())
                 avisos.push_back({p.photo_ids.front(),
-                                  std::filesystem::path(p.photo_ids.front()).stem().string(), 96 + p.number,
-                                  p.number});
+                                  std::filesystem::path(p.photo_ids.front()).stem().string(),
+                                  96 + p.number, p.number});
         janela.preview_grid->set_low_resolution(avisos);
         janela.diagnostics->set_resolution_warnings(avisos);
         capturar(&janela, "32-baixa-resolucao");
@@ -284,13 +298,15 @@ int main(int argc, char** argv) {
 
     // Below the breakpoint the diagnostics make room for the pages.
     janela.resize(1100, 700);
-    janela.controlador->set_status(QStringLiteral("Não foi possível concluir: a pasta não pôde ser lida. Verifique "
-                                     "a pasta e tente novamente."),
-                      QStringLiteral("error"));
+    janela.controlador->set_status(
+        QStringLiteral("Não foi possível concluir: a pasta não pôde ser lida. Verifique "
+                       "a pasta e tente novamente."),
+        QStringLiteral("error"));
     capturar(&janela, "08-estreita-1100x700");
     // 1366 x 768 at 150 %, less the title bar: the diagnostics are the sidebar's second tab.
     janela.resize(910, 480);
-    janela.controlador->set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
+    janela.controlador->set_status(QStringLiteral("Prévia pronta para revisão."),
+                                   QStringLiteral("success"));
     capturar(&janela, "34-estreita-910x480");
     janela.paineis_laterais->setCurrentIndex(1);
     capturar(&janela, "35-estreita-aba-diagnostico");
@@ -305,7 +321,8 @@ int main(int argc, char** argv) {
 
     janela.preview_grid->show_empty(
         QStringLiteral("Analise as fotografias para gerar a primeira diagramação."));
-    janela.controlador->set_status(QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
+    janela.controlador->set_status(
+        QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
     capturar(&janela, "11-pasta-escolhida");
     return 0;
 }

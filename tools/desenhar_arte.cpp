@@ -41,7 +41,7 @@ bool na_folha(double x, double y, double cx, double cy, double angulo, double t0
     const double ux = std::cos(angulo), uy = std::sin(angulo);
     const double dx = x - cx, dy = y - cy;
     const double t = dx * ux + dy * uy - (t0 + t1) / 2.0;  // along the axis, from the middle
-    const double n = -dx * uy + dy * ux;                     // across the axis
+    const double n = -dx * uy + dy * ux;                   // across the axis
     const double h = (t1 - t0) / 2.0;
     const double raio = (h * h + meia_largura * meia_largura) / (2.0 * meia_largura);
     const double d = raio - meia_largura;
@@ -70,8 +70,8 @@ std::uint8_t misturar(int fundo, int tinta, double c) {
 
 orvela::Imagem desenhar_arte() {
     constexpr int LADO = 512;
-    constexpr double CX = 256, CY = 256, RAIO = 224;  // pink disc
-    constexpr double OX = 256, OY = 268;              // the "O"
+    constexpr double CX = 256, CY = 256, RAIO = 224;               // pink disc
+    constexpr double OX = 256, OY = 268;                           // the "O"
     const double angulo = -50.0 * 3.14159265358979323846 / 180.0;  // up and to the right
     const Forma rosa = [=](double x, double y) {
         if (!no_disco(x, y, CX, CY, RAIO)) return false;
@@ -118,7 +118,8 @@ orvela::Imagem desenhar_logo() {
 void gravar(const std::filesystem::path& arquivo, const orvela::Bytes& bytes) {
     if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path());
     std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-    saida.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    saida.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
     if (!saida) throw std::runtime_error("não foi possível gravar " + arquivo.string());
 }
 

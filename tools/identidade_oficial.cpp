@@ -7,11 +7,11 @@
 #include <string>
 #include <system_error>
 
-#include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/resumos.hpp"
-#include "orvela/base/imagem/reamostragem.hpp"
 
 namespace orvela::ferramentas {
 
@@ -24,8 +24,9 @@ namespace {
 
 void gravar_bytes(const fs::path& arquivo, const std::vector<std::uint8_t>& bytes) {
     std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-    if (saida) saida.write(reinterpret_cast<const char*>(bytes.data()),
-                           static_cast<std::streamsize>(bytes.size()));
+    if (saida)
+        saida.write(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<std::streamsize>(bytes.size()));
     if (saida) saida.close();
     if (!saida)
         throw Erro(CodigoErro::gravacao_falhou,
@@ -63,8 +64,7 @@ Imagem reamostrar_rgba(const Imagem& arte, int largura, int altura) {
     std::uint8_t* p = saida.dados();
     for (std::size_t i = 0; i < m; ++i, p += 4) {
         const int a = p[3];
-        for (int c = 0; c < 3; ++c)
-            p[c] = a == 0 ? 0 : limitar(std::min(255.0, p[c] * 255.0 / a));
+        for (int c = 0; c < 3; ++c) p[c] = a == 0 ? 0 : limitar(std::min(255.0, p[c] * 255.0 / a));
     }
     return saida;
 }
@@ -138,8 +138,8 @@ Imagem derivar_simbolo(const Imagem& arte) {
     rgba = Imagem();
     const int recuo = 2 * s;
     const Imagem mascara = mascara_eliptica(
-        trabalho.largura(), trabalho.altura(), s * limites.x + recuo,
-        s * limites.y + recuo, s * limites.right() - recuo - 1, s * limites.bottom() - recuo - 1);
+        trabalho.largura(), trabalho.altura(), s * limites.x + recuo, s * limites.y + recuo,
+        s * limites.right() - recuo - 1, s * limites.bottom() - recuo - 1);
     for (int y = 0; y < trabalho.altura(); ++y) {
         std::uint8_t* p = trabalho.linha(y);
         const std::uint8_t* m = mascara.linha(y);
@@ -152,8 +152,10 @@ Imagem derivar_simbolo(const Imagem& arte) {
     const int util = lado_mestre - 2 * margem;
     const double escala = std::min(static_cast<double>(util) / trabalho.largura(),
                                    static_cast<double>(util) / trabalho.altura());
-    const int largura = std::clamp(static_cast<int>(std::nearbyint(trabalho.largura() * escala)), 1, util);
-    const int altura = std::clamp(static_cast<int>(std::nearbyint(trabalho.altura() * escala)), 1, util);
+    const int largura =
+        std::clamp(static_cast<int>(std::nearbyint(trabalho.largura() * escala)), 1, util);
+    const int altura =
+        std::clamp(static_cast<int>(std::nearbyint(trabalho.altura() * escala)), 1, util);
     const Imagem ajustada = reamostrar_rgba(trabalho, largura, altura);
     trabalho = Imagem();
 
@@ -172,7 +174,8 @@ Imagem reduzir_simbolo(const Imagem& simbolo, int lado) {
 
 std::vector<std::uint8_t> codificar_ico(const Imagem& simbolo, std::span<const int> lados) {
     std::vector<std::vector<std::uint8_t>> entradas;
-    for (const int lado : lados) entradas.push_back(codificar_png(reduzir_simbolo(simbolo, lado), 9));
+    for (const int lado : lados)
+        entradas.push_back(codificar_png(reduzir_simbolo(simbolo, lado), 9));
     std::vector<std::uint8_t> ico;
     escrever_u16(ico, 0);  // reserved
     escrever_u16(ico, 1);  // type: icon
@@ -182,10 +185,10 @@ std::vector<std::uint8_t> codificar_ico(const Imagem& simbolo, std::span<const i
         const int lado = lados[i];
         ico.push_back(static_cast<std::uint8_t>(lado >= 256 ? 0 : lado));  // width
         ico.push_back(static_cast<std::uint8_t>(lado >= 256 ? 0 : lado));  // height
-        ico.push_back(0);                                                 // palette size
-        ico.push_back(0);                                                 // reserved
-        escrever_u16(ico, 1);                                             // colour planes
-        escrever_u16(ico, 32);                                            // bits per pixel
+        ico.push_back(0);                                                  // palette size
+        ico.push_back(0);                                                  // reserved
+        escrever_u16(ico, 1);                                              // colour planes
+        escrever_u16(ico, 32);                                             // bits per pixel
         escrever_u32(ico, static_cast<std::uint32_t>(entradas[i].size()));
         escrever_u32(ico, deslocamento);
         deslocamento += static_cast<std::uint32_t>(entradas[i].size());

@@ -54,7 +54,6 @@ std::vector<std::uint8_t> codificar_ico(const Imagem& simbolo, std::span<const i
 
 // The icon theme's files from the derived symbol PNG at `simbolo`: one
 // `pasta`/NxN/apps/orvela.png per size in LADOS_DO_TEMA, folders created.
-void gerar_icones_do_tema(const std::filesystem::path& simbolo,
-                          const std::filesystem::path& pasta);
+void gerar_icones_do_tema(const std::filesystem::path& simbolo, const std::filesystem::path& pasta);
 
 }  // namespace orvela::ferramentas

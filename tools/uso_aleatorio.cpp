@@ -70,7 +70,9 @@ public:
     int entre(int menor, int maior) { return menor + ate(maior - menor + 1); }
     bool chance(int porcento) { return ate(100) < porcento; }
     template <class T>
-    const T& um(const std::vector<T>& lista) { return lista[static_cast<std::size_t>(ate(static_cast<int>(lista.size())))]; }
+    const T& um(const std::vector<T>& lista) {
+        return lista[static_cast<std::size_t>(ate(static_cast<int>(lista.size())))];
+    }
 
 private:
     std::mt19937_64 gerador_;
@@ -83,19 +85,24 @@ public:
         : sorteio_(sorteio), sessao_(std::move(sessao)), pasta_(std::move(pasta)) {}
 
     QString escolher_pasta() override {
-        return sorteio_.um(std::vector<QString>{sessao_, sessao_, pasta_ + "/nao-existe", QString()});
+        return sorteio_.um(
+            std::vector<QString>{sessao_, sessao_, pasta_ + "/nao-existe", QString()});
     }
     QString escolher_projeto(const QString&) override {
-        return sorteio_.um(std::vector<QString>{projeto(), projeto(), pasta_ + "/lixo.tessela.json", QString()});
+        return sorteio_.um(
+            std::vector<QString>{projeto(), projeto(), pasta_ + "/lixo.tessela.json", QString()});
     }
     QString destino_do_projeto(const QString&) override {
-        return sorteio_.um(std::vector<QString>{projeto(), pasta_ + "/sem-pasta/x/p.tessela.json", QString()});
+        return sorteio_.um(
+            std::vector<QString>{projeto(), pasta_ + "/sem-pasta/x/p.tessela.json", QString()});
     }
     QString destino_do_pdf(const QString&) override {
-        return sorteio_.um(std::vector<QString>{pasta_ + "/album.pdf", pasta_ + "/novo/album.pdf", QString()});
+        return sorteio_.um(
+            std::vector<QString>{pasta_ + "/album.pdf", pasta_ + "/novo/album.pdf", QString()});
     }
     Resposta alteracoes_nao_salvas(const QString&, const QString&) override {
-        return sorteio_.um(std::vector<Resposta>{Resposta::salvar, Resposta::descartar, Resposta::cancelar});
+        return sorteio_.um(
+            std::vector<Resposta>{Resposta::salvar, Resposta::descartar, Resposta::cancelar});
     }
     bool recuperar(const QString&, const QString&) override { return sorteio_.chance(50); }
 
@@ -106,24 +113,30 @@ private:
 };
 
 const std::vector<QString> TEXTOS{
-    QStringLiteral("Ensaio"), QStringLiteral("Estúdio Lua · prova"), QStringLiteral("ação ÇÃO ñ"),
-    QStringLiteral("foto\u202Egpj.exe"), QStringLiteral("a\u200Bb"), QStringLiteral("   "),
-    QStringLiteral("www.exemplo.com.br"), QString(300, QLatin1Char('W')), QStringLiteral("😀 🌙"),
+    QStringLiteral("Ensaio"),
+    QStringLiteral("Estúdio Lua · prova"),
+    QStringLiteral("ação ÇÃO ñ"),
+    QStringLiteral("foto\u202Egpj.exe"),
+    QStringLiteral("a\u200Bb"),
+    QStringLiteral("   "),
+    QStringLiteral("www.exemplo.com.br"),
+    QString(300, QLatin1Char('W')),
+    QStringLiteral("😀 🌙"),
 };
 
 const std::vector<int> TECLAS{
-    Qt::Key_A,     Qt::Key_Z,      Qt::Key_0,      Qt::Key_Space,  Qt::Key_Backspace, Qt::Key_Delete,
-    Qt::Key_Tab,   Qt::Key_Return, Qt::Key_Escape, Qt::Key_Left,      Qt::Key_Right,
-    Qt::Key_Up,    Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,    Qt::Key_End,
-    Qt::Key_Plus,  Qt::Key_Minus,
+    Qt::Key_A,      Qt::Key_Z,   Qt::Key_0,      Qt::Key_Space,  Qt::Key_Backspace,
+    Qt::Key_Delete, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Left,
+    Qt::Key_Right,  Qt::Key_Up,  Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown,
+    Qt::Key_Home,   Qt::Key_End, Qt::Key_Plus,   Qt::Key_Minus,
 };
 
 // Ctrl+O, Ctrl+Shift+O, Ctrl+S, Ctrl+Shift+S, Ctrl+E, Ctrl+Z and a few others.
 const std::vector<std::pair<int, Qt::KeyboardModifiers>> ATALHOS{
-    {Qt::Key_O, Qt::ControlModifier}, {Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier},
-    {Qt::Key_S, Qt::ControlModifier}, {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier},
-    {Qt::Key_E, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier},
-    {Qt::Key_Q, Qt::ControlModifier}, {Qt::Key_W, Qt::ControlModifier},
+    {Qt::Key_O, Qt::ControlModifier},    {Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier},
+    {Qt::Key_S, Qt::ControlModifier},    {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier},
+    {Qt::Key_E, Qt::ControlModifier},    {Qt::Key_Z, Qt::ControlModifier},
+    {Qt::Key_Q, Qt::ControlModifier},    {Qt::Key_W, Qt::ControlModifier},
     {Qt::Key_Plus, Qt::ControlModifier}, {Qt::Key_Minus, Qt::ControlModifier},
 };
 
@@ -151,14 +164,22 @@ public:
         }
         QWidget* alvo = onde_agir();
         const int d = sorteio_.ate(100);
-        if (d < 30) clicar(alvo);
-        else if (d < 45) teclar(alvo);
-        else if (d < 53) digitar(alvo);
-        else if (d < 60) atalho();
-        else if (d < 72) rolar(alvo);
-        else if (d < 76) redimensionar();
-        else if (d < 86) dialogo();
-        else apertar_botao(alvo);
+        if (d < 30)
+            clicar(alvo);
+        else if (d < 45)
+            teclar(alvo);
+        else if (d < 53)
+            digitar(alvo);
+        else if (d < 60)
+            atalho();
+        else if (d < 72)
+            rolar(alvo);
+        else if (d < 76)
+            redimensionar();
+        else if (d < 86)
+            dialogo();
+        else
+            apertar_botao(alvo);
         --profundidade_;
     }
 
@@ -202,15 +223,16 @@ private:
         }
         std::vector<QWidget*> candidatos{raiz};
         for (QWidget* w : raiz->findChildren<QWidget*>())
-            if (w->isVisible() && w->isEnabled() && w->width() > 0 && w->height() > 0) candidatos.push_back(w);
+            if (w->isVisible() && w->isEnabled() && w->width() > 0 && w->height() > 0)
+                candidatos.push_back(w);
         return sorteio_.um(candidatos);
     }
 
     // A file chooser (the sidebar's logo) answered with one of the prepared files:
     // never left to random clicks, which could delete or overwrite anything.
     void escolher_arquivo(QFileDialog* escolha) {
-        const QString arquivo =
-            sorteio_.um(std::vector<QString>{pasta_ + "/logo.png", pasta_ + "/lixo.png", pasta_ + "/sem-logo.png"});
+        const QString arquivo = sorteio_.um(std::vector<QString>{
+            pasta_ + "/logo.png", pasta_ + "/lixo.png", pasta_ + "/sem-logo.png"});
         registrar("arquivo", arquivo);
         if (sorteio_.chance(70)) {
             escolha->selectFile(arquivo);
@@ -221,7 +243,8 @@ private:
     }
 
     QPoint ponto_em(const QWidget* w) {
-        return QPoint(sorteio_.ate(std::max(1, w->width())), sorteio_.ate(std::max(1, w->height())));
+        return QPoint(sorteio_.ate(std::max(1, w->width())),
+                      sorteio_.ate(std::max(1, w->height())));
     }
 
     void clicar(QWidget* w) {
@@ -231,8 +254,10 @@ private:
         const Qt::MouseButton botao = tipo == 9 ? Qt::RightButton : Qt::LeftButton;
         registrar(tipo == 8 ? "duplo-clique" : "clique", nome(w));
         QPointer<QWidget> vivo(w);
-        if (tipo == 8) QTest::mouseDClick(w, botao, {}, p);
-        else QTest::mouseClick(w, botao, {}, p);
+        if (tipo == 8)
+            QTest::mouseDClick(w, botao, {}, p);
+        else
+            QTest::mouseClick(w, botao, {}, p);
         // a drag now and then: the crop canvas, sliders, scroll bars
         if (vivo && sorteio_.chance(15)) {
             registrar("arrastar", nome(w));
@@ -277,15 +302,19 @@ private:
             if (sorteio_.chance(5)) QTest::qWait(sorteio_.entre(50, 900));
             if (!vivo) break;
             const QString letra = QString::fromUcs4(&c, 1);
-            const int tecla = c < 0x80 ? static_cast<int>(QChar(c).toUpper().unicode()) : static_cast<int>(Qt::Key_unknown);
-            QTest::sendKeyEvent(QTest::Click, vivo, static_cast<Qt::Key>(tecla), letra, Qt::NoModifier);
+            const int tecla = c < 0x80 ? static_cast<int>(QChar(c).toUpper().unicode())
+                                       : static_cast<int>(Qt::Key_unknown);
+            QTest::sendKeyEvent(QTest::Click, vivo, static_cast<Qt::Key>(tecla), letra,
+                                Qt::NoModifier);
         }
     }
 
     void atalho() {
         const auto& [tecla, mods] = sorteio_.um(ATALHOS);
-        QWidget* destino = QApplication::focusWidget() ? QApplication::focusWidget() : janela_ativa();
-        registrar("atalho", QStringLiteral("%1/%2").arg(tecla, 0, 16).arg(static_cast<int>(mods), 0, 16));
+        QWidget* destino =
+            QApplication::focusWidget() ? QApplication::focusWidget() : janela_ativa();
+        registrar("atalho",
+                  QStringLiteral("%1/%2").arg(tecla, 0, 16).arg(static_cast<int>(mods), 0, 16));
         clicar_tecla(destino, tecla, mods);
     }
 
@@ -293,10 +322,11 @@ private:
         if (!w) return;
         const QPoint p = ponto_em(w);
         const int passos = sorteio_.entre(-6, 6) * 120;
-        const Qt::KeyboardModifiers mods = sorteio_.chance(10) ? Qt::ControlModifier : Qt::NoModifier;
+        const Qt::KeyboardModifiers mods =
+            sorteio_.chance(10) ? Qt::ControlModifier : Qt::NoModifier;
         registrar("roda", nome(w) + QStringLiteral(" %1").arg(passos));
-        QWheelEvent roda(QPointF(p), QPointF(w->mapToGlobal(p)), QPoint(), QPoint(0, passos), Qt::NoButton, mods,
-                         Qt::NoScrollPhase, false);
+        QWheelEvent roda(QPointF(p), QPointF(w->mapToGlobal(p)), QPoint(), QPoint(0, passos),
+                         Qt::NoButton, mods, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w, &roda);
     }
 
@@ -319,20 +349,28 @@ private:
     // answered with their own buttons or closed.
     void dialogo() {
         QDialog* aberto = nullptr;
-        if (QWidget* d = janela_->cover_dialog(); d && d->isVisible()) aberto = qobject_cast<QDialog*>(d);
-        if (QWidget* d = janela_->crop_dialog(); !aberto && d && d->isVisible()) aberto = qobject_cast<QDialog*>(d);
+        if (QWidget* d = janela_->cover_dialog(); d && d->isVisible())
+            aberto = qobject_cast<QDialog*>(d);
+        if (QWidget* d = janela_->crop_dialog(); !aberto && d && d->isVisible())
+            aberto = qobject_cast<QDialog*>(d);
         if (aberto) {
             const int escolha = sorteio_.ate(4);
-            registrar("dialogo", nome(aberto) + (escolha == 0 ? " aceitar" : escolha == 1 ? " recusar" : " usar"));
-            if (escolha == 0) aberto->accept();
-            else if (escolha == 1) aberto->reject();
-            else apertar_botao(aberto);
+            registrar("dialogo", nome(aberto) + (escolha == 0   ? " aceitar"
+                                                 : escolha == 1 ? " recusar"
+                                                                : " usar"));
+            if (escolha == 0)
+                aberto->accept();
+            else if (escolha == 1)
+                aberto->reject();
+            else
+                apertar_botao(aberto);
             return;
         }
         for (QAbstractButton* b : janela_->findChildren<QAbstractButton*>()) {
             const QString texto = b->text();
-            const bool da_capa = texto.contains(QStringLiteral("capa"), Qt::CaseInsensitive) ||
-                                 texto.contains(QStringLiteral("enquadramento"), Qt::CaseInsensitive);
+            const bool da_capa =
+                texto.contains(QStringLiteral("capa"), Qt::CaseInsensitive) ||
+                texto.contains(QStringLiteral("enquadramento"), Qt::CaseInsensitive);
             if (da_capa && b->isVisible() && b->isEnabled() && sorteio_.chance(50)) {
                 registrar("dialogo", QStringLiteral("abrir ") + texto);
                 b->click();
@@ -365,12 +403,14 @@ private:
 void copiar_sessao(const fs::path& de, const fs::path& para) {
     fs::create_directories(para);
     for (const auto& entrada : fs::directory_iterator(de))
-        if (entrada.is_regular_file()) fs::copy_file(entrada.path(), para / entrada.path().filename());
+        if (entrada.is_regular_file())
+            fs::copy_file(entrada.path(), para / entrada.path().filename());
 }
 
 void imprimir_ultimas(const Usuario& usuario) {
     std::fprintf(stderr, "últimas ações:\n");
-    for (const std::string& linha : usuario.ultimas()) std::fprintf(stderr, "  %s\n", linha.c_str());
+    for (const std::string& linha : usuario.ultimas())
+        std::fprintf(stderr, "  %s\n", linha.c_str());
 }
 
 }  // namespace
@@ -382,11 +422,16 @@ int main(int argc, char** argv) {
     std::string sessao = std::string(ORVELA_SOURCE_DIR) + "/exemplos/ensaio-demo";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opcao = argv[i];
-        if (opcao == "--segundos") segundos = std::atof(argv[i + 1]);
-        else if (opcao == "--semente") semente = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (opcao == "--sessao") sessao = argv[i + 1];
+        if (opcao == "--segundos")
+            segundos = std::atof(argv[i + 1]);
+        else if (opcao == "--semente")
+            semente = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (opcao == "--sessao")
+            sessao = argv[i + 1];
         else {
-            std::fprintf(stderr, "uso: orvela-uso-aleatorio [--segundos N] [--semente S] [--sessao PASTA]\n");
+            std::fprintf(
+                stderr,
+                "uso: orvela-uso-aleatorio [--segundos N] [--semente S] [--sessao PASTA]\n");
             return 2;
         }
     }
@@ -395,10 +440,13 @@ int main(int argc, char** argv) {
     const QString pasta = temporaria.path();
     const fs::path copia = fs::path(pasta.toStdString()) / "sessao";
     copiar_sessao(sessao, copia);
-    QFile::copy(QString::fromStdString(std::string(ORVELA_SOURCE_DIR) + "/assets/orvela-symbol.png"),
-                pasta + "/logo.png");
-    if (QFile lixo(pasta + "/lixo.png"); lixo.open(QIODevice::WriteOnly)) lixo.write("não é uma imagem");
-    if (QFile lixo(pasta + "/lixo.tessela.json"); lixo.open(QIODevice::WriteOnly)) lixo.write("{\"config\": 5}");
+    QFile::copy(
+        QString::fromStdString(std::string(ORVELA_SOURCE_DIR) + "/assets/orvela-symbol.png"),
+        pasta + "/logo.png");
+    if (QFile lixo(pasta + "/lixo.png"); lixo.open(QIODevice::WriteOnly))
+        lixo.write("não é uma imagem");
+    if (QFile lixo(pasta + "/lixo.tessela.json"); lixo.open(QIODevice::WriteOnly))
+        lixo.write("{\"config\": 5}");
 
     Sorteio sorteio(semente);
     RespostasAoAcaso respostas(sorteio, QString::fromStdString(copia.string()), pasta);
@@ -419,8 +467,10 @@ int main(int argc, char** argv) {
         janela->controlador->request_analysis();
         QObject::connect(janela, &QObject::destroyed, &app, [&] {
             QTimer::singleShot(0, &app, [&] {
-                if (fim) app.quit();
-                else abrir();
+                if (fim)
+                    app.quit();
+                else
+                    abrir();
             });
         });
         usuario.usar(janela);
@@ -456,7 +506,8 @@ int main(int argc, char** argv) {
                 ultimo = agora;
                 desde = std::chrono::steady_clock::now();
             } else if (std::chrono::steady_clock::now() - desde > TRAVADA) {
-                std::fprintf(stderr, "a mesa não responde há %lld s\n", static_cast<long long>(TRAVADA.count()));
+                std::fprintf(stderr, "a mesa não responde há %lld s\n",
+                             static_cast<long long>(TRAVADA.count()));
                 std::_Exit(1);
             }
         }

@@ -8,6 +8,7 @@
 // interface thread spent on one event (what the desk itself costs). Goal: < 50 ms.
 // An idle run of the timer first shows what scheduling alone costs. Then one drag
 // step of the crop canvas with its repaint.
+#include <time.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <time.h>
 
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/fotos/imagens.hpp"
@@ -83,8 +83,9 @@ double medir(const char* nome, Abrir abrir, Pronto pronto) {
     const double segundos = relogio.nsecsElapsed() / 1e9;
     // The stall that ends the wait counts too.
     maior = std::max(maior, batida.nsecsElapsed() - anterior);
-    std::printf("%s %.3f s, maior_intervalo_ms %.1f, maior_evento_cpu_ms %.1f, cpu_da_interface_ms %.0f\n",
-                nome, segundos, maior / 1e6, aplicacao->maior_evento_ms, cpu_da_thread_ms() - cpu_inicio);
+    std::printf(
+        "%s %.3f s, maior_intervalo_ms %.1f, maior_evento_cpu_ms %.1f, cpu_da_interface_ms %.0f\n",
+        nome, segundos, maior / 1e6, aplicacao->maior_evento_ms, cpu_da_thread_ms() - cpu_inicio);
     return aplicacao->maior_evento_ms;
 }
 
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     QStringList caminhos;
-    for (const Foto& foto : listar_fotos(argv[1])) caminhos.push_back(QString::fromStdString(foto.caminho));
+    for (const Foto& foto : listar_fotos(argv[1]))
+        caminhos.push_back(QString::fromStdString(foto.caminho));
     if (caminhos.isEmpty()) return 1;
     const AlvoCapa faixa = classic_photo_target(1754, 1240);
     // In the desk the window is on screen already: the process's first window
@@ -113,8 +115,9 @@ int main(int argc, char** argv) {
     {
         QElapsedTimer espera;
         espera.start();
-        medir("ocioso_2s", [] { return std::make_unique<int>(0); },
-              [&](const int&) { return espera.elapsed() > 2000; });
+        medir(
+            "ocioso_2s", [] { return std::make_unique<int>(0); },
+            [&](const int&) { return espera.elapsed() > 2000; });
     }
     double pior = medir(
         "dialogo_capa",
@@ -138,8 +141,10 @@ int main(int argc, char** argv) {
             [](const CropDialog& d) { return d.loaded(); });
     };
     // Twice: the second opening finds the faces already searched.
-    pior = std::max(pior, recorte("dialogo_enquadramento_primeira", caminhos.front(), ClassicCrop{}));
-    pior = std::max(pior, recorte("dialogo_enquadramento_segunda", caminhos.front(), ClassicCrop{}));
+    pior =
+        std::max(pior, recorte("dialogo_enquadramento_primeira", caminhos.front(), ClassicCrop{}));
+    pior =
+        std::max(pior, recorte("dialogo_enquadramento_segunda", caminhos.front(), ClassicCrop{}));
     // A manual crop shows the photograph before its faces are searched.
     if (caminhos.size() > 1)
         pior = std::max(pior, recorte("dialogo_enquadramento_manual", caminhos[1],

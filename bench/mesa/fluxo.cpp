@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     // Settings and recovery copies of this run only: a remembered page look would
     // make the appearance edit below a no-op.
     QTemporaryDir lugar;
-    MainWindow janela(nullptr, {lugar.filePath(QStringLiteral("preferencias.ini")), lugar.filePath(QStringLiteral("estado"))});
+    MainWindow janela(nullptr, {lugar.filePath(QStringLiteral("preferencias.ini")),
+                                lugar.filePath(QStringLiteral("estado"))});
     observada = &janela;
     janela.show();
     QApplication::processEvents();
@@ -75,13 +76,16 @@ int main(int argc, char** argv) {
     batida.start();
     pulso.start(5);
 
-    const auto pronta = [&] { return janela.controlador->preview_ready() && !janela.controlador->is_busy(); };
+    const auto pronta = [&] {
+        return janela.controlador->preview_ready() && !janela.controlador->is_busy();
+    };
     QElapsedTimer relogio;
     relogio.start();
     janela.controlador->select_folder(QString::fromLocal8Bit(argv[1]));
     // The cover style of the command line it is compared with (`--capa mosaico`);
     // a third argument chooses another.
-    janela.controlador->set_cover_style(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("mosaico"));
+    janela.controlador->set_cover_style(argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                                 : QStringLiteral("mosaico"));
     janela.controlador->request_analysis();
     if (!ate(pronta)) return 1;
     const double primeira = relogio.nsecsElapsed() / 1e9;
@@ -102,8 +106,9 @@ int main(int argc, char** argv) {
     // A photograph of a page of several leaves the book; then undo and redo.
     double edicao = -1, desfeita = -1, refeita = -1;
     const auto& paginas = janela.controlador->project_state()->plan.pages;
-    const auto varias = std::find_if(paginas.begin(), paginas.end(),
-                                     [](const orvela::PagePlan& p) { return p.photo_ids.size() > 1; });
+    const auto varias = std::find_if(paginas.begin(), paginas.end(), [](const orvela::PagePlan& p) {
+        return p.photo_ids.size() > 1;
+    });
     if (varias != paginas.end()) {
         const auto medir = [&](auto&& fazer, double& tempo) {
             relogio.restart();

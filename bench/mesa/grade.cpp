@@ -35,7 +35,8 @@ double cpu_ms() {
 BookPlan plano_longo() {
     BookPlan plano{11, Modo::prova, {}, {}};
     for (int n = 1; n <= PAGINAS; ++n)
-        plano.pages.push_back(PagePlan{n, "single_full", {"/f/" + std::to_string(n) + ".jpg"}, PapelPagina::sequencia});
+        plano.pages.push_back(PagePlan{
+            n, "single_full", {"/f/" + std::to_string(n) + ".jpg"}, PapelPagina::sequencia});
     return plano;
 }
 

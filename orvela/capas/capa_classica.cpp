@@ -9,12 +9,12 @@
 #include <tuple>
 
 #include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/numeros.hpp"
-#include "orvela/base/imagem/reamostragem.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 #include "orvela/base/texto/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
-#include "orvela/base/sistema/recursos.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/pesos_capa.hpp"
 
@@ -101,7 +101,8 @@ std::pair<int, int> classic_photo_target(int width, int height) {
     return {foto.width, foto.height};
 }
 
-Retangulo crop_box(std::pair<int, int> source, std::pair<int, int> target, const ClassicCrop& crop) {
+Retangulo crop_box(std::pair<int, int> source, std::pair<int, int> target,
+                   const ClassicCrop& crop) {
     const auto [sw_i, sh_i] = source;
     const auto [tw_i, th_i] = target;
     if (sw_i <= 0 || sh_i <= 0 || tw_i <= 0 || th_i <= 0)
@@ -126,7 +127,8 @@ Retangulo crop_box(std::pair<int, int> source, std::pair<int, int> target, const
 }
 
 Retangulo resolve_classic_crop_box(std::pair<int, int> source, std::pair<int, int> target,
-                                 const ClassicCrop& requested, const std::vector<FaceBox>& faces) {
+                                   const ClassicCrop& requested,
+                                   const std::vector<FaceBox>& faces) {
     ClassicCrop efetivo = requested;
     if (requested.mode == MODO_AUTOMATICO) {
         double soma = 0.0, cx = 0.0, cy = 0.0;
@@ -157,7 +159,8 @@ LocaisFonteEstudio locais_fonte_estudio() {
 
 std::optional<std::filesystem::path> arquivo_fonte_estudio(const LocaisFonteEstudio& locais) {
     std::vector<std::filesystem::path> candidatos;
-    for (const auto& pasta : locais.pastas) candidatos.push_back(pasta / std::string(ARQUIVO_FONTE_ESTUDIO));
+    for (const auto& pasta : locais.pastas)
+        candidatos.push_back(pasta / std::string(ARQUIVO_FONTE_ESTUDIO));
     if (locais.reserva) candidatos.push_back(*locais.reserva);
     for (const auto& arquivo : candidatos)
         if (FonteRaster::abrir(arquivo, 10)) return arquivo;
@@ -189,7 +192,8 @@ double largura_com_tracking(const FonteRaster& fonte, std::string_view texto, do
 
 Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const std::string& title,
                           const std::string& studio, const ClassicCrop& crop,
-                          const FaceDetector& detector, const std::optional<LocaisFonteEstudio>& locais) {
+                          const FaceDetector& detector,
+                          const std::optional<LocaisFonteEstudio>& locais) {
     const ClassicLayout layout = layout_classico(width, height);
     const double escala = escala_capa(width, height);
 
@@ -212,17 +216,19 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
     const std::vector<FaceBox> rostos =
         crop.mode == MODO_AUTOMATICO ? detector(foto) : std::vector<FaceBox>{};
     const auto alvo = classic_photo_target(width, height);
-    const Retangulo caixa = resolve_classic_crop_box({foto.largura(), foto.altura()}, alvo, crop, rostos);
+    const Retangulo caixa =
+        resolve_classic_crop_box({foto.largura(), foto.altura()}, alvo, crop, rostos);
 
     Imagem canvas(width, height, Canais::RGB);
     std::memset(canvas.dados(), 255, canvas.tamanho_bytes());
 
     // The band: the fractional box mapped onto exactly the band size.
     const Retangulo fonte_faixa{caixa.x0, caixa.y0, caixa.x1, caixa.y1};
-    const Imagem faixa = foto.canais() == Canais::RGB
-                             ? reamostrar(foto, alvo.first, alvo.second, Filtro::Bicubico, fonte_faixa)
-                             : reamostrar(converter(foto, Canais::RGB), alvo.first, alvo.second,
-                                          Filtro::Bicubico, fonte_faixa);
+    const Imagem faixa =
+        foto.canais() == Canais::RGB
+            ? reamostrar(foto, alvo.first, alvo.second, Filtro::Bicubico, fonte_faixa)
+            : reamostrar(converter(foto, Canais::RGB), alvo.first, alvo.second, Filtro::Bicubico,
+                         fonte_faixa);
     for (int y = 0; y < faixa.altura(); ++y) {
         const int cy = layout.photo.y + y;
         if (cy < 0 || cy >= height) continue;
@@ -254,7 +260,8 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
             const CaixaTexto c2 = fonte.medir(titulo.linhas[1]);
             const double passo = arredondar(PASSO_LINHAS_TITULO * tamanho);
             const double topo =
-                r.y + (altura_para_titulo(layout, escala) - (passo + c2.base - c1.topo)) / 2.0 - c1.topo;
+                r.y + (altura_para_titulo(layout, escala) - (passo + c2.base - c1.topo)) / 2.0 -
+                c1.topo;
             linha(titulo.linhas[0], c1, topo);
             linha(titulo.linhas[1], c2, topo + passo);
         }
@@ -264,7 +271,8 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
         const CaixaTexto vertical = fonte_estudio.medir(studio);
         const double x = r.x + (r.width - largura_estudio) / 2.0;
         const double y = r.y + (r.height - vertical.altura()) / 2.0 - vertical.topo;
-        textos.push_back(TextoCapa{studio, arquivo_fonte_estudio(onde).value_or(std::filesystem::path()),
+        textos.push_back(TextoCapa{studio,
+                                   arquivo_fonte_estudio(onde).value_or(std::filesystem::path()),
                                    static_cast<double>(tamanho_estudio), x,
                                    y + fonte_estudio.ascendente(), COR_ESTUDIO_CLASSICO, tracking});
     }

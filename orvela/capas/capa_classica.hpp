@@ -15,9 +15,9 @@
 #include "orvela/base/texto/texto_raster.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "orvela/capas/identidade_capa.hpp"
-#include "orvela/plano/modelos.hpp"
 #include "orvela/capas/orbita.hpp"
 #include "orvela/paginas/regra_titulo.hpp"
+#include "orvela/plano/modelos.hpp"
 
 namespace orvela {
 
@@ -59,7 +59,8 @@ Retangulo crop_box(std::pair<int, int> source, std::pair<int, int> target, const
 // The box the cover really uses: in automatic mode with confident faces, centred
 // on their weighted centre; otherwise crop_box of the request.
 Retangulo resolve_classic_crop_box(std::pair<int, int> source, std::pair<int, int> target,
-                                 const ClassicCrop& requested, const std::vector<FaceBox>& faces = {});
+                                   const ClassicCrop& requested,
+                                   const std::vector<FaceBox>& faces = {});
 
 // ---- typography ----
 
@@ -112,11 +113,11 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
 // landscape first, then face-safe (every confident face inside the resolved box),
 // then higher quality score, smaller index, smaller id. Erro valor_invalido when there are
 // no photos. Each candidate is decoded once, reduced to the face search's size.
-std::string selecionar_foto_classica(const std::vector<PhotoInfo>& photos,
-                                     const std::optional<std::string>& manual_id,
-                                     const std::optional<ClassicCrop>& crop = std::nullopt,
-                                     const std::optional<std::pair<int, int>>& target = std::nullopt,
-                                     const FaceDetector& detector = detect_faces);
+std::string selecionar_foto_classica(
+    const std::vector<PhotoInfo>& photos, const std::optional<std::string>& manual_id,
+    const std::optional<ClassicCrop>& crop = std::nullopt,
+    const std::optional<std::pair<int, int>>& target = std::nullopt,
+    const FaceDetector& detector = detect_faces);
 
 // The chosen photograph with the faces found on it while choosing (absent when
 // the manual id short-cut needed no search), so that rendering need not search
@@ -125,10 +126,10 @@ struct EscolhaClassica {
     std::string id;
     std::optional<std::vector<FaceBox>> rostos;
 };
-EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
-                                       const std::optional<std::string>& manual_id,
-                                       const std::optional<ClassicCrop>& crop = std::nullopt,
-                                       const std::optional<std::pair<int, int>>& target = std::nullopt,
-                                       const FaceDetector& detector = detect_faces);
+EscolhaClassica escolher_foto_classica(
+    const std::vector<PhotoInfo>& photos, const std::optional<std::string>& manual_id,
+    const std::optional<ClassicCrop>& crop = std::nullopt,
+    const std::optional<std::pair<int, int>>& target = std::nullopt,
+    const FaceDetector& detector = detect_faces);
 
 }  // namespace orvela

@@ -9,13 +9,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "orvela/capas/capas.hpp"
-#include "orvela/capas/capas_interno.hpp"
-#include "orvela/capas/enquadramento_interno.hpp"
-#include "orvela/base/texto/texto.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/paralelo.hpp"
 #include "orvela/base/sistema/resumos.hpp"
+#include "orvela/base/texto/texto.hpp"
+#include "orvela/capas/capas.hpp"
+#include "orvela/capas/capas_interno.hpp"
+#include "orvela/capas/enquadramento_interno.hpp"
 
 namespace orvela {
 
@@ -50,7 +50,8 @@ double termo_diversidade(const CoverPhoto& foto, const std::set<int>& grupos_vis
     return grupos_vistos.count(*grupo) ? PENALIDADE_GRUPO_VISTO : BONUS_GRUPO_NOVO;
 }
 
-double valor_de_desempate(std::int64_t semente, const std::string& slot_id, const std::string& photo_id) {
+double valor_de_desempate(std::int64_t semente, const std::string& slot_id,
+                          const std::string& photo_id) {
     std::string texto = std::to_string(semente);
     texto.push_back('\0');
     texto += slot_id;
@@ -64,10 +65,11 @@ double valor_de_desempate(std::int64_t semente, const std::string& slot_id, cons
 }
 
 PontuacaoCandidato pontuar(const CoverPhoto& foto, const CurveSlot& slot,
-                            const std::set<int>& grupos_vistos, std::int64_t semente, int posicao) {
+                           const std::set<int>& grupos_vistos, std::int64_t semente, int posicao) {
     return PontuacaoCandidato{
-        .principal = termo_orientacao(imagem_de(foto).largura(), imagem_de(foto).altura(), slot.bounds) +
-                     termo_qualidade(foto) + termo_diversidade(foto, grupos_vistos),
+        .principal =
+            termo_orientacao(imagem_de(foto).largura(), imagem_de(foto).altura(), slot.bounds) +
+            termo_qualidade(foto) + termo_diversidade(foto, grupos_vistos),
         .desempate = foto.has_metadata() ? valor_de_desempate(semente, slot.id, foto.id) : 0.0,
         .ordem = -posicao,
     };
@@ -120,15 +122,14 @@ bool rosto_sob_logo(const FrameResult& quadro, const PixelRect& bounds, const Pi
     for (const FaceBox& rosto : quadro.face_boxes) {
         if (!confiante(rosto)) continue;
         const Retangulo c = projetar_rosto(rosto, quadro.crop, bounds);
-        if (c.x0 < logo.right() && c.x1 > logo.x && c.y0 < logo.bottom() &&
-            c.y1 > logo.y)
+        if (c.x0 < logo.right() && c.x1 > logo.x && c.y0 < logo.bottom() && c.y1 > logo.y)
             return true;
     }
     return false;
 }
 
 bool candidato_seguro(const FrameResult& quadro, const PixelRect& bounds, const Imagem& mascara,
-                       const PixelRect& logo_rect, bool logo_utilizavel) {
+                      const PixelRect& logo_rect, bool logo_utilizavel) {
     return quadro.safe && rostos_no_interior(quadro, bounds, mascara) &&
            !(logo_utilizavel && rosto_sob_logo(quadro, bounds, logo_rect));
 }
@@ -144,7 +145,8 @@ struct Candidato {
 };
 
 // The framed photograph over the canvas at the slot's corner, the mask as its alpha.
-void colar_com_mascara(Imagem& tela, const Imagem& foto, const Imagem& mascara, const PixelRect& b) {
+void colar_com_mascara(Imagem& tela, const Imagem& foto, const Imagem& mascara,
+                       const PixelRect& b) {
     const int x0 = std::max(0, b.x), y0 = std::max(0, b.y);
     const int x1 = std::min({tela.largura(), b.right(), b.x + foto.largura()});
     const int y1 = std::min({tela.altura(), b.bottom(), b.y + foto.altura()});
@@ -176,15 +178,16 @@ void exigir_ids_unicos(const std::vector<CoverPhoto>& itens) {
 Imagem quadro_nitido(const CoverPhoto& foto, const FrameResult& quadro, const PixelRect& b) {
     if (!foto.abrir_nitida) return Imagem();
     const CropRect& c = quadro.crop;
-    const Imagem fonte = foto.abrir_nitida(static_cast<int>(std::ceil(b.width / c.width() - 1e-9)),
-                                           static_cast<int>(std::ceil(b.height / c.height() - 1e-9)));
+    const Imagem fonte =
+        foto.abrir_nitida(static_cast<int>(std::ceil(b.width / c.width() - 1e-9)),
+                          static_cast<int>(std::ceil(b.height / c.height() - 1e-9)));
     if (fonte.vazia() || fonte.largura() <= imagem_de(foto).largura()) return Imagem();
     return renderizar_recorte(fonte, c, {b.width, b.height});
 }
 
 bool ordem_manual(const std::vector<CoverPhoto>& itens) {
-    return !itens.empty() &&
-           std::all_of(itens.begin(), itens.end(), [](const CoverPhoto& f) { return f.manual_order; });
+    return !itens.empty() && std::all_of(itens.begin(), itens.end(),
+                                         [](const CoverPhoto& f) { return f.manual_order; });
 }
 
 }  // namespace
@@ -234,8 +237,9 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         for (std::size_t i = 0; i < elegiveis; ++i) {
             const CoverPhoto& foto = *restantes[i];
             // judged on its crop alone; only the chosen one is rendered
-            FrameResult quadro = escolher_recorte(imagem_de(foto), {slot.bounds.width, slot.bounds.height},
-                                                  slot.preferred_focus, rostos_de);
+            FrameResult quadro =
+                escolher_recorte(imagem_de(foto), {slot.bounds.width, slot.bounds.height},
+                                 slot.preferred_focus, rostos_de);
             candidatos.push_back(Candidato{
                 .indice = i,
                 .pontuacao = pontuar(foto, slot, grupos_vistos, semente, static_cast<int>(i)),
@@ -247,11 +251,11 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
 
         Candidato* escolhido = &candidatos.front();
         bool seguro = candidato_seguro(escolhido->quadro, slot.bounds, mascara, layout.logo_rect,
-                                        logo_utilizavel);
+                                       logo_utilizavel);
         if (!manual && !seguro) {
             for (Candidato& c : candidatos) {
                 if (candidato_seguro(c.quadro, slot.bounds, mascara, layout.logo_rect,
-                                      logo_utilizavel)) {
+                                     logo_utilizavel)) {
                     escolhido = &c;
                     seguro = true;
                     break;
@@ -261,7 +265,8 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         if (!seguro) avisos.push_back(aviso_rosto_em_area_de_risco());
 
         const CoverPhoto& foto = *restantes[escolhido->indice];
-        colocacoes.push_back(Colocacao{&foto, std::move(escolhido->quadro), std::move(mascara), slot.bounds});
+        colocacoes.push_back(
+            Colocacao{&foto, std::move(escolhido->quadro), std::move(mascara), slot.bounds});
 
         colocados.push_back(foto.id);
         if (const std::optional<int> grupo = grupo_de(foto)) grupos_vistos.insert(*grupo);
@@ -276,7 +281,8 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
             const Colocacao& c = colocacoes[static_cast<std::size_t>(i)];
             Imagem quadro = quadro_nitido(*c.foto, c.quadro, c.bounds);
             if (quadro.vazia())
-                quadro = renderizar_recorte(imagem_de(*c.foto), c.quadro.crop, {c.bounds.width, c.bounds.height});
+                quadro = renderizar_recorte(imagem_de(*c.foto), c.quadro.crop,
+                                            {c.bounds.width, c.bounds.height});
             return quadro;
         },
         [&](int i, Imagem quadro) {

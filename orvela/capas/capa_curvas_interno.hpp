@@ -21,10 +21,11 @@ double termo_qualidade(const CoverPhoto& foto);
 double termo_diversidade(const CoverPhoto& foto, const std::set<int>& grupos_vistos);
 // The first 8 bytes of SHA-256("{seed}\0{slot id}\0{photo id}") read big-endian,
 // over 2^64 − 1.
-double valor_de_desempate(std::int64_t semente, const std::string& slot_id, const std::string& photo_id);
+double valor_de_desempate(std::int64_t semente, const std::string& slot_id,
+                          const std::string& photo_id);
 // The full score; the tie-break is 0 for a photograph without metadata.
 PontuacaoCandidato pontuar(const CoverPhoto& foto, const CurveSlot& slot,
-                            const std::set<int>& grupos_vistos, std::int64_t semente, int posicao);
+                           const std::set<int>& grupos_vistos, std::int64_t semente, int posicao);
 
 // A face (normalized to its photograph) projected through the crop into the slot
 // bounds, as real canvas pixels.
@@ -37,6 +38,6 @@ bool rostos_no_interior(const FrameResult& quadro, const PixelRect& bounds, cons
 bool rosto_sob_logo(const FrameResult& quadro, const PixelRect& bounds, const PixelRect& logo_rect);
 // Frame safe, faces in the mask's interior, and no face under a usable logo.
 bool candidato_seguro(const FrameResult& quadro, const PixelRect& bounds, const Imagem& mascara,
-                       const PixelRect& logo_rect, bool logo_utilizavel);
+                      const PixelRect& logo_rect, bool logo_utilizavel);
 
 }  // namespace orvela

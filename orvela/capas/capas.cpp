@@ -69,8 +69,9 @@ Imagem tela_de_fundo(int largura, int altura, const Paleta& paleta) {
 
 int altura_faixa_mosaico(int altura, double faixa) {
     if (!std::isfinite(faixa)) faixa = FAIXA_MOSAICO;
-    return std::clamp(static_cast<int>(std::nearbyint(altura * std::clamp(faixa, 0.0, FAIXA_MOSAICO))),
-                      1, std::max(1, altura));
+    return std::clamp(
+        static_cast<int>(std::nearbyint(altura * std::clamp(faixa, 0.0, FAIXA_MOSAICO))), 1,
+        std::max(1, altura));
 }
 
 Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,

@@ -14,8 +14,8 @@
 #include <tuple>
 
 #include "orvela/base/imagem/codecs.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/reamostragem.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -118,8 +118,9 @@ MelhorRecorte buscar_recorte(double cw, double ch, std::pair<double, double> foc
             for (const FaceBox& f : confiantes) n += protege(f, x, y, cw, ch) ? 1 : 0;
             const double dx = (x - ideal_x) / cw, dy = (y - ideal_y) / ch;
             const double distancia = dx * dx + dy * dy;
-            if (primeiro || std::make_tuple(-n, distancia, x, y) <
-                                std::make_tuple(-melhor.protegidos, melhor_distancia, melhor.x, melhor.y)) {
+            if (primeiro ||
+                std::make_tuple(-n, distancia, x, y) <
+                    std::make_tuple(-melhor.protegidos, melhor_distancia, melhor.x, melhor.y)) {
                 melhor = {x, y, n};
                 melhor_distancia = distancia;
                 primeiro = false;
@@ -233,8 +234,8 @@ struct Deteccao {
 };
 
 // The cascades' smallest window is 40 pixels; `menor` raises it.
-std::vector<Deteccao> buscar(CascadeCarregado& carregado, const cv::Mat& cinza, bool espelhada = false,
-                             int menor = 40) {
+std::vector<Deteccao> buscar(CascadeCarregado& carregado, const cv::Mat& cinza,
+                             bool espelhada = false, int menor = 40) {
     cv::Mat virada;
     if (espelhada) cv::flip(cinza, virada, 1);
     std::vector<cv::Rect> caixas;
@@ -247,7 +248,8 @@ std::vector<Deteccao> buscar(CascadeCarregado& carregado, const cv::Mat& cinza, 
             carregado.livres.pop_back();
         }
     }
-    if (!classificador) classificador = ler_cascade(carregado.caminho);  // another search is running
+    if (!classificador)
+        classificador = ler_cascade(carregado.caminho);  // another search is running
     classificador->detectMultiScale(espelhada ? virada : cinza, caixas, vizinhos, 1.1, 5, 0,
                                     cv::Size(menor, menor));
     {
@@ -274,7 +276,8 @@ std::vector<FaceBox> normalizar(std::vector<Deteccao> deteccoes, const cv::Mat& 
     const double L = cinza.cols, A = cinza.rows;
     for (const Deteccao& d : deteccoes) {
         // held inside the picture against the last pixel of rounding
-        const double x = std::clamp<double>(d.caixa.x, 0, L), y = std::clamp<double>(d.caixa.y, 0, A);
+        const double x = std::clamp<double>(d.caixa.x, 0, L),
+                     y = std::clamp<double>(d.caixa.y, 0, A);
         rostos.push_back(FaceBox::from_pixels(
             {x, y, std::min<double>(d.caixa.width, L - x), std::min<double>(d.caixa.height, A - y)},
             {cinza.cols, cinza.rows}, 1.0));
@@ -346,8 +349,8 @@ Imagem renderizar_recorte(const Imagem& imagem, const CropRect& recorte, std::pa
     const double L = imagem.largura(), A = imagem.altura();
     // Edges stay fractional; the far edges are held inside the image against rounding.
     const Retangulo caixa{recorte.x() * L, recorte.y() * A,
-                           std::min(L, (recorte.x() + recorte.width()) * L),
-                           std::min(A, (recorte.y() + recorte.height()) * A)};
+                          std::min(L, (recorte.x() + recorte.width()) * L),
+                          std::min(A, (recorte.y() + recorte.height()) * A)};
     return reamostrar(imagem, alvo.first, alvo.second, Filtro::Bicubico, caixa);
 }
 

@@ -2,7 +2,8 @@
 // Face-protected framing: crops a photograph to fill a target size without cutting
 // a confidently detected face (each keeps an 8 % margin inside the crop whenever
 // some crop position allows it), and local face detection with OpenCV's frontal-face
-// Haar cascade (and, for covers, its profile-face one). Coordinates are normalized to the photograph (0..1, origin top left).
+// Haar cascade (and, for covers, its profile-face one). Coordinates are normalized to the
+// photograph (0..1, origin top left).
 #include <array>
 #include <functional>
 #include <optional>
@@ -39,8 +40,8 @@ public:
     FaceBox(double x, double y, double width, double height, double confidence);
 
     // From a pixel box (x, y, width, height) of an image of the given size.
-    static FaceBox from_pixels(const std::array<double, 4>& caixa, std::pair<int, int> tamanho_imagem,
-                               double confidence);
+    static FaceBox from_pixels(const std::array<double, 4>& caixa,
+                               std::pair<int, int> tamanho_imagem, double confidence);
 
     double x() const { return x_; }
     double y() const { return y_; }

@@ -10,8 +10,8 @@ namespace orvela {
 enum class EstiloCapa { classica, mosaico, curvas_editoriais };
 
 // The cover styles in their order of presentation.
-inline constexpr std::array<EstiloCapa, 3> COVER_STYLES{
-    EstiloCapa::classica, EstiloCapa::mosaico, EstiloCapa::curvas_editoriais};
+inline constexpr std::array<EstiloCapa, 3> COVER_STYLES{EstiloCapa::classica, EstiloCapa::mosaico,
+                                                        EstiloCapa::curvas_editoriais};
 
 // "classica", "mosaico" or "curvas_editoriais".
 constexpr std::string_view nome(EstiloCapa estilo) {

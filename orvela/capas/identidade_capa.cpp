@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/numeros.hpp"
-#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/base/texto/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
@@ -55,9 +55,9 @@ void desenhar_linha(Imagem& canvas, const LinhaTexto& linha, int x, int y,
         f.desenhar(canvas, x, y, linha.texto, cor_bytes(cor));
         return;
     }
-    textos->push_back(TextoCapa{linha.texto, arquivo_efetivo(fonte), static_cast<double>(linha.tamanho_px),
-                                static_cast<double>(x), static_cast<double>(y + f.ascendente()),
-                                cor_bytes(cor)});
+    textos->push_back(TextoCapa{linha.texto, arquivo_efetivo(fonte),
+                                static_cast<double>(linha.tamanho_px), static_cast<double>(x),
+                                static_cast<double>(y + f.ascendente()), cor_bytes(cor)});
 }
 
 void tornar_alfa_binario(Imagem& rgba) {
@@ -74,9 +74,10 @@ void colar_logo(Imagem& canvas, const Imagem& logo, const PixelRect& area,
                 const std::array<int, 3>& fundo, int margem) {
     const int x0 = area.x + dividir_piso(area.width - logo.largura(), 2);
     const int y0 = area.y + dividir_piso(area.height - logo.altura(), 2);
-    for (int y = std::max(0, y0 - margem); y < std::min(canvas.altura(), y0 + logo.altura() + margem); ++y)
-        for (int x = std::max(0, x0 - margem); x < std::min(canvas.largura(), x0 + logo.largura() + margem);
-             ++x) {
+    for (int y = std::max(0, y0 - margem);
+         y < std::min(canvas.altura(), y0 + logo.altura() + margem); ++y)
+        for (int x = std::max(0, x0 - margem);
+             x < std::min(canvas.largura(), x0 + logo.largura() + margem); ++x) {
             std::uint8_t* p = canvas.pixel(x, y);
             for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(fundo[c]);
         }
@@ -118,9 +119,7 @@ std::array<std::uint8_t, 3> cor_bytes(const Cor& cor) {
     return {canal(cor.r), canal(cor.g), canal(cor.b)};
 }
 
-FontesIdentidade fontes_identidade_do_tema() {
-    return {SERIF().arquivo, SANS_MEDIO().arquivo};
-}
+FontesIdentidade fontes_identidade_do_tema() { return {SERIF().arquivo, SANS_MEDIO().arquivo}; }
 
 int BlocoIdentidade::altura_titulo() const {
     if (!titulo) return 0;
@@ -131,18 +130,20 @@ int BlocoIdentidade::altura_titulo() const {
 namespace {
 
 // The title on two balanced lines at one pixel size, when they fit the area.
-std::optional<BlocoIdentidade> titulo_em_duas_linhas(std::string_view titulo, int tamanho,
-                                                     const std::optional<std::filesystem::path>& fonte,
-                                                     const PixelRect& area) {
+std::optional<BlocoIdentidade> titulo_em_duas_linhas(
+    std::string_view titulo, int tamanho, const std::optional<std::filesystem::path>& fonte,
+    const PixelRect& area) {
     const FonteRaster f = FonteRaster::abrir_ou_padrao(fonte, tamanho);
-    const auto duas = duas_linhas_equilibradas(
-        titulo, [&](std::string_view linha) { return static_cast<double>(f.medir(linha).largura()); });
+    const auto duas = duas_linhas_equilibradas(titulo, [&](std::string_view linha) {
+        return static_cast<double>(f.medir(linha).largura());
+    });
     if (!duas) return std::nullopt;
     BlocoIdentidade bloco;
     bloco.titulo = LinhaTexto{duas->first, tamanho, f.medir(duas->first)};
     bloco.titulo_segunda = LinhaTexto{duas->second, tamanho, f.medir(duas->second)};
     bloco.passo_titulo = arredondar(PASSO_LINHAS_TITULO * tamanho);
-    if (std::max(bloco.titulo->caixa.largura(), bloco.titulo_segunda->caixa.largura()) > area.width ||
+    if (std::max(bloco.titulo->caixa.largura(), bloco.titulo_segunda->caixa.largura()) >
+            area.width ||
         bloco.altura_titulo() > area.height)
         return std::nullopt;
     return bloco;
@@ -175,13 +176,15 @@ namespace {
 // The studio options, largest first; one empty option for an absent studio.
 // An Erro texto_nao_cabe when a studio fits at no size.
 std::vector<std::optional<LinhaTexto>> opcoes_estudio(std::string_view estudio, double escala,
-                                                      const FontesIdentidade& fontes, const PixelRect& area) {
+                                                      const FontesIdentidade& fontes,
+                                                      const PixelRect& area) {
     std::vector<std::optional<LinhaTexto>> estudios;
     if (estudio.empty()) {
         estudios.emplace_back();
         return estudios;
     }
-    for (auto& l : opcoes(estudio, STUDIO_LADDER, escala, fontes.texto, area)) estudios.emplace_back(l);
+    for (auto& l : opcoes(estudio, STUDIO_LADDER, escala, fontes.texto, area))
+        estudios.emplace_back(l);
     if (estudios.empty()) transbordar();
     return estudios;
 }
@@ -190,13 +193,15 @@ std::vector<std::optional<LinhaTexto>> opcoes_estudio(std::string_view estudio, 
 // largest such studio; nothing when no pair fits.
 std::optional<BlocoIdentidade> montar_bloco(const PixelRect& area, std::string_view titulo,
                                             const std::vector<std::optional<LinhaTexto>>& estudios,
-                                            bool com_estudio, double escala, const FontesIdentidade& fontes) {
+                                            bool com_estudio, double escala,
+                                            const FontesIdentidade& fontes) {
     std::vector<BlocoIdentidade> titulos;
     if (titulo.empty())
         titulos.emplace_back();
     else
         titulos = opcoes_titulo(titulo, escala, fontes.titulo, area);
-    const int vao = (!titulo.empty() && com_estudio) ? tamanho_escalado(TITLE_STUDIO_GAP, escala) : 0;
+    const int vao =
+        (!titulo.empty() && com_estudio) ? tamanho_escalado(TITLE_STUDIO_GAP, escala) : 0;
     for (const auto& t : titulos)
         for (const auto& e : estudios)
             if (vao + t.altura_titulo() + (e ? e->caixa.altura() : 0) <= area.height) {
@@ -216,7 +221,8 @@ BlocoIdentidade escolher_bloco_identidade(const PixelRect& area, std::string_vie
     titulo = aparar(titulo);
     estudio = aparar(estudio);
     const auto estudios = opcoes_estudio(estudio, escala, fontes, area);
-    if (auto bloco = montar_bloco(area, titulo, estudios, !estudio.empty(), escala, fontes)) return *bloco;
+    if (auto bloco = montar_bloco(area, titulo, estudios, !estudio.empty(), escala, fontes))
+        return *bloco;
     // A title the field cannot hold (with the studio, when there is one) is named
     // with how much of it fits, unless not even its first letter does.
     const auto cabe_com_estudio = [&](std::string_view t) {
@@ -301,20 +307,24 @@ std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& lay
 
 std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& layout,
                                           const IdentityData& data, const Paleta& palette,
-                                          const FontesIdentidade& fontes, std::vector<TextoCapa>* textos) {
+                                          const FontesIdentidade& fontes,
+                                          std::vector<TextoCapa>* textos) {
     if (canvas.canais() != Canais::RGB)
         throw ErroContrato("a identidade é desenhada sobre uma imagem RGB");
     const double escala = escala_capa(canvas.largura(), canvas.altura());
 
     // Fit everything first: an overflow leaves the canvas untouched.
     const PixelRect& campo = layout.identity_safe_rect;
-    const BlocoIdentidade bloco = escolher_bloco_identidade(campo, data.title, data.studio, escala, fontes);
-    const std::optional<LinhaTexto> site = escolher_linha_site(layout.site_rect, data.site, escala, fontes);
+    const BlocoIdentidade bloco =
+        escolher_bloco_identidade(campo, data.title, data.studio, escala, fontes);
+    const std::optional<LinhaTexto> site =
+        escolher_linha_site(layout.site_rect, data.site, escala, fontes);
 
     std::vector<CoverWarning> avisos;
     std::optional<Imagem> logo;
     // A studio that gave its name and no logo misses nothing: the name is its mark.
-    const bool sem_logo_por_escolha = aparar(data.logo_path).empty() && !aparar(data.studio).empty();
+    const bool sem_logo_por_escolha =
+        aparar(data.logo_path).empty() && !aparar(data.studio).empty();
     auto aberto = abrir_logo(data.logo_path);
     if (auto* aviso = std::get_if<CoverWarning>(&aberto)) {
         if (!sem_logo_por_escolha) avisos.push_back(std::move(*aviso));
@@ -322,8 +332,9 @@ std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& lay
         try {
             // the light version on a dark cover, as the document's cover does
             const Imagem& aberta = std::get<Imagem>(aberto);
-            logo = palette.claro() ? ajustar_logo(aberta, layout.logo_rect)
-                                   : ajustar_logo(logo_bicolor(aberta, palette.fundo_rgb()), layout.logo_rect);
+            logo = palette.claro()
+                       ? ajustar_logo(aberta, layout.logo_rect)
+                       : ajustar_logo(logo_bicolor(aberta, palette.fundo_rgb()), layout.logo_rect);
         } catch (const Erro& e) {
             if (e.tipo() != TipoErro::entrada) throw;
             avisos.push_back(aviso_logo_ilegivel());
@@ -337,14 +348,17 @@ std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& lay
     };
     const int altura_estudio = bloco.estudio ? bloco.estudio->caixa.altura() : 0;
     const int vao = bloco.titulo && bloco.estudio ? bloco.vao : 0;
-    int topo = campo.y + dividir_piso(campo.height - bloco.altura_titulo() - altura_estudio - vao, 2);
+    int topo =
+        campo.y + dividir_piso(campo.height - bloco.altura_titulo() - altura_estudio - vao, 2);
     if (bloco.titulo) {
         const CaixaTexto& c = bloco.titulo->caixa;
-        desenhar_linha(canvas, *bloco.titulo, centrada(c), topo - c.topo, fontes.titulo, palette.texto, textos);
+        desenhar_linha(canvas, *bloco.titulo, centrada(c), topo - c.topo, fontes.titulo,
+                       palette.texto, textos);
         if (bloco.titulo_segunda) {
             const CaixaTexto& c2 = bloco.titulo_segunda->caixa;
             desenhar_linha(canvas, *bloco.titulo_segunda, centrada(c2),
-                           topo - c.topo + bloco.passo_titulo, fontes.titulo, palette.texto, textos);
+                           topo - c.topo + bloco.passo_titulo, fontes.titulo, palette.texto,
+                           textos);
         }
         topo += bloco.altura_titulo() + vao;
     }

@@ -18,8 +18,8 @@
 
 #include "orvela/base/imagem/imagem.hpp"
 #include "orvela/base/texto/texto_raster.hpp"
-#include "orvela/capas/registros.hpp"
 #include "orvela/capas/orbita.hpp"
+#include "orvela/capas/registros.hpp"
 #include "orvela/paginas/regra_titulo.hpp"
 #include "orvela/paginas/tema.hpp"
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "orvela/base/imagem/codecs.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/geometria.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/numeros.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "orvela/capas/mosaico_interno.hpp"
@@ -24,8 +24,10 @@ double janela_sobre(double centro, double fracao, double inicio, double fim) {
     const double folga = 1.0 - fracao;
     double topo = centro * folga;
     if (fim - inicio <= fracao) {
-        if (inicio < topo) topo = inicio;
-        else if (fim > topo + fracao) topo = fim - fracao;
+        if (inicio < topo)
+            topo = inicio;
+        else if (fim > topo + fracao)
+            topo = fim - fracao;
     } else {
         topo = (inicio + fim) / 2 - fracao / 2;
     }
@@ -41,7 +43,8 @@ void colar(Imagem& destino, const Imagem& fonte, int x, int y) {
     for (int fy = 0; fy < fonte.altura(); ++fy) {
         const int dy = y + fy;
         if (dy < 0 || dy >= destino.altura()) continue;
-        std::copy_n(fonte.pixel(x0 - x, fy), static_cast<std::size_t>(x1 - x0) * n, destino.pixel(x0, dy));
+        std::copy_n(fonte.pixel(x0 - x, fy), static_cast<std::size_t>(x1 - x0) * n,
+                    destino.pixel(x0, dy));
     }
 }
 
@@ -84,7 +87,8 @@ std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, in
             u.y0 = std::min(u.y0, r.y() - parte * 0.45 * r.height());
             u.y1 = std::max(u.y1, r.y() + (1 + parte * 0.35) * r.height());
         }
-        return Retangulo{std::max(u.x0, 0.0), std::max(u.y0, 0.0), std::min(u.x1, 1.0), std::min(u.y1, 1.0)};
+        return Retangulo{std::max(u.x0, 0.0), std::max(u.y0, 0.0), std::min(u.x1, 1.0),
+                         std::min(u.y1, 1.0)};
     };
     const bool horizontal = fonte > alvo;
     const double fracao = horizontal ? alvo / fonte : fonte / alvo;
@@ -116,7 +120,8 @@ GradeMosaico grade_mosaico(int total, int largura, int altura) {
     for (int c = 1; c <= total; ++c) {
         const int linhas = (total + c - 1) / c;
         // Cells shaped like the canvas (as many rows as columns), few empty cells.
-        const double nota = std::fabs((W / c) / (H / linhas) / (W / H) - 1.0) + (c * linhas - total) / n;
+        const double nota =
+            std::fabs((W / c) / (H / linhas) / (W / H) - 1.0) + (c * linhas - total) / n;
         if (c == 1 || nota < melhor_nota) {
             melhor = {c, linhas};
             melhor_nota = nota;
@@ -127,7 +132,8 @@ GradeMosaico grade_mosaico(int total, int largura, int altura) {
 
 std::vector<CelulaMosaico> celulas_mosaico(int total, int largura, int altura, int vao) {
     const GradeMosaico grade = grade_mosaico(total, largura, altura);
-    const double altura_linha = static_cast<double>(altura - vao * (grade.linhas - 1)) / grade.linhas;
+    const double altura_linha =
+        static_cast<double>(altura - vao * (grade.linhas - 1)) / grade.linhas;
     std::vector<CelulaMosaico> celulas;
     for (int r = 0; r < grade.linhas; ++r) {
         const int n = std::min(grade.colunas, total - r * grade.colunas);
@@ -145,8 +151,8 @@ std::vector<CelulaMosaico> celulas_mosaico(int total, int largura, int altura, i
     return celulas;
 }
 
-Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura, const Paleta& paleta,
-                      int vao, std::span<const std::vector<FaceBox>> rostos) {
+Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura,
+                      const Paleta& paleta, int vao, std::span<const std::vector<FaceBox>> rostos) {
     if (!rostos.empty() && rostos.size() != miniaturas.size())
         throw ErroContrato("rostos do mosaico não correspondem às miniaturas");
     for (const auto& miniatura : miniaturas)
@@ -161,9 +167,10 @@ Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altur
 
     for (const auto& celula : celulas) {
         const Imagem& foto = miniaturas[celula.indice];
-        Imagem recorte = recortar_para_preencher(foto, celula.largura, celula.altura,
-                                                 centro_da_celula(foto, celula.largura, celula.altura,
-                                                                  rostos.empty() ? nullptr : &rostos[celula.indice]));
+        Imagem recorte = recortar_para_preencher(
+            foto, celula.largura, celula.altura,
+            centro_da_celula(foto, celula.largura, celula.altura,
+                             rostos.empty() ? nullptr : &rostos[celula.indice]));
         if (recorte.canais() != Canais::RGB) recorte = converter(recorte, Canais::RGB);
         colar(mosaico, recorte, celula.x, celula.y);
     }

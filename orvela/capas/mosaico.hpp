@@ -15,8 +15,9 @@ namespace orvela {
 // pixels. At least one thumbnail is required, and none may be empty. Each cell
 // crops its thumbnail around the faces in it: `rostos[i]` when given (found on a
 // larger decode than the thumbnail), else searched in the thumbnail.
-Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura, const Paleta& paleta,
-                      int vao = 3, std::span<const std::vector<FaceBox>> rostos = {});
+Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura,
+                      const Paleta& paleta, int vao = 3,
+                      std::span<const std::vector<FaceBox>> rostos = {});
 
 // One mosaic cell: where thumbnail `indice` goes.
 struct CelulaMosaico {

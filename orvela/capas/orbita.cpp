@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/numeros.hpp"
-#include "orvela/base/imagem/reamostragem.hpp"
 
 namespace orvela {
 namespace {
@@ -36,7 +36,8 @@ PontoNormalizado bezier(const Segmento& s, double t) {
 OrbitSlotDefinition definir(std::string id, double x, double y, double w, double h, bool mirror_x,
                             bool mirror_y, double fx, double fy) {
     const Rect bounds(x, y, w, h);
-    return {std::move(id), bounds, mirror_x, mirror_y, {fx, fy}, leaf_path(bounds, mirror_x, mirror_y)};
+    return {std::move(id), bounds,   mirror_x,
+            mirror_y,      {fx, fy}, leaf_path(bounds, mirror_x, mirror_y)};
 }
 
 std::map<int, std::vector<OrbitSlotDefinition>> construir_variantes() {
@@ -182,17 +183,19 @@ Imagem render_mask(const CurveSlot& slot, int largura, int altura, bool com_site
     const PixelRect site = escalar(SITE_SAFE_REGION, largura, altura);
     if (com_site && site.width > 0 && site.height > 0) {
         const int margem = FEATHER_MARGIN * SUPERSAMPLING;
-        const cv::Rect limpar(cv::Point(SUPERSAMPLING * site.x - margem - x0, SUPERSAMPLING * site.y - margem - y0),
-                              cv::Point(SUPERSAMPLING * site.right() + margem - x0,
-                                        SUPERSAMPLING * site.bottom() + margem - y0));
+        const cv::Rect limpar(
+            cv::Point(SUPERSAMPLING * site.x - margem - x0, SUPERSAMPLING * site.y - margem - y0),
+            cv::Point(SUPERSAMPLING * site.right() + margem - x0,
+                      SUPERSAMPLING * site.bottom() + margem - y0));
         tela(limpar & cv::Rect(0, 0, tela.cols, tela.rows)).setTo(cv::Scalar(0));
     }
 
-    const Imagem reduzida = reamostrar(
-        grande, dentro.width, dentro.height, Filtro::Lanczos3,
-        Retangulo{static_cast<double>(SUPERSAMPLING * dentro.x - x0), static_cast<double>(SUPERSAMPLING * dentro.y - y0),
-                  static_cast<double>(SUPERSAMPLING * dentro.right() - x0),
-                  static_cast<double>(SUPERSAMPLING * dentro.bottom() - y0)});
+    const Imagem reduzida =
+        reamostrar(grande, dentro.width, dentro.height, Filtro::Lanczos3,
+                   Retangulo{static_cast<double>(SUPERSAMPLING * dentro.x - x0),
+                             static_cast<double>(SUPERSAMPLING * dentro.y - y0),
+                             static_cast<double>(SUPERSAMPLING * dentro.right() - x0),
+                             static_cast<double>(SUPERSAMPLING * dentro.bottom() - y0)});
     for (int y = 0; y < dentro.height; ++y)
         std::memcpy(mascara.pixel(dentro.x, dentro.y + y), reduzida.pixel(0, y),
                     static_cast<std::size_t>(dentro.width));

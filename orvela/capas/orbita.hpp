@@ -24,8 +24,8 @@ struct PontoNormalizado {
 // One slot of a layout scaled to a canvas.
 struct CurveSlot {
     std::string id;
-    std::vector<PontoNormalizado> path;  // closed leaf outline, 97 points, first == last
-    PixelRect bounds;                    // bounding rectangle in canvas pixels
+    std::vector<PontoNormalizado> path;         // closed leaf outline, 97 points, first == last
+    PixelRect bounds;                           // bounding rectangle in canvas pixels
     std::pair<double, double> preferred_focus;  // crop centre, normalized to the photograph
 
     bool operator==(const CurveSlot&) const = default;

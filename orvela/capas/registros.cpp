@@ -19,7 +19,8 @@ CoverWarning aviso_logo_ilegivel() {
 }
 
 CoverWarning aviso_logo_nao_comum() {
-    return {std::string(LOGO_ILEGIVEL), "O logotipo não é um arquivo comum; a capa foi criada sem ele."};
+    return {std::string(LOGO_ILEGIVEL),
+            "O logotipo não é um arquivo comum; a capa foi criada sem ele."};
 }
 
 std::optional<CoverWarning> aviso_do_caminho_do_logo(std::string_view caminho) {

@@ -11,12 +11,11 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/paralelo.hpp"
-#include "orvela/base/sistema/erros.hpp"
-#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/fotos/imagens_interno.hpp"
 
 namespace orvela {
@@ -267,7 +266,8 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
         },
         [&](int i, std::optional<Leitura> r) {
             if (cancelado(cancelar) || !r) return false;
-            if (r->medida) medidas.push_back({std::move(r->medida->first), i, std::move(r->medida->second)});
+            if (r->medida)
+                medidas.push_back({std::move(r->medida->first), i, std::move(r->medida->second)});
             for (Falha& falha : r->falhas) resultado.failures.push_back(std::move(falha));
             const Foto& foto = *ordenadas[static_cast<std::size_t>(i)];
             if (progresso) progresso(i + 1, static_cast<int>(ordenadas.size()), foto.rotulo);

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "orvela/base/imagem/imagem.hpp"
-#include "orvela/fotos/captura.hpp"
-#include "orvela/fotos/imagens.hpp"
-#include "orvela/fotos/foto_medida.hpp"
 #include "orvela/base/sistema/progresso.hpp"
+#include "orvela/fotos/captura.hpp"
+#include "orvela/fotos/foto_medida.hpp"
+#include "orvela/fotos/imagens.hpp"
 
 namespace orvela {
 

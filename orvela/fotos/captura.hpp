@@ -36,7 +36,8 @@ auto ler_captura(const Foto& foto, std::vector<Falha>& falhas, Ler&& ler)
         try {
             auto lido = ler(arquivos[i]);
             for (std::size_t k = i + 1; k < arquivos.size(); ++k)
-                if (auto falha = gemea_deixada(arquivos[k], arquivos[i])) falhas.push_back(std::move(*falha));
+                if (auto falha = gemea_deixada(arquivos[k], arquivos[i]))
+                    falhas.push_back(std::move(*falha));
             return std::make_pair(std::move(arquivos[i]), std::move(lido));
         } catch (const Cancelado&) {
             throw;

@@ -4,7 +4,10 @@
 
 namespace {
 
-template <typename T> std::size_t h(const T& valor) { return std::hash<T>{}(valor); }
+template <typename T>
+std::size_t h(const T& valor) {
+    return std::hash<T>{}(valor);
+}
 
 }  // namespace
 

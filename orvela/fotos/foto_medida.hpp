@@ -28,6 +28,7 @@ struct PhotoInfo {
 
 }  // namespace orvela
 
-template <> struct std::hash<orvela::PhotoInfo> {
+template <>
+struct std::hash<orvela::PhotoInfo> {
     std::size_t operator()(const orvela::PhotoInfo& p) const noexcept;
 };

@@ -9,9 +9,9 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
-#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/fotos/analise.hpp"
 #include "orvela/fotos/raw.hpp"
 #include "orvela/fotos/retencao_interno.hpp"
@@ -64,7 +64,8 @@ bool pasta_lrdata(const fs::path& pasta) {
     if (!p.has_filename()) p = p.parent_path();  // "x.lrdata/"
     const std::string nome = minusculas(p.filename().string());
     const std::string sufixo = ".lrdata";
-    return nome.size() >= sufixo.size() && nome.compare(nome.size() - sufixo.size(), sufixo.size(), sufixo) == 0;
+    return nome.size() >= sufixo.size() &&
+           nome.compare(nome.size() - sufixo.size(), sufixo.size(), sufixo) == 0;
 }
 
 // The candidates in listing order, keyed by capture. A capture's files are kept in
@@ -82,7 +83,8 @@ struct Listagem {
         const bool desenvolvida = extensao_desenvolvida(extensao);
         if (!desenvolvida && raw::EXTENSOES.count(extensao) == 0) return;
 
-        const std::string chave = minusculas(relativa.empty() ? base : (fs::path(relativa) / base).string());
+        const std::string chave =
+            minusculas(relativa.empty() ? base : (fs::path(relativa) / base).string());
         const auto [achada, nova] = por_chave.emplace(chave, capturas.size());
         if (nova) capturas.emplace_back();
         auto& arquivos = capturas[achada->second];
@@ -141,10 +143,12 @@ void percorrer(const fs::path& pasta, const std::string& relativa, Listagem& lis
     const Conteudo conteudo = ler_pasta(pasta, ec);
     if (ec) return;
     if (!pasta_lrdata(pasta)) {
-        for (const std::string& nome : conteudo.arquivos) listagem.considerar(pasta, relativa, nome);
+        for (const std::string& nome : conteudo.arquivos)
+            listagem.considerar(pasta, relativa, nome);
     }
     for (const std::string& sub : conteudo.pastas) {
-        percorrer(pasta / sub, relativa.empty() ? sub : (fs::path(relativa) / sub).string(), listagem);
+        percorrer(pasta / sub, relativa.empty() ? sub : (fs::path(relativa) / sub).string(),
+                  listagem);
     }
 }
 
@@ -199,7 +203,8 @@ std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo) {
         }
     }
     std::vector<std::pair<std::vector<PedacoChave>, Foto>> ordenadas;
-    for (Foto& foto : std::move(listagem).fotos()) ordenadas.emplace_back(chave_natural(foto.rotulo), std::move(foto));
+    for (Foto& foto : std::move(listagem).fotos())
+        ordenadas.emplace_back(chave_natural(foto.rotulo), std::move(foto));
     std::stable_sort(ordenadas.begin(), ordenadas.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Foto> fotos;
@@ -342,8 +347,11 @@ DecodificacaoReduzida::DecodificacaoReduzida(const Foto& foto, int maior_lado,
 }
 
 DecodificacaoReduzida::DecodificacaoReduzida(const Foto& foto, Imagem em_pe, bool inteira)
-    : foto_(foto), lado_(std::max(em_pe.largura(), em_pe.altura())), em_pe_(std::move(em_pe)),
-      ja_decodificada_(true), inteira_(inteira) {
+    : foto_(foto),
+      lado_(std::max(em_pe.largura(), em_pe.altura())),
+      em_pe_(std::move(em_pe)),
+      ja_decodificada_(true),
+      inteira_(inteira) {
     if (em_pe_.vazia()) throw ErroContrato("decodificação guardada vazia");
 }
 
@@ -378,12 +386,15 @@ Imagem recortar_para_preencher(const Imagem& imagem, int largura, int altura,
     const double alvo = static_cast<double>(largura) / altura;
     const double fonte = w / h;
     double caixa_w = w, caixa_h = h;
-    if (fonte > alvo) caixa_w = alvo * h;
-    else if (fonte < alvo) caixa_h = w / alvo;
+    if (fonte > alvo)
+        caixa_w = alvo * h;
+    else if (fonte < alvo)
+        caixa_h = w / alvo;
     auto normalizar = [](double c) { return (c >= 0.0 && c <= 1.0) ? c : 0.5; };  // NaN too
     const double esquerda = (w - caixa_w) * normalizar(centro.first);
     const double topo = (h - caixa_h) * normalizar(centro.second);
-    const Retangulo caixa{esquerda, topo, std::min(w, esquerda + caixa_w), std::min(h, topo + caixa_h)};
+    const Retangulo caixa{esquerda, topo, std::min(w, esquerda + caixa_w),
+                          std::min(h, topo + caixa_h)};
     return reamostrar(imagem, largura, altura, Filtro::Lanczos3, caixa);
 }
 

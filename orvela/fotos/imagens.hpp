@@ -91,7 +91,7 @@ private:
     DecodificacoesRetidas* retidas_ = nullptr;  // the caller's, for decoding again
     Imagem em_pe_;
     TamanhoImagem tamanho_jpeg_;
-    int divisor_ = 0;  // 0: not a JPEG, only `lado_` itself is served
+    int divisor_ = 0;               // 0: not a JPEG, only `lado_` itself is served
     bool ja_decodificada_ = false;  // from elsewhere: serves up to its longest side
     bool inteira_ = false;          // from elsewhere, and the whole photograph: serves all
 };

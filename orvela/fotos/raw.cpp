@@ -157,7 +157,8 @@ std::vector<Diretorio> percorrer_ifds(Bytes arquivo, Ordem ordem) {
         if (diretorio.entradas.empty()) continue;
         if (diretorio.deslocamento_proximo() != 0) pilha.push_back({diretorio.proximo, 1});
         for (const std::uint16_t tag : {TAG_SUBIFDS, TAG_EXIF_IFD}) {
-            if (const Valores* filhos = diretorio.achar(tag)) pilha.push_back({*filhos, filhos->size()});
+            if (const Valores* filhos = diretorio.achar(tag))
+                pilha.push_back({*filhos, filhos->size()});
         }
         encontrados.push_back(std::move(diretorio));
     }
@@ -201,7 +202,8 @@ std::optional<Candidato> maior_previa(Bytes arquivo, const std::vector<Diretorio
         if (d.achar(TAG_JPEG_OFFSET) && d.achar(TAG_JPEG_BYTES))
             considerar({d.primeiro(TAG_JPEG_OFFSET, 0), d.primeiro(TAG_JPEG_BYTES, 0)});
         const std::uint32_t compressao = d.primeiro(TAG_COMPRESSAO, 0);
-        if (d.achar(TAG_TIRAS_OFFSET) && d.achar(TAG_TIRAS_BYTES) && (compressao == 6 || compressao == 7))
+        if (d.achar(TAG_TIRAS_OFFSET) && d.achar(TAG_TIRAS_BYTES) &&
+            (compressao == 6 || compressao == 7))
             considerar({d.primeiro(TAG_TIRAS_OFFSET, 0), d.primeiro(TAG_TIRAS_BYTES, 0)});
     }
     return vencedor;
@@ -277,7 +279,8 @@ std::pair<std::optional<std::vector<std::uint8_t>>, int> extrair_previa(Bytes ar
 
 }  // namespace interno
 
-std::pair<std::optional<std::vector<std::uint8_t>>, int> extrair_previa(const std::string& caminho) {
+std::pair<std::optional<std::vector<std::uint8_t>>, int> extrair_previa(
+    const std::string& caminho) {
     const ArquivoMapeado mapa(caminho);
     return interno::extrair_previa(mapa.bytes());
 }

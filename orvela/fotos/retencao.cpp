@@ -54,7 +54,8 @@ std::optional<ImagemDecodificada> buscar_retida(DecodificacoesRetidas& retidas,
 
 void reter(DecodificacoesRetidas& retidas, const ArquivoRetido& arquivo,
            const ImagemDecodificada& decodificada) {
-    if (decodificada.divisor_jpeg <= 1 || decodificada.imagem.vazia()) return;  // whole decodes are not kept
+    if (decodificada.divisor_jpeg <= 1 || decodificada.imagem.vazia())
+        return;  // whole decodes are not kept
     const std::size_t bytes = decodificada.imagem.tamanho_bytes();
     if (bytes > retidas.limite()) return;  // not even copied
     retidas.guardar(chave_de(arquivo),

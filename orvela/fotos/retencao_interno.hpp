@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/fotos/caches.hpp"
 
 namespace orvela {

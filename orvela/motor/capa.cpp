@@ -8,19 +8,19 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "orvela/base/sistema/paralelo.hpp"
 #include "orvela/base/imagem/reamostragem.hpp"
-#include "orvela/base/texto/texto.hpp"
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/paralelo.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/capas/mosaico.hpp"
 #include "orvela/capas/orbita.hpp"
 #include "orvela/fotos/imagens.hpp"
-#include "orvela/paginas/marca_dagua.hpp"
-#include "orvela/projeto/qualidade.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
+#include "orvela/projeto/qualidade.hpp"
 
 namespace orvela {
 
@@ -43,8 +43,11 @@ Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, i
     const std::optional<std::string> manual =
         config.foto_capa_id.empty() ? std::nullopt : std::optional(config.foto_capa_id);
     // the faces a cover looks for, turned aside included
-    const FaceDetector rostos_da_capa = [](const Imagem& imagem) { return rostos_para_capa(imagem); };
-    const EscolhaClassica escolha = escolher_foto_classica(photos, manual, recorte, alvo, rostos_da_capa);
+    const FaceDetector rostos_da_capa = [](const Imagem& imagem) {
+        return rostos_para_capa(imagem);
+    };
+    const EscolhaClassica escolha =
+        escolher_foto_classica(photos, manual, recorte, alvo, rostos_da_capa);
     resultado.classic_photo_id = escolha.id;
     resultado.classic_photo_target = alvo;
     const PhotoInfo* info = nullptr;
@@ -84,7 +87,8 @@ std::pair<int, int> tela_da_capa(const Documento& doc, int dpi) {
             static_cast<int>(std::nearbyint(doc.tamanho().altura / 72.0 * dpi))};
 }
 
-std::vector<CelulaMosaico> celulas_da_capa(int fotos, int largura, int altura, const Documento& doc) {
+std::vector<CelulaMosaico> celulas_da_capa(int fotos, int largura, int altura,
+                                           const Documento& doc) {
     return celulas_mosaico(fotos, largura, altura_faixa_mosaico(altura, faixa_do_mosaico(doc)));
 }
 
@@ -96,7 +100,8 @@ std::pair<int, int> tamanho_para_celula(double proporcao, int largura, int altur
     const double longo = proporcao >= 1.0 ? std::max<double>(largura, altura * proporcao)
                                           : std::max<double>(altura, largura / proporcao);
     const double ampliar = std::max(1.0, LADO_ROSTOS_CAPA / longo);
-    return {static_cast<int>(std::ceil(largura * ampliar)), static_cast<int>(std::ceil(altura * ampliar))};
+    return {static_cast<int>(std::ceil(largura * ampliar)),
+            static_cast<int>(std::ceil(altura * ampliar))};
 }
 
 DecodificacoesDaCapa::DecodificacoesDaCapa(std::map<std::string, std::pair<int, int>> celulas)
@@ -108,7 +113,8 @@ DecodificacoesDaCapa::DecodificacoesDaCapa(std::set<std::string> ids,
 
 int DecodificacoesDaCapa::lado(const std::string& id, double proporcao) const {
     if (const auto it = celulas_.find(id); it != celulas_.end()) {
-        const auto [largura, altura] = tamanho_para_celula(proporcao, it->second.first, it->second.second);
+        const auto [largura, altura] =
+            tamanho_para_celula(proporcao, it->second.first, it->second.second);
         return alvo_cobrindo(largura, altura, proporcao);
     }
     if (!ids_.contains(id)) return 0;
@@ -117,7 +123,8 @@ int DecodificacoesDaCapa::lado(const std::string& id, double proporcao) const {
     // edges a little.
     int lado = LADO_ROSTOS_CAPA;
     for (const auto& [largura, altura] : folhas_)
-        lado = std::max(lado, static_cast<int>(std::ceil(alvo_cobrindo(largura, altura, proporcao) * 1.02)));
+        lado = std::max(
+            lado, static_cast<int>(std::ceil(alvo_cobrindo(largura, altura, proporcao) * 1.02)));
     return lado;
 }
 
@@ -149,23 +156,26 @@ DecodificacoesDaCapa decodificacoes_para_a_capa(const Config& config, const Book
     if (!config.capa_mosaico || plan.cover_photo_ids.empty()) return {};
     const auto [largura, altura] = tela_da_capa(doc, dpi_da_capa(config));
     switch (config.estilo_capa) {
-        case EstiloCapa::classica:
-            return {};
+        case EstiloCapa::classica: return {};
         case EstiloCapa::mosaico: {
             // the cells as the cover lays them, one per photograph in order
             std::map<std::string, std::pair<int, int>> celulas;
             const auto& ids = plan.cover_photo_ids;
-            for (const CelulaMosaico& c : celulas_da_capa(static_cast<int>(ids.size()), largura, altura, doc))
+            for (const CelulaMosaico& c :
+                 celulas_da_capa(static_cast<int>(ids.size()), largura, altura, doc))
                 celulas.emplace(ids[c.indice], std::pair(c.largura, c.altura));
             return DecodificacoesDaCapa(std::move(celulas));
         }
         case EstiloCapa::curvas_editoriais: {
             std::vector<std::pair<int, int>> folhas;
             const auto& ids = plan.cover_photo_ids;
-            if (!ORBIT_VARIANTS.contains(static_cast<int>(ids.size()))) return {};  // the cover refuses it
-            for (const CurveSlot& slot : layout_orbita(largura, altura, static_cast<int>(ids.size())).slots)
+            if (!ORBIT_VARIANTS.contains(static_cast<int>(ids.size())))
+                return {};  // the cover refuses it
+            for (const CurveSlot& slot :
+                 layout_orbita(largura, altura, static_cast<int>(ids.size())).slots)
                 folhas.emplace_back(slot.bounds.width, slot.bounds.height);
-            return DecodificacoesDaCapa(std::set<std::string>(ids.begin(), ids.end()), std::move(folhas));
+            return DecodificacoesDaCapa(std::set<std::string>(ids.begin(), ids.end()),
+                                        std::move(folhas));
         }
     }
     return {};
@@ -174,7 +184,8 @@ DecodificacoesDaCapa decodificacoes_para_a_capa(const Config& config, const Book
 FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura,
                             DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas) {
     const auto [w, h] = tamanho_para_celula(proporcao, largura, altura);
-    const std::optional<DecodificacaoReduzida> guardada = guardadas ? guardadas->tirar(foto) : std::nullopt;
+    const std::optional<DecodificacaoReduzida> guardada =
+        guardadas ? guardadas->tirar(foto) : std::nullopt;
     FotoDeCelula saida;
     saida.imagem = guardada ? guardada->cobrindo(w, h, proporcao)
                             : abrir_cobrindo(foto, w, h, proporcao, retidas);
@@ -189,7 +200,8 @@ namespace {
 Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
                   const Documento& doc, DecodificacoesDaCapa* guardadas,
                   DecodificacoesRetidas* retidas) {
-    const auto celulas = celulas_da_capa(static_cast<int>(selecionadas.size()), largura, altura, doc);
+    const auto celulas =
+        celulas_da_capa(static_cast<int>(selecionadas.size()), largura, altura, doc);
     std::vector<Imagem> imagens(selecionadas.size());
     std::vector<std::vector<FaceBox>> rostos(selecionadas.size());
     // The cells' decodes are independent of each other: on the photograph pool. A
@@ -213,7 +225,8 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
     for (std::size_t i = 0; i < imagens.size(); ++i)  // a photograph left without a cell
         if (imagens[i].vazia())
             imagens[i] = abrir_reduzida(Foto{selecionadas[i]->id, selecionadas[i]->label}, 16);
-    return gerar_mosaico_editorial(imagens, largura, altura, doc.p_capa(), faixa_do_mosaico(doc), rostos);
+    return gerar_mosaico_editorial(imagens, largura, altura, doc.p_capa(), faixa_do_mosaico(doc),
+                                   rostos);
 }
 
 // The curves cover: judged and framed on thumbnails, each placed photograph
@@ -257,14 +270,16 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
         [&](int i) {
             const PhotoInfo& info = *selecionadas[static_cast<std::size_t>(i)];
             const Foto foto{info.id, info.label};
-            std::optional<DecodificacaoReduzida> guardada = guardadas ? guardadas->tirar(foto) : std::nullopt;
+            std::optional<DecodificacaoReduzida> guardada =
+                guardadas ? guardadas->tirar(foto) : std::nullopt;
             DecodificacaoReduzida decodificacao =
                 guardada ? std::move(*guardada)
                          : DecodificacaoReduzida(foto, LADO_MINIATURA, retidas);
             Imagem miniatura = decodificacao.reduzida(LADO_MINIATURA);
             // faces are searched larger than the thumbnail, from the same decode
             // whenever its scale serves
-            std::vector<FaceBox> rostos = rostos_para_capa(decodificacao.reduzida(LADO_ROSTOS_CAPA));
+            std::vector<FaceBox> rostos =
+                rostos_para_capa(decodificacao.reduzida(LADO_ROSTOS_CAPA));
             return std::tuple{std::move(decodificacao), std::move(miniatura), std::move(rostos)};
         },
         [&](int, std::tuple<DecodificacaoReduzida, Imagem, std::vector<FaceBox>> feita) {
@@ -289,9 +304,9 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
 }
 
 CoverWarning aviso_sem_desenho(const std::u32string& caracteres) {
-    return CoverWarning{std::string(CARACTERES_SEM_FONTE),
-                        "Nenhuma fonte instalada desenha " + nomear_caracteres(caracteres) +
-                            "; ficou fora do texto da capa."};
+    return CoverWarning{std::string(CARACTERES_SEM_FONTE), "Nenhuma fonte instalada desenha " +
+                                                               nomear_caracteres(caracteres) +
+                                                               "; ficou fora do texto da capa."};
 }
 
 int dpi_da_capa(const Config& config) { return qualidade_de(config.qualidade).dpi; }
@@ -300,21 +315,25 @@ void verificar_texto_da_capa(const Config& config) {
     if (!config.capa_mosaico) return;
     // every style is judged on the canvas it would really have
     const int dpi = dpi_da_capa(config);
-    const auto em_pixels = [dpi](double pontos) { return static_cast<int>(std::nearbyint(pontos / 72.0 * dpi)); };
+    const auto em_pixels = [dpi](double pontos) {
+        return static_cast<int>(std::nearbyint(pontos / 72.0 * dpi));
+    };
     const int largura = em_pixels(A4_PAISAGEM.largura), altura = em_pixels(A4_PAISAGEM.altura);
     switch (config.estilo_capa) {
         case EstiloCapa::classica:
             exigir_titulo(config.titulo, regra_titulo_classica(largura, altura));
             return;
         case EstiloCapa::curvas_editoriais:
-            verificar_identidade(layout_orbita(largura, altura, 1),
-                                 IdentityData{config.titulo, config.estudio, config.site, config.logo},
-                                 escala_capa(largura, altura));
+            verificar_identidade(
+                layout_orbita(largura, altura, 1),
+                IdentityData{config.titulo, config.estudio, config.site, config.logo},
+                escala_capa(largura, altura));
             return;
         case EstiloCapa::mosaico: {
             const Tipografia tipo;
-            exigir_titulo(config.titulo, regra_titulo_bloco_capa(tipo, config.paisagem ? A4_PAISAGEM : A4,
-                                                                 ANCORA_MOSAICO));
+            exigir_titulo(
+                config.titulo,
+                regra_titulo_bloco_capa(tipo, config.paisagem ? A4_PAISAGEM : A4, ANCORA_MOSAICO));
             return;
         }
     }
@@ -322,7 +341,8 @@ void verificar_texto_da_capa(const Config& config) {
 
 int fotos_distintas(const BookPlan& plan) {
     std::set<std::string> ids;
-    for (const PagePlan& pagina : plan.pages) ids.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+    for (const PagePlan& pagina : plan.pages)
+        ids.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
     return static_cast<int>(ids.size());
 }
 
@@ -337,7 +357,9 @@ LogoDocumento logo_do_documento(const Config& config, LogosLidos* lidos) {
     }
     try {
         const Imagem carregado = carregar_logo(caminho, lidos);
-        const Imagem versao = logo.paleta_capa.claro() ? carregado.clonar() : logo_bicolor(carregado, logo.paleta_capa.fundo_rgb());
+        const Imagem versao = logo.paleta_capa.claro()
+                                  ? carregado.clonar()
+                                  : logo_bicolor(carregado, logo.paleta_capa.fundo_rgb());
         logo.png = codificar_png(versao);
         logo.proporcao = static_cast<double>(versao.largura()) / versao.altura();
     } catch (const Cancelado&) {
@@ -350,10 +372,11 @@ LogoDocumento logo_do_documento(const Config& config, LogosLidos* lidos) {
     return logo;
 }
 
-std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos, const BookPlan& plan,
-                                           const std::string& manual) {
+std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos,
+                                            const BookPlan& plan, const std::string& manual) {
     std::set<std::string> no_livro;
-    for (const PagePlan& pagina : plan.pages) no_livro.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+    for (const PagePlan& pagina : plan.pages)
+        no_livro.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
     std::vector<PhotoInfo> candidatas;
     for (const PhotoInfo& foto : photos)
         if (no_livro.contains(foto.id) || foto.id == manual) candidatas.push_back(foto);
@@ -387,7 +410,8 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
             ? capa_mosaico(selecionadas, largura, altura, doc, guardadas, retidas)
             : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa(), guardadas,
                           retidas);
-    const double largura_pagina = capa.identity_embedded ? A4_PAISAGEM.largura : doc.tamanho().largura;
+    const double largura_pagina =
+        capa.identity_embedded ? A4_PAISAGEM.largura : doc.tamanho().largura;
     // The call asks the client to choose: a finished photobook has nothing to choose.
     const std::u32string sem_desenho =
         doc.capa(codificar_jpeg_colorido(capa.imagem, 88), fotos_distintas(plan),
@@ -398,9 +422,9 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
     if (!sem_desenho.empty()) resultado.warnings.push_back(aviso_sem_desenho(sem_desenho));
     if (!classica) {
         for (const CoverWarning& aviso : avisos_do_logo) {
-            const bool repetido = std::any_of(
-                resultado.warnings.begin(), resultado.warnings.end(),
-                [&](const CoverWarning& w) { return w.code == aviso.code; });
+            const bool repetido =
+                std::any_of(resultado.warnings.begin(), resultado.warnings.end(),
+                            [&](const CoverWarning& w) { return w.code == aviso.code; });
             if (!repetido) resultado.warnings.push_back(aviso);
         }
     }

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "orvela/base/imagem/codecs.hpp"
-#include "orvela/paginas/documento.hpp"
 #include "orvela/capas/identidade_capa.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/motor/renderizacao_interno.hpp"
+#include "orvela/paginas/documento.hpp"
+#include "orvela/paginas/tema.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
-#include "orvela/paginas/tema.hpp"
-#include "orvela/motor/renderizacao_interno.hpp"
 
 namespace orvela {
 
@@ -28,10 +28,10 @@ inline constexpr int DPI_MOSAICO = 150;
 
 // The logo as placed on the cover page, with what the cover needs to know of it.
 struct LogoDocumento {
-    std::optional<Bytes> png;                 // absent when missing or unreadable
-    double proporcao = 40.0 / 21.0;           // width / height
+    std::optional<Bytes> png;        // absent when missing or unreadable
+    double proporcao = 40.0 / 21.0;  // width / height
     Paleta paleta_capa;
-    std::vector<CoverWarning> warnings;       // "logo_ausente" or "logo_ilegivel"
+    std::vector<CoverWarning> warnings;  // "logo_ausente" or "logo_ilegivel"
 };
 
 // With `lidos`, an unchanged logo file read before is not read again.
@@ -82,7 +82,8 @@ private:
     std::set<std::string> ids_;
     std::vector<std::pair<int, int>> folhas_;
     std::mutex guarda_;
-    std::unordered_map<std::string, std::pair<Imagem, bool>> guardadas_;  // with: the whole photograph
+    std::unordered_map<std::string, std::pair<Imagem, bool>>
+        guardadas_;  // with: the whole photograph
 };
 
 // What an export of `doc` keeps for its cover: the mosaic's cells or the curves'
@@ -131,8 +132,8 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
 // one picked by hand, so that a photograph taken out of the book (or one the
 // client did not choose) never fronts it; every measured one when the pages hold
 // none of them.
-std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos, const BookPlan& plan,
-                                           const std::string& manual);
+std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos,
+                                            const BookPlan& plan, const std::string& manual);
 
 // Renders the configured cover into `doc` (fresh, nothing added yet) as its first
 // page; absent when no cover page is made. `photos` maps photo id to every

@@ -11,10 +11,10 @@
 #include <set>
 #include <system_error>
 
+#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/base/sistema/arquivo_atomico.hpp"
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
-#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/base/texto/texto.hpp"
 #include "orvela/paginas/documento.hpp"
 
@@ -46,7 +46,9 @@ EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, const std::string&
     try {
         campos = documento.caixas_de_marcar();
     } catch (const Erro&) {
-        throw Erro(CodigoErro::pdf_invalido, "O PDF " + nome + " está danificado: não foi possível ler suas caixas de favoritas.");
+        throw Erro(
+            CodigoErro::pdf_invalido,
+            "O PDF " + nome + " está danificado: não foi possível ler suas caixas de favoritas.");
     }
     for (const pdf::CampoMarcavel& campo : campos) {
         const bool nossa = std::find(campo.estados.begin(), campo.estados.end(), ESTADO_FAVORITA) !=
@@ -56,17 +58,19 @@ EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, const std::string&
         if (!campo.valor.empty() && campo.valor != "Off") lidas.entradas.push_back(campo.nome);
     }
     if (lidas.da_prova_toda.empty())
-        throw Erro(CodigoErro::pdf_invalido, "O PDF " + nome +
-                          " não é uma prova do Orvela - Fotolivro com caixas de favoritas. Use a "
-                          "prova que o cliente devolveu ou uma lista de códigos em texto.");
+        throw Erro(CodigoErro::pdf_invalido,
+                   "O PDF " + nome +
+                       " não é uma prova do Orvela - Fotolivro com caixas de favoritas. Use a "
+                       "prova que o cliente devolveu ou uma lista de códigos em texto.");
     return lidas;
 }
 
 EscolhasLidas escolhas_da_lista(std::string_view texto, const std::string& nome) {
     if (texto.find('\0') != std::string_view::npos ||
         primeiro_byte_invalido_utf8(texto) != std::string_view::npos)
-        throw Erro(CodigoErro::valor_invalido, "O arquivo " + nome +
-                          " não é uma prova em PDF nem uma lista de códigos em texto (UTF-8).");
+        throw Erro(CodigoErro::valor_invalido,
+                   "O arquivo " + nome +
+                       " não é uma prova em PDF nem uma lista de códigos em texto (UTF-8).");
     if (texto.substr(0, 3) == "\xEF\xBB\xBF") texto.remove_prefix(3);  // a byte-order mark
     EscolhasLidas lidas;
     lidas.entradas = entradas_da_lista(texto);
@@ -75,18 +79,21 @@ EscolhasLidas escolhas_da_lista(std::string_view texto, const std::string& nome)
 
 }  // namespace
 
-EscolhasLidas ler_escolhas(const std::uint8_t* dados, std::size_t tamanho, const std::string& nome) {
+EscolhasLidas ler_escolhas(const std::uint8_t* dados, std::size_t tamanho,
+                           const std::string& nome) {
     const std::string_view bytes(reinterpret_cast<const char*>(dados), tamanho);
     if (!parece_pdf(bytes)) {
         if (tamanho > LIMITE_LISTA)
-            throw Erro(CodigoErro::arquivo_ilegivel, "O arquivo " + nome + " é grande demais para uma lista de códigos.");
+            throw Erro(CodigoErro::arquivo_ilegivel,
+                       "O arquivo " + nome + " é grande demais para uma lista de códigos.");
         return escolhas_da_lista(bytes, nome);
     }
     auto documento = [&] {
         try {
             return pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), dados, tamanho);
         } catch (const Erro&) {
-            throw Erro(CodigoErro::pdf_invalido, "O PDF " + nome + " está danificado e não pôde ser aberto.");
+            throw Erro(CodigoErro::pdf_invalido,
+                       "O PDF " + nome + " está danificado e não pôde ser aberto.");
         }
     }();
     return escolhas_da_prova(documento, nome);
@@ -101,7 +108,8 @@ EscolhasLidas ler_escolhas(const fs::path& arquivo) {
         try {
             fd = abrir_arquivo_regular(arquivo, tamanho);
         } catch (const FalhaDeLeitura& falha) {
-            throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível abrir " + nome + ": " + causa_do_erro(falha.numero));
+            throw Erro(CodigoErro::arquivo_ilegivel,
+                       "Não foi possível abrir " + nome + ": " + causa_do_erro(falha.numero));
         }
         inicio.resize(1024);
         const ssize_t lidos = ::pread(fd.fd(), inicio.data(), inicio.size(), 0);
@@ -114,7 +122,8 @@ EscolhasLidas ler_escolhas(const fs::path& arquivo) {
             try {
                 return pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), arquivo);
             } catch (const Erro&) {
-                throw Erro(CodigoErro::pdf_invalido, "O PDF " + nome + " está danificado e não pôde ser aberto.");
+                throw Erro(CodigoErro::pdf_invalido,
+                           "O PDF " + nome + " está danificado e não pôde ser aberto.");
             }
         }();
         return escolhas_da_prova(documento, nome);
@@ -124,11 +133,13 @@ EscolhasLidas ler_escolhas(const fs::path& arquivo) {
         bytes = ler_arquivo(arquivo, LIMITE_LISTA);
     } catch (const FalhaDeLeitura& falha) {
         if (falha.numero == EFBIG)
-            throw Erro(CodigoErro::arquivo_ilegivel, "O arquivo " + nome + " é grande demais para uma lista de códigos.");
-        throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível ler " + nome + ": " + causa_do_erro(falha.numero));
+            throw Erro(CodigoErro::arquivo_ilegivel,
+                       "O arquivo " + nome + " é grande demais para uma lista de códigos.");
+        throw Erro(CodigoErro::arquivo_ilegivel,
+                   "Não foi possível ler " + nome + ": " + causa_do_erro(falha.numero));
     }
-    return escolhas_da_lista(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                             nome);
+    return escolhas_da_lista(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nome);
 }
 
 std::vector<std::string> entradas_da_lista(std::string_view texto) {
@@ -140,7 +151,8 @@ std::vector<std::string> entradas_da_lista(std::string_view texto) {
         atual.clear();
     };
     for (const char c : texto) {
-        if (c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')
+        if (c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' ||
+            c == '\v')
             fechar();
         else
             atual += c;
@@ -149,7 +161,8 @@ std::vector<std::string> entradas_da_lista(std::string_view texto) {
     return entradas;
 }
 
-Conferencia conferir(const std::vector<std::string>& entradas, const std::vector<std::string>& codigos) {
+Conferencia conferir(const std::vector<std::string>& entradas,
+                     const std::vector<std::string>& codigos) {
     std::map<std::string, std::size_t> exatos;
     std::map<std::string, std::size_t> sem_caixa;
     for (std::size_t i = 0; i < codigos.size(); ++i) {
@@ -158,7 +171,8 @@ Conferencia conferir(const std::vector<std::string>& entradas, const std::vector
     }
     const auto achar = [&](const std::string& entrada) -> std::optional<std::size_t> {
         if (auto e = exatos.find(entrada); e != exatos.end()) return e->second;
-        if (auto e = sem_caixa.find(minusculas_ascii(entrada)); e != sem_caixa.end()) return e->second;
+        if (auto e = sem_caixa.find(minusculas_ascii(entrada)); e != sem_caixa.end())
+            return e->second;
         return std::nullopt;
     };
     std::set<std::size_t> achados;
@@ -166,10 +180,12 @@ Conferencia conferir(const std::vector<std::string>& entradas, const std::vector
     for (const std::string& entrada : entradas) {
         auto indice = achar(entrada);
         const auto ponto = entrada.rfind('.');
-        if (!indice && ponto != std::string::npos && ponto > 0) indice = achar(entrada.substr(0, ponto));
-        if (indice) achados.insert(*indice);
-        else if (std::find(conferencia.desconhecidos.begin(), conferencia.desconhecidos.end(), entrada) ==
-                 conferencia.desconhecidos.end())
+        if (!indice && ponto != std::string::npos && ponto > 0)
+            indice = achar(entrada.substr(0, ponto));
+        if (indice)
+            achados.insert(*indice);
+        else if (std::find(conferencia.desconhecidos.begin(), conferencia.desconhecidos.end(),
+                           entrada) == conferencia.desconhecidos.end())
             conferencia.desconhecidos.push_back(entrada);
     }
     for (const std::size_t i : achados) conferencia.escolhidos.push_back(codigos[i]);
@@ -183,7 +199,8 @@ std::vector<std::string> codigos_das_fotos(const std::vector<Foto>& fotos) {
     return codigos;
 }
 
-std::vector<Foto> so_escolhidas(const std::vector<Foto>& fotos, const std::vector<std::string>& codigos) {
+std::vector<Foto> so_escolhidas(const std::vector<Foto>& fotos,
+                                const std::vector<std::string>& codigos) {
     const std::set<std::string> pedidos(codigos.begin(), codigos.end());
     std::set<std::string> vistos;
     std::vector<Foto> escolhidas;
@@ -214,8 +231,10 @@ int copiar_escolhidas(const std::vector<Foto>& escolhidas, const fs::path& desti
     for (const fs::path& origem : origens) por_nome[origem.filename()].push_back(origem.string());
     for (const auto& [nome, caminhos] : por_nome)
         if (caminhos.size() > 1)
-            throw Erro(CodigoErro::valor_invalido, "Duas fotos escolhidas têm o mesmo nome de arquivo e não cabem na mesma "
-                              "pasta: " + juntar(caminhos, ", ") + ". Nada foi copiado.");
+            throw Erro(CodigoErro::valor_invalido,
+                       "Duas fotos escolhidas têm o mesmo nome de arquivo e não cabem na mesma "
+                       "pasta: " +
+                           juntar(caminhos, ", ") + ". Nada foi copiado.");
 
     std::error_code erro;
     if (fs::exists(fs::symlink_status(destino, erro)) && !fs::is_directory(destino, erro))
@@ -225,15 +244,16 @@ int copiar_escolhidas(const std::vector<Foto>& escolhidas, const fs::path& desti
         if (fs::exists(fs::symlink_status(destino / nome, erro)) || erro.value() == EACCES)
             ocupados.push_back(nome.string());
     if (!ocupados.empty())
-        throw Erro(CodigoErro::destino_existe, "Já existem na pasta " + nome_destino + ": " + juntar(ocupados, ", ") +
-                          ". Nada foi copiado; nenhum arquivo é substituído.");
+        throw Erro(CodigoErro::destino_existe,
+                   "Já existem na pasta " + nome_destino + ": " + juntar(ocupados, ", ") +
+                       ". Nada foi copiado; nenhum arquivo é substituído.");
 
     PastasCriadas pastas;
     try {
         pastas = PastasCriadas(destino);
     } catch (const std::system_error& e) {
-        throw Erro(CodigoErro::gravacao_falhou, "Não foi possível criar a pasta " + nome_destino + ": " +
-                          causa_do_erro(e.code().value()));
+        throw Erro(CodigoErro::gravacao_falhou, "Não foi possível criar a pasta " + nome_destino +
+                                                    ": " + causa_do_erro(e.code().value()));
     }
     // Each copy is published as soon as it is whole; a failure takes back every
     // copy made so far, so the folder ends with all of them or none.
@@ -245,9 +265,11 @@ int copiar_escolhidas(const std::vector<Foto>& escolhidas, const fs::path& desti
     for (const fs::path& origem : origens) {
         const fs::path alvo = destino / origem.filename();
         try {
-            const std::vector<std::uint8_t> bytes = ler_arquivo(origem, nome_arquivo(origem.string()));
+            const std::vector<std::uint8_t> bytes =
+                ler_arquivo(origem, nome_arquivo(origem.string()));
             TemporarioIrmao temporario(alvo);
-            temporario.gravar(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            temporario.gravar(
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             struct stat estado {};
             if (::stat(origem.c_str(), &estado) == 0) {
                 const struct timespec tempos[2] = {estado.st_atim, estado.st_mtim};
@@ -259,9 +281,12 @@ int copiar_escolhidas(const std::vector<Foto>& escolhidas, const fs::path& desti
             desfazer();
             if (e.code().value() == EEXIST)
                 throw Erro(CodigoErro::destino_existe, "Já existe na pasta " + nome_destino + ": " +
-                                  origem.filename().string() + ". Nada foi copiado.");
-            throw Erro(CodigoErro::gravacao_falhou, "Não foi possível copiar " + origem.filename().string() + " para " +
-                              nome_destino + ": " + causa_do_erro(e.code().value()) + ". Nada foi copiado.");
+                                                           origem.filename().string() +
+                                                           ". Nada foi copiado.");
+            throw Erro(CodigoErro::gravacao_falhou,
+                       "Não foi possível copiar " + origem.filename().string() + " para " +
+                           nome_destino + ": " + causa_do_erro(e.code().value()) +
+                           ". Nada foi copiado.");
         } catch (...) {
             desfazer();
             throw;

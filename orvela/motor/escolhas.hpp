@@ -15,8 +15,8 @@ namespace orvela {
 
 // What a file of choices holds.
 struct EscolhasLidas {
-    bool da_prova = false;               // a returned proof, not a list
-    std::vector<std::string> entradas;   // ticked codes, or the list's entries as written
+    bool da_prova = false;                   // a returned proof, not a list
+    std::vector<std::string> entradas;       // ticked codes, or the list's entries as written
     std::vector<std::string> da_prova_toda;  // every code with a box in the proof
 };
 
@@ -40,14 +40,16 @@ struct Conferencia {
     std::vector<std::string> escolhidos;
     std::vector<std::string> desconhecidos;  // entries that match no code, as written
 };
-Conferencia conferir(const std::vector<std::string>& entradas, const std::vector<std::string>& codigos);
+Conferencia conferir(const std::vector<std::string>& entradas,
+                     const std::vector<std::string>& codigos);
 
 // The codes of a session's photographs, in the session's order.
 std::vector<std::string> codigos_das_fotos(const std::vector<Foto>& fotos);
 
 // The photographs whose codes are among `codigos`, in the session's order. A code
 // that matches none is an Erro valor_invalido naming it.
-std::vector<Foto> so_escolhidas(const std::vector<Foto>& fotos, const std::vector<std::string>& codigos);
+std::vector<Foto> so_escolhidas(const std::vector<Foto>& fotos,
+                                const std::vector<std::string>& codigos);
 
 // Copies every file of the chosen photographs (their twins, RAW included) into
 // `destino`, made when missing, never replacing anything: when a name is taken

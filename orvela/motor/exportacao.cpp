@@ -55,7 +55,7 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
                        "Diagramação desconhecida: " + pagina.template_id + ".");
         documento.render_page(pagina, modelo->resolve(plan.mode), fontes);
         avisar(progresso, i, std::max(1, n),
-                "Diagramando… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
+               "Diagramando… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
     }
     salvar_no_temporario(documento, *temporario, destino);
     validar_exportacao(temporario->caminho(), n + (capa ? 1 : 0));

@@ -20,13 +20,13 @@
 #include "orvela/fotos/raw.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/escolhas.hpp"
-#include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/folha_contato_interno.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/folha_contato.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/paginas/tipografia.hpp"
 
 namespace orvela {
@@ -114,8 +114,9 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
             try {
                 if (cancelado(cancelar)) throw Cancelado();
                 std::vector<Falha> deixadas;
-                auto lida = ler_captura(foto, deixadas,
-                                        [&](const Foto& arquivo) { return preparar(arquivo, receita); });
+                auto lida = ler_captura(foto, deixadas, [&](const Foto& arquivo) {
+                    return preparar(arquivo, receita);
+                });
                 if (lida) prontas[i] = std::move(lida->second);
                 if (!deixadas.empty()) {
                     std::lock_guard trava(estado);
@@ -136,8 +137,8 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
                 std::lock_guard trava(estado);
                 const int feitas = ++terminadas;
                 avisar(progresso, feitas, n,
-                        "Preparando fotos… " + std::to_string(feitas) + " de " + std::to_string(n),
-                        cancelar);
+                       "Preparando fotos… " + std::to_string(feitas) + " de " + std::to_string(n),
+                       cancelar);
             } catch (...) {
                 interromper(std::current_exception());
                 return;
@@ -183,7 +184,8 @@ Capa compor_capa(const Config& config, const std::vector<Preparada>& prontas, in
             imagens.push_back(p.miniatura->clonar());
             rostos.push_back(p.rostos);
         }
-        return gerar_mosaico_editorial(imagens, largura, altura, paleta_capa, faixa_mosaico, rostos);
+        return gerar_mosaico_editorial(imagens, largura, altura, paleta_capa, faixa_mosaico,
+                                       rostos);
     }
     std::vector<bool> usada(prontas.size(), false);
     for (const std::string& id : config.cover_ids)
@@ -200,13 +202,16 @@ Capa compor_capa(const Config& config, const std::vector<Preparada>& prontas, in
                  config.semente);
 }
 
-int em_pixels(double pontos, int dpi) { return static_cast<int>(std::nearbyint(pontos / 72.0 * dpi)); }
+int em_pixels(double pontos, int dpi) {
+    return static_cast<int>(std::nearbyint(pontos / 72.0 * dpi));
+}
 
 }  // namespace
 
 double proporcao_tipica(const std::vector<Foto>& fotos, bool girar, int amostra) {
     std::vector<double> razoes;
-    const std::size_t limite = std::min(fotos.size(), static_cast<std::size_t>(std::max(0, amostra)));
+    const std::size_t limite =
+        std::min(fotos.size(), static_cast<std::size_t>(std::max(0, amostra)));
     for (std::size_t i = 0; i < limite; ++i) {
         try {
             TamanhoImagem t;
@@ -264,10 +269,10 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     // The grid is chosen once, for the session's typical proportion.
     const double proporcao = proporcao_tipica(fotos, completa.girar_horizontais);
     const AreaGrade area_inicial = area_util(completa.paisagem);
-    const auto [grade, area] = ajustar_ao_conteudo(
-        melhor_grade(completa.por_pagina, area_inicial.largura, area_inicial.altura, proporcao,
-                     altura_legenda),
-        area_inicial, proporcao);
+    const auto [grade, area] =
+        ajustar_ao_conteudo(melhor_grade(completa.por_pagina, area_inicial.largura,
+                                         area_inicial.altura, proporcao, altura_legenda),
+                            area_inicial, proporcao);
 
     Receita receita;
     receita.lado = lado_da_foto(grade.largura_foto(), grade.altura_foto(), qualidade.dpi);
@@ -293,10 +298,11 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
     // Boxes only in a proof that shows its codes: a box names the photograph by its code.
-    const bool caixas = completa.formulario && completa.mostrar_codigos && completa.modo == Modo::prova;
+    const bool caixas =
+        completa.formulario && completa.mostrar_codigos && completa.modo == Modo::prova;
     opcoes.rodape = !completa.mostrar_codigos ? ""
-                    : caixas              ? "MARQUE AS FAVORITAS NAS CAIXAS E DEVOLVA ESTE PDF"
-                                          : "ANOTE OS CÓDIGOS DAS FOTOS ESCOLHIDAS";
+                    : caixas                  ? "MARQUE AS FAVORITAS NAS CAIXAS E DEVOLVA ESTE PDF"
+                                              : "ANOTE OS CÓDIGOS DAS FOTOS ESCOLHIDAS";
     opcoes.nota_capa = completa.mostrar_codigos ? nota_da_prova(completa, caixas) : "";
     opcoes.formulario = caixas;
     opcoes.estudio = completa.estudio;
@@ -320,17 +326,17 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura, dpi),
                                       em_pixels(tela.altura, dpi), documento.p_capa(),
                                       faixa_do_mosaico(documento));
-        const std::u32string sem_desenho =
-            documento.capa(codificar_jpeg_colorido(capa.imagem, QUALIDADE_CAPA), prontas_n,
-                           completa.mostrar_codigos ? completa.chamada : std::string(), capa.ancora,
-                           capa.identity_embedded, capa.textos, tela.largura / capa.imagem.largura());
+        const std::u32string sem_desenho = documento.capa(
+            codificar_jpeg_colorido(capa.imagem, QUALIDADE_CAPA), prontas_n,
+            completa.mostrar_codigos ? completa.chamada : std::string(), capa.ancora,
+            capa.identity_embedded, capa.textos, tela.largura / capa.imagem.largura());
         tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());
         avisos = capa.warnings;
         if (!sem_desenho.empty()) avisos.push_back(aviso_sem_desenho(sem_desenho));
         for (const CoverWarning& aviso : logo.warnings) {
-            const bool repetido = std::any_of(avisos.begin(), avisos.end(), [&](const CoverWarning& w) {
-                return w.code == aviso.code;
-            });
+            const bool repetido =
+                std::any_of(avisos.begin(), avisos.end(),
+                            [&](const CoverWarning& w) { return w.code == aviso.code; });
             if (!repetido) avisos.push_back(aviso);
         }
     }
@@ -352,8 +358,8 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         }
         tamanhos.push_back(documento.tamanho());
         avisar(progresso, n, n,
-                "Diagramando… página " + std::to_string(p) + " de " + std::to_string(paginas),
-                cancelar);
+               "Diagramando… página " + std::to_string(p) + " de " + std::to_string(paginas),
+               cancelar);
     }
 
     salvar_no_temporario(documento, *temporario, destino);

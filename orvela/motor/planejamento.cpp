@@ -7,10 +7,10 @@
 
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
-#include "orvela/motor/capa_interno.hpp"
-#include "orvela/plano/compositor.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/escolhas.hpp"
+#include "orvela/plano/compositor.hpp"
 
 namespace orvela {
 
@@ -32,8 +32,8 @@ constexpr const char* CHAVE_ANALISE = "ultima";
 
 // "Analisando IMG_0012 · 12 de 24 fotos"
 std::string mensagem_da_analise(const std::string& rotulo, int feitas, int total) {
-    return "Analisando " + rotulo + " · " + std::to_string(feitas) + " de " + std::to_string(total) +
-           (total == 1 ? " foto" : " fotos");
+    return "Analisando " + rotulo + " · " + std::to_string(feitas) + " de " +
+           std::to_string(total) + (total == 1 ? " foto" : " fotos");
 }
 
 AnalysisResult medir(Caches& caches, const std::vector<Foto>& fotos, const Progresso& progresso,
@@ -88,7 +88,8 @@ AnalysisResult analisar_config(Caches& caches, const Config& config, const Progr
     if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
 
     AnalysisResult analise = medir(caches, fotos, progresso, cancelar);
-    if (require_photos && analise.photos.empty()) throw NenhumaFotoLegivel(std::move(analise.failures));
+    if (require_photos && analise.photos.empty())
+        throw NenhumaFotoLegivel(std::move(analise.failures));
     return analise;
 }
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <system_error>
 
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/paginas/tema.hpp"
 
 namespace orvela {
@@ -43,9 +43,8 @@ std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destinati
     try {
         return std::make_unique<TemporarioIrmao>(absoluto, std::move(pastas));
     } catch (const std::system_error& e) {
-        falha_de_arquivo("Não foi possível criar o arquivo temporário em " +
-                             absoluto.parent_path().string(),
-                         e);
+        falha_de_arquivo(
+            "Não foi possível criar o arquivo temporário em " + absoluto.parent_path().string(), e);
     }
 }
 

@@ -1,5 +1,5 @@
-#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/motor/renderizacao.hpp"
+#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
 
 #include <algorithm>
@@ -64,10 +64,11 @@ std::string mensagem_fotos_ausentes(const Config& config, const std::vector<std:
     for (const auto& id : ids)
         (alem_do_limite.count(id) ? fora : ilegiveis).push_back(fs::path(id).filename().string());
     std::vector<std::string> frases;
-    if (!ilegiveis.empty()) frases.push_back("Fotos do plano não puderam ser lidas: " + juntar(ilegiveis, ", "));
+    if (!ilegiveis.empty())
+        frases.push_back("Fotos do plano não puderam ser lidas: " + juntar(ilegiveis, ", "));
     if (!fora.empty())
-        frases.push_back("Fotos do plano ficaram fora do limite de " + std::to_string(config.limite) +
-                         (config.limite == 1 ? " foto" : " fotos") +
+        frases.push_back("Fotos do plano ficaram fora do limite de " +
+                         std::to_string(config.limite) + (config.limite == 1 ? " foto" : " fotos") +
                          " do projeto: " + juntar(fora, ", "));
     return juntar(frases, "; ");
 }
@@ -121,11 +122,13 @@ std::string identidade_do_arquivo(const std::string& caminho) {
 // side, the JPEG quality and the watermark (its kind, text or logo file, and its
 // settings).
 std::string chave_de_estilo(const Config& config, Modo mode, int lado) {
-    std::string chave = std::to_string(lado) + "|" + std::to_string(qualidade_de(config.qualidade).jpeg);
+    std::string chave =
+        std::to_string(lado) + "|" + std::to_string(qualidade_de(config.qualidade).jpeg);
     if (mode == Modo::prova && config.marca_dagua && config.marca_opacidade > 0.0) {
         chave += "|marca|" + std::to_string(config.marca_largura) + "|" +
                  std::to_string(config.marca_opacidade) + "|" + aparado(config.estudio);
-        if (!aparado(config.logo).empty()) chave += "|logo|" + identidade_do_arquivo(aparado(config.logo));
+        if (!aparado(config.logo).empty())
+            chave += "|logo|" + identidade_do_arquivo(aparado(config.logo));
     }
     return chave;
 }
@@ -174,8 +177,8 @@ namespace {
 // Where a photograph of proportion `proporcao` lies on each page that holds it:
 // (page number, its rectangle in points, contained in its slot for the plan's
 // mode); a page whose template is unknown gives an empty rectangle.
-std::vector<std::pair<int, Rect>> lugares_no_plano(const BookPlan& plan, const std::string& photo_id,
-                                                   double proporcao) {
+std::vector<std::pair<int, Rect>> lugares_no_plano(const BookPlan& plan,
+                                                   const std::string& photo_id, double proporcao) {
     std::vector<std::pair<int, Rect>> lugares;
     for (const PagePlan& pagina : plan.pages) {
         const Template* modelo = buscar_template(pagina.template_id);
@@ -188,11 +191,11 @@ std::vector<std::pair<int, Rect>> lugares_no_plano(const BookPlan& plan, const s
             // the resolved template is a new value: it must outlive the slot read from it
             const Template resolvido = modelo->resolve(plan.mode);
             const Rect r = resolvido.slots()[i].rect;
-            lugares.emplace_back(pagina.number,
-                                 fit_contain(Rect(r.x() * A4_PAISAGEM.largura, r.y() * A4_PAISAGEM.altura,
-                                                  r.width() * A4_PAISAGEM.largura,
-                                                  r.height() * A4_PAISAGEM.altura),
-                                             proporcao));
+            lugares.emplace_back(
+                pagina.number,
+                fit_contain(Rect(r.x() * A4_PAISAGEM.largura, r.y() * A4_PAISAGEM.altura,
+                                 r.width() * A4_PAISAGEM.largura, r.height() * A4_PAISAGEM.altura),
+                            proporcao));
         }
     }
     return lugares;
@@ -215,7 +218,8 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
 }
 
 std::vector<AvisoResolucao> avisos_de_resolucao(
-    const BookPlan& plan, const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels) {
+    const BookPlan& plan,
+    const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels) {
     std::vector<AvisoResolucao> avisos;
     std::set<std::string> vistas;
     for (const PagePlan& pagina : plan.pages) {
@@ -257,7 +261,8 @@ std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode, Logo
         }
     }
     const std::string estudio = aparado(config.estudio);
-    return marca_textual(estudio.empty() ? std::string(TEXTO_MARCA_DAGUA_PADRAO) : estudio + " · PROVA");
+    return marca_textual(estudio.empty() ? std::string(TEXTO_MARCA_DAGUA_PADRAO)
+                                         : estudio + " · PROVA");
 }
 
 void Caches::clear_cache() {
@@ -303,7 +308,8 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     // (all of them were read above): the rules of the pages are checked on theirs.
     BookPlan paginas = plan;
     const std::set<std::string> nas_paginas(planejadas.begin(), planejadas.end());
-    std::erase_if(paginas.cover_photo_ids, [&](const std::string& id) { return !nas_paginas.contains(id); });
+    std::erase_if(paginas.cover_photo_ids,
+                  [&](const std::string& id) { return !nas_paginas.contains(id); });
     if (const auto violacoes = validate_plan(paginas, das_paginas); !violacoes.empty())
         throw Erro(CodigoErro::plano_invalido, "Plano inválido: " + juntar(violacoes, "; ") + ".");
 
@@ -331,7 +337,8 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     const auto codificar = [&](int indice) {
         const std::string& id = necessarias[indice];
         const PhotoInfo& info = *medidas.at(id);
-        const double proporcao = info.height > 0 ? static_cast<double>(info.width) / info.height : 0.0;
+        const double proporcao =
+            info.height > 0 ? static_cast<double>(info.width) / info.height : 0.0;
         if (previa)
             return asset_de_previa(caches, config, plan.mode, id, info.label,
                                    lado_de_previa(config, plan, id, proporcao), marca_do_plano);
@@ -356,10 +363,13 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
         },
         [&](int k, std::optional<RenderAsset> asset) {
             if (!asset) throw Cancelado();
-            if (entregar) entregar(std::move(*asset));
-            else assets.emplace(necessarias[k], std::move(*asset));
+            if (entregar)
+                entregar(std::move(*asset));
+            else
+                assets.emplace(necessarias[k], std::move(*asset));
             avisar(progresso, k + 1, n,
-                   "Preparando fotos… " + std::to_string(k + 1) + " de " + std::to_string(n), cancelar);
+                   "Preparando fotos… " + std::to_string(k + 1) + " de " + std::to_string(n),
+                   cancelar);
             if (k + 1 < n) avisar(progresso, k + 1, n, "Preparando fotos…", cancelar);
             return true;
         });
@@ -378,9 +388,9 @@ Imagem abrir_foto(const std::string& photo_id) {
 }
 
 std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Config& config,
-                                                                        const BookPlan& plan,
-                                                                        int page_number,
-                                                                        const Cancelar& cancelar) {
+                                                                      const BookPlan& plan,
+                                                                      int page_number,
+                                                                      const Cancelar& cancelar) {
     const PagePlan& pagina = pagina_selecionada(plan, page_number);
     const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
     const std::optional<Imagem> marca = marca_dagua_do_ciclo(config, plan.mode);
@@ -392,8 +402,8 @@ std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Conf
         const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
         proporcoes[id] = proporcao;
         const int lado = lado_no_plano(plan, id, proporcao, config.qualidade);
-        assets.emplace(id, codificar_foto(std::move(foto), id, fs::path(id).stem().string(),
-                                          config, marca, lado));
+        assets.emplace(id, codificar_foto(std::move(foto), id, fs::path(id).stem().string(), config,
+                                          marca, lado));
         if (cancelado(cancelar)) throw Cancelado();
     }
     return {std::move(assets), std::move(proporcoes)};
@@ -403,8 +413,7 @@ Documento novo_documento_editorial(const Config& config, Modo mode) {
     return novo_documento_editorial(config, mode, logo_do_documento(config));
 }
 
-Documento novo_documento_editorial(const Config& config, Modo mode,
-                                  const LogoDocumento& logo) {
+Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDocumento& logo) {
     OpcoesDocumento opcoes;
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
@@ -422,8 +431,7 @@ Documento novo_documento_editorial(const Config& config, Modo mode,
     return documento;
 }
 
-nlohmann::json assinatura_do_estilo(const Config& config, Modo mode,
-                                         std::int64_t seed) {
+nlohmann::json assinatura_do_estilo(const Config& config, Modo mode, std::int64_t seed) {
     nlohmann::json logo = nlohmann::json::array();
     const std::string caminho_logo = aparado(config.logo);
     std::error_code erro;
@@ -434,14 +442,30 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode,
         const auto impressao = impressao_arquivo(absoluto);
         logo.push_back(absoluto.string());
         logo.push_back(impressao ? nlohmann::json(impressao->tamanho) : nlohmann::json(nullptr));
-        logo.push_back(impressao ? nlohmann::json(impressao->modificado_ns) : nlohmann::json(nullptr));
+        logo.push_back(impressao ? nlohmann::json(impressao->modificado_ns)
+                                 : nlohmann::json(nullptr));
     }
-    return nlohmann::json::array(
-        {std::string(nome(mode)), seed, std::string(nome(config.estilo_capa)), config.titulo,
-         config.subtitulo, config.estudio, config.site, config.cor_fundo, config.fundo_paginas,
-         config.sombra_fotos, std::string(nome(config.qualidade)), config.marca_dagua,
-         config.marca_opacidade, config.marca_largura, config.foto_capa_id, config.capa_foco_x,
-         config.capa_foco_y, config.capa_zoom, config.capa_enquadramento, logo, config.formulario});
+    return nlohmann::json::array({std::string(nome(mode)),
+                                  seed,
+                                  std::string(nome(config.estilo_capa)),
+                                  config.titulo,
+                                  config.subtitulo,
+                                  config.estudio,
+                                  config.site,
+                                  config.cor_fundo,
+                                  config.fundo_paginas,
+                                  config.sombra_fotos,
+                                  std::string(nome(config.qualidade)),
+                                  config.marca_dagua,
+                                  config.marca_opacidade,
+                                  config.marca_largura,
+                                  config.foto_capa_id,
+                                  config.capa_foco_x,
+                                  config.capa_foco_y,
+                                  config.capa_zoom,
+                                  config.capa_enquadramento,
+                                  logo,
+                                  config.formulario});
 }
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
@@ -514,7 +538,7 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         miniaturas.push_back(
             render_page_thumbnail(plan, plan.pages[i - 1].number, fontes, width, opcoes));
         avisar(progresso, c + i, std::max(1, n + c),
-                "Prévia… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
+               "Prévia… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
     }
     return PreviewResult(std::move(miniaturas), std::move(avisos), std::move(foto_classica),
                          alvo_classico);

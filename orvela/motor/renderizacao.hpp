@@ -23,7 +23,6 @@
 
 namespace orvela {
 
-
 // Longest side of a full-page photograph for a quality name: 1754, 2339, 3508.
 int lado_para_qualidade(NivelQualidade qualidade);
 
@@ -39,7 +38,8 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
 // photograph is embedded at; absent when unknown, not judged) leaves below
 // PPI_MINIMO where they are placed, in page order.
 std::vector<AvisoResolucao> avisos_de_resolucao(
-    const BookPlan& plan, const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels);
+    const BookPlan& plan,
+    const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels);
 
 // Longest side of the photographs of a preview, at most: its pages are shown at most
 // 520 px wide, so this is ample and several times cheaper than an export's.

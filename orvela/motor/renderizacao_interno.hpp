@@ -39,20 +39,18 @@ const PagePlan& pagina_selecionada(const BookPlan& plan, int page_number);
 Imagem abrir_foto(const std::string& photo_id);
 // The assets of one page and the aspect ratios of its photographs (no analysis).
 std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Config& config,
-                                                                        const BookPlan& plan,
-                                                                        int page_number,
-                                                                        const Cancelar& cancelar);
+                                                                      const BookPlan& plan,
+                                                                      int page_number,
+                                                                      const Cancelar& cancelar);
 
 struct LogoDocumento;
 
 // The editorial document of a configuration, its logo read here.
 Documento novo_documento_editorial(const Config& config, Modo mode);
 // The same with the logo already prepared by `logo_do_documento`.
-Documento novo_documento_editorial(const Config& config, Modo mode,
-                                  const LogoDocumento& logo);
+Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDocumento& logo);
 
 // Every configuration value that can change a rendered internal page, in order.
-nlohmann::json assinatura_do_estilo(const Config& config, Modo mode,
-                                         std::int64_t seed);
+nlohmann::json assinatura_do_estilo(const Config& config, Modo mode, std::int64_t seed);
 
 }  // namespace orvela

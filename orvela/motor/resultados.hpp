@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/imagem.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/capas/registros.hpp"
 #include "orvela/fotos/captura.hpp"
 #include "orvela/fotos/foto_medida.hpp"
@@ -21,7 +21,8 @@ namespace orvela {
 class NenhumaFotoLegivel : public Erro {
 public:
     explicit NenhumaFotoLegivel(std::vector<Falha> falhas_)
-        : Erro(CodigoErro::nenhuma_foto_legivel, "Nenhuma foto pôde ser lida. Veja a lista de erros."),
+        : Erro(CodigoErro::nenhuma_foto_legivel,
+               "Nenhuma foto pôde ser lida. Veja a lista de erros."),
           falhas(std::move(falhas_)) {}
     std::vector<Falha> falhas;
 };
@@ -42,9 +43,9 @@ struct AvisoResolucao {
 
 // The outcome of an export (mutable, owned by its receiver).
 struct Resultado {
-    std::string saida{};   // path of the published PDF
-    int fotos = 0;       // distinct photographs placed on pages
-    int paginas = 0;     // internal pages (the cover is not counted)
+    std::string saida{};  // path of the published PDF
+    int fotos = 0;        // distinct photographs placed on pages
+    int paginas = 0;      // internal pages (the cover is not counted)
     std::vector<Falha> falhas;
     std::vector<CoverWarning> warnings;
     std::vector<AvisoResolucao> resolucao;  // in page order

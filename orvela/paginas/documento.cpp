@@ -12,15 +12,15 @@
 #include <utility>
 
 #include "orvela/base/sistema/arquivos.hpp"
-#include "orvela/base/texto/contagem.hpp"
-#include "orvela/base/texto/texto.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/recursos.hpp"
 #include "orvela/base/sistema/resumos.hpp"
+#include "orvela/base/texto/contagem.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/paginas/folha_contato.hpp"
-#include "orvela/plano/templates.hpp"
 #include "orvela/paginas/tipografia_interno.hpp"
+#include "orvela/plano/templates.hpp"
 
 namespace orvela {
 
@@ -53,8 +53,7 @@ Retangulo de_rect(const Rect& r) { return {r.x(), r.y(), r.right(), r.bottom()};
 Rect para_rect(const Retangulo& r) { return Rect(r.x0, r.y0, r.largura(), r.altura()); }
 
 Retangulo intersecao(const Retangulo& a, const Retangulo& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-            std::min(a.y1, b.y1)};
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 char32_t maiuscula(char32_t c) {
@@ -158,16 +157,16 @@ pdf::PaginaPdf& Documento::pagina_em_branco(TamanhoPagina tamanho, bool com_fund
     pdf::PaginaPdf& pagina = doc_.nova_pagina(tamanho.largura, tamanho.altura, sangria_);
     // the background runs to the bleed's edges
     if (com_fundo)
-        pagina.conteudo("q " + rgb(p_.fundo) + " rg " + num(-sangria_) + " " + num(-sangria_) + " " +
-                        num(tamanho.largura + 2 * sangria_) + " " + num(tamanho.altura + 2 * sangria_) +
-                        " re f Q");
+        pagina.conteudo("q " + rgb(p_.fundo) + " rg " + num(-sangria_) + " " + num(-sangria_) +
+                        " " + num(tamanho.largura + 2 * sangria_) + " " +
+                        num(tamanho.altura + 2 * sangria_) + " re f Q");
     return pagina;
 }
 
 pdf::PaginaPdf& Documento::nova_pagina() { return pagina_em_branco(tamanho_, true); }
 
 void Documento::desenhar_sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto,
-                             const Retangulo& limite) {
+                                     const Retangulo& limite) {
     for (const CamadaSombra& camada : CAMADAS_SOMBRA) {
         const double o = camada.deslocamento;
         const double e = camada.crescimento;
@@ -180,13 +179,13 @@ void Documento::desenhar_sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& fo
     }
 }
 
-void Documento::inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes,
-                                const Retangulo& destino, bool manter_proporcao) {
+void Documento::inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes, const Retangulo& destino,
+                               bool manter_proporcao) {
     inserir_imagem(pagina, doc_.imagem(bytes.data(), bytes.size()), destino, manter_proporcao);
 }
 
 void Documento::inserir_imagem(pdf::PaginaPdf& pagina, const pdf::Obj& imagem,
-                                const Retangulo& destino, bool manter_proporcao) {
+                               const Retangulo& destino, bool manter_proporcao) {
     Retangulo alvo = destino;
     if (manter_proporcao) {
         const auto [w, h] = doc_.tamanho_da_imagem(imagem);
@@ -194,8 +193,8 @@ void Documento::inserir_imagem(pdf::PaginaPdf& pagina, const pdf::Obj& imagem,
             alvo = de_rect(fit_contain(para_rect(destino), static_cast<double>(w) / h));
     }
     const std::string nome = pagina.usar_imagem(imagem);
-    pagina.conteudo("q " + num(alvo.largura()) + " 0 0 " + num(alvo.altura()) + " " +
-                    num(alvo.x0) + " " + num(pagina.y_pdf(alvo.y1)) + " cm /" + nome + " Do Q");
+    pagina.conteudo("q " + num(alvo.largura()) + " 0 0 " + num(alvo.altura()) + " " + num(alvo.x0) +
+                    " " + num(pagina.y_pdf(alvo.y1)) + " cm /" + nome + " Do Q");
 }
 
 void Documento::espelhar_na_sangria(pdf::PaginaPdf& pagina, const pdf::Obj& imagem) {
@@ -216,19 +215,19 @@ void Documento::espelhar_na_sangria(pdf::PaginaPdf& pagina, const pdf::Obj& imag
             const double y1 = lado_y < 0 ? SOB : (lado_y == 0 ? H : H + s);
             const double a = lado_x == 0 ? W : -W, e = lado_x > 0 ? 2 * W : 0.0;
             const double d = lado_y == 0 ? H : -H, f = lado_y > 0 ? 2 * H : 0.0;
-            pagina.conteudo("q " + num(x0) + " " + num(y0) + " " + num(x1 - x0) + " " + num(y1 - y0) +
-                            " re W n " + num(a) + " 0 0 " + num(d) + " " + num(e) + " " + num(f) + " cm /" +
-                            nome + " Do Q");
+            pagina.conteudo("q " + num(x0) + " " + num(y0) + " " + num(x1 - x0) + " " +
+                            num(y1 - y0) + " re W n " + num(a) + " 0 0 " + num(d) + " " + num(e) +
+                            " " + num(f) + " cm /" + nome + " Do Q");
         }
 }
 
 void Documento::desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor,
-                          double espessura) {
+                                  double espessura) {
     pagina.conteudo("q " + rgb(cor) + " RG " + num(espessura) + " w " + re(pagina, r) + " S Q");
 }
 
 void Documento::desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1,
-                       const Cor& cor, double espessura) {
+                               const Cor& cor, double espessura) {
     pagina.conteudo("q " + rgb(cor) + " RG " + num(espessura) + " w " + num(x0) + " " +
                     num(pagina.y_pdf(y0)) + " m " + num(x1) + " " + num(pagina.y_pdf(y1)) +
                     " l S Q");
@@ -304,10 +303,9 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
         throw Erro(CodigoErro::plano_invalido,
                    "Fotos do plano que não foram preparadas: " + ausentes + ".");
 
-    const bool tem_legendas =
-        std::any_of(template_.slots().begin(), template_.slots().end(), [](const Slot& s) {
-            return s.caption.width() != 0.0 && s.caption.height() != 0.0;
-        });
+    const bool tem_legendas = std::any_of(
+        template_.slots().begin(), template_.slots().end(),
+        [](const Slot& s) { return s.caption.width() != 0.0 && s.caption.height() != 0.0; });
     const Template layout =
         (modo_ == Modo::fotolivro || !tem_legendas) ? template_.resolve(modo_) : template_;
 
@@ -324,8 +322,10 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
         const Retangulo limite = em_pontos(slot.rect, tamanho_);
         const Retangulo foto = de_rect(fit_contain(para_rect(limite), ratio));
         if (sombra_fotos_) desenhar_sombra_foto(pagina, foto, limite);
-        if (asset) inserir_imagem(pagina, asset->jpeg(), foto, true);
-        else inserir_imagem(pagina, incorporada->imagem, foto, true);
+        if (asset)
+            inserir_imagem(pagina, asset->jpeg(), foto, true);
+        else
+            inserir_imagem(pagina, incorporada->imagem, foto, true);
         desenhar_contorno(pagina, foto, p_.moldura, LINHA_MOLDURA);
 
         const bool com_legenda = slot.caption.width() != 0.0 && slot.caption.height() != 0.0;
@@ -356,7 +356,8 @@ BlocoCapa Documento::bloco_capa(double ancora) const {
         // off the page, a wide one keeps the box's width.
         const double proporcao =
             std::isfinite(logo_proporcao_) && logo_proporcao_ > 0.0 ? logo_proporcao_ : 40.0 / 21.0;
-        const double largura_maxima = std::min(compacto ? 150.0 : 180.0, W * (compacto ? 0.34 : 0.4));
+        const double largura_maxima =
+            std::min(compacto ? 150.0 : 180.0, W * (compacto ? 0.34 : 0.4));
         const double largura = std::min(largura_maxima, LOGO_CAPA_ALTURA_MAXIMA * proporcao);
         const double altura = largura / proporcao;
         bloco.logo = Retangulo{centro - largura / 2.0, base + 18.0, centro + largura / 2.0,
@@ -404,7 +405,8 @@ BlocoCapa Documento::bloco_capa(double ancora) const {
 
 RegraTitulo regra_titulo_bloco_capa(const Tipografia& tipo, TamanhoPagina pagina, double ancora) {
     RegraTitulo regra;
-    for (double t = ancora > 0.5 ? 22.0 : 25.0; t >= TITULO_CAPA_MINIMO; t -= 1.0) regra.tamanhos.push_back(t);
+    for (double t = ancora > 0.5 ? 22.0 : 25.0; t >= TITULO_CAPA_MINIMO; t -= 1.0)
+        regra.tamanhos.push_back(t);
     regra.largura = pagina.largura - 90.0;
     // measured as it is written: shaped in the serif's file when there is one
     const auto arquivo = tipo.arquivo(PapelTipografico::serif);
@@ -422,8 +424,8 @@ void Documento::incorporar(const RenderAsset& asset) {
 }
 
 std::u32string Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
-                               double ancora, bool identity_embedded, const std::vector<TextoCapa>& textos,
-                               double pontos_por_pixel) {
+                               double ancora, bool identity_embedded,
+                               const std::vector<TextoCapa>& textos, double pontos_por_pixel) {
     const TamanhoPagina tamanho = identity_embedded ? A4_PAISAGEM : tamanho_;
     pdf::PaginaPdf& pagina = pagina_em_branco(tamanho, false);
     const pdf::Obj imagem = doc_.imagem(capa_jpeg.data(), capa_jpeg.size());
@@ -437,8 +439,8 @@ std::u32string Documento::capa(const Bytes& capa_jpeg, int quantidade, const std
     const double s = pontos_por_pixel;
     for (const TextoCapa& t : textos) {
         const Cor cor{t.cor[0] / 255.0, t.cor[1] / 255.0, t.cor[2] / 255.0};
-        anotar(tipo_.escrever_modelado(pagina, t.x * s, t.y * s, t.texto, t.fonte, t.tamanho * s, cor,
-                                       t.entreletra * s));
+        anotar(tipo_.escrever_modelado(pagina, t.x * s, t.y * s, t.texto, t.fonte, t.tamanho * s,
+                                       cor, t.entreletra * s));
     }
     if (identity_embedded) return sem_desenho;
 
@@ -466,13 +468,14 @@ std::u32string Documento::capa(const Bytes& capa_jpeg, int quantidade, const std
     for (std::size_t i = 0; i < titulo.linhas.size(); ++i) {
         const double y = i == 0 ? bloco.titulo : *bloco.titulo_segunda;
         if (arquivo_serif)
-            anotar(tipo_.escrever_modelado(pagina, centro, y, titulo.linhas[i], *arquivo_serif, titulo.tamanho,
-                                           pc.texto, 0.4, Alinhamento::centro));
+            anotar(tipo_.escrever_modelado(pagina, centro, y, titulo.linhas[i], *arquivo_serif,
+                                           titulo.tamanho, pc.texto, 0.4, Alinhamento::centro));
         else
-            tipo_.escrever(pagina, centro, y, titulo.linhas[i], PapelTipografico::serif, titulo.tamanho,
-                           pc.texto, 0.4, Alinhamento::centro);
+            tipo_.escrever(pagina, centro, y, titulo.linhas[i], PapelTipografico::serif,
+                           titulo.tamanho, pc.texto, 0.4, Alinhamento::centro);
     }
-    desenhar_linha(pagina, centro - 18.0, bloco.filete, centro + 18.0, bloco.filete, pc.acento, 1.1);
+    desenhar_linha(pagina, centro - 18.0, bloco.filete, centro + 18.0, bloco.filete, pc.acento,
+                   1.1);
 
     std::string meta;
     for (const std::string& parte : {subtitulo_, contagem(quantidade, "FOTO", "FOTOS")}) {
@@ -508,9 +511,9 @@ void Documento::moldura(pdf::PaginaPdf& pagina, int numero, int total) {
     // Header: the logo (or the studio's name) left, the running title right.
     if (logo_) {
         inserir_imagem(pagina, *logo_,
-                        {esquerda, TOPO_CABECALHO, esquerda + ALTURA_CABECALHO * logo_proporcao_,
-                         TOPO_CABECALHO + ALTURA_CABECALHO},
-                        true);
+                       {esquerda, TOPO_CABECALHO, esquerda + ALTURA_CABECALHO * logo_proporcao_,
+                        TOPO_CABECALHO + ALTURA_CABECALHO},
+                       true);
     } else if (!estudio_.empty()) {
         tipo_.escrever(pagina, esquerda, 38.0, maiusculas(estudio_), PapelTipografico::sans_medio,
                        8.0, p_.texto, 1.6);
@@ -560,8 +563,8 @@ void Documento::cartao(pdf::PaginaPdf& pagina, const Retangulo& retangulo, const
     const double base = foto.largura() > 150.0 ? 7.2 : 6.2;
     const LegendaEncaixada legenda =
         encaixar_legenda_na_foto(tipo_, rotulo, largura_do_codigo(foto.largura()), base);
-    escrever_codigo(pagina, rotulo, legenda, (foto.x0 + foto.x1) / 2.0, foto.y1 + altura_legenda - 6.5,
-                    foto.y1);
+    escrever_codigo(pagina, rotulo, legenda, (foto.x0 + foto.x1) / 2.0,
+                    foto.y1 + altura_legenda - 6.5, foto.y1);
 }
 
 void Documento::salvar(const std::filesystem::path& caminho) {
@@ -571,7 +574,8 @@ void Documento::salvar(const std::filesystem::path& caminho) {
             CodigoErro::gravacao_falhou,
             "Não foi possível gravar o PDF " + caminho.string() + ": " + causa_do_erro(numero));
     };
-    const Descritor arquivo(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    const Descritor arquivo(
+        ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (arquivo.fd() < 0) falhar(errno);
     try {
         salvar(arquivo.fd());
@@ -610,12 +614,13 @@ RenderAsset criar_render_asset(const std::string& photo_id, const OrigemAsset& s
         RenderAsset operator()(const RenderAsset& asset) const { return asset; }
         RenderAsset operator()(const PhotoInfo& foto) const {
             const Imagem imagem = abrir(Foto{foto.path, foto.label});
-            return RenderAsset(foto.id, foto.label, codificar_jpeg_colorido(imagem, 90), imagem.largura(),
-                               imagem.altura());
+            return RenderAsset(foto.id, foto.label, codificar_jpeg_colorido(imagem, 90),
+                               imagem.largura(), imagem.altura());
         }
         RenderAsset operator()(const std::shared_ptr<const Imagem>& imagem) const {
             if (!imagem) throw ErroContrato("imagem ausente para a foto " + id);
-            return RenderAsset(id, id, codificar_jpeg_colorido(*imagem, 90), imagem->largura(), imagem->altura());
+            return RenderAsset(id, id, codificar_jpeg_colorido(*imagem, 90), imagem->largura(),
+                               imagem->altura());
         }
         RenderAsset operator()(const Bytes& bytes) const {
             const TamanhoImagem t = ler_tamanho(std::span<const std::uint8_t>(bytes), id);

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -20,11 +20,11 @@
 #include "orvela/base/imagem/geometria.hpp"
 #include "orvela/base/imagem/imagem.hpp"
 #include "orvela/base/pdf/pdf.hpp"
-#include "orvela/plano/modelos.hpp"
 #include "orvela/paginas/regra_titulo.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/paginas/texto_capa.hpp"
 #include "orvela/paginas/tipografia.hpp"
+#include "orvela/plano/modelos.hpp"
 
 namespace orvela {
 
@@ -65,15 +65,15 @@ using MapaAssets = std::map<std::string, OrigemAsset>;
 
 // The values of a document that have defaults.
 struct OpcoesDocumento {
-    std::optional<Bytes> logo;                // encoded logo image
-    double logo_proporcao = 40.0 / 21.0;      // logo width / height
-    std::string rodape;                       // contact-sheet footer text
-    std::string nota_capa;                    // cover note
+    std::optional<Bytes> logo;            // encoded logo image
+    double logo_proporcao = 40.0 / 21.0;  // logo width / height
+    std::string rodape;                   // contact-sheet footer text
+    std::string nota_capa;                // cover note
     std::string estudio;
     std::string site;
-    Paleta paleta = orvela::paleta();         // page palette
+    Paleta paleta = orvela::paleta();  // page palette
     Modo modo = Modo::prova;
-    std::optional<Paleta> paleta_capa;        // cover palette; the page palette when absent
+    std::optional<Paleta> paleta_capa;  // cover palette; the page palette when absent
     bool sombra_fotos = false;
     // Proofs only: a "favorita" check box beside each code, a form field named
     // after the code, so that the client ticks the chosen photographs in the PDF.
@@ -96,7 +96,7 @@ struct BlocoCapa {
     std::optional<double> marca;
     double titulo = 0.0;
     std::optional<double> titulo_segunda;  // a title set on two lines
-    double filete = 0.0;  // the short rule under the title
+    double filete = 0.0;                   // the short rule under the title
     double meta = 0.0;
     double chamada = 0.0;
     double nota = 0.0;
@@ -146,7 +146,8 @@ public:
     // shaped (HarfBuzz); gives the characters that no font could draw, left out.
     std::u32string capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
                         double ancora = 0.34, bool identity_embedded = false,
-                        const std::vector<TextoCapa>& textos = {}, double pontos_por_pixel = 72.0 / 150.0);
+                        const std::vector<TextoCapa>& textos = {},
+                        double pontos_por_pixel = 72.0 / 150.0);
     // The cover text's positions for an anchor on this document's page.
     BlocoCapa bloco_capa(double ancora) const;
     RegraTitulo regra_titulo_capa(double ancora) const {
@@ -200,7 +201,8 @@ public:
 private:
     pdf::PaginaPdf& pagina_em_branco(TamanhoPagina tamanho, bool com_fundo);
     // Three soft black layers below and to the right of `foto`, clipped to `limite`.
-    void desenhar_sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto, const Retangulo& limite);
+    void desenhar_sombra_foto(pdf::PaginaPdf& pagina, const Retangulo& foto,
+                              const Retangulo& limite);
     // Embeds encoded image bytes into `destino`; keeping proportions centres the
     // image's own proportion inside it.
     void inserir_imagem(pdf::PaginaPdf& pagina, const Bytes& bytes, const Retangulo& destino,
@@ -210,17 +212,19 @@ private:
     // Continues a full-page picture into the bleed with its own edges, mirrored;
     // drawn before the picture itself.
     void espelhar_na_sangria(pdf::PaginaPdf& pagina, const pdf::Obj& imagem);
-    void desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor, double espessura);
-    void desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1, const Cor& cor,
-                        double espessura);
+    void desenhar_contorno(pdf::PaginaPdf& pagina, const Retangulo& r, const Cor& cor,
+                           double espessura);
+    void desenhar_linha(pdf::PaginaPdf& pagina, double x0, double y0, double x1, double y1,
+                        const Cor& cor, double espessura);
     // The width a code may take under a photograph `largura_foto` wide, the box
     // and its gap set aside on both sides so that the centred code keeps its box
     // within the photograph's width.
     double largura_do_codigo(double largura_foto) const;
     // The code centred on `centro` at `linha_base`, then its box just right of it,
     // never above `fundo_foto` (the photograph's bottom edge).
-    void escrever_codigo(pdf::PaginaPdf& pagina, const std::string& codigo, const LegendaEncaixada& legenda,
-                         double centro, double linha_base, double fundo_foto);
+    void escrever_codigo(pdf::PaginaPdf& pagina, const std::string& codigo,
+                         const LegendaEncaixada& legenda, double centro, double linha_base,
+                         double fundo_foto);
 
     std::string titulo_, subtitulo_, rodape_, nota_capa_, estudio_, site_;
     Paleta p_;
@@ -242,6 +246,5 @@ private:
     };
     std::map<std::string, Incorporada> incorporadas_;  // by photo id
 };
-
 
 }  // namespace orvela

@@ -80,7 +80,8 @@ Grade melhor_grade(int por_pagina, double largura, double altura, double proporc
 std::pair<Grade, AreaGrade> ajustar_ao_conteudo(const Grade& grade, const AreaGrade& area,
                                                 double proporcao) {
     exigir_proporcao(proporcao);
-    const double e = std::max(0.0, altura_exibida(grade.largura_foto(), grade.altura_foto(), proporcao));
+    const double e =
+        std::max(0.0, altura_exibida(grade.largura_foto(), grade.altura_foto(), proporcao));
     const double altura_celula = e + RESPIRO_CARTAO + grade.altura_legenda();
     const double bloco = grade.linhas() * altura_celula + (grade.linhas() - 1) * VAO_Y;
     AreaGrade movida = area;

@@ -3,18 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
+#include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/cache_lru.hpp"
-#include "orvela/base/imagem/codecs.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/numeros.hpp"
-#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/base/texto/texto.hpp"
 #include "orvela/fotos/imagens.hpp"
 
@@ -56,27 +56,34 @@ struct AsciiLongo {
 // full-width range U+FF01..U+FF5E is handled by arithmetic instead).
 // Upper-case runs: code points inicio..fim (every `passo`) map to code point + delta.
 constexpr FaixaMaiuscula FAIXAS_MAIUSCULAS[] = {
-    {0x00B5, 0x00B5, 1, 743}, {0x00E0, 0x00F6, 1, -32}, {0x00F8, 0x00FE, 1, -32}, {0x00FF, 0x00FF, 1, 121},
-    {0x0101, 0x012F, 2, -1}, {0x0131, 0x0131, 1, -232}, {0x0133, 0x0137, 2, -1}, {0x013A, 0x0148, 2, -1},
-    {0x014B, 0x0177, 2, -1}, {0x017A, 0x017E, 2, -1}, {0x017F, 0x017F, 1, -300}, {0x0180, 0x0180, 1, 195},
-    {0x0183, 0x0185, 2, -1}, {0x0188, 0x0188, 1, -1}, {0x018C, 0x018C, 1, -1}, {0x0192, 0x0192, 1, -1},
-    {0x0195, 0x0195, 1, 97}, {0x0199, 0x0199, 1, -1}, {0x019A, 0x019A, 1, 163}, {0x019E, 0x019E, 1, 130},
-    {0x01A1, 0x01A5, 2, -1}, {0x01A8, 0x01A8, 1, -1}, {0x01AD, 0x01AD, 1, -1}, {0x01B0, 0x01B0, 1, -1},
-    {0x01B4, 0x01B6, 2, -1}, {0x01B9, 0x01B9, 1, -1}, {0x01BD, 0x01BD, 1, -1}, {0x01BF, 0x01BF, 1, 56},
-    {0x01C5, 0x01C5, 1, -1}, {0x01C6, 0x01C6, 1, -2}, {0x01C8, 0x01C8, 1, -1}, {0x01C9, 0x01C9, 1, -2},
-    {0x01CB, 0x01CB, 1, -1}, {0x01CC, 0x01CC, 1, -2}, {0x01CE, 0x01DC, 2, -1}, {0x01DD, 0x01DD, 1, -79},
-    {0x01DF, 0x01EF, 2, -1}, {0x01F2, 0x01F2, 1, -1}, {0x01F3, 0x01F3, 1, -2}, {0x01F5, 0x01F5, 1, -1},
-    {0x01F9, 0x021F, 2, -1}, {0x0223, 0x0233, 2, -1}, {0x023C, 0x023C, 1, -1}, {0x023F, 0x0240, 1, 10815},
-    {0x0242, 0x0242, 1, -1}, {0x0247, 0x024F, 2, -1}, {0x0371, 0x0373, 2, -1}, {0x0377, 0x0377, 1, -1},
-    {0x037B, 0x037D, 1, 130}, {0x03AC, 0x03AC, 1, -38}, {0x03AD, 0x03AF, 1, -37}, {0x03B1, 0x03C1, 1, -32},
-    {0x03C2, 0x03C2, 1, -31}, {0x03C3, 0x03CB, 1, -32}, {0x03CC, 0x03CC, 1, -64}, {0x03CD, 0x03CE, 1, -63},
-    {0x03D0, 0x03D0, 1, -62}, {0x03D1, 0x03D1, 1, -57}, {0x03D5, 0x03D5, 1, -47}, {0x03D6, 0x03D6, 1, -54},
-    {0x03D7, 0x03D7, 1, -8}, {0x03D9, 0x03EF, 2, -1}, {0x03F0, 0x03F0, 1, -86}, {0x03F1, 0x03F1, 1, -80},
-    {0x03F2, 0x03F2, 1, 7}, {0x03F3, 0x03F3, 1, -116}, {0x03F5, 0x03F5, 1, -96}, {0x03F8, 0x03F8, 1, -1},
-    {0x03FB, 0x03FB, 1, -1}, {0x0430, 0x044F, 1, -32}, {0x0450, 0x045F, 1, -80}, {0x0461, 0x0481, 2, -1},
-    {0x048B, 0x04BF, 2, -1}, {0x04C2, 0x04CE, 2, -1}, {0x04CF, 0x04CF, 1, -15}, {0x04D1, 0x052F, 2, -1},
-    {0x1E01, 0x1E95, 2, -1}, {0x1E9B, 0x1E9B, 1, -59}, {0x1EA1, 0x1EFF, 2, -1}, {0x214E, 0x214E, 1, -28},
-    {0x2170, 0x217F, 1, -16}, {0x2184, 0x2184, 1, -1}, {0x24D0, 0x24E9, 1, -26}, {0xFF41, 0xFF5A, 1, -32},
+    {0x00B5, 0x00B5, 1, 743}, {0x00E0, 0x00F6, 1, -32},   {0x00F8, 0x00FE, 1, -32},
+    {0x00FF, 0x00FF, 1, 121}, {0x0101, 0x012F, 2, -1},    {0x0131, 0x0131, 1, -232},
+    {0x0133, 0x0137, 2, -1},  {0x013A, 0x0148, 2, -1},    {0x014B, 0x0177, 2, -1},
+    {0x017A, 0x017E, 2, -1},  {0x017F, 0x017F, 1, -300},  {0x0180, 0x0180, 1, 195},
+    {0x0183, 0x0185, 2, -1},  {0x0188, 0x0188, 1, -1},    {0x018C, 0x018C, 1, -1},
+    {0x0192, 0x0192, 1, -1},  {0x0195, 0x0195, 1, 97},    {0x0199, 0x0199, 1, -1},
+    {0x019A, 0x019A, 1, 163}, {0x019E, 0x019E, 1, 130},   {0x01A1, 0x01A5, 2, -1},
+    {0x01A8, 0x01A8, 1, -1},  {0x01AD, 0x01AD, 1, -1},    {0x01B0, 0x01B0, 1, -1},
+    {0x01B4, 0x01B6, 2, -1},  {0x01B9, 0x01B9, 1, -1},    {0x01BD, 0x01BD, 1, -1},
+    {0x01BF, 0x01BF, 1, 56},  {0x01C5, 0x01C5, 1, -1},    {0x01C6, 0x01C6, 1, -2},
+    {0x01C8, 0x01C8, 1, -1},  {0x01C9, 0x01C9, 1, -2},    {0x01CB, 0x01CB, 1, -1},
+    {0x01CC, 0x01CC, 1, -2},  {0x01CE, 0x01DC, 2, -1},    {0x01DD, 0x01DD, 1, -79},
+    {0x01DF, 0x01EF, 2, -1},  {0x01F2, 0x01F2, 1, -1},    {0x01F3, 0x01F3, 1, -2},
+    {0x01F5, 0x01F5, 1, -1},  {0x01F9, 0x021F, 2, -1},    {0x0223, 0x0233, 2, -1},
+    {0x023C, 0x023C, 1, -1},  {0x023F, 0x0240, 1, 10815}, {0x0242, 0x0242, 1, -1},
+    {0x0247, 0x024F, 2, -1},  {0x0371, 0x0373, 2, -1},    {0x0377, 0x0377, 1, -1},
+    {0x037B, 0x037D, 1, 130}, {0x03AC, 0x03AC, 1, -38},   {0x03AD, 0x03AF, 1, -37},
+    {0x03B1, 0x03C1, 1, -32}, {0x03C2, 0x03C2, 1, -31},   {0x03C3, 0x03CB, 1, -32},
+    {0x03CC, 0x03CC, 1, -64}, {0x03CD, 0x03CE, 1, -63},   {0x03D0, 0x03D0, 1, -62},
+    {0x03D1, 0x03D1, 1, -57}, {0x03D5, 0x03D5, 1, -47},   {0x03D6, 0x03D6, 1, -54},
+    {0x03D7, 0x03D7, 1, -8},  {0x03D9, 0x03EF, 2, -1},    {0x03F0, 0x03F0, 1, -86},
+    {0x03F1, 0x03F1, 1, -80}, {0x03F2, 0x03F2, 1, 7},     {0x03F3, 0x03F3, 1, -116},
+    {0x03F5, 0x03F5, 1, -96}, {0x03F8, 0x03F8, 1, -1},    {0x03FB, 0x03FB, 1, -1},
+    {0x0430, 0x044F, 1, -32}, {0x0450, 0x045F, 1, -80},   {0x0461, 0x0481, 2, -1},
+    {0x048B, 0x04BF, 2, -1},  {0x04C2, 0x04CE, 2, -1},    {0x04CF, 0x04CF, 1, -15},
+    {0x04D1, 0x052F, 2, -1},  {0x1E01, 0x1E95, 2, -1},    {0x1E9B, 0x1E9B, 1, -59},
+    {0x1EA1, 0x1EFF, 2, -1},  {0x214E, 0x214E, 1, -28},   {0x2170, 0x217F, 1, -16},
+    {0x2184, 0x2184, 1, -1},  {0x24D0, 0x24E9, 1, -26},   {0xFF41, 0xFF5A, 1, -32},
 };
 // Upper-case forms longer than one code point (UTF-8).
 constexpr MaiusculaLonga MAIUSCULAS_LONGAS[] = {
@@ -141,36 +148,36 @@ constexpr TrechoAscii TRECHOS_ASCII[] = {
 constexpr char SEM_ASCII = '~';
 // ASCII residues longer than one letter.
 constexpr AsciiLongo ASCII_LONGOS[] = {
-    {0x00BC, "14"}, {0x00BD, "12"}, {0x00BE, "34"}, {0x0132, "IJ"}, {0x0133, "ij"},
-    {0x01C4, "DZ"}, {0x01C5, "Dz"}, {0x01C6, "dz"}, {0x01C7, "LJ"}, {0x01C8, "Lj"},
-    {0x01C9, "lj"}, {0x01CA, "NJ"}, {0x01CB, "Nj"}, {0x01CC, "nj"}, {0x01F1, "DZ"},
-    {0x01F2, "Dz"}, {0x01F3, "dz"}, {0x2025, ".."}, {0x2026, "..."}, {0x203C, "!!"},
-    {0x2047, "??"}, {0x2048, "?!"}, {0x2049, "!?"}, {0x20A8, "Rs"}, {0x2100, "a/c"},
-    {0x2101, "a/s"}, {0x2105, "c/o"}, {0x2106, "c/u"}, {0x2116, "No"}, {0x2120, "SM"},
-    {0x2121, "TEL"}, {0x2122, "TM"}, {0x213B, "FAX"}, {0x2150, "17"}, {0x2151, "19"},
-    {0x2152, "110"}, {0x2153, "13"}, {0x2154, "23"}, {0x2155, "15"}, {0x2156, "25"},
-    {0x2157, "35"}, {0x2158, "45"}, {0x2159, "16"}, {0x215A, "56"}, {0x215B, "18"},
-    {0x215C, "38"}, {0x215D, "58"}, {0x215E, "78"}, {0x2161, "II"}, {0x2162, "III"},
-    {0x2163, "IV"}, {0x2165, "VI"}, {0x2166, "VII"}, {0x2167, "VIII"}, {0x2168, "IX"},
-    {0x216A, "XI"}, {0x216B, "XII"}, {0x2171, "ii"}, {0x2172, "iii"}, {0x2173, "iv"},
-    {0x2175, "vi"}, {0x2176, "vii"}, {0x2177, "viii"}, {0x2178, "ix"}, {0x217A, "xi"},
-    {0x217B, "xii"}, {0x2189, "03"}, {0x2469, "10"}, {0x246A, "11"}, {0x246B, "12"},
-    {0x246C, "13"}, {0x246D, "14"}, {0x246E, "15"}, {0x246F, "16"}, {0x2470, "17"},
-    {0x2471, "18"}, {0x2472, "19"}, {0x2473, "20"}, {0x2474, "(1)"}, {0x2475, "(2)"},
-    {0x2476, "(3)"}, {0x2477, "(4)"}, {0x2478, "(5)"}, {0x2479, "(6)"}, {0x247A, "(7)"},
-    {0x247B, "(8)"}, {0x247C, "(9)"}, {0x247D, "(10)"}, {0x247E, "(11)"}, {0x247F, "(12)"},
+    {0x00BC, "14"},   {0x00BD, "12"},   {0x00BE, "34"},   {0x0132, "IJ"},   {0x0133, "ij"},
+    {0x01C4, "DZ"},   {0x01C5, "Dz"},   {0x01C6, "dz"},   {0x01C7, "LJ"},   {0x01C8, "Lj"},
+    {0x01C9, "lj"},   {0x01CA, "NJ"},   {0x01CB, "Nj"},   {0x01CC, "nj"},   {0x01F1, "DZ"},
+    {0x01F2, "Dz"},   {0x01F3, "dz"},   {0x2025, ".."},   {0x2026, "..."},  {0x203C, "!!"},
+    {0x2047, "??"},   {0x2048, "?!"},   {0x2049, "!?"},   {0x20A8, "Rs"},   {0x2100, "a/c"},
+    {0x2101, "a/s"},  {0x2105, "c/o"},  {0x2106, "c/u"},  {0x2116, "No"},   {0x2120, "SM"},
+    {0x2121, "TEL"},  {0x2122, "TM"},   {0x213B, "FAX"},  {0x2150, "17"},   {0x2151, "19"},
+    {0x2152, "110"},  {0x2153, "13"},   {0x2154, "23"},   {0x2155, "15"},   {0x2156, "25"},
+    {0x2157, "35"},   {0x2158, "45"},   {0x2159, "16"},   {0x215A, "56"},   {0x215B, "18"},
+    {0x215C, "38"},   {0x215D, "58"},   {0x215E, "78"},   {0x2161, "II"},   {0x2162, "III"},
+    {0x2163, "IV"},   {0x2165, "VI"},   {0x2166, "VII"},  {0x2167, "VIII"}, {0x2168, "IX"},
+    {0x216A, "XI"},   {0x216B, "XII"},  {0x2171, "ii"},   {0x2172, "iii"},  {0x2173, "iv"},
+    {0x2175, "vi"},   {0x2176, "vii"},  {0x2177, "viii"}, {0x2178, "ix"},   {0x217A, "xi"},
+    {0x217B, "xii"},  {0x2189, "03"},   {0x2469, "10"},   {0x246A, "11"},   {0x246B, "12"},
+    {0x246C, "13"},   {0x246D, "14"},   {0x246E, "15"},   {0x246F, "16"},   {0x2470, "17"},
+    {0x2471, "18"},   {0x2472, "19"},   {0x2473, "20"},   {0x2474, "(1)"},  {0x2475, "(2)"},
+    {0x2476, "(3)"},  {0x2477, "(4)"},  {0x2478, "(5)"},  {0x2479, "(6)"},  {0x247A, "(7)"},
+    {0x247B, "(8)"},  {0x247C, "(9)"},  {0x247D, "(10)"}, {0x247E, "(11)"}, {0x247F, "(12)"},
     {0x2480, "(13)"}, {0x2481, "(14)"}, {0x2482, "(15)"}, {0x2483, "(16)"}, {0x2484, "(17)"},
-    {0x2485, "(18)"}, {0x2486, "(19)"}, {0x2487, "(20)"}, {0x2488, "1."}, {0x2489, "2."},
-    {0x248A, "3."}, {0x248B, "4."}, {0x248C, "5."}, {0x248D, "6."}, {0x248E, "7."},
-    {0x248F, "8."}, {0x2490, "9."}, {0x2491, "10."}, {0x2492, "11."}, {0x2493, "12."},
-    {0x2494, "13."}, {0x2495, "14."}, {0x2496, "15."}, {0x2497, "16."}, {0x2498, "17."},
-    {0x2499, "18."}, {0x249A, "19."}, {0x249B, "20."}, {0x249C, "(a)"}, {0x249D, "(b)"},
-    {0x249E, "(c)"}, {0x249F, "(d)"}, {0x24A0, "(e)"}, {0x24A1, "(f)"}, {0x24A2, "(g)"},
-    {0x24A3, "(h)"}, {0x24A4, "(i)"}, {0x24A5, "(j)"}, {0x24A6, "(k)"}, {0x24A7, "(l)"},
-    {0x24A8, "(m)"}, {0x24A9, "(n)"}, {0x24AA, "(o)"}, {0x24AB, "(p)"}, {0x24AC, "(q)"},
-    {0x24AD, "(r)"}, {0x24AE, "(s)"}, {0x24AF, "(t)"}, {0x24B0, "(u)"}, {0x24B1, "(v)"},
-    {0x24B2, "(w)"}, {0x24B3, "(x)"}, {0x24B4, "(y)"}, {0x24B5, "(z)"}, {0xFB00, "ff"},
-    {0xFB01, "fi"}, {0xFB02, "fl"}, {0xFB03, "ffi"}, {0xFB04, "ffl"}, {0xFB05, "st"},
+    {0x2485, "(18)"}, {0x2486, "(19)"}, {0x2487, "(20)"}, {0x2488, "1."},   {0x2489, "2."},
+    {0x248A, "3."},   {0x248B, "4."},   {0x248C, "5."},   {0x248D, "6."},   {0x248E, "7."},
+    {0x248F, "8."},   {0x2490, "9."},   {0x2491, "10."},  {0x2492, "11."},  {0x2493, "12."},
+    {0x2494, "13."},  {0x2495, "14."},  {0x2496, "15."},  {0x2497, "16."},  {0x2498, "17."},
+    {0x2499, "18."},  {0x249A, "19."},  {0x249B, "20."},  {0x249C, "(a)"},  {0x249D, "(b)"},
+    {0x249E, "(c)"},  {0x249F, "(d)"},  {0x24A0, "(e)"},  {0x24A1, "(f)"},  {0x24A2, "(g)"},
+    {0x24A3, "(h)"},  {0x24A4, "(i)"},  {0x24A5, "(j)"},  {0x24A6, "(k)"},  {0x24A7, "(l)"},
+    {0x24A8, "(m)"},  {0x24A9, "(n)"},  {0x24AA, "(o)"},  {0x24AB, "(p)"},  {0x24AC, "(q)"},
+    {0x24AD, "(r)"},  {0x24AE, "(s)"},  {0x24AF, "(t)"},  {0x24B0, "(u)"},  {0x24B1, "(v)"},
+    {0x24B2, "(w)"},  {0x24B3, "(x)"},  {0x24B4, "(y)"},  {0x24B5, "(z)"},  {0xFB00, "ff"},
+    {0xFB01, "fi"},   {0xFB02, "fl"},   {0xFB03, "ffi"},  {0xFB04, "ffl"},  {0xFB05, "st"},
     {0xFB06, "st"},
 };
 
@@ -283,8 +290,8 @@ std::optional<std::filesystem::path> procurar_em(const std::filesystem::path& pa
     if (std::filesystem::is_regular_file(candidato, erro)) return candidato;
 
     std::vector<std::filesystem::path> subpastas;
-    std::filesystem::directory_iterator it(pasta, std::filesystem::directory_options::skip_permission_denied,
-                                           erro);
+    std::filesystem::directory_iterator it(
+        pasta, std::filesystem::directory_options::skip_permission_denied, erro);
     for (const std::filesystem::directory_iterator fim; !erro && it != fim; it.increment(erro)) {
         std::error_code erro_entrada;
         if (it->is_symlink(erro_entrada)) continue;
@@ -382,13 +389,14 @@ Imagem ler_logo(const std::filesystem::path& caminho, LogosLidos* lidos) {
     // by path, size and modification time: an edited file is read again
     if (const auto impressao = lidos ? impressao_arquivo(caminho) : std::nullopt) {
         std::error_code erro;
-        chave = std::filesystem::absolute(caminho, erro).string() + "|" + std::to_string(impressao->tamanho) +
-                "|" + std::to_string(impressao->modificado_ns);
+        chave = std::filesystem::absolute(caminho, erro).string() + "|" +
+                std::to_string(impressao->tamanho) + "|" + std::to_string(impressao->modificado_ns);
         if (const auto lido = lidos->buscar(chave)) return (*lido)->clonar();
     }
     ImagemDecodificada lido = decodificar_arquivo(caminho.string(), LADO_MAXIMO_LOGO);
     // A JPEG comes from its DCT scale somewhat above the side.
-    Imagem logo = redimensionar(orientar(std::move(lido.imagem), lido.orientacao), LADO_MAXIMO_LOGO);
+    Imagem logo =
+        redimensionar(orientar(std::move(lido.imagem), lido.orientacao), LADO_MAXIMO_LOGO);
     if (!chave.empty()) {
         const std::size_t bytes = logo.passo() * static_cast<std::size_t>(logo.altura());
         lidos->guardar(chave, std::make_shared<const Imagem>(logo.clonar()), bytes);
@@ -491,19 +499,21 @@ Imagem marca_textual(std::string_view texto, const std::vector<std::filesystem::
         p[0] = p[1] = p[2] = 255;
         p[3] = 0;
     }
-    escolha.fonte.desenhar(marca, MARGEM_X - caixa.esquerda, MARGEM_Y - caixa.topo, rotulo, {255, 255, 255},
-                           1.0, CONTORNO);
+    escolha.fonte.desenhar(marca, MARGEM_X - caixa.esquerda, MARGEM_Y - caixa.topo, rotulo,
+                           {255, 255, 255}, 1.0, CONTORNO);
     return marca;
 }
 
-Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largura_relativa, double opacidade) {
+Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largura_relativa,
+                           double opacidade) {
     // A proof must never come out unmarked by accident, and a value that is not
     // a number must never reach the conversions to whole pixels below.
     if (!std::isfinite(opacidade) || !std::isfinite(largura_relativa))
         throw ErroContrato("opacidade e largura da marca d'água devem ser finitas");
     if (opacidade <= 0.0) return imagem;
     if (logo_alvo.vazia()) throw ErroContrato("imagem da marca d'água vazia");
-    Imagem foto = imagem.canais() == Canais::RGB ? std::move(imagem) : converter(imagem, Canais::RGB);
+    Imagem foto =
+        imagem.canais() == Canais::RGB ? std::move(imagem) : converter(imagem, Canais::RGB);
     if (foto.vazia()) return foto;
 
     const int W = foto.largura(), H = foto.altura();
@@ -531,7 +541,8 @@ Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largur
     std::vector<float> alfa(static_cast<std::size_t>(sw) * sh, 0.0f);
     for (int my = 0; my < h; ++my)
         for (int mx = 0; mx < w; ++mx)
-            alfa[static_cast<std::size_t>(my + folga) * sw + mx + folga] = marca.pixel(mx, my)[3] / 255.0f;
+            alfa[static_cast<std::size_t>(my + folga) * sw + mx + folga] =
+                marca.pixel(mx, my)[3] / 255.0f;
     const std::vector<float> sombra = desfocar(alfa, sw, sh, raio);
     const double forca_sombra = std::min(1.0, opacidade);
 
@@ -547,14 +558,16 @@ Imagem aplicar_marca_dagua(Imagem imagem, const Imagem& logo_alvo, double largur
             // the edge: strongest just outside the strokes, nothing inside them
             const double escuro = forca_sombra * std::min(1.0, 2.0 * sombra[i]) * (1.0 - alfa[i]);
             if (escuro > 0.0)
-                for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(std::lround(p[k] * (1.0 - escuro)));
+                for (int k = 0; k < 3; ++k)
+                    p[k] = static_cast<std::uint8_t>(std::lround(p[k] * (1.0 - escuro)));
             const int mx = sx - folga, my = sy - folga;
             if (mx < 0 || mx >= w || my < 0 || my >= h) continue;
             const std::uint8_t* m = marca.pixel(mx, my);
             // bounded before rounding: an opacity above 1 saturates instead of overflowing
             const int a = arredondar(std::min(m[3] * opacidade, 255.0));
             if (a == 0) continue;
-            for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((m[k] * a + p[k] * (255 - a) + 127) / 255);
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<std::uint8_t>((m[k] * a + p[k] * (255 - a) + 127) / 255);
         }
     }
     return foto;

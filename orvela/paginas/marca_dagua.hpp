@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "orvela/base/sistema/cache_lru.hpp"
 #include "orvela/base/imagem/imagem.hpp"
+#include "orvela/base/sistema/cache_lru.hpp"
 #include "orvela/base/texto/texto_raster.hpp"
 #include "orvela/paginas/tema.hpp"
 
@@ -22,7 +22,8 @@ namespace orvela {
 
 inline constexpr std::string_view TEXTO_MARCA_DAGUA_PADRAO = "PROVA PARA SELEÇÃO";
 // Watermark fonts, tried in order, looked up by bare file name in the font folders.
-inline constexpr std::array<std::string_view, 2> FONTES_MARCA_DAGUA{"arialbd.ttf", "DejaVuSans-Bold.ttf"};
+inline constexpr std::array<std::string_view, 2> FONTES_MARCA_DAGUA{"arialbd.ttf",
+                                                                    "DejaVuSans-Bold.ttf"};
 inline constexpr int TAMANHO_FONTE_MARCA_DAGUA = 72;
 
 // The longest side a logo is decoded at. Its largest use is the watermark over a

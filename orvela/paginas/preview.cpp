@@ -92,8 +92,7 @@ std::string assinatura_do_asset(const std::string& photo_id, const OrigemAsset& 
     struct Visitante {
         const std::string& id;
         json operator()(const RenderAsset& a) const {
-            return json::array({"RenderAsset", id, a.label(), a.width(), a.height(),
-                                a.sha256()});
+            return json::array({"RenderAsset", id, a.label(), a.width(), a.height(), a.sha256()});
         }
         json operator()(const PhotoInfo& f) const {
             return json::array(
@@ -118,8 +117,8 @@ std::string ChaveMiniatura::texto() const {
     return json::array({pagina, ativos, estilo, largura}).dump();
 }
 
-ChaveMiniatura chave_miniatura(const BookPlan& plan, const PagePlan& page,
-                                const MapaAssets& assets, const json& estilo, int width) {
+ChaveMiniatura chave_miniatura(const BookPlan& plan, const PagePlan& page, const MapaAssets& assets,
+                               const json& estilo, int width) {
     ChaveMiniatura chave{assinatura_da_pagina(plan, page), {}, estilo_estavel(estilo), width};
     chave.ativos.reserve(page.photo_ids.size());
     for (const std::string& id : page.photo_ids)
@@ -160,8 +159,8 @@ std::shared_ptr<const Imagem> render_page_thumbnail(const BookPlan& plan, int pa
                    "Diagramação desconhecida: " + pagina->template_id + ".");
     const Template layout = modelo->resolve(plan.mode);
 
-    auto imagem = std::make_shared<const Imagem>(
-        desenhar(plan, *pagina, layout, assets, width, opcoes));
+    auto imagem =
+        std::make_shared<const Imagem>(desenhar(plan, *pagina, layout, assets, width, opcoes));
     // another caller may have drawn the same page meanwhile: the later image wins
     if (opcoes.cache) opcoes.cache->guardar(chave, imagem, 1);
     return imagem;

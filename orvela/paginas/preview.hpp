@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "orvela/base/sistema/cache_lru.hpp"
 #include "orvela/base/imagem/imagem.hpp"
+#include "orvela/base/sistema/cache_lru.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/plano/modelos.hpp"
 

@@ -51,7 +51,8 @@ std::size_t caracteres_que_cabem(std::string_view titulo,
     const auto prefixo = [&](std::size_t n) {
         if (n == 0) return std::string_view();
         const std::string_view ultimo = caracteres[n - 1];
-        return titulo.substr(0, static_cast<std::size_t>(ultimo.data() + ultimo.size() - titulo.data()));
+        return titulo.substr(
+            0, static_cast<std::size_t>(ultimo.data() + ultimo.size() - titulo.data()));
     };
     if (!cabe(prefixo(1))) return 0;
     cabem = 1;
@@ -66,9 +67,11 @@ void recusar_titulo(std::string_view titulo, const std::function<bool(std::strin
     const std::string_view aparado_ = aparar(titulo);
     const std::size_t tem = caracteres_utf8(aparado_).size();
     const std::size_t cabem = caracteres_que_cabem(aparado_, cabe);
-    throw Erro(CodigoErro::texto_nao_cabe, "O título da capa não cabe: tem " + contagem(static_cast<long long>(tem), "caractere", "caracteres") +
-                            ", e esta capa comporta até " + std::to_string(cabem) +
-                            ". Abrevie o título antes de exportar.");
+    throw Erro(CodigoErro::texto_nao_cabe,
+               "O título da capa não cabe: tem " +
+                   contagem(static_cast<long long>(tem), "caractere", "caracteres") +
+                   ", e esta capa comporta até " + std::to_string(cabem) +
+                   ". Abrevie o título antes de exportar.");
 }
 
 TituloComposto exigir_titulo(std::string_view titulo, const RegraTitulo& regra) {

@@ -31,7 +31,9 @@ int valor_hex(char c) {
     return -1;
 }
 
-bool espaco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool espaco(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
@@ -154,34 +156,33 @@ Paleta paleta_paginas(std::string_view nome) {
 // Fonts
 
 const PapelFonte& papel_serif() {
-    static const PapelFonte papel{{"constan.ttf", "georgia.ttf", "Georgia.ttf",
-                                   "Times New Roman.ttf", "Baskerville.ttc", "DejaVuSerif.ttf",
-                                   "LiberationSerif-Regular.ttf"},
-                                  "tiro"};
+    static const PapelFonte papel{
+        {"constan.ttf", "georgia.ttf", "Georgia.ttf", "Times New Roman.ttf", "Baskerville.ttc",
+         "DejaVuSerif.ttf", "LiberationSerif-Regular.ttf"},
+        "tiro"};
     return papel;
 }
 
 const PapelFonte& papel_serif_italico() {
-    static const PapelFonte papel{{"constani.ttf", "georgiai.ttf", "Georgia Italic.ttf",
-                                   "Times New Roman Italic.ttf", "DejaVuSerif-Italic.ttf",
-                                   "LiberationSerif-Italic.ttf"},
-                                  "tiit"};
+    static const PapelFonte papel{
+        {"constani.ttf", "georgiai.ttf", "Georgia Italic.ttf", "Times New Roman Italic.ttf",
+         "DejaVuSerif-Italic.ttf", "LiberationSerif-Italic.ttf"},
+        "tiit"};
     return papel;
 }
 
 const PapelFonte& papel_sans() {
-    static const PapelFonte papel{{"segoeuil.ttf", "segoeui.ttf", "Trebuchet MS.ttf",
-                                   "Verdana.ttf", "Arial.ttf", "DejaVuSans.ttf",
-                                   "LiberationSans-Regular.ttf"},
+    static const PapelFonte papel{{"segoeuil.ttf", "segoeui.ttf", "Trebuchet MS.ttf", "Verdana.ttf",
+                                   "Arial.ttf", "DejaVuSans.ttf", "LiberationSans-Regular.ttf"},
                                   "helv"};
     return papel;
 }
 
 const PapelFonte& papel_sans_medio() {
-    static const PapelFonte papel{{"seguisb.ttf", "segoeui.ttf", "Trebuchet MS Bold.ttf",
-                                   "Verdana Bold.ttf", "Arial Bold.ttf", "DejaVuSans-Bold.ttf",
-                                   "LiberationSans-Bold.ttf"},
-                                  "hebo"};
+    static const PapelFonte papel{
+        {"seguisb.ttf", "segoeui.ttf", "Trebuchet MS Bold.ttf", "Verdana Bold.ttf",
+         "Arial Bold.ttf", "DejaVuSans-Bold.ttf", "LiberationSans-Bold.ttf"},
+        "hebo"};
     return papel;
 }
 
@@ -232,10 +233,9 @@ struct FontesDoSistema {
 const FontesDoSistema& fontes_do_sistema() {
     static const FontesDoSistema fontes = [] {
         const auto pastas = pastas_de_fontes();
-        return FontesDoSistema{procurar_fonte(papel_serif(), pastas),
-                               procurar_fonte(papel_serif_italico(), pastas),
-                               procurar_fonte(papel_sans(), pastas),
-                               procurar_fonte(papel_sans_medio(), pastas)};
+        return FontesDoSistema{
+            procurar_fonte(papel_serif(), pastas), procurar_fonte(papel_serif_italico(), pastas),
+            procurar_fonte(papel_sans(), pastas), procurar_fonte(papel_sans_medio(), pastas)};
     }();
     return fontes;
 }

@@ -24,7 +24,6 @@ std::string nome_base14(std::string_view curto) {
     return "Helvetica";
 }
 
-
 // A PDF text string in UTF-16BE with its byte-order mark, as hexadecimal digits.
 std::string texto_utf16(const std::u32string& texto) {
     std::string hex = "FEFF";
@@ -46,10 +45,16 @@ std::string texto_utf16(const std::u32string& texto) {
 
 const std::vector<std::filesystem::path>& fontes_de_reserva() {
     static const std::vector<std::filesystem::path> reservas = [] {
-        static constexpr std::string_view NOMES[] = {
-            "DejaVuSans.ttf", "NotoSans-Regular.ttf", "NotoSansArabic-Regular.ttf",
-            "NotoSansHebrew-Regular.ttf", "arial.ttf", "tahoma.ttf", "Arial Unicode.ttf",
-            "seguisym.ttf", "seguiemj.ttf", "Symbola.ttf"};
+        static constexpr std::string_view NOMES[] = {"DejaVuSans.ttf",
+                                                     "NotoSans-Regular.ttf",
+                                                     "NotoSansArabic-Regular.ttf",
+                                                     "NotoSansHebrew-Regular.ttf",
+                                                     "arial.ttf",
+                                                     "tahoma.ttf",
+                                                     "Arial Unicode.ttf",
+                                                     "seguisym.ttf",
+                                                     "seguiemj.ttf",
+                                                     "Symbola.ttf"};
         std::vector<std::filesystem::path> achadas;
         for (const std::string_view nome : NOMES)
             for (const auto& pasta : pastas_de_fontes()) {
@@ -173,9 +178,9 @@ std::string Tipografia::encaixar(std::string_view texto_, PapelTipografico fonte
     const double reticencias = glifo(p, RETICENCIAS).avanco;
     // Longest prefix first, as if removing one character at a time from the end.
     std::size_t mantidos = texto.size();
-    while (mantidos > 0 &&
-           (acumulado[mantidos] + reticencias) * tamanho + entreletra * static_cast<double>(mantidos) >
-               limite)
+    while (mantidos > 0 && (acumulado[mantidos] + reticencias) * tamanho +
+                                   entreletra * static_cast<double>(mantidos) >
+                               limite)
         --mantidos;
     std::string saida = para_utf8(std::u32string_view(texto).substr(0, mantidos));
     anexar_utf8(saida, RETICENCIAS);
@@ -188,7 +193,8 @@ Tipografia::Papel* Tipografia::papel_do_arquivo(const std::filesystem::path& arq
     // those of every text written in it.
     std::error_code erro;
     for (Papel& p : papeis_)
-        if (p.do_arquivo && p.arquivo && std::filesystem::equivalent(*p.arquivo, arquivo, erro)) return &p;
+        if (p.do_arquivo && p.arquivo && std::filesystem::equivalent(*p.arquivo, arquivo, erro))
+            return &p;
     auto it = extras_.find(arquivo);
     if (it == extras_.end()) {
         std::optional<Papel> novo;
@@ -222,13 +228,15 @@ double Tipografia::largura_modelada(std::string_view texto_, const std::filesyst
     return modelador(arquivo).modelar(texto_, entreletra / tamanho).avanco * tamanho;
 }
 
-std::u32string Tipografia::sem_desenho(std::string_view texto_, const std::filesystem::path& arquivo) const {
+std::u32string Tipografia::sem_desenho(std::string_view texto_,
+                                       const std::filesystem::path& arquivo) const {
     return modelador(arquivo).modelar(texto_).sem_desenho;
 }
 
 std::u32string Tipografia::escrever_modelado(pdf::PaginaPdf& pagina, double x, double y,
-                                             std::string_view texto_, const std::filesystem::path& arquivo,
-                                             double tamanho, const Cor& cor, double entreletra,
+                                             std::string_view texto_,
+                                             const std::filesystem::path& arquivo, double tamanho,
+                                             const Cor& cor, double entreletra,
                                              Alinhamento alinhamento) const {
     const Modelador& m = modelador(arquivo);
     const TextoModelado modelado = m.modelar(texto_, entreletra / tamanho);
@@ -260,19 +268,21 @@ std::u32string Tipografia::escrever_modelado(pdf::PaginaPdf& pagina, double x, d
     using pdf::num;
     std::u32string escrito;
     for (const GlifoModelado& g : modelado.glifos) escrito += g.texto;
-    std::string ops = "q /Span <</ActualText <" + texto_utf16(decodificar_utf8(para_utf8(escrito))) + ">>> BDC BT " +
+    std::string ops = "q /Span <</ActualText <" +
+                      texto_utf16(decodificar_utf8(para_utf8(escrito))) + ">>> BDC BT " +
                       num(cor.r) + " " + num(cor.g) + " " + num(cor.b) + " rg ";
     int fonte_atual = -1;
     char gid[8];
     const double base = pagina.y_pdf(y);
     for (const GlifoModelado& g : modelado.glifos) {
         if (g.fonte != fonte_atual) {
-            ops += "/" + papeis[static_cast<std::size_t>(g.fonte)]->nome_escrita + " " + num(tamanho) + " Tf ";
+            ops += "/" + papeis[static_cast<std::size_t>(g.fonte)]->nome_escrita + " " +
+                   num(tamanho) + " Tf ";
             fonte_atual = g.fonte;
         }
         std::snprintf(gid, sizeof gid, "%04X", static_cast<unsigned>(g.id) & 0xFFFF);
-        ops += "1 0 0 1 " + num(inicio + g.x * tamanho) + " " + num(base + g.y * tamanho) + " Tm <" + gid +
-               "> Tj ";
+        ops += "1 0 0 1 " + num(inicio + g.x * tamanho) + " " + num(base + g.y * tamanho) +
+               " Tm <" + gid + "> Tj ";
     }
     ops += "ET EMC Q";
     pagina.conteudo(ops);
@@ -328,8 +338,8 @@ void Tipografia::escrever_em(pdf::PaginaPdf& pagina, Papel& p, double inicio, do
     // actual text gives copy and search the words as written. (Inside the saved
     // state: a reader that ends the span after a restore misplaces the words.)
     if (entreletra != 0.0) ops += "/Span <</ActualText <" + texto_utf16(texto) + ">>> BDC ";
-    ops += "BT /" + p.nome_escrita + " " + num(tamanho) + " Tf " + num(cor.r) + " " +
-           num(cor.g) + " " + num(cor.b) + " rg ";
+    ops += "BT /" + p.nome_escrita + " " + num(tamanho) + " Tf " + num(cor.r) + " " + num(cor.g) +
+           " " + num(cor.b) + " rg ";
     // Tracking as character spacing: each glyph advances by its own width plus
     // `entreletra`, with no kerning, exactly as it is measured.
     if (entreletra != 0.0) ops += num(entreletra) + " Tc ";
@@ -341,8 +351,8 @@ void Tipografia::escrever_em(pdf::PaginaPdf& pagina, Papel& p, double inicio, do
 
 // ---------------------------------------------------------------------------
 
-std::string encurtar_no_meio(const Tipografia& tipo, std::string_view texto,
-                            PapelTipografico fonte, double tamanho, double limite) {
+std::string encurtar_no_meio(const Tipografia& tipo, std::string_view texto, PapelTipografico fonte,
+                             double tamanho, double limite) {
     const std::u32string cps = decodificar_utf8(texto);
     const std::size_t n = cps.size();
     const std::size_t fim_minimo = std::min<std::size_t>(FINAL_IDENTIFICAVEL, n);
@@ -350,9 +360,9 @@ std::string encurtar_no_meio(const Tipografia& tipo, std::string_view texto,
     // Without tracking a text's width is the sum of its characters' widths.
     std::vector<double> acumulada(n + 1, 0.0);
     for (std::size_t i = 0; i < n; ++i)
-        acumulada[i + 1] =
-            acumulada[i] + tipo.largura(para_utf8(cps.substr(i, 1)), fonte, tamanho);
-    const double reticencias = tipo.largura(para_utf8(std::u32string(1, RETICENCIAS)), fonte, tamanho);
+        acumulada[i + 1] = acumulada[i] + tipo.largura(para_utf8(cps.substr(i, 1)), fonte, tamanho);
+    const double reticencias =
+        tipo.largura(para_utf8(std::u32string(1, RETICENCIAS)), fonte, tamanho);
     // k characters kept: the end takes half of them, never fewer than its minimum.
     const auto partes = [&](std::size_t k) {
         const std::size_t fim = std::max(fim_minimo, k - k / 2);
@@ -369,7 +379,7 @@ std::string encurtar_no_meio(const Tipografia& tipo, std::string_view texto,
 }
 
 LegendaEncaixada encaixar_legenda_na_foto(const Tipografia& tipo, std::string_view texto,
-                                           double largura, double tamanho_base) {
+                                          double largura, double tamanho_base) {
     // Smaller, tighter type first: a code is only shortened at the smallest size.
     const std::pair<double, double> tentativas[] = {
         {tamanho_base, 0.25}, {6.2, 0.2}, {5.4, 0.1}, {4.8, 0.0}};

@@ -9,16 +9,16 @@
 // glyphs written when it saves); base-14 fonts are WinAnsi-encoded and written as
 // WinAnsi bytes.
 #include <array>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "orvela/base/texto/modelagem.hpp"
 #include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/texto/modelagem.hpp"
 #include "orvela/paginas/tema.hpp"
 
 namespace orvela {
@@ -89,13 +89,13 @@ public:
     // Each font is embedded under a resource name of its own, and the line carries
     // its actual text for copy and search. Returns the characters no font could
     // draw (left out). `entreletra` goes between characters.
-    std::u32string escrever_modelado(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
-                                     const std::filesystem::path& arquivo, double tamanho, const Cor& cor,
-                                     double entreletra = 0.0,
+    std::u32string escrever_modelado(pdf::PaginaPdf& pagina, double x, double y,
+                                     std::string_view texto_, const std::filesystem::path& arquivo,
+                                     double tamanho, const Cor& cor, double entreletra = 0.0,
                                      Alinhamento alinhamento = Alinhamento::esquerda) const;
     // Width of that text, shaped, in points.
-    double largura_modelada(std::string_view texto_, const std::filesystem::path& arquivo, double tamanho,
-                            double entreletra = 0.0) const;
+    double largura_modelada(std::string_view texto_, const std::filesystem::path& arquivo,
+                            double tamanho, double entreletra = 0.0) const;
     // The characters of that text that no font could draw.
     std::u32string sem_desenho(std::string_view texto_, const std::filesystem::path& arquivo) const;
 
@@ -117,8 +117,9 @@ private:
     Papel* papel_do_arquivo(const std::filesystem::path& arquivo) const;
     const Modelador& modelador(const std::filesystem::path& arquivo) const;
     double largura(Papel& p, const std::u32string& texto, double tamanho, double entreletra) const;
-    void escrever_em(pdf::PaginaPdf& pagina, Papel& p, double inicio, double y, const std::u32string& texto,
-                     double tamanho, const Cor& cor, double entreletra) const;
+    void escrever_em(pdf::PaginaPdf& pagina, Papel& p, double inicio, double y,
+                     const std::u32string& texto, double tamanho, const Cor& cor,
+                     double entreletra) const;
     const Glifo& glifo(Papel& p, char32_t codigo) const;
     // The character a role actually draws for a code point (base-14 roles draw "?"
     // for what WinAnsi lacks).

@@ -41,7 +41,7 @@ bool pagina_densa(const BookPlan& plan, std::size_t i) {
 
 struct Vizinhanca {
     std::optional<std::string> anterior, seguinte;  // template ids of the neighbours
-    int densas_antes = 0, densas_depois = 0;           // dense runs touching the page
+    int densas_antes = 0, densas_depois = 0;        // dense runs touching the page
     std::optional<std::string> densidade_dominante;
 };
 
@@ -50,12 +50,14 @@ Vizinhanca ler_vizinhanca(const BookPlan& plan, std::size_t i) {
     std::vector<std::string> densidades;
     if (i > 0) {
         v.anterior = plan.pages[i - 1].template_id;
-        if (const Template* t = template_da_pagina(plan, i - 1)) densidades.push_back(t->density_class());
+        if (const Template* t = template_da_pagina(plan, i - 1))
+            densidades.push_back(t->density_class());
         for (std::size_t k = i; k > 0 && pagina_densa(plan, k - 1); --k) ++v.densas_antes;
     }
     if (i + 1 < plan.pages.size()) {
         v.seguinte = plan.pages[i + 1].template_id;
-        if (const Template* t = template_da_pagina(plan, i + 1)) densidades.push_back(t->density_class());
+        if (const Template* t = template_da_pagina(plan, i + 1))
+            densidades.push_back(t->density_class());
         for (std::size_t k = i + 1; k < plan.pages.size() && pagina_densa(plan, k); ++k)
             ++v.densas_depois;
     }
@@ -90,7 +92,9 @@ PagePlan melhor_ordem(const Template& t, const PagePlan& pagina, std::int64_t se
     double melhor_custo = 0.0;
     std::string melhor_hash;
     do {
-        PagePlan estado{.number = pagina.number, .template_id = t.id(), .photo_ids = ordem,
+        PagePlan estado{.number = pagina.number,
+                        .template_id = t.id(),
+                        .photo_ids = ordem,
                         .role = pagina.role};
         const double custo = custo_enquadramento(t, ordem, proporcoes);
         std::string hash = hash_estavel(seed, estado);
@@ -133,20 +137,21 @@ std::string orientacao_da_pagina(const std::vector<std::string>& photo_ids,
 }
 
 std::string hash_estavel(std::int64_t seed, const PagePlan& estado) {
-    std::string texto = std::to_string(seed) + "|" + std::to_string(estado.number) + "|" +
-                        estado.template_id;
+    std::string texto =
+        std::to_string(seed) + "|" + std::to_string(estado.number) + "|" + estado.template_id;
     for (const std::string& id : estado.photo_ids) texto += "|" + id;
     return blake2b_hex(texto, 16);
 }
 
 double custo_enquadramento(const Template& modelo, const std::vector<std::string>& ordem,
-                            const ProporcoesFotos& proporcoes) {
+                           const ProporcoesFotos& proporcoes) {
     // Terms are summed smallest first, so that orderings over slots of the same shape
     // give bit-identical costs and the stable hash, not rounding, decides between them.
     std::vector<double> termos;
     for (std::size_t i = 0; i < ordem.size() && i < modelo.slots().size(); ++i) {
         const Rect& r = modelo.slots()[i].rect;
-        termos.push_back(std::abs(std::log(proporcoes.at(ordem[i])) - std::log(r.width() / r.height())));
+        termos.push_back(
+            std::abs(std::log(proporcoes.at(ordem[i])) - std::log(r.width() / r.height())));
     }
     std::sort(termos.begin(), termos.end());
     double soma = 0.0;
@@ -190,13 +195,15 @@ bool tem_alternativa(const BookPlan& plan, int page_number, const ProporcoesFoto
     return distintos.size() >= 2;
 }
 
-BookPlan ciclar_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios) {
+BookPlan ciclar_pagina(const BookPlan& plan, int page_number,
+                       const ProporcoesFotos& aspect_ratios) {
     const std::size_t i = localizar_pagina(plan, page_number);
     const std::vector<PagePlan> estados = alternativas_da_pagina(plan, page_number, aspect_ratios);
     if (estados.empty()) return plan;
     const auto atual = std::find(estados.begin(), estados.end(), plan.pages[i]);
-    const PagePlan& proximo =
-        atual == estados.end() ? estados.front() : estados[(atual - estados.begin() + 1) % estados.size()];
+    const PagePlan& proximo = atual == estados.end()
+                                  ? estados.front()
+                                  : estados[(atual - estados.begin() + 1) % estados.size()];
     BookPlan novo = plan;
     novo.pages[i] = proximo;
     return novo;

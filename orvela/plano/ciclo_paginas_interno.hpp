@@ -17,6 +17,6 @@ std::string hash_estavel(std::int64_t seed, const PagePlan& estado);
 // Σ over the slots in order of |ln(photo ratio) − ln(slot width / slot height)|,
 // with the catalog template's own slots.
 double custo_enquadramento(const Template& modelo, const std::vector<std::string>& ordem,
-                            const ProporcoesFotos& proporcoes);
+                           const ProporcoesFotos& proporcoes);
 
 }  // namespace orvela

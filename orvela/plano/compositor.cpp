@@ -6,17 +6,17 @@
 #include <functional>
 #include <optional>
 #include <random>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 #include <unordered_map>
 
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/texto/texto.hpp"
+#include "orvela/plano/narrativa_interno.hpp"
 #include "orvela/plano/pesos_capa.hpp"
 #include "orvela/plano/templates.hpp"
 #include "orvela/plano/templates_interno.hpp"
-#include "orvela/plano/narrativa_interno.hpp"
 
 namespace orvela {
 
@@ -71,11 +71,11 @@ struct Diagramacao {
 // Layouts for the photographs: as many slots as photographs, the photographs'
 // orientation accepted, not the previous page's layout, not a third dense page in
 // a row.
-std::vector<const Template*> candidatos(const std::vector<std::string>& ids,
-                                        const Diagramacao& d) {
+std::vector<const Template*> candidatos(const std::vector<std::string>& ids, const Diagramacao& d) {
     const std::optional<std::string> anterior =
         d.recentes.empty() ? std::nullopt : std::optional(d.recentes.front());
-    return modelos_aceitos(orientacao_das_ids(ids, d.mapa), ids.size(), anterior, d.densas_seguidas);
+    return modelos_aceitos(orientacao_das_ids(ids, d.mapa), ids.size(), anterior,
+                           d.densas_seguidas);
 }
 
 void acrescentar_pagina(const PhotoGroup& grupo, const Template& modelo, Diagramacao& d) {
@@ -100,7 +100,8 @@ void diagramar(const std::vector<std::string>& ids, const PhotoGroup* beat, Diag
         if (!modelos.empty()) {
             const PhotoGroup grupo = beat ? *beat : grupo_do_meio(ids);
             std::vector<double> pesos;
-            for (const Template* t : modelos) pesos.push_back(peso_do_modelo(*t, grupo, d.recentes));
+            for (const Template* t : modelos)
+                pesos.push_back(peso_do_modelo(*t, grupo, d.recentes));
             acrescentar_pagina(grupo, *modelos[sorteio_ponderado(d.gerador, pesos)], d);
             return;
         }
@@ -112,7 +113,6 @@ void diagramar(const std::vector<std::string>& ids, const PhotoGroup* beat, Diag
     diagramar({ids.begin(), meio}, nullptr, d);
     diagramar({meio, ids.end()}, nullptr, d);
 }
-
 
 }  // namespace
 
@@ -128,8 +128,8 @@ std::vector<const Template*> modelos_aceitos(const std::string& orientacao, std:
     return aceitos;
 }
 
-std::vector<std::vector<std::string>> cortar_panoramas(const std::vector<std::string>& ids,
-                                                       const std::function<bool(const std::string&)>& panorama) {
+std::vector<std::vector<std::string>> cortar_panoramas(
+    const std::vector<std::string>& ids, const std::function<bool(const std::string&)>& panorama) {
     std::vector<std::vector<std::string>> trechos(1);
     for (const std::string& id : ids) {
         if (panorama(id)) {
@@ -161,7 +161,7 @@ std::string orientacao_da_foto(const PhotoInfo& foto) {
 }
 
 double peso_do_modelo(const Template& modelo, const PhotoGroup& grupo,
-                        const std::vector<std::string>& recentes) {
+                      const std::vector<std::string>& recentes) {
     const double densidade = modelo.density_class() == grupo.density() ? 2.2 : 0.45;
     const bool extremo =
         grupo.role() == PapelPagina::abertura || grupo.role() == PapelPagina::fechamento;
@@ -180,8 +180,8 @@ BookPlan compose(const std::vector<PhotoInfo>& photos, Modo mode, std::int64_t s
     // Template draws have a generator of their own; the grouping seeds another.
     Diagramacao d{.mapa = mapa, .gerador = std::mt19937_64(static_cast<std::uint64_t>(seed))};
     for (const PhotoGroup& grupo : agrupar_fotos(fotos, seed)) {
-        const auto trechos =
-            cortar_panoramas(grupo.photo_ids(), [&](const std::string& id) { return e_panorama(*mapa.at(id)); });
+        const auto trechos = cortar_panoramas(
+            grupo.photo_ids(), [&](const std::string& id) { return e_panorama(*mapa.at(id)); });
         if (trechos.size() == 1) {
             diagramar(grupo.photo_ids(), &grupo, d);
         } else {
@@ -219,9 +219,9 @@ std::vector<std::string> selecionar_capa(const std::vector<PhotoInfo>& photos, i
         return escolhidas;
     }
 
-    const long long alvo = std::max<long long>(
-        std::min<long long>(n, std::max(6, std::min(12, quantidade))),
-        static_cast<long long>(escolhidas.size()));
+    const long long alvo =
+        std::max<long long>(std::min<long long>(n, std::max(6, std::min(12, quantidade))),
+                            static_cast<long long>(escolhidas.size()));
     if (static_cast<long long>(escolhidas.size()) >= alvo) return escolhidas;
 
     std::set<std::optional<int>> grupos_vistos;  // nullopt stands for "no group"
@@ -235,8 +235,8 @@ std::vector<std::string> selecionar_capa(const std::vector<PhotoInfo>& photos, i
             const double diversidade = grupos_vistos.contains(f.similarity_group) ? -0.35 : 0.55;
             const double distancia = std::abs(static_cast<double>(f.index - mirado)) / escala;
             return PESO_QUALIDADE * f.quality + PESO_NITIDEZ * f.sharpness +
-                   PESO_EXPOSICAO * f.exposure + PESO_DENSIDADE * f.density +
-                   diversidade - 2.0 * distancia;
+                   PESO_EXPOSICAO * f.exposure + PESO_DENSIDADE * f.density + diversidade -
+                   2.0 * distancia;
         };
         // greatest value, then lower index, then greater id
         const PhotoInfo* melhor = nullptr;
@@ -281,7 +281,8 @@ std::vector<std::string> validate_plan(const BookPlan& plan, const std::vector<P
     for (const PhotoInfo& f : photos) das_fotos.push_back(f.id);
     std::sort(nas_paginas.begin(), nas_paginas.end());
     std::sort(das_fotos.begin(), das_fotos.end());
-    if (nas_paginas != das_fotos) msgs.push_back("cada foto de origem deve aparecer exatamente uma vez");
+    if (nas_paginas != das_fotos)
+        msgs.push_back("cada foto de origem deve aparecer exatamente uma vez");
 
     const MapaFotos mapa = mapear(photos);
     std::set<std::string> capa;
@@ -305,7 +306,8 @@ std::vector<std::string> validate_plan(const BookPlan& plan, const std::vector<P
             continue;
         }
         const bool contagem_ok = modelo->slots().size() == pagina.photo_ids.size();
-        if (!contagem_ok) msgs.push_back("o template " + modelo->id() + " não comporta essa quantidade de fotos");
+        if (!contagem_ok)
+            msgs.push_back("o template " + modelo->id() + " não comporta essa quantidade de fotos");
         const bool ids_conhecidas =
             std::all_of(pagina.photo_ids.begin(), pagina.photo_ids.end(),
                         [&](const std::string& id) { return mapa.contains(id); });
@@ -316,7 +318,8 @@ std::vector<std::string> validate_plan(const BookPlan& plan, const std::vector<P
                                orientacao_exibida(orientacao));
         }
         densas_seguidas = modelo->density_class() == "dense" ? densas_seguidas + 1 : 0;
-        if (densas_seguidas >= 3) msgs.push_back("no máximo duas páginas densas podem ficar seguidas");
+        if (densas_seguidas >= 3)
+            msgs.push_back("no máximo duas páginas densas podem ficar seguidas");
     }
 
     for (std::size_t i = 1; i < plan.pages.size(); ++i) {
@@ -328,7 +331,8 @@ std::vector<std::string> validate_plan(const BookPlan& plan, const std::vector<P
     if (!plan.pages.empty() && plan.pages.front().role != PapelPagina::abertura)
         msgs.push_back("a primeira página deve ter o papel de abertura");
     if (plan.pages.size() > 1) {
-        if (plan.pages.back().role != PapelPagina::fechamento) msgs.push_back("a última página deve ter o papel de fechamento");
+        if (plan.pages.back().role != PapelPagina::fechamento)
+            msgs.push_back("a última página deve ter o papel de fechamento");
         if (plan.pages.front().role == plan.pages.back().role)
             msgs.push_back("a abertura e o fechamento devem ter papéis distintos");
     }

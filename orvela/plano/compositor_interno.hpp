@@ -11,7 +11,7 @@ namespace orvela {
 // Editorial weight of a layout for a group, given the ids of the last three
 // layouts chosen, most recent first. Never below 0.05.
 double peso_do_modelo(const Template& modelo, const PhotoGroup& grupo,
-                        const std::vector<std::string>& recentes);
+                      const std::vector<std::string>& recentes);
 
 // The layouts a composition may draw for photographs of `orientacao` after the
 // page laid with `anterior` (none for the first page) and `densas_seguidas` dense
@@ -24,7 +24,7 @@ std::vector<const Template*> modelos_aceitos(const std::string& orientacao, std:
 // Photographs cut into runs, in order, each panorama a run of its own: a panorama
 // always gets a page to itself, where it spans the page's usable width (or height)
 // instead of a strip of a shared slot.
-std::vector<std::vector<std::string>> cortar_panoramas(const std::vector<std::string>& ids,
-                                                       const std::function<bool(const std::string&)>& panorama);
+std::vector<std::vector<std::string>> cortar_panoramas(
+    const std::vector<std::string>& ids, const std::function<bool(const std::string&)>& panorama);
 
 }  // namespace orvela

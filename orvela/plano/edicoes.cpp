@@ -8,8 +8,8 @@
 
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/plano/ciclo_paginas_interno.hpp"
-#include "orvela/plano/compositor_interno.hpp"
 #include "orvela/plano/compositor.hpp"
+#include "orvela/plano/compositor_interno.hpp"
 #include "orvela/plano/narrativa_interno.hpp"
 #include "orvela/plano/templates.hpp"
 
@@ -19,7 +19,8 @@ namespace {
 
 // An edit that does not fit the plan: the photographer asked for something the
 // book cannot take.
-[[noreturn]] void recusar(const std::string& mensagem, CodigoErro codigo = CodigoErro::valor_invalido) {
+[[noreturn]] void recusar(const std::string& mensagem,
+                          CodigoErro codigo = CodigoErro::valor_invalido) {
     throw Erro(codigo, mensagem);
 }
 
@@ -32,11 +33,13 @@ std::string codigo(const std::string& photo_id) {
 std::size_t indice_da_pagina(const BookPlan& plan, int page_number) {
     for (std::size_t i = 0; i < plan.pages.size(); ++i)
         if (plan.pages[i].number == page_number) return i;
-    recusar("Página " + std::to_string(page_number) + " não encontrada no plano.", CodigoErro::pagina_inexistente);
+    recusar("Página " + std::to_string(page_number) + " não encontrada no plano.",
+            CodigoErro::pagina_inexistente);
 }
 
 void exigir_da_sessao(const std::string& photo_id, const ProporcoesFotos& proporcoes) {
-    if (!proporcoes.contains(photo_id)) recusar("A foto " + codigo(photo_id) + " não pertence a esta sessão.");
+    if (!proporcoes.contains(photo_id))
+        recusar("A foto " + codigo(photo_id) + " não pertence a esta sessão.");
 }
 
 void exigir_fora_do_livro(const BookPlan& plan, const std::string& photo_id) {
@@ -51,7 +54,8 @@ void exigir_no_livro(const BookPlan& plan, const std::string& photo_id) {
 // A panorama always has a page of its own.
 bool panorama(const std::string& photo_id, const ProporcoesFotos& proporcoes) {
     const auto razao = proporcoes.find(photo_id);
-    if (razao == proporcoes.end()) throw ErroContrato("A proporção de " + codigo(photo_id) + " não foi dada à edição.");
+    if (razao == proporcoes.end())
+        throw ErroContrato("A proporção de " + codigo(photo_id) + " não foi dada à edição.");
     return e_panorama(razao->second);
 }
 
@@ -87,19 +91,24 @@ class Diagramador {
 public:
     Diagramador(const BookPlan& base, const ProporcoesFotos& proporcoes)
         : proporcoes_(proporcoes),
-          plano_{.seed = base.seed, .mode = base.mode, .cover_photo_ids = base.cover_photo_ids, .pages = {}} {}
+          plano_{.seed = base.seed,
+                 .mode = base.mode,
+                 .cover_photo_ids = base.cover_photo_ids,
+                 .pages = {}} {}
 
     // `proximo`: the layout the following page has now, which this one avoids
     // when it can, so that the following page need not change.
-    void dispor(const std::vector<std::string>& ids, const std::string& template_id, PapelPagina role,
-                const std::optional<std::string>& proximo) {
-        if (ids.size() > 1 && std::any_of(ids.begin(), ids.end(),
-                                          [&](const std::string& id) { return panorama(id, proporcoes_); })) {
+    void dispor(const std::vector<std::string>& ids, const std::string& template_id,
+                PapelPagina role, const std::optional<std::string>& proximo) {
+        if (ids.size() > 1 && std::any_of(ids.begin(), ids.end(), [&](const std::string& id) {
+                return panorama(id, proporcoes_);
+            })) {
             dispor_em_volta_dos_panoramas(ids, role, proximo);
             return;
         }
         if (cabe(ids, template_id)) {
-            acrescentar(PagePlan{.number = 0, .template_id = template_id, .photo_ids = ids, .role = role});
+            acrescentar(
+                PagePlan{.number = 0, .template_id = template_id, .photo_ids = ids, .role = role});
             return;
         }
         if (ids.size() == 1 || ids.size() == 2 || ids.size() == 4) {
@@ -118,8 +127,10 @@ public:
         // 2 and 1, 2 into 1 and 1).
         const auto meio = ids.begin() + static_cast<std::ptrdiff_t>((ids.size() + 1) / 2);
         const std::vector<std::string> primeira(ids.begin(), meio), segunda(meio, ids.end());
-        dispor(primeira, "", role == PapelPagina::abertura ? role : papel_do_meio(primeira), std::nullopt);
-        dispor(segunda, "", role == PapelPagina::fechamento ? role : papel_do_meio(segunda), proximo);
+        dispor(primeira, "", role == PapelPagina::abertura ? role : papel_do_meio(primeira),
+               std::nullopt);
+        dispor(segunda, "", role == PapelPagina::fechamento ? role : papel_do_meio(segunda),
+               proximo);
     }
 
     // The pages laid out, with the opening first, the ending last and numbers from 1.
@@ -161,8 +172,10 @@ private:
         std::optional<std::string> anterior;
         if (!plano_.pages.empty()) anterior = plano_.pages.back().template_id;
         int densas = 0;
-        for (auto p = plano_.pages.rbegin(); p != plano_.pages.rend() && denso(p->template_id); ++p) ++densas;
-        return modelos_aceitos(orientacao_da_pagina(ids, proporcoes_), ids.size(), anterior, densas);
+        for (auto p = plano_.pages.rbegin(); p != plano_.pages.rend() && denso(p->template_id); ++p)
+            ++densas;
+        return modelos_aceitos(orientacao_da_pagina(ids, proporcoes_), ids.size(), anterior,
+                               densas);
     }
 
     // The layout still takes the photographs in this place.
@@ -200,7 +213,8 @@ private:
 
     // The order of the photographs that frames them best in the layout's slots;
     // the given order whenever it frames them as well as any other.
-    std::vector<std::string> melhor_ordem(const Template& modelo, const std::vector<std::string>& ids) const {
+    std::vector<std::string> melhor_ordem(const Template& modelo,
+                                          const std::vector<std::string>& ids) const {
         std::vector<std::size_t> indices(ids.size());
         for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
         std::vector<std::string> melhor = ids;
@@ -227,7 +241,8 @@ private:
     BookPlan plano_;
 };
 
-BookPlan diagramar(const BookPlan& base, const std::vector<Trecho>& trechos, const ProporcoesFotos& proporcoes) {
+BookPlan diagramar(const BookPlan& base, const std::vector<Trecho>& trechos,
+                   const ProporcoesFotos& proporcoes) {
     Diagramador d(base, proporcoes);
     for (std::size_t i = 0; i < trechos.size(); ++i) {
         const Trecho& t = trechos[i];
@@ -253,17 +268,18 @@ std::size_t fotos_no_livro(const BookPlan& plan) {
 
 int pagina_da_foto(const BookPlan& plan, const std::string& photo_id) {
     for (const PagePlan& p : plan.pages)
-        if (std::find(p.photo_ids.begin(), p.photo_ids.end(), photo_id) != p.photo_ids.end()) return p.number;
+        if (std::find(p.photo_ids.begin(), p.photo_ids.end(), photo_id) != p.photo_ids.end())
+            return p.number;
     return 0;
 }
 
-BookPlan substituir_foto(const BookPlan& plan, int page_number, int slot, const std::string& photo_id,
-                         const ProporcoesFotos& proporcoes) {
+BookPlan substituir_foto(const BookPlan& plan, int page_number, int slot,
+                         const std::string& photo_id, const ProporcoesFotos& proporcoes) {
     const std::size_t i = indice_da_pagina(plan, page_number);
     const PagePlan& pagina = plan.pages[i];
     if (slot < 0 || slot >= static_cast<int>(pagina.photo_ids.size()))
-        recusar("A página " + std::to_string(page_number) + " não tem a posição " + std::to_string(slot + 1) +
-                ".");
+        recusar("A página " + std::to_string(page_number) + " não tem a posição " +
+                std::to_string(slot + 1) + ".");
     exigir_da_sessao(photo_id, proporcoes);
     exigir_fora_do_livro(plan, photo_id);
     std::vector<Trecho> trechos = trechos_do_plano(plan);
@@ -271,7 +287,8 @@ BookPlan substituir_foto(const BookPlan& plan, int page_number, int slot, const 
     return diagramar(plan, trechos, proporcoes);
 }
 
-BookPlan remover_foto(const BookPlan& plan, const std::string& photo_id, const ProporcoesFotos& proporcoes) {
+BookPlan remover_foto(const BookPlan& plan, const std::string& photo_id,
+                      const ProporcoesFotos& proporcoes) {
     exigir_no_livro(plan, photo_id);
     if (fotos_no_livro(plan) == 1) recusar("Não é possível remover a última foto do livro.");
     std::vector<Trecho> trechos;
@@ -298,12 +315,13 @@ BookPlan trocar_fotos(const BookPlan& plan, const std::string& photo_a, const st
     return diagramar(plan, trechos, proporcoes);
 }
 
-BookPlan mover_pagina(const BookPlan& plan, int page_number, int destino, const ProporcoesFotos& proporcoes) {
+BookPlan mover_pagina(const BookPlan& plan, int page_number, int destino,
+                      const ProporcoesFotos& proporcoes) {
     const std::size_t i = indice_da_pagina(plan, page_number);
     const int n = static_cast<int>(plan.pages.size());
     if (destino < 1 || destino > n)
-        recusar("Não é possível mover a página para a posição " + std::to_string(destino) + ": o livro vai de 1 a " +
-                std::to_string(n) + ".");
+        recusar("Não é possível mover a página para a posição " + std::to_string(destino) +
+                ": o livro vai de 1 a " + std::to_string(n) + ".");
     if (destino == static_cast<int>(i) + 1) return plan;
     std::vector<Trecho> trechos = trechos_do_plano(plan);
     Trecho movido = std::move(trechos[i]);
@@ -320,10 +338,11 @@ BookPlan excluir_pagina(const BookPlan& plan, int page_number, const ProporcoesF
     return diagramar(plan, trechos, proporcoes);
 }
 
-BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& photo_ids, int depois_de,
-                          const ProporcoesFotos& proporcoes) {
+BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& photo_ids,
+                          int depois_de, const ProporcoesFotos& proporcoes) {
     const std::size_t n = photo_ids.size();
-    if (n != 1 && n != 2 && n != 4) recusar("Escolha uma, duas ou quatro fotos para a nova página.");
+    if (n != 1 && n != 2 && n != 4)
+        recusar("Escolha uma, duas ou quatro fotos para a nova página.");
     std::set<std::string> vistas;
     for (const std::string& id : photo_ids) {
         if (!vistas.insert(id).second) recusar(codigo(id) + " foi escolhida mais de uma vez.");
@@ -332,8 +351,8 @@ BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& 
     }
     const int paginas = static_cast<int>(plan.pages.size());
     if (depois_de < 0 || depois_de > paginas)
-        recusar("Não é possível pôr a página depois da página " + std::to_string(depois_de) + ": o livro tem " +
-                std::to_string(paginas) + " páginas.");
+        recusar("Não é possível pôr a página depois da página " + std::to_string(depois_de) +
+                ": o livro tem " + std::to_string(paginas) + " páginas.");
     std::vector<Trecho> trechos = trechos_do_plano(plan);
     trechos.insert(trechos.begin() + depois_de, Trecho{photo_ids, "", papel_do_meio(photo_ids)});
     return diagramar(plan, trechos, proporcoes);

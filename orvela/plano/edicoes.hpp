@@ -33,8 +33,8 @@ namespace orvela {
 
 // The photograph in `slot` (from 0) of the page becomes `photo_id`, a photograph of
 // the session that is on no page.
-BookPlan substituir_foto(const BookPlan& plan, int page_number, int slot, const std::string& photo_id,
-                         const ProporcoesFotos& proporcoes);
+BookPlan substituir_foto(const BookPlan& plan, int page_number, int slot,
+                         const std::string& photo_id, const ProporcoesFotos& proporcoes);
 
 // The photograph leaves the book; its page is laid out again with the others, and
 // disappears when it had no other.
@@ -54,8 +54,8 @@ BookPlan excluir_pagina(const BookPlan& plan, int page_number, const ProporcoesF
 
 // A new page of one, two or four unused photographs, in that order, placed after
 // page `depois_de` (0 = before the first page).
-BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& photo_ids, int depois_de,
-                          const ProporcoesFotos& proporcoes);
+BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& photo_ids,
+                          int depois_de, const ProporcoesFotos& proporcoes);
 
 // The page (number) holding the photograph, or 0 when it is on none.
 int pagina_da_foto(const BookPlan& plan, const std::string& photo_id);

@@ -77,7 +77,10 @@ Template Template::resolve(Modo mode) const {
 }  // namespace orvela
 
 namespace {
-template <class T> std::size_t h(const T& v) { return std::hash<T>{}(v); }
+template <class T>
+std::size_t h(const T& v) {
+    return std::hash<T>{}(v);
+}
 }  // namespace
 
 std::size_t std::hash<orvela::Rect>::operator()(const orvela::Rect& r) const noexcept {

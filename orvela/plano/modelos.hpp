@@ -1,7 +1,7 @@
 #pragma once
-// The immutable editorial records: a normalised rectangle, a slot, a page layout, one planned page and the plan of a whole album.
-// Records compare by value and hash by value (std::hash), so they serve as keys of
-// unordered maps and members of sets. A change to a plan is always a new plan.
+// The immutable editorial records: a normalised rectangle, a slot, a page layout, one planned page
+// and the plan of a whole album. Records compare by value and hash by value (std::hash), so they
+// serve as keys of unordered maps and members of sets. A change to a plan is always a new plan.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -91,21 +91,25 @@ struct BookPlan {
     bool operator==(const BookPlan&) const = default;
 };
 
-
 }  // namespace orvela
 
-template <> struct std::hash<orvela::Rect> {
+template <>
+struct std::hash<orvela::Rect> {
     std::size_t operator()(const orvela::Rect& r) const noexcept;
 };
-template <> struct std::hash<orvela::Slot> {
+template <>
+struct std::hash<orvela::Slot> {
     std::size_t operator()(const orvela::Slot& s) const noexcept;
 };
-template <> struct std::hash<orvela::Template> {
+template <>
+struct std::hash<orvela::Template> {
     std::size_t operator()(const orvela::Template& t) const noexcept;
 };
-template <> struct std::hash<orvela::PagePlan> {
+template <>
+struct std::hash<orvela::PagePlan> {
     std::size_t operator()(const orvela::PagePlan& p) const noexcept;
 };
-template <> struct std::hash<orvela::BookPlan> {
+template <>
+struct std::hash<orvela::BookPlan> {
     std::size_t operator()(const orvela::BookPlan& b) const noexcept;
 };

@@ -128,7 +128,7 @@ std::vector<int> tamanhos_do_meio(int restantes, std::mt19937_64& gerador) {
 }
 
 std::vector<std::string> tomar_complementos_adjacentes(std::vector<FotoPendente>& pendentes,
-                                                    int tamanho, int posicao) {
+                                                       int tamanho, int posicao) {
     std::vector<PhotoInfo> no_grupo;
     for (int k = 0; k < tamanho; ++k) {
         const int alvo = posicao + k;

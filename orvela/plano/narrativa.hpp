@@ -21,7 +21,7 @@ public:
     PhotoGroup(std::vector<std::string> photo_ids, PapelPagina role, std::string density);
 
     const std::vector<std::string>& photo_ids() const { return photo_ids_; }
-    PapelPagina role() const { return role_; }  // opening, sequence, pause or ending
+    PapelPagina role() const { return role_; }               // opening, sequence, pause or ending
     const std::string& density() const { return density_; }  // airy, balanced, dense
 
     bool operator==(const PhotoGroup&) const = default;

@@ -26,6 +26,6 @@ std::vector<int> tamanhos_do_meio(int restantes, std::mt19937_64& gerador);
 // position `posicao`, taking the chosen photographs out of `pendentes` (kept in
 // rank order). Returns the chosen ids in slot order.
 std::vector<std::string> tomar_complementos_adjacentes(std::vector<FotoPendente>& pendentes,
-                                                    int tamanho, int posicao);
+                                                       int tamanho, int posicao);
 
 }  // namespace orvela

@@ -14,9 +14,7 @@ enum class Modo { prova, fotolivro };
 inline constexpr std::array<Modo, 2> MODOS{Modo::prova, Modo::fotolivro};
 
 // "prova" or "fotolivro".
-constexpr std::string_view nome(Modo modo) {
-    return modo == Modo::prova ? "prova" : "fotolivro";
-}
+constexpr std::string_view nome(Modo modo) { return modo == Modo::prova ? "prova" : "fotolivro"; }
 constexpr std::optional<Modo> modo_de_nome(std::string_view texto) {
     for (const Modo modo : MODOS)
         if (nome(modo) == texto) return modo;
@@ -29,7 +27,7 @@ constexpr std::optional<Modo> modo_de_nome(std::string_view texto) {
 enum class PapelPagina { abertura, sequencia, narrativa, pausa, fechamento, capa };
 
 inline constexpr std::array<PapelPagina, 6> PAPEIS_DE_PAGINA{
-    PapelPagina::abertura, PapelPagina::sequencia, PapelPagina::narrativa,
+    PapelPagina::abertura, PapelPagina::sequencia,  PapelPagina::narrativa,
     PapelPagina::pausa,    PapelPagina::fechamento, PapelPagina::capa};
 
 // The stored text: "opening", "sequence", "narrative", "pause", "ending", "cover".

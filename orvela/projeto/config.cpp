@@ -5,8 +5,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "orvela/base/texto/texto.hpp"
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/texto/texto.hpp"
 
 namespace orvela {
 

@@ -24,41 +24,42 @@ inline constexpr double SANGRIA_MAXIMA_MM = 5.0;
 // The fields of a configuration with their defaults, in their fixed order. Build a
 // Config from it: Config cfg({.pasta = "...", .modo = Modo::fotolivro}).
 struct ConfigCampos {
-    std::string pasta{};      // session folder (required)
-    std::string saida{};      // destination PDF path
-    std::string titulo{};     // album title
-    std::string subtitulo{};  // line under the cover title (a date by default)
-    int por_pagina = 4;     // contact sheet: photographs per page
-    bool paisagem = false;  // contact sheet: landscape pages
+    std::string pasta{};            // session folder (required)
+    std::string saida{};            // destination PDF path
+    std::string titulo{};           // album title
+    std::string subtitulo{};        // line under the cover title (a date by default)
+    int por_pagina = 4;             // contact sheet: photographs per page
+    bool paisagem = false;          // contact sheet: landscape pages
     bool girar_horizontais = true;  // contact sheet: turn landscape photographs
     NivelQualidade qualidade = NivelQualidade::normal;
-    bool marca_dagua = true;           // watermark proofs
-    bool mostrar_codigos = true;       // contact sheet: photo codes
-    double marca_opacidade = 0.2;      // <= 0 means no watermark
-    double marca_largura = 0.62;       // fraction of the photograph's width
-    std::string logo{};                  // studio logo image path
-    std::string estudio{};               // studio name
-    std::string site{};                  // site line
+    bool marca_dagua = true;                            // watermark proofs
+    bool mostrar_codigos = true;                        // contact sheet: photo codes
+    double marca_opacidade = 0.2;                       // <= 0 means no watermark
+    double marca_largura = 0.62;                        // fraction of the photograph's width
+    std::string logo{};                                 // studio logo image path
+    std::string estudio{};                              // studio name
+    std::string site{};                                 // site line
     std::string cor_fundo = std::string(FUNDO_PADRAO);  // cover background, hex
-    std::string fundo_paginas = "branco";  // internal page background preset
-    bool sombra_fotos = false;             // shadow under page photographs
-    bool recursivo = false;                // list subfolders too
-    double sangria_mm = 0.0;               // bleed for the print lab, 0..SANGRIA_MAXIMA_MM
-    bool capa_mosaico = true;              // make a cover page at all
+    std::string fundo_paginas = "branco";               // internal page background preset
+    bool sombra_fotos = false;                          // shadow under page photographs
+    bool recursivo = false;                             // list subfolders too
+    double sangria_mm = 0.0;   // bleed for the print lab, 0..SANGRIA_MAXIMA_MM
+    bool capa_mosaico = true;  // make a cover page at all
     EstiloCapa estilo_capa = EstiloCapa::classica;
-    std::string foto_capa_id{};              // classic cover photo chosen by hand
+    std::string foto_capa_id{};  // classic cover photo chosen by hand
     double capa_foco_x = 0.5;
     double capa_foco_y = 0.5;
     double capa_zoom = 1.0;
-    std::string capa_enquadramento = "automatico";  // or "manual"
+    std::string capa_enquadramento = "automatico";   // or "manual"
     std::string chamada = "Escolha suas favoritas";  // proofs: the cover's call to the client
-    std::string nota_capa = "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO";  // proofs: the line under the call
-    int limite = 0;                  // keep only the first N photographs; 0 keeps all
-    Modo modo = Modo::prova;         // mode of a newly composed plan
-    std::int64_t semente = 0;        // seed of a newly composed plan
-    std::vector<std::string> cover_ids{};  // cover photographs chosen by hand, in order
-    bool formulario = true;                 // proofs: a "favorita" box beside each code
-    std::vector<std::string> selecao{};    // codes of the chosen photographs; empty keeps all
+    std::string nota_capa =
+        "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO";  // proofs: the line under the call
+    int limite = 0;                               // keep only the first N photographs; 0 keeps all
+    Modo modo = Modo::prova;                      // mode of a newly composed plan
+    std::int64_t semente = 0;                     // seed of a newly composed plan
+    std::vector<std::string> cover_ids{};         // cover photographs chosen by hand, in order
+    bool formulario = true;                       // proofs: a "favorita" box beside each code
+    std::vector<std::string> selecao{};  // codes of the chosen photographs; empty keeps all
 
     bool operator==(const ConfigCampos&) const = default;
 };

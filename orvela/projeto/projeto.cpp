@@ -95,11 +95,11 @@ void tornar_gravavel(Json& no) {
 
 // ---- the configuration fields, in their fixed order ----
 
-using Membro = std::variant<std::string ConfigCampos::*, int ConfigCampos::*,
-                            std::int64_t ConfigCampos::*, bool ConfigCampos::*,
-                            double ConfigCampos::*, std::vector<std::string> ConfigCampos::*,
-                            NivelQualidade ConfigCampos::*, EstiloCapa ConfigCampos::*,
-                            Modo ConfigCampos::*>;
+using Membro =
+    std::variant<std::string ConfigCampos::*, int ConfigCampos::*, std::int64_t ConfigCampos::*,
+                 bool ConfigCampos::*, double ConfigCampos::*,
+                 std::vector<std::string> ConfigCampos::*, NivelQualidade ConfigCampos::*,
+                 EstiloCapa ConfigCampos::*, Modo ConfigCampos::*>;
 
 struct Campo {
     std::string_view nome;
@@ -144,7 +144,8 @@ const std::array<Campo, 33> CAMPOS{{
 }};
 
 bool e_campo(const std::string& nome) {
-    return std::any_of(CAMPOS.begin(), CAMPOS.end(), [&](const Campo& c) { return c.nome == nome; });
+    return std::any_of(CAMPOS.begin(), CAMPOS.end(),
+                       [&](const Campo& c) { return c.nome == nome; });
 }
 
 // Raised to the lower bound first, then lowered to the upper one, so that a
@@ -216,8 +217,8 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
                 campos.*membro = valor.get<double>();
             } else if constexpr (std::is_same_v<T, NivelQualidade>) {
                 // a name outside the quality table renders as "normal"
-                campos.*membro = qualidade_de_nome(texto(valor, campo.nome))
-                                     .value_or(NivelQualidade::normal);
+                campos.*membro =
+                    qualidade_de_nome(texto(valor, campo.nome)).value_or(NivelQualidade::normal);
             } else if constexpr (std::is_same_v<T, EstiloCapa>) {
                 campos.*membro = validate_cover_style(texto(valor, campo.nome));
             } else if constexpr (std::is_same_v<T, Modo>) {
@@ -309,7 +310,7 @@ std::vector<std::uint8_t> ler_bytes(const std::string& caminho) {
 
 // The keys of a project file that are read; anything else is dropped while parsing.
 constexpr std::array<const char*, 6> CHAVES_DO_PROJETO{"schema_version", "config", "photo_paths",
-                                                        "cache_keys", "plan", "previous_plan"};
+                                                       "cache_keys",     "plan",   "previous_plan"};
 
 // Far above any session's project (a hundred thousand photographs, both plans,
 // take under a million), and what keeps the parsed tree of any file within a
@@ -330,12 +331,15 @@ struct CampoInvalido {
 
 std::optional<CampoInvalido> campo_invalido(const ConfigCampos& campos) {
     if (!fundo_de_pagina(campos.fundo_paginas))
-        return CampoInvalido{"Fundo das páginas inválido.", "Projeto inválido: fundo das páginas inválido."};
+        return CampoInvalido{"Fundo das páginas inválido.",
+                             "Projeto inválido: fundo das páginas inválido."};
     if (!(campos.marca_opacidade >= 0.0 && campos.marca_opacidade <= 1.0))
-        return CampoInvalido{"Opacidade da marca d'água inválida.",
-                             "Projeto inválido: a opacidade da marca d'água deve ficar entre 0 e 1."};
+        return CampoInvalido{
+            "Opacidade da marca d'água inválida.",
+            "Projeto inválido: a opacidade da marca d'água deve ficar entre 0 e 1."};
     if (campos.capa_enquadramento != "automatico" && campos.capa_enquadramento != "manual")
-        return CampoInvalido{"Enquadramento da capa inválido.", "Projeto inválido: enquadramento da capa inválido."};
+        return CampoInvalido{"Enquadramento da capa inválido.",
+                             "Projeto inválido: enquadramento da capa inválido."};
     return std::nullopt;
 }
 
@@ -359,7 +363,9 @@ ConfigCampos ProjectConfig::campos_padrao() {
     return campos;
 }
 
-ProjectConfig ProjectConfig::from_motor_config(const Config& config) { return ProjectConfig(config); }
+ProjectConfig ProjectConfig::from_motor_config(const Config& config) {
+    return ProjectConfig(config);
+}
 
 ProjectConfig ProjectConfig::from_data(const nlohmann::ordered_json& data) {
     if (!data.is_object()) tipo_errado("config");
@@ -372,11 +378,14 @@ ProjectConfig ProjectConfig::from_data(const nlohmann::ordered_json& data) {
         if (it != data.end()) ler_campo(campos, campo, *it);
     }
     // A value of the right type that no configuration holds is named, not "malformed".
-    if (const auto invalido = campo_invalido(campos)) throw Erro(CodigoErro::projeto_invalido, invalido->no_projeto);
+    if (const auto invalido = campo_invalido(campos))
+        throw Erro(CodigoErro::projeto_invalido, invalido->no_projeto);
     return ProjectConfig(std::move(campos));
 }
 
-Config ProjectConfig::to_motor_config() const { return Config(static_cast<const ConfigCampos&>(*this)); }
+Config ProjectConfig::to_motor_config() const {
+    return Config(static_cast<const ConfigCampos&>(*this));
+}
 
 nlohmann::ordered_json ProjectConfig::to_data() const {
     Json dados = Json::object();
@@ -414,12 +423,12 @@ std::string texto_do_projeto(const ProjectState& state) {
             CodigoErro::valor_invalido,
             "Não foi possível salvar o projeto: a marca d'água tem medida sem valor numérico.");
 
-    for (const auto& [campo, valor] : {std::pair{"titulo", &state.config.titulo},
-                                       std::pair{"subtitulo", &state.config.subtitulo},
-                                       std::pair{"estudio", &state.config.estudio},
-                                       std::pair{"site", &state.config.site},
-                                       std::pair{"chamada", &state.config.chamada},
-                                       std::pair{"nota_capa", &state.config.nota_capa}})
+    for (const auto& [campo, valor] :
+         {std::pair{"titulo", &state.config.titulo},
+          std::pair{"subtitulo", &state.config.subtitulo},
+          std::pair{"estudio", &state.config.estudio}, std::pair{"site", &state.config.site},
+          std::pair{"chamada", &state.config.chamada},
+          std::pair{"nota_capa", &state.config.nota_capa}})
         if (decodificar_utf8(*valor).size() > TEXTO_MAXIMO_PROJETO)
             throw Erro(CodigoErro::valor_invalido,
                        "Não foi possível salvar o projeto: o campo " + std::string(campo) +
@@ -431,7 +440,8 @@ std::string texto_do_projeto(const ProjectState& state) {
     raiz["photo_paths"] = state.photo_paths;
     raiz["cache_keys"] = state.cache_keys;
     raiz["plan"] = dados_do_plano(state.plan);
-    raiz["previous_plan"] = state.previous_plan ? dados_do_plano(*state.previous_plan) : Json(nullptr);
+    raiz["previous_plan"] =
+        state.previous_plan ? dados_do_plano(*state.previous_plan) : Json(nullptr);
     tornar_gravavel(raiz);
     return raiz.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
 }
@@ -470,7 +480,8 @@ ProjectState load_project(const std::string& path) {
     {
         // The file's bytes go before the state is built from the parsed tree.
         const std::vector<std::uint8_t> bytes = ler_bytes(path);
-        dados = json_validado(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+        dados = json_validado(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
     }
     return estado_dos_dados(migrar_projeto(std::move(dados)));
 }
@@ -486,7 +497,8 @@ nlohmann::ordered_json ler_json_do_projeto(std::string_view bytes) {
     long valores = 0;
     bool descartando = false;
     const auto vigiar = [&](int profundidade, Json::parse_event_t evento, Json& valor) {
-        if (profundidade > PROFUNDIDADE_MAXIMA) throw Erro(CodigoErro::projeto_invalido, JSON_ILEGIVEL);
+        if (profundidade > PROFUNDIDADE_MAXIMA)
+            throw Erro(CodigoErro::projeto_invalido, JSON_ILEGIVEL);
         using E = Json::parse_event_t;
         if (evento == E::key && profundidade == 1) {
             const std::string* chave = valor.get_ptr<const std::string*>();
@@ -497,8 +509,9 @@ nlohmann::ordered_json ler_json_do_projeto(std::string_view bytes) {
         if (descartando && profundidade >= 1) return false;
         if ((evento == E::value || evento == E::object_start || evento == E::array_start) &&
             ++valores > VALORES_MAXIMOS)
-            throw Erro(CodigoErro::projeto_invalido, "Projeto inválido: o arquivo tem mais de " + std::to_string(VALORES_MAXIMOS) +
-                                     " valores.");
+            throw Erro(CodigoErro::projeto_invalido, "Projeto inválido: o arquivo tem mais de " +
+                                                         std::to_string(VALORES_MAXIMOS) +
+                                                         " valores.");
         return true;
     };
     try {
@@ -579,7 +592,8 @@ BookPlan plano_dos_dados(const nlohmann::ordered_json& data) {
 }
 
 void validar_plano_gravado(const BookPlan& plan, const std::vector<std::string>& photo_paths) {
-    if (plan.pages.empty() && plan.cover_photo_ids.empty()) throw Erro(CodigoErro::projeto_invalido, PLANO_VAZIO);
+    if (plan.pages.empty() && plan.cover_photo_ids.empty())
+        throw Erro(CodigoErro::projeto_invalido, PLANO_VAZIO);
     // Views of the paths, sorted: a copy of every path would cost as much as the list.
     std::vector<std::string_view> do_projeto(photo_paths.begin(), photo_paths.end());
     std::sort(do_projeto.begin(), do_projeto.end());

@@ -56,11 +56,13 @@ ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>&
     // book by the photographer: another layout leaves them out too. Photographs
     // new to the project come in.
     std::set<std::string> nas_paginas;
-    for (const PagePlan& pagina : state.plan.pages) nas_paginas.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+    for (const PagePlan& pagina : state.plan.pages)
+        nas_paginas.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
     const std::set<std::string> do_projeto(state.photo_paths.begin(), state.photo_paths.end());
     std::vector<PhotoInfo> no_livro;
     for (const PhotoInfo& foto : photos)
-        if (nas_paginas.contains(foto.id) || !do_projeto.contains(foto.id)) no_livro.push_back(foto);
+        if (nas_paginas.contains(foto.id) || !do_projeto.contains(foto.id))
+            no_livro.push_back(foto);
     BookPlan plano = compor ? compor(no_livro, config.modo, semente, config.cover_ids)
                             : compose(no_livro, config.modo, semente, config.cover_ids);
     return ProjectState{
@@ -83,7 +85,8 @@ ProjectState livro_das_escolhidas(const ProjectState& state, const std::vector<P
         ids.insert(foto.id);
     }
     if (escolhidas.empty())
-        throw Erro(CodigoErro::valor_invalido, "Nenhuma das fotos escolhidas pelo cliente está nesta sessão.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "Nenhuma das fotos escolhidas pelo cliente está nesta sessão.");
     ConfigCampos campos = state.config;
     campos.modo = Modo::fotolivro;
     campos.marca_dagua = campos.mostrar_codigos = false;
@@ -125,7 +128,8 @@ ProjectState undo_regeneration(const ProjectState& state) {
     };
 }
 
-DiagnosticSummary diagnostic_summary(const ProjectState& state, const std::vector<PhotoInfo>& photos,
+DiagnosticSummary diagnostic_summary(const ProjectState& state,
+                                     const std::vector<PhotoInfo>& photos,
                                      const std::vector<Falha>& failures) {
     DiagnosticSummary resumo;
     resumo.distribution = {{1, 0}, {2, 0}, {4, 0}};
@@ -136,7 +140,8 @@ DiagnosticSummary diagnostic_summary(const ProjectState& state, const std::vecto
 
     // An id given twice keeps its later position.
     std::unordered_map<std::string, int> posicao_na_origem;
-    for (std::size_t i = 0; i < photos.size(); ++i) posicao_na_origem[photos[i].id] = static_cast<int>(i);
+    for (std::size_t i = 0; i < photos.size(); ++i)
+        posicao_na_origem[photos[i].id] = static_cast<int>(i);
     std::vector<int> posicoes_planejadas;
     for (const PagePlan& pagina : state.plan.pages)
         for (const std::string& id : pagina.photo_ids)
@@ -145,17 +150,17 @@ DiagnosticSummary diagnostic_summary(const ProjectState& state, const std::vecto
     const std::int64_t denominador = std::max<std::int64_t>(
         1, std::min<std::int64_t>(static_cast<std::int64_t>(photos.size()),
                                   static_cast<std::int64_t>(posicoes_planejadas.size())));
-    resumo.preserved_order_percent = percentual_uma_casa(
-        maior_subsequencia_crescente(posicoes_planejadas), denominador);
+    resumo.preserved_order_percent =
+        percentual_uma_casa(maior_subsequencia_crescente(posicoes_planejadas), denominador);
 
     resumo.missing_paths = state.missing_paths();
     std::set<std::string> falhas(resumo.missing_paths.begin(), resumo.missing_paths.end());
     for (const auto& [nome, mensagem] : failures) falhas.insert(nome);
     resumo.failed_count = static_cast<int>(falhas.size());
 
-    const auto baixa_qualidade = std::count_if(photos.begin(), photos.end(), [](const PhotoInfo& p) {
-        return p.quality < LOW_QUALITY_THRESHOLD;
-    });
+    const auto baixa_qualidade =
+        std::count_if(photos.begin(), photos.end(),
+                      [](const PhotoInfo& p) { return p.quality < LOW_QUALITY_THRESHOLD; });
     if (baixa_qualidade > 0)
         resumo.warnings.push_back(std::to_string(baixa_qualidade) +
                                   " foto(s) com baixa qualidade; elas continuam no álbum.");

@@ -22,8 +22,9 @@ inline constexpr double LOW_QUALITY_THRESHOLD = 0.35;
 
 // The composer as regeneration calls it: (photos, mode, seed, cover_ids) -> plan.
 // Empty means the engine's `compose`.
-using Compor = std::function<BookPlan(const std::vector<PhotoInfo>& photos, Modo mode,
-                                      std::int64_t seed, const std::vector<std::string>& cover_ids)>;
+using Compor =
+    std::function<BookPlan(const std::vector<PhotoInfo>& photos, Modo mode, std::int64_t seed,
+                           const std::vector<std::string>& cover_ids)>;
 
 // A different plan of the same photographs with the next seed, the configured
 // mode and the manual cover ids; the current plan is kept as previous_plan (only
@@ -41,7 +42,8 @@ ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>&
 // regeneration leaves them out too; the current plan is kept as previous_plan.
 // Throws Erro valor_invalido when no measured photograph has one of the codes.
 ProjectState livro_das_escolhidas(const ProjectState& state, const std::vector<PhotoInfo>& photos,
-                                  const std::vector<std::string>& codigos, const Compor& compor = {});
+                                  const std::vector<std::string>& codigos,
+                                  const Compor& compor = {});
 
 // Back to the plan before the last regeneration, with its seed. Throws Erro valor_invalido
 // "Não há uma regeneração para desfazer." when there is none.
@@ -62,7 +64,8 @@ struct DiagnosticSummary {
 
 // `photos` are the measured photographs in source order; `failures` are
 // (file name, message) pairs.
-DiagnosticSummary diagnostic_summary(const ProjectState& state, const std::vector<PhotoInfo>& photos,
+DiagnosticSummary diagnostic_summary(const ProjectState& state,
+                                     const std::vector<PhotoInfo>& photos,
                                      const std::vector<Falha>& failures = {});
 
 }  // namespace orvela

@@ -16,11 +16,13 @@ namespace orvela {
 bool instalar_traducoes(const QString& pasta) {
     // Kept here: the application only holds a pointer to it.
     static std::unique_ptr<QTranslator> instalada;
-    const QString origem = pasta.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : pasta;
+    const QString origem =
+        pasta.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : pasta;
     const QLocale portugues(QLocale::Portuguese, QLocale::Brazil);
     QLocale::setDefault(portugues);
     auto traducao = std::make_unique<QTranslator>();
-    const bool carregada = traducao->load(portugues, QStringLiteral("qtbase"), QStringLiteral("_"), origem);
+    const bool carregada =
+        traducao->load(portugues, QStringLiteral("qtbase"), QStringLiteral("_"), origem);
     if (instalada) {
         QCoreApplication::removeTranslator(instalada.get());
         instalada.reset();

@@ -24,7 +24,8 @@ inline QMimeData* dados_da_pagina(int page_number) {
 
 // The photograph dragged, or empty.
 inline QString foto_arrastada(const QMimeData* dados) {
-    return dados && dados->hasFormat(FORMATO_FOTO) ? QString::fromUtf8(dados->data(FORMATO_FOTO)) : QString();
+    return dados && dados->hasFormat(FORMATO_FOTO) ? QString::fromUtf8(dados->data(FORMATO_FOTO))
+                                                   : QString();
 }
 
 // The page dragged, or 0.

@@ -84,10 +84,13 @@ QString codigo_da_foto(const QString& photo_id) {
 // already installed when the step is pushed, so its first redo does nothing.
 class PassoDoHistorico : public QUndoCommand {
 public:
-    PassoDoHistorico(ControladorMesa* mesa, ProjectState antes, ProjectState depois, const QString& texto)
+    PassoDoHistorico(ControladorMesa* mesa, ProjectState antes, ProjectState depois,
+                     const QString& texto)
         : QUndoCommand(texto), mesa_(mesa), antes_(std::move(antes)), depois_(std::move(depois)) {}
 
-    void undo() override { mesa_->restaurar_estado(antes_, QStringLiteral("Desfeito: %1.").arg(text())); }
+    void undo() override {
+        mesa_->restaurar_estado(antes_, QStringLiteral("Desfeito: %1.").arg(text()));
+    }
     void redo() override {
         if (std::exchange(instalado_, false)) return;
         mesa_->restaurar_estado(depois_, QStringLiteral("Refeito: %1.").arg(text()));
@@ -118,7 +121,8 @@ IdentidadeCapa identidade_aparada(const IdentidadeCapa& identity) {
 }  // namespace
 
 ControladorMesa::ControladorMesa(QObject* parent, LugaresDaMesa lugares)
-    : QObject(parent), arquivo_preferencias_(lugares.preferencias),
+    : QObject(parent),
+      arquivo_preferencias_(lugares.preferencias),
       preferencias_(ler_preferencias(lugares.preferencias)),
       recentes_(ler_recentes(lugares.preferencias)),
       recuperacao_(std::make_unique<CopiaDeRecuperacao>(lugares.recuperacao)) {
@@ -235,7 +239,8 @@ void ControladorMesa::sync_actions() {
         a.texto_desfazer = QStringLiteral("Desfazer: %1").arg(historico_->undoText());
     else if (anterior)
         a.texto_desfazer = QStringLiteral("Desfazer: voltar à diagramação anterior");
-    if (historico_->canRedo()) a.texto_refazer = QStringLiteral("Refazer: %1").arg(historico_->redoText());
+    if (historico_->canRedo())
+        a.texto_refazer = QStringLiteral("Refazer: %1").arg(historico_->redoText());
     a.editar_plano = restauravel && pronta;
     a.trocar_capa = pronta;
     a.ajustar_recorte = pronta && !classic_preview_photo_id_.isEmpty() && classic_preview_target_;
@@ -425,13 +430,15 @@ void ControladorMesa::end_operation() {
 
 void ControladorMesa::start_worker(EditorialWorker* worker, Conclusao completion) {
     QThread* thread = preparar_thread(worker, this);
-    connect(worker, &EditorialWorker::andamento, this,
-            [this](int feito, int total) { estimativa_.relatar(feito, total, relogio_.elapsed()); });
+    connect(worker, &EditorialWorker::andamento, this, [this](int feito, int total) {
+        estimativa_.relatar(feito, total, relogio_.elapsed());
+    });
     connect(worker, &EditorialWorker::progress, this, &ControladorMesa::update_operation_progress);
     connect(worker, &EditorialWorker::completed, this, &ControladorMesa::worker_completed);
     connect(worker, &EditorialWorker::failed, this, &ControladorMesa::worker_failed);
     connect(worker, &EditorialWorker::cancelled, this, &ControladorMesa::worker_cancelled);
-    connect(thread, &QThread::finished, this, [this, thread, worker] { forget_thread(thread, worker); });
+    connect(thread, &QThread::finished, this,
+            [this, thread, worker] { forget_thread(thread, worker); });
     threads_.emplace(thread, thread);
     workers_.emplace(worker, worker->cancel_event());
     completion_ = std::move(completion);
@@ -586,9 +593,10 @@ bool ControladorMesa::select_folder(const QString& path) {
 void ControladorMesa::abrir(const QString& caminho) {
     if (closing_) return;
     if (is_busy()) {
-        set_status(QStringLiteral("Aguarde o trabalho em andamento terminar, ou cancele-o, antes de abrir "
-                                  "outra pasta ou projeto."),
-                   QStringLiteral("warning"));
+        set_status(
+            QStringLiteral("Aguarde o trabalho em andamento terminar, ou cancele-o, antes de abrir "
+                           "outra pasta ou projeto."),
+            QStringLiteral("warning"));
         return;
     }
     const QFileInfo info(caminho);
@@ -644,7 +652,8 @@ void ControladorMesa::open_project(const QString& path) {
         set_status(QStringLiteral("Projeto aberto, mas há fotografias de origem ausentes."),
                    QStringLiteral("warning"));
     else
-        set_status(QStringLiteral("Projeto aberto. Preparando a prévia salva."), QStringLiteral("success"));
+        set_status(QStringLiteral("Projeto aberto. Preparando a prévia salva."),
+                   QStringLiteral("success"));
     lembrar_recente(TipoRecente::projeto, arquivo_);
     sync_actions();
     request_preview();
@@ -750,11 +759,13 @@ void ControladorMesa::analysis_completed(const QVariant& result) {
     request_preview();
 }
 
-void ControladorMesa::apply_analysis_result(const BookPlan& plan, const std::vector<PhotoInfo>& photos,
+void ControladorMesa::apply_analysis_result(const BookPlan& plan,
+                                            const std::vector<PhotoInfo>& photos,
                                             const std::vector<Falha>& failures) {
     if (!draft_config_) {
         ConfigCampos campos;
-        campos.pasta = folder_path_.isEmpty() ? QDir::currentPath().toStdString() : para_std(folder_path_);
+        campos.pasta =
+            folder_path_.isEmpty() ? QDir::currentPath().toStdString() : para_std(folder_path_);
         campos.modo = plan.mode;
         campos.semente = plan.seed;
         campos.paisagem = true;
@@ -791,7 +802,8 @@ void ControladorMesa::apply_analysis_result(const BookPlan& plan, const std::vec
     forget_previews();
     end_operation();
     show_plan_in_diagnostics();
-    set_status(QStringLiteral("Análise concluída. Preparando a prévia editorial."), QStringLiteral("success"));
+    set_status(QStringLiteral("Análise concluída. Preparando a prévia editorial."),
+               QStringLiteral("success"));
     sync_actions();
 }
 
@@ -830,10 +842,12 @@ void ControladorMesa::request_preview() {
 }
 
 void ControladorMesa::apply_preview_ready(const PreviewResult& previews) {
-    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Não há projeto para receber a prévia.");
+    if (!project_state_)
+        throw Erro(CodigoErro::valor_invalido, "Não há projeto para receber a prévia.");
     const std::size_t paginas = project_state_->plan.pages.size();
     if (previews.size() != paginas && previews.size() != paginas + 1)
-        throw Erro(CodigoErro::valor_invalido, "A quantidade de prévias não corresponde às páginas do plano.");
+        throw Erro(CodigoErro::valor_invalido,
+                   "A quantidade de prévias não corresponde às páginas do plano.");
     const std::vector<CoverWarning> avisos = previews.warnings();
     forget_previews();
     if (project_state_->config.estilo_capa == EstiloCapa::classica) {
@@ -868,7 +882,8 @@ void ControladorMesa::request_regeneration() {
 
 void ControladorMesa::regeneration_completed(const QVariant& result) {
     const auto analise = resultado_como<PlanAnalysisResult>(result);
-    if (!analise) throw Erro(CodigoErro::valor_invalido, "O motor não retornou uma nova diagramação.");
+    if (!analise)
+        throw Erro(CodigoErro::valor_invalido, "O motor não retornou uma nova diagramação.");
     // Edits made while the folder was measured are in the project already.
     ProjectState novo = regenerate(*project_state_, analise->photos);
     // The folder may have changed since: the project lists the photographs measured
@@ -876,7 +891,8 @@ void ControladorMesa::regeneration_completed(const QVariant& result) {
     std::vector<std::string> caminhos;
     for (const PhotoInfo& foto : analise->photos) caminhos.push_back(foto.path);
     for (const std::string& antigo : novo.photo_paths)
-        if (std::find(caminhos.begin(), caminhos.end(), antigo) == caminhos.end()) caminhos.push_back(antigo);
+        if (std::find(caminhos.begin(), caminhos.end(), antigo) == caminhos.end())
+            caminhos.push_back(antigo);
     novo.photo_paths = std::move(caminhos);
     analysis_failures_ = analise->failures;
     for (const PhotoInfo& foto : analise->photos)
@@ -894,7 +910,8 @@ void ControladorMesa::regeneration_completed(const QVariant& result) {
 
 void ControladorMesa::undo_regeneration() {
     if (!project_state_ || !project_state_->previous_plan || is_busy() || closing_) return;
-    editar(::orvela::undo_regeneration(*project_state_), QStringLiteral("voltar à diagramação anterior"));
+    editar(::orvela::undo_regeneration(*project_state_),
+           QStringLiteral("voltar à diagramação anterior"));
     forget_previews();
     show_plan_in_diagnostics();
     set_status(QStringLiteral("Diagramação anterior restaurada. Atualizando a prévia…"),
@@ -953,43 +970,49 @@ bool ControladorMesa::aplicar_edicao(const QString& descricao, F&& edicao) {
 }
 
 bool ControladorMesa::remover_foto(const QString& photo_id) {
-    return aplicar_edicao(QStringLiteral("remover %1").arg(codigo_da_foto(photo_id)), [&](const auto& razoes) {
-        return ::orvela::remover_foto(project_state_->plan, para_std(photo_id), razoes);
-    });
+    return aplicar_edicao(
+        QStringLiteral("remover %1").arg(codigo_da_foto(photo_id)), [&](const auto& razoes) {
+            return ::orvela::remover_foto(project_state_->plan, para_std(photo_id), razoes);
+        });
 }
 
 bool ControladorMesa::substituir_foto(int page_number, int slot, const QString& photo_id) {
     QString antiga = QStringLiteral("a foto");
     if (project_state_)
         for (const PagePlan& pagina : project_state_->plan.pages)
-            if (pagina.number == page_number && slot >= 0 && slot < static_cast<int>(pagina.photo_ids.size()))
+            if (pagina.number == page_number && slot >= 0 &&
+                slot < static_cast<int>(pagina.photo_ids.size()))
                 antiga = codigo_da_foto(de_std(pagina.photo_ids[static_cast<std::size_t>(slot)]));
-    return aplicar_edicao(QStringLiteral("substituir %1 por %2").arg(antiga, codigo_da_foto(photo_id)),
-                          [&](const auto& razoes) {
-                              return ::orvela::substituir_foto(project_state_->plan, page_number, slot,
-                                                               para_std(photo_id), razoes);
-                          });
+    return aplicar_edicao(
+        QStringLiteral("substituir %1 por %2").arg(antiga, codigo_da_foto(photo_id)),
+        [&](const auto& razoes) {
+            return ::orvela::substituir_foto(project_state_->plan, page_number, slot,
+                                             para_std(photo_id), razoes);
+        });
 }
 
 bool ControladorMesa::trocar_fotos(const QString& photo_a, const QString& photo_b) {
     return aplicar_edicao(
         QStringLiteral("trocar %1 e %2").arg(codigo_da_foto(photo_a), codigo_da_foto(photo_b)),
         [&](const auto& razoes) {
-            return ::orvela::trocar_fotos(project_state_->plan, para_std(photo_a), para_std(photo_b), razoes);
+            return ::orvela::trocar_fotos(project_state_->plan, para_std(photo_a),
+                                          para_std(photo_b), razoes);
         });
 }
 
 bool ControladorMesa::mover_pagina(int page_number, int destino) {
-    return aplicar_edicao(QStringLiteral("mover a página %1 para a posição %2").arg(page_number).arg(destino),
-                          [&](const auto& razoes) {
-                              return ::orvela::mover_pagina(project_state_->plan, page_number, destino, razoes);
-                          });
+    return aplicar_edicao(
+        QStringLiteral("mover a página %1 para a posição %2").arg(page_number).arg(destino),
+        [&](const auto& razoes) {
+            return ::orvela::mover_pagina(project_state_->plan, page_number, destino, razoes);
+        });
 }
 
 bool ControladorMesa::excluir_pagina(int page_number) {
-    return aplicar_edicao(QStringLiteral("excluir a página %1").arg(page_number), [&](const auto& razoes) {
-        return ::orvela::excluir_pagina(project_state_->plan, page_number, razoes);
-    });
+    return aplicar_edicao(
+        QStringLiteral("excluir a página %1").arg(page_number), [&](const auto& razoes) {
+            return ::orvela::excluir_pagina(project_state_->plan, page_number, razoes);
+        });
 }
 
 bool ControladorMesa::adicionar_pagina(const QStringList& photo_ids, int depois_de) {
@@ -1072,10 +1095,12 @@ void ControladorMesa::apply_export_success(const Resultado& result) {
     qualidade_dos_avisos_ = project_state_->config.qualidade;
     Q_EMIT avisos_de_resolucao(avisos_resolucao_);
     if (avisos_resolucao_.empty())
-        set_status(QStringLiteral("PDF exportado com sucesso: ") + ultimo_componente(last_export_path_),
-                   QStringLiteral("success"));
+        set_status(
+            QStringLiteral("PDF exportado com sucesso: ") + ultimo_componente(last_export_path_),
+            QStringLiteral("success"));
     else
-        set_status(QStringLiteral("PDF exportado: %1. %2 fotografia(s) abaixo de %3 ppi; veja o diagnóstico.")
+        set_status(QStringLiteral(
+                       "PDF exportado: %1. %2 fotografia(s) abaixo de %3 ppi; veja o diagnóstico.")
                        .arg(ultimo_componente(last_export_path_))
                        .arg(avisos_resolucao_.size())
                        .arg(PPI_MINIMO),
@@ -1094,10 +1119,11 @@ void ControladorMesa::apply_failure(const QString& message) {
                QStringLiteral("error"));
     if (exportava) return;
     if (!project_state_)
-        Q_EMIT grade_vazia(
-            QStringLiteral("A análise não terminou. Confira a pasta e use Analisar fotografias novamente."));
+        Q_EMIT grade_vazia(QStringLiteral(
+            "A análise não terminou. Confira a pasta e use Analisar fotografias novamente."));
     else if (!cartoes_)
-        Q_EMIT grade_vazia(QStringLiteral("A prévia não pôde ser gerada. Use “Gerar prévia novamente”."));
+        Q_EMIT grade_vazia(
+            QStringLiteral("A prévia não pôde ser gerada. Use “Gerar prévia novamente”."));
 }
 
 void ControladorMesa::apply_cancelled() {
@@ -1108,7 +1134,8 @@ void ControladorMesa::apply_cancelled() {
     if (!project_state_)
         Q_EMIT grade_vazia(QStringLiteral("Escolha ou analise uma pasta quando quiser continuar."));
     else if (!cartoes_)
-        Q_EMIT grade_vazia(QStringLiteral("A prévia foi interrompida. Use “Gerar prévia novamente”."));
+        Q_EMIT grade_vazia(
+            QStringLiteral("A prévia foi interrompida. Use “Gerar prévia novamente”."));
 }
 
 // ---- closing ----
@@ -1144,8 +1171,10 @@ bool ControladorMesa::pedir_fechamento() {
 
 void ControladorMesa::warn_shutdown_delay() {
     if (closing_ && !threads_.empty())
-        set_status(QStringLiteral("A operação ainda está finalizando com segurança. A janela continua responsiva."),
-                   QStringLiteral("loading"));
+        set_status(
+            QStringLiteral(
+                "A operação ainda está finalizando com segurança. A janela continua responsiva."),
+            QStringLiteral("loading"));
 }
 
 // ---- page-cycle queue ----
@@ -1170,7 +1199,8 @@ void ControladorMesa::request_page_cycle(int page_number) {
         trabalho_ = Trabalho::ciclos;
         cancel_event_ = EventoCancelamento();
         Q_EMIT ocupacao_changed(true, QStringLiteral("Atualizando diagramações…"));
-        set_status(QStringLiteral("Atualizando diagramações selecionadas…"), QStringLiteral("loading"));
+        set_status(QStringLiteral("Atualizando diagramações selecionadas…"),
+                   QStringLiteral("loading"));
         sync_actions();
     }
     start_next_page_cycle();
@@ -1243,11 +1273,13 @@ void ControladorMesa::page_cycle_completed(const QVariant& result) {
         *atual = *nova;
         // The thumbnail was made for this result alone; the grid takes it over.
         const Miniatura miniatura = std::make_shared<const Imagem>(std::move(ciclo->thumbnail));
-        editar(std::move(novo), QStringLiteral("nova diagramação da página %1").arg(ciclo->page_number));
+        editar(std::move(novo),
+               QStringLiteral("nova diagramação da página %1").arg(ciclo->page_number));
         Q_EMIT pagina_substituida(project_state_->plan, ciclo->page_number, miniatura);
         update_page_cycle_availability({ciclo->page_number});
         show_plan_in_diagnostics();
-        set_status(QStringLiteral("Página %1 atualizada.").arg(ciclo->page_number), QStringLiteral("success"));
+        set_status(QStringLiteral("Página %1 atualizada.").arg(ciclo->page_number),
+                   QStringLiteral("success"));
     } catch (const std::exception& erro) {
         ciclo->thumbnail = Imagem();
         page_cycle_failed(texto_do_erro(erro));
@@ -1262,8 +1294,9 @@ void ControladorMesa::page_cycle_failed(const QString& message) {
     const QString prefixo = QStringLiteral("Não foi possível atualizar a página:");
     QString detalhe = detalhe_da_falha(message);
     if (detalhe.startsWith(prefixo)) detalhe = detalhe_da_falha(detalhe.mid(prefixo.size()));
-    set_status(QStringLiteral("Não foi possível atualizar a página: %1. A fila continuará.").arg(detalhe),
-               QStringLiteral("error"));
+    set_status(
+        QStringLiteral("Não foi possível atualizar a página: %1. A fila continuará.").arg(detalhe),
+        QStringLiteral("error"));
     start_next_page_cycle();
     finish_page_cycle_queue();
 }
@@ -1316,19 +1349,19 @@ std::optional<double> ControladorMesa::proporcao_conhecida(const std::string& ph
             }
             if (tamanho.width() <= 0 || tamanho.height() <= 0) return std::nullopt;
         }
-        conhecida =
-            page_cycle_aspect_ratios_.emplace(photo_id, static_cast<double>(tamanho.width()) / tamanho.height())
-                .first;
+        conhecida = page_cycle_aspect_ratios_
+                        .emplace(photo_id, static_cast<double>(tamanho.width()) / tamanho.height())
+                        .first;
     }
     return conhecida->second;
 }
 
-std::map<std::string, double> ControladorMesa::page_cycle_ratios_for(const BookPlan& plan,
-                                                                     const std::vector<int>& page_numbers) {
+std::map<std::string, double> ControladorMesa::page_cycle_ratios_for(
+    const BookPlan& plan, const std::vector<int>& page_numbers) {
     std::map<std::string, double> razoes;
     for (const PagePlan& pagina : plan.pages) {
-        if (!page_numbers.empty() &&
-            std::find(page_numbers.begin(), page_numbers.end(), pagina.number) == page_numbers.end())
+        if (!page_numbers.empty() && std::find(page_numbers.begin(), page_numbers.end(),
+                                               pagina.number) == page_numbers.end())
             continue;
         for (const std::string& id : pagina.photo_ids)
             if (const auto razao = proporcao_conhecida(id)) razoes[id] = *razao;
@@ -1386,7 +1419,8 @@ void ControladorMesa::set_mode(const QString& mode) {
             editar(std::move(novo), QStringLiteral("tipo de saída"));
             forget_previews();
             show_plan_in_diagnostics();
-            set_status(QStringLiteral("Tipo de saída alterado. Atualize a prévia antes de exportar."));
+            set_status(
+                QStringLiteral("Tipo de saída alterado. Atualize a prévia antes de exportar."));
         }
     }
     sync_actions();
@@ -1417,8 +1451,10 @@ void ControladorMesa::set_cover_style(const QString& style) {
 }
 
 void ControladorMesa::set_page_appearance(const QString& background, bool shadow) {
-    static const QStringList fundos{QStringLiteral("cinza"), QStringLiteral("preto"), QStringLiteral("branco")};
-    if (!fundos.contains(background)) throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
+    static const QStringList fundos{QStringLiteral("cinza"), QStringLiteral("preto"),
+                                    QStringLiteral("branco")};
+    if (!fundos.contains(background))
+        throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
     if (!project_state_) return;
     const bool igual = de_std(project_state_->config.fundo_paginas) == background &&
                        project_state_->config.sombra_fotos == shadow;
@@ -1457,7 +1493,9 @@ void ControladorMesa::apply_page_appearance(const QString& background, bool shad
 
 void ControladorMesa::set_cover_identity(const IdentidadeCapa& identity, bool request_preview) {
     const IdentidadeCapa identidade = identidade_aparada(identity);
-    const auto valor = [&](const char* chave) { return para_std(identidade.value(QString::fromLatin1(chave))); };
+    const auto valor = [&](const char* chave) {
+        return para_std(identidade.value(QString::fromLatin1(chave)));
+    };
     const std::string titulo = valor("titulo"), estudio = valor("estudio"), site = valor("site"),
                       logo = valor("logo");
     const auto escrever = [&](ConfigCampos& campos) {
@@ -1476,9 +1514,10 @@ void ControladorMesa::set_cover_identity(const IdentidadeCapa& identity, bool re
     }
     // The studio's signature is remembered when the photographer changes it.
     const PreferenciasEstudio antes = preferencias_;
-    const ConfigCampos* atual = project_state_ ? static_cast<const ConfigCampos*>(&project_state_->config)
-                                               : draft_config_ ? static_cast<const ConfigCampos*>(&*draft_config_)
-                                                               : nullptr;
+    const ConfigCampos* atual = project_state_
+                                    ? static_cast<const ConfigCampos*>(&project_state_->config)
+                                : draft_config_ ? static_cast<const ConfigCampos*>(&*draft_config_)
+                                                : nullptr;
     if (!atual || atual->estudio != estudio) preferencias_.estudio = estudio;
     if (!atual || atual->site != site) preferencias_.site = site;
     if (!atual || atual->logo != logo) preferencias_.logo = logo;
@@ -1535,7 +1574,8 @@ bool ControladorMesa::belongs_to_project(const std::string& photo_id, bool on_pa
         if (std::find(caminhos.begin(), caminhos.end(), photo_id) != caminhos.end()) return true;
     }
     for (const PagePlan& pagina : project_state_->plan.pages)
-        if (std::find(pagina.photo_ids.begin(), pagina.photo_ids.end(), photo_id) != pagina.photo_ids.end())
+        if (std::find(pagina.photo_ids.begin(), pagina.photo_ids.end(), photo_id) !=
+            pagina.photo_ids.end())
             return true;
     return false;
 }
@@ -1559,7 +1599,8 @@ void ControladorMesa::open_cover_dialog() {
     if (classica && !campos.foto_capa_id.empty())
         selecionadas.push_back(de_std(campos.foto_capa_id));
     else
-        for (const std::string& id : project_state_->plan.cover_photo_ids) selecionadas.push_back(de_std(id));
+        for (const std::string& id : project_state_->plan.cover_photo_ids)
+            selecionadas.push_back(de_std(id));
     QStringList restantes;
     for (const QString& id : candidatas)
         if (!selecionadas.contains(id)) restantes.push_back(id);
@@ -1578,11 +1619,15 @@ void ControladorMesa::classic_photo_chosen(const QString& photo_id) {
 }
 
 void ControladorMesa::replace_cover_photo(int slot, const QString& photo_id) {
-    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de alterar a capa.");
+    if (!project_state_)
+        throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de alterar a capa.");
     std::vector<std::string> capa = project_state_->plan.cover_photo_ids;
-    if (slot < 0 || slot >= static_cast<int>(capa.size())) throw std::out_of_range("Posição de capa inválida.");
+    if (slot < 0 || slot >= static_cast<int>(capa.size()))
+        throw std::out_of_range("Posição de capa inválida.");
     const std::string id = para_std(photo_id);
-    if (!belongs_to_project(id, true)) throw Erro(CodigoErro::valor_invalido, "A fotografia escolhida não pertence a este projeto.");
+    if (!belongs_to_project(id, true))
+        throw Erro(CodigoErro::valor_invalido,
+                   "A fotografia escolhida não pertence a este projeto.");
     for (int i = 0; i < static_cast<int>(capa.size()); ++i)
         if (i != slot && capa[static_cast<std::size_t>(i)] == id)
             throw Erro(CodigoErro::valor_invalido, "Essa fotografia já está na capa.");
@@ -1596,14 +1641,18 @@ void ControladorMesa::replace_cover_photo(int slot, const QString& photo_id) {
     novo.plan.cover_photo_ids = capa;
     editar(std::move(novo), QStringLiteral("trocar foto da capa"));
     forget_previews();
-    set_status(QStringLiteral("Foto da capa substituída. A posição foi preservada."), QStringLiteral("success"));
+    set_status(QStringLiteral("Foto da capa substituída. A posição foi preservada."),
+               QStringLiteral("success"));
     sync_actions();
 }
 
 void ControladorMesa::set_classic_cover_photo(const QString& photo_id) {
-    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de alterar a capa.");
+    if (!project_state_)
+        throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de alterar a capa.");
     const std::string id = para_std(photo_id);
-    if (!belongs_to_project(id, false)) throw Erro(CodigoErro::valor_invalido, "A fotografia escolhida não pertence a este projeto.");
+    if (!belongs_to_project(id, false))
+        throw Erro(CodigoErro::valor_invalido,
+                   "A fotografia escolhida não pertence a este projeto.");
     // A crop made for another photograph means nothing for this one.
     ProjectState novo = *project_state_;
     ConfigCampos campos = novo.config;
@@ -1629,20 +1678,24 @@ void ControladorMesa::open_crop_dialog() {
     if (!preview_ready() || classic_preview_photo_id_.isEmpty() || !classic_preview_target_) {
         // Told after the preview starts, so that its own first status does not hide it.
         request_preview();
-        set_status(QStringLiteral("Prepare a prévia da Capa Clássica antes de ajustar o enquadramento."));
+        set_status(
+            QStringLiteral("Prepare a prévia da Capa Clássica antes de ajustar o enquadramento."));
         return;
     }
     // The photograph the cover really shows, chosen by hand or automatically.
     const QString foto = classic_preview_photo_id_;
     if (!QFileInfo(foto).isFile()) {
-        set_status(QStringLiteral("A fotografia exibida na prévia não está mais disponível. Atualize a prévia."),
-                   QStringLiteral("error"));
+        set_status(
+            QStringLiteral(
+                "A fotografia exibida na prévia não está mais disponível. Atualize a prévia."),
+            QStringLiteral("error"));
         return;
     }
     const ConfigCampos& campos = project_state_->config;
-    Q_EMIT dialogo_do_recorte(
-        foto, ClassicCrop{campos.capa_foco_x, campos.capa_foco_y, campos.capa_zoom, campos.capa_enquadramento},
-        *classic_preview_target_);
+    Q_EMIT dialogo_do_recorte(foto,
+                              ClassicCrop{campos.capa_foco_x, campos.capa_foco_y, campos.capa_zoom,
+                                          campos.capa_enquadramento},
+                              *classic_preview_target_);
 }
 
 void ControladorMesa::crop_applied(double focus_x, double focus_y, double zoom, const QString& mode,
@@ -1650,13 +1703,18 @@ void ControladorMesa::crop_applied(double focus_x, double focus_y, double zoom, 
     from_dialog([&] { set_classic_crop(focus_x, focus_y, zoom, mode, photo_id); });
 }
 
-void ControladorMesa::crop_unreadable(const QString& message) { set_status(message, QStringLiteral("error")); }
+void ControladorMesa::crop_unreadable(const QString& message) {
+    set_status(message, QStringLiteral("error"));
+}
 
-void ControladorMesa::set_classic_crop(double focus_x, double focus_y, double zoom, const QString& mode,
-                                      const std::optional<QString>& photo_id) {
-    if (!project_state_) throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de ajustar a capa.");
+void ControladorMesa::set_classic_crop(double focus_x, double focus_y, double zoom,
+                                       const QString& mode,
+                                       const std::optional<QString>& photo_id) {
+    if (!project_state_)
+        throw Erro(CodigoErro::valor_invalido, "Analise as fotografias antes de ajustar a capa.");
     const std::string modo = para_std(mode);
-    if (modo != MODO_MANUAL && modo != MODO_AUTOMATICO) throw Erro(CodigoErro::valor_invalido, "Enquadramento da capa inválido.");
+    if (modo != MODO_MANUAL && modo != MODO_AUTOMATICO)
+        throw Erro(CodigoErro::valor_invalido, "Enquadramento da capa inválido.");
     const std::string foto = photo_id ? para_std(*photo_id) : project_state_->config.foto_capa_id;
     if (!foto.empty() && !belongs_to_project(foto, false))
         throw Erro(CodigoErro::valor_invalido, "A fotografia exibida não pertence a este projeto.");
@@ -1671,7 +1729,8 @@ void ControladorMesa::set_classic_crop(double focus_x, double focus_y, double zo
     novo.config = ProjectConfig(campos);
     editar(std::move(novo), QStringLiteral("enquadramento da capa"));
     forget_previews();
-    set_status(QStringLiteral("Enquadramento da Capa Clássica atualizado."), QStringLiteral("success"));
+    set_status(QStringLiteral("Enquadramento da Capa Clássica atualizado."),
+               QStringLiteral("success"));
     sync_actions();
     preview_after_edit();
 }
@@ -1699,7 +1758,8 @@ bool ControladorMesa::editar_config(F&& mudanca, const QString& descricao) {
 void ControladorMesa::set_watermark_opacity(double opacity) {
     if (!std::isfinite(opacity)) return;
     const double valor = std::clamp(opacity, 0.0, 1.0);
-    if (!editar_config([&](ConfigCampos& c) { c.marca_opacidade = valor; }, QStringLiteral("Marca d’água")))
+    if (!editar_config([&](ConfigCampos& c) { c.marca_opacidade = valor; },
+                       QStringLiteral("Marca d’água")))
         return;
     // A clean photobook carries no watermark: nothing on show changes.
     if (project_state_->plan.mode != Modo::prova) {
@@ -1719,10 +1779,13 @@ void ControladorMesa::set_quality(const QString& quality) {
     const auto nivel = qualidade_de_nome(para_std(quality));
     if (!nivel) throw Erro(CodigoErro::valor_invalido, "Qualidade deve ser leve, normal ou alta.");
     // The preview is drawn at its own size whatever the quality: it stays.
-    if (!editar_config([&](ConfigCampos& c) { c.qualidade = *nivel; }, QStringLiteral("Qualidade do PDF")))
+    if (!editar_config([&](ConfigCampos& c) { c.qualidade = *nivel; },
+                       QStringLiteral("Qualidade do PDF")))
         return;
     const Qualidade& q = qualidade_de(*nivel);
-    set_status(QStringLiteral("Qualidade do PDF: %1, %2 dpi.").arg(de_std(std::string(q.nome))).arg(q.dpi));
+    set_status(QStringLiteral("Qualidade do PDF: %1, %2 dpi.")
+                   .arg(de_std(std::string(q.nome)))
+                   .arg(q.dpi));
     sync_actions();
 }
 
@@ -1732,21 +1795,25 @@ void ControladorMesa::set_bleed(double millimetres) {
     // The preview shows the trimmed page: the bleed only widens the exported one.
     if (!editar_config([&](ConfigCampos& c) { c.sangria_mm = valor; }, QStringLiteral("Sangria")))
         return;
-    set_status(valor <= 0.0 ? QStringLiteral("PDF sem sangria.")
-                            : QStringLiteral("Sangria de %1 mm em cada lado das páginas exportadas.")
-                                  .arg(QLocale().toString(valor, 'f', valor == std::floor(valor) ? 0 : 1)));
+    set_status(valor <= 0.0
+                   ? QStringLiteral("PDF sem sangria.")
+                   : QStringLiteral("Sangria de %1 mm em cada lado das páginas exportadas.")
+                         .arg(QLocale().toString(valor, 'f', valor == std::floor(valor) ? 0 : 1)));
     sync_actions();
 }
 
 void ControladorMesa::set_subfolders(bool include) {
     // The photographs of a project are those its analysis found: subfolders enter
     // with the next analysis.
-    if (!editar_config([&](ConfigCampos& c) { c.recursivo = include; }, QStringLiteral("Subpastas")))
+    if (!editar_config([&](ConfigCampos& c) { c.recursivo = include; },
+                       QStringLiteral("Subpastas")))
         return;
-    set_status(include ? QStringLiteral("As subpastas entram na próxima análise. Use “Analisar fotografias” "
-                                        "para incluí-las.")
-                       : QStringLiteral("As subpastas ficam de fora da próxima análise. Use “Analisar "
-                                        "fotografias” para aplicar."));
+    set_status(
+        include
+            ? QStringLiteral("As subpastas entram na próxima análise. Use “Analisar fotografias” "
+                             "para incluí-las.")
+            : QStringLiteral("As subpastas ficam de fora da próxima análise. Use “Analisar "
+                             "fotografias” para aplicar."));
     sync_actions();
 }
 
@@ -1756,7 +1823,8 @@ void ControladorMesa::export_contact_sheet_dialog() {
     if ((!project_state_ && !draft_config_) || is_busy() || closing_ || !interlocutor_) return;
     concluir_pendentes();
     const Config config = config_atual();
-    const auto opcoes = interlocutor_->opcoes_da_folha(de_std(saida_da_folha(config)), config.por_pagina);
+    const auto opcoes =
+        interlocutor_->opcoes_da_folha(de_std(saida_da_folha(config)), config.por_pagina);
     if (opcoes) request_contact_sheet(opcoes->destino, opcoes->por_pagina);
 }
 
@@ -1764,7 +1832,8 @@ void ControladorMesa::request_contact_sheet(const QString& path, int por_pagina)
     if ((!project_state_ && !draft_config_) || is_busy() || closing_ || path.isEmpty()) return;
     concluir_pendentes();
     const int n = std::clamp(por_pagina, 1, 48);
-    editar_config([&](ConfigCampos& c) { c.por_pagina = n; }, QStringLiteral("Fotos por página da folha de contato"));
+    editar_config([&](ConfigCampos& c) { c.por_pagina = n; },
+                  QStringLiteral("Fotos por página da folha de contato"));
     Config config = config_atual();
     config.saida = para_std(path);
     begin_operation(Trabalho::folha, QStringLiteral("Exportando a folha de contato…"));
@@ -1804,14 +1873,16 @@ void ControladorMesa::escolhas_lidas(const QVariant& result) {
     const Conferencia conferencia = conferir(escolhas->lidas.entradas, codigos);
     end_operation();
     if (conferencia.escolhidos.empty()) {
-        set_status(escolhas->lidas.da_prova
-                       ? QStringLiteral("Nenhuma favorita foi marcada nessa prova.")
-                       : QStringLiteral("Nenhum código da lista corresponde a uma foto desta sessão."),
-                   QStringLiteral("error"));
+        set_status(
+            escolhas->lidas.da_prova
+                ? QStringLiteral("Nenhuma favorita foi marcada nessa prova.")
+                : QStringLiteral("Nenhum código da lista corresponde a uma foto desta sessão."),
+            QStringLiteral("error"));
         sync_actions();
         return;
     }
-    const std::set<std::string> escolhidos(conferencia.escolhidos.begin(), conferencia.escolhidos.end());
+    const std::set<std::string> escolhidos(conferencia.escolhidos.begin(),
+                                           conferencia.escolhidos.end());
     escolhidas_.clear();
     for (const PhotoInfo& foto : fotos)
         if (escolhidos.contains(foto.label)) escolhidas_.push_back(de_std(foto.id));
@@ -1819,14 +1890,17 @@ void ControladorMesa::escolhas_lidas(const QVariant& result) {
     QStringList desconhecidos;
     for (const std::string& d : conferencia.desconhecidos) desconhecidos.push_back(de_std(d));
     const int n = static_cast<int>(conferencia.escolhidos.size());
-    set_status(QStringLiteral("Escolhas do cliente lidas: %1 de %2 fotos.").arg(n).arg(fotos.size()));
-    const bool montar = interlocutor_ && acoes_.editar_plano &&
-                        interlocutor_->montar_com_escolhidas(n, static_cast<int>(fotos.size()), desconhecidos);
+    set_status(
+        QStringLiteral("Escolhas do cliente lidas: %1 de %2 fotos.").arg(n).arg(fotos.size()));
+    const bool montar =
+        interlocutor_ && acoes_.editar_plano &&
+        interlocutor_->montar_com_escolhidas(n, static_cast<int>(fotos.size()), desconhecidos);
     // The question's own event loop may have let the window close or work start.
     if (!montar || !acoes_.editar_plano) {
         set_status(QStringLiteral("%1 %2 pelo cliente, marcadas com ★ na faixa de fotos.")
                        .arg(n)
-                       .arg(n == 1 ? QStringLiteral("foto escolhida") : QStringLiteral("fotos escolhidas")),
+                       .arg(n == 1 ? QStringLiteral("foto escolhida")
+                                   : QStringLiteral("fotos escolhidas")),
                    QStringLiteral("success"));
         sync_actions();
         return;
@@ -1860,8 +1934,9 @@ void ControladorMesa::abrir_pdf() {
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(last_export_path_)))
-        set_status(QStringLiteral("Nenhum programa abriu o PDF. Ele está em %1.").arg(last_export_path_),
-                   QStringLiteral("warning"));
+        set_status(
+            QStringLiteral("Nenhum programa abriu o PDF. Ele está em %1.").arg(last_export_path_),
+            QStringLiteral("warning"));
 }
 
 void ControladorMesa::mostrar_pdf_na_pasta() {
@@ -1873,7 +1948,8 @@ void ControladorMesa::mostrar_pdf_na_pasta() {
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(pasta)))
-        set_status(QStringLiteral("Nenhum programa abriu a pasta %1.").arg(pasta), QStringLiteral("warning"));
+        set_status(QStringLiteral("Nenhum programa abriu a pasta %1.").arg(pasta),
+                   QStringLiteral("warning"));
 }
 
 }  // namespace orvela::ui

@@ -68,7 +68,8 @@ public:
     virtual QString arquivo_de_escolhas(const QString& /*pasta_inicial*/) { return {}; }
     // The client chose `escolhidas` of the session's `fotos` (and wrote codes that
     // match none, `desconhecidos`): make the photobook of them now?
-    virtual bool montar_com_escolhidas(int /*escolhidas*/, int /*fotos*/, const QStringList& /*desconhecidos*/) {
+    virtual bool montar_com_escolhidas(int /*escolhidas*/, int /*fotos*/,
+                                       const QStringList& /*desconhecidos*/) {
         return false;
     }
     // Photographs per page and destination of a contact sheet; none: not now.
@@ -85,7 +86,7 @@ struct Acoes {
     bool escolher_pasta = true;
     bool analisar = false;
     bool mudar_modo = true;
-    bool aparencia = false;   // page background and shadow (a project exists)
+    bool aparencia = false;  // page background and shadow (a project exists)
     bool salvar = false;
     bool exportar = false;
     bool regenerar = false;
@@ -137,7 +138,16 @@ public:
         ExportWorker::Operacao exportacao;
         ContactSheetWorker::Operacao folha;
     };
-    enum class Trabalho { nenhum, analise, previa, regeneracao, exportacao, folha, ciclos, escolhas };
+    enum class Trabalho {
+        nenhum,
+        analise,
+        previa,
+        regeneracao,
+        exportacao,
+        folha,
+        ciclos,
+        escolhas
+    };
 
     explicit ControladorMesa(QObject* parent = nullptr, LugaresDaMesa lugares = {});
     ~ControladorMesa() override;
@@ -164,11 +174,15 @@ public:
     const std::vector<Falha>& analysis_failures() const { return analysis_failures_; }
     const std::optional<Config>& draft_config() const { return draft_config_; }
     const std::set<int>& page_cycle_busy() const { return page_cycle_busy_; }
-    std::vector<int> page_cycle_queue() const { return {page_cycle_queue_.begin(), page_cycle_queue_.end()}; }
+    std::vector<int> page_cycle_queue() const {
+        return {page_cycle_queue_.begin(), page_cycle_queue_.end()};
+    }
     int live_thread_count() const { return static_cast<int>(threads_.size()); }
     const std::map<std::string, double>& aspect_ratios() const { return page_cycle_aspect_ratios_; }
     const std::set<int>& page_alternatives() const { return paginas_alternativas_; }
-    const std::optional<IdentidadeCapa>& deferred_cover_identity() const { return deferred_cover_identity_; }
+    const std::optional<IdentidadeCapa>& deferred_cover_identity() const {
+        return deferred_cover_identity_;
+    }
     const std::optional<std::pair<QString, bool>>& deferred_page_appearance() const {
         return deferred_page_appearance_;
     }

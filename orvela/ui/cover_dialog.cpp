@@ -49,15 +49,16 @@ protected:
 // that size: names line up whatever the photograph's shape, and stay sharp at 200 %.
 QIcon icone_centrado(const QImage& imagem, const QSize& tamanho) {
     const QSize caixa = tamanho * 2;
-    const QImage reduzida = imagem.width() > caixa.width() || imagem.height() > caixa.height()
-                                ? imagem.scaled(caixa, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                : imagem;
+    const QImage reduzida =
+        imagem.width() > caixa.width() || imagem.height() > caixa.height()
+            ? imagem.scaled(caixa, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            : imagem;
     QPixmap tela(caixa);
     tela.fill(Qt::transparent);
     {
         QPainter pintor(&tela);
-        pintor.drawImage((caixa.width() - reduzida.width()) / 2, (caixa.height() - reduzida.height()) / 2,
-                         reduzida);
+        pintor.drawImage((caixa.width() - reduzida.width()) / 2,
+                         (caixa.height() - reduzida.height()) / 2, reduzida);
     }
     tela.setDevicePixelRatio(2.0);
     return QIcon(tela);
@@ -133,7 +134,8 @@ void ThumbnailListWidget::load_visible_thumbnails() {
         // tried again at the next load; the other rows go on.
         em_segundo_plano<QImage>(
             this,
-            [decodificador = decodificador_, caminho = linha->data(PATH_ROLE).toString()]() noexcept {
+            [decodificador = decodificador_,
+             caminho = linha->data(PATH_ROLE).toString()]() noexcept {
                 try {
                     return decodificador(caminho);
                 } catch (const std::exception&) {
@@ -184,9 +186,11 @@ CoverDialog::CoverDialog(const QStringList& selected, const QStringList& availab
 
     auto* introducao = new QLabel(
         single_selection_
-            ? QStringLiteral("Escolha a fotografia da capa. A seleção é independente dos outros estilos.")
-            : QStringLiteral("Escolha uma posição da capa e uma fotografia disponível. A substituição "
-                             "mantém a ordem dos demais espaços."),
+            ? QStringLiteral(
+                  "Escolha a fotografia da capa. A seleção é independente dos outros estilos.")
+            : QStringLiteral(
+                  "Escolha uma posição da capa e uma fotografia disponível. A substituição "
+                  "mantém a ordem dos demais espaços."),
         this);
     introducao->setWordWrap(true);
     layout->addWidget(introducao);
@@ -206,9 +210,9 @@ CoverDialog::CoverDialog(const QStringList& selected, const QStringList& availab
     selected_list = new ThumbnailListWidget(selected_, true, this, decodificador);
     selected_list->setAccessibleName(QStringLiteral("Fotografias selecionadas para a capa"));
     remaining_list = new ThumbnailListWidget(listed_, false, this, decodificador);
-    remaining_list->setAccessibleName(single_selection_
-                                          ? QStringLiteral("Fotografias disponíveis para a capa")
-                                          : QStringLiteral("Fotografias disponíveis para substituição"));
+    remaining_list->setAccessibleName(
+        single_selection_ ? QStringLiteral("Fotografias disponíveis para a capa")
+                          : QStringLiteral("Fotografias disponíveis para substituição"));
     if (single_selection_) {
         selected_list->hide();
     } else {
@@ -253,7 +257,8 @@ void CoverDialog::submit() {
     if (submitted_ || disponivel < 0 || (!single_selection_ && posicao < 0)) return;
     submitted_ = true;
     replace_button->setEnabled(false);
-    const QString id = remaining_list->item(disponivel)->data(ThumbnailListWidget::PATH_ROLE).toString();
+    const QString id =
+        remaining_list->item(disponivel)->data(ThumbnailListWidget::PATH_ROLE).toString();
     if (single_selection_)
         Q_EMIT single_photo_selected(id);
     else

@@ -43,7 +43,8 @@ ClassicCrop normalizar_recorte(ClassicCrop crop) {
     crop.focus_x = limitar(crop.focus_x, 0.0, 1.0, 0.5);
     crop.focus_y = limitar(crop.focus_y, 0.0, 1.0, 0.5);
     crop.zoom = limitar(crop.zoom, ZOOM_MINIMO, ZOOM_MAXIMO, ZOOM_MINIMO);
-    if (crop.mode != MODO_MANUAL && crop.mode != MODO_AUTOMATICO) crop.mode = std::string(MODO_AUTOMATICO);
+    if (crop.mode != MODO_MANUAL && crop.mode != MODO_AUTOMATICO)
+        crop.mode = std::string(MODO_AUTOMATICO);
     return crop;
 }
 
@@ -51,19 +52,24 @@ ClassicCrop normalizar_recorte(ClassicCrop crop) {
 
 QImage reduzir_para_pintura(const QImage& image) {
     return std::max(image.width(), image.height()) > LADO_DE_PINTURA
-               ? image.scaled(LADO_DE_PINTURA, LADO_DE_PINTURA, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+               ? image.scaled(LADO_DE_PINTURA, LADO_DE_PINTURA, Qt::KeepAspectRatio,
+                              Qt::SmoothTransformation)
                : image;
 }
 
-CropCanvas::CropCanvas(const QImage& image, const ClassicCrop& crop, std::pair<int, int> target_size,
-                       std::vector<FaceBox> faces, QWidget* parent)
+CropCanvas::CropCanvas(const QImage& image, const ClassicCrop& crop,
+                       std::pair<int, int> target_size, std::vector<FaceBox> faces, QWidget* parent)
     : CropCanvas(reduzir_para_pintura(image), {image.width(), image.height()}, crop, target_size,
                  std::move(faces), parent) {}
 
 CropCanvas::CropCanvas(QImage display, std::pair<int, int> source_size, const ClassicCrop& crop,
                        std::pair<int, int> target_size, std::vector<FaceBox> faces, QWidget* parent)
-    : QWidget(parent), display_(std::move(display)), source_size_(source_size), target_size_(target_size),
-      faces_(std::move(faces)), crop_(normalizar_recorte(crop)) {
+    : QWidget(parent),
+      display_(std::move(display)),
+      source_size_(source_size),
+      target_size_(target_size),
+      faces_(std::move(faces)),
+      crop_(normalizar_recorte(crop)) {
     if (display_.isNull() || source_size.first <= 0 || source_size.second <= 0)
         throw Erro(CodigoErro::imagem_invalida, "A fotografia da capa não pôde ser lida.");
     if (target_size.first <= 0 || target_size.second <= 0)
@@ -87,7 +93,8 @@ Retangulo CropCanvas::source_box() const {
 }
 
 QRectF CropCanvas::frame_rect() const {
-    const QRectF area = QRectF(rect()).adjusted(FRAME_INSET, FRAME_INSET, -FRAME_INSET, -FRAME_INSET);
+    const QRectF area =
+        QRectF(rect()).adjusted(FRAME_INSET, FRAME_INSET, -FRAME_INSET, -FRAME_INSET);
     if (area.width() <= 0 || area.height() <= 0) return {};
     const double razao = static_cast<double>(target_size_.first) / target_size_.second;
     double largura = area.width();
@@ -96,8 +103,8 @@ QRectF CropCanvas::frame_rect() const {
         altura = area.height();
         largura = altura * razao;
     }
-    return {area.x() + (area.width() - largura) / 2, area.y() + (area.height() - altura) / 2, largura,
-            altura};
+    return {area.x() + (area.width() - largura) / 2, area.y() + (area.height() - altura) / 2,
+            largura, altura};
 }
 
 ClassicCrop CropCanvas::effective_manual_crop() const {
@@ -107,7 +114,8 @@ ClassicCrop CropCanvas::effective_manual_crop() const {
                        std::string(MODO_MANUAL)};
 }
 
-std::pair<double, double> CropCanvas::bounded_focus(double focus_x, double focus_y, double zoom) const {
+std::pair<double, double> CropCanvas::bounded_focus(double focus_x, double focus_y,
+                                                    double zoom) const {
     const Retangulo centrada =
         crop_box(source_size_, target_size_, ClassicCrop{0.5, 0.5, zoom, std::string(MODO_MANUAL)});
     const double mx = centrada.largura() / (2.0 * source_size_.first);
@@ -145,7 +153,8 @@ void CropCanvas::drag_by(double dx, double dy) {
     const Retangulo caixa = crop_box(source_size_, target_size_, atual);
     // The photograph follows the pointer one to one.
     const double fx = atual.focus_x - dx * caixa.largura() / (moldura.width() * source_size_.first);
-    const double fy = atual.focus_y - dy * caixa.altura() / (moldura.height() * source_size_.second);
+    const double fy =
+        atual.focus_y - dy * caixa.altura() / (moldura.height() * source_size_.second);
     const auto [bx, by] = bounded_focus(fx, fy, atual.zoom);
     set_crop(ClassicCrop{bx, by, atual.zoom, std::string(MODO_MANUAL)});
 }
@@ -159,8 +168,9 @@ void CropCanvas::paintEvent(QPaintEvent*) {
     const double sx = static_cast<double>(display_.width()) / source_size_.first;
     const double sy = static_cast<double>(display_.height()) / source_size_.second;
     pintor.setRenderHint(QPainter::SmoothPixmapTransform);
-    pintor.drawImage(moldura, display_,
-                     QRectF(caixa.x0 * sx, caixa.y0 * sy, caixa.largura() * sx, caixa.altura() * sy));
+    pintor.drawImage(
+        moldura, display_,
+        QRectF(caixa.x0 * sx, caixa.y0 * sy, caixa.largura() * sx, caixa.altura() * sy));
     const bool foco = hasFocus();
     QPen caneta(QColor(foco ? QStringLiteral("#E04C6B") : QStringLiteral("#4A4B55")));
     caneta.setWidthF(foco ? 2.0 : 1.0);
@@ -290,9 +300,10 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop,
     auto* titulo = new QLabel(QStringLiteral("Ajuste a fotografia dentro da área da capa"), this);
     titulo->setObjectName(QStringLiteral("panelTitle"));
     layout->addWidget(titulo);
-    auto* ajuda = new QLabel(QStringLiteral("Arraste para reposicionar. O recorte sempre cobre toda a "
-                                            "moldura e só será salvo ao aplicar."),
-                             this);
+    auto* ajuda =
+        new QLabel(QStringLiteral("Arraste para reposicionar. O recorte sempre cobre toda a "
+                                  "moldura e só será salvo ao aplicar."),
+                   this);
     ajuda->setObjectName(QStringLiteral("mutedText"));
     ajuda->setWordWrap(true);
     layout->addWidget(ajuda);
@@ -362,8 +373,8 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop,
                                   : rostos_conhecidos(caches->rostos, caminho);
                 if (foto.canais() == Canais::RGB) {
                     // Reduced straight from the decode: no full-size copy.
-                    const QImage vista(foto.dados(), foto.largura(), foto.altura(), foto.largura() * 3,
-                                       QImage::Format_RGB888);
+                    const QImage vista(foto.dados(), foto.largura(), foto.altura(),
+                                       foto.largura() * 3, QImage::Format_RGB888);
                     lida.exibicao = reduzir_para_pintura(vista);
                     if (lida.exibicao.constBits() == vista.constBits())
                         lida.exibicao = vista.copy();
@@ -381,8 +392,8 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop,
 
 void CropDialog::show_photo(FotoLida foto) {
     if (!foto.lida) {
-        Q_EMIT read_failed(
-            QStringLiteral("A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente novamente."));
+        Q_EMIT read_failed(QStringLiteral(
+            "A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente novamente."));
         reject();
         return;
     }

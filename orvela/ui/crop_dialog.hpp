@@ -46,7 +46,8 @@ public:
     // From a copy already reduced for painting (made off the interface thread) of
     // a photograph of `source_size` pixels.
     CropCanvas(QImage display, std::pair<int, int> source_size, const ClassicCrop& crop,
-               std::pair<int, int> target_size, std::vector<FaceBox> faces = {}, QWidget* parent = nullptr);
+               std::pair<int, int> target_size, std::vector<FaceBox> faces = {},
+               QWidget* parent = nullptr);
 
     const ClassicCrop& crop() const { return crop_; }
     std::pair<int, int> source_size() const { return source_size_; }

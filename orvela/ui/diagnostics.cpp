@@ -86,10 +86,10 @@ void DiagnosticsPanel::set_plan(const BookPlan& plan, int failed_count,
         if (pagina.photo_ids.size() == 1) ++impacto;
     }
 
-    summary_label->setText(failed_count_ == 0
-                               ? QStringLiteral("A sequência está pronta para revisão.")
-                               : QStringLiteral("%1 fotografia(s) precisam de atenção.")
-                                     .arg(failed_count_));
+    summary_label->setText(
+        failed_count_ == 0
+            ? QStringLiteral("A sequência está pronta para revisão.")
+            : QStringLiteral("%1 fotografia(s) precisam de atenção.").arg(failed_count_));
     pages_value->setText(QString::number(plan.pages.size()));
     photos_value->setText(QString::number(fotos.size()));
     impact_value->setText(QString::number(impacto));
@@ -104,14 +104,16 @@ void DiagnosticsPanel::set_plan(const BookPlan& plan, int failed_count,
             todas << nome + QStringLiteral(": ") + de_utf8(failures[i].second);
         }
         if (failures.size() > LISTED_FAILURES)
-            linhas << QStringLiteral("e mais %1 fotografia(s)").arg(failures.size() - LISTED_FAILURES);
+            linhas
+                << QStringLiteral("e mais %1 fotografia(s)").arg(failures.size() - LISTED_FAILURES);
         warnings_label->setText(linhas.join(QLatin1Char('\n')));
         warnings_label->setToolTip(todas.join(QLatin1Char('\n')));
     } else {
         warnings_label->setText(
             failed_count_ == 0
                 ? QStringLiteral("Nenhum alerta no momento.")
-                : QStringLiteral("Confira os arquivos que não puderam ser lidos e tente novamente."));
+                : QStringLiteral(
+                      "Confira os arquivos que não puderam ser lidos e tente novamente."));
         warnings_label->setToolTip(QString());
     }
     Q_EMIT alerts_changed(alerts());
@@ -131,7 +133,8 @@ void DiagnosticsPanel::set_resolution_warnings(const std::vector<AvisoResolucao>
         todas << linha;
     }
     if (warnings.size() > LISTED_RESOLUTION_WARNINGS)
-        linhas << QStringLiteral("e mais %1 fotografia(s)").arg(warnings.size() - LISTED_RESOLUTION_WARNINGS);
+        linhas << QStringLiteral("e mais %1 fotografia(s)")
+                      .arg(warnings.size() - LISTED_RESOLUTION_WARNINGS);
     resolution_label->setText(linhas.join(QLatin1Char('\n')));
     resolution_label->setToolTip(todas.join(QLatin1Char('\n')));
     resolution_label->setVisible(!warnings.empty());

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "orvela/motor/resultados.hpp"
-#include "orvela/projeto/config.hpp"
 #include "orvela/plano/modelos.hpp"
+#include "orvela/projeto/config.hpp"
 
 class QLabel;
 

@@ -20,7 +20,8 @@ void EstimativaRestante::relatar(int feito, int total, long long agora_ms) {
 std::optional<long long> EstimativaRestante::restante_ms() const {
     const int feitos = feito_ - feito_inicial_;
     const long long decorrido = ultimo_ms_ - inicio_ms_;
-    if (total_ <= 0 || feito_ >= total_ || feitos < ITENS_MINIMOS || decorrido < DECORRIDO_MINIMO_MS)
+    if (total_ <= 0 || feito_ >= total_ || feitos < ITENS_MINIMOS ||
+        decorrido < DECORRIDO_MINIMO_MS)
         return std::nullopt;
     const double por_item = static_cast<double>(decorrido) / feitos;
     return static_cast<long long>(std::llround(por_item * (total_ - feito_)));

@@ -29,9 +29,12 @@ class DesenhoDaFoto : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return TAMANHO_DA_FOTO; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return TAMANHO_DA_FOTO;
+    }
 
-    void paint(QPainter* pintor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcao,
+               const QModelIndex& indice) const override {
         QStyleOptionViewItem fundo = opcao;
         initStyleOption(&fundo, indice);
         fundo.text.clear();
@@ -42,8 +45,8 @@ public:
 
         const QRect caixa = opcao.rect.adjusted(4, 4, -4, -4);
         const QSize icone = opcao.decorationSize;
-        const QRect area_icone(caixa.x() + (caixa.width() - icone.width()) / 2, caixa.y(), icone.width(),
-                               icone.height());
+        const QRect area_icone(caixa.x() + (caixa.width() - icone.width()) / 2, caixa.y(),
+                               icone.width(), icone.height());
         const QIcon imagem = indice.data(Qt::DecorationRole).value<QIcon>();
         if (!imagem.isNull()) imagem.paint(pintor, area_icone);
 
@@ -57,7 +60,8 @@ public:
         pintor->drawText(texto, Qt::AlignHCenter | Qt::AlignTop,
                          medida.elidedText(linhas.value(0), Qt::ElideMiddle, texto.width()));
         const QVariant cor = indice.data(Qt::ForegroundRole);
-        pintor->setPen(cor.isValid() ? cor.value<QBrush>().color() : opcao.palette.color(QPalette::PlaceholderText));
+        pintor->setPen(cor.isValid() ? cor.value<QBrush>().color()
+                                     : opcao.palette.color(QPalette::PlaceholderText));
         texto.translate(0, medida.height());
         pintor->drawText(texto, Qt::AlignHCenter | Qt::AlignTop,
                          medida.elidedText(linhas.value(1), Qt::ElideRight, texto.width()));
@@ -68,7 +72,8 @@ public:
 // One row of photographs, dragged one at a time: the photograph pressed on.
 class ListaDaFaixa : public ThumbnailListWidget {
 public:
-    ListaDaFaixa(const QStringList& caminhos, QWidget* parent) : ThumbnailListWidget(caminhos, false, parent) {
+    ListaDaFaixa(const QStringList& caminhos, QWidget* parent)
+        : ThumbnailListWidget(caminhos, false, parent) {
         setObjectName(QStringLiteral("photoStripList"));
         setViewMode(QListView::IconMode);
         setFlow(QListView::LeftToRight);
@@ -91,11 +96,11 @@ protected:
     QStringList mimeTypes() const override { return {FORMATO_FOTO}; }
     QMimeData* mimeData(const QList<QListWidgetItem*>& linhas) const override {
         if (linhas.isEmpty()) return nullptr;
-        QListWidgetItem* linha = currentItem() && linhas.contains(currentItem()) ? currentItem() : linhas.front();
+        QListWidgetItem* linha =
+            currentItem() && linhas.contains(currentItem()) ? currentItem() : linhas.front();
         return dados_da_foto(linha->data(PATH_ROLE).toString());
     }
 };
-
 
 QString marca(int pagina) {
     return pagina > 0 ? QStringLiteral("página %1").arg(pagina) : QStringLiteral("fora do livro");
@@ -143,9 +148,10 @@ FaixaDeFotos::FaixaDeFotos(QWidget* parent) : QFrame(parent) {
 }
 
 void FaixaDeFotos::mostrar(const std::vector<FotoDaSessao>& fotos) {
-    const bool mesmas = fotos.size() == fotos_.size() &&
-                        std::equal(fotos.begin(), fotos.end(), fotos_.begin(),
-                                   [](const FotoDaSessao& a, const FotoDaSessao& b) { return a.id == b.id; });
+    const bool mesmas =
+        fotos.size() == fotos_.size() &&
+        std::equal(fotos.begin(), fotos.end(), fotos_.begin(),
+                   [](const FotoDaSessao& a, const FotoDaSessao& b) { return a.id == b.id; });
     fotos_ = fotos;
     // Nothing to show before a session is analysed: the pages take the room.
     setVisible(mostrada_ && !fotos.empty());
@@ -167,8 +173,8 @@ void FaixaDeFotos::mostrar(const std::vector<FotoDaSessao>& fotos) {
         QListWidgetItem* linha = lista->item(i);
         const QString codigo = QFileInfo(foto.id).completeBaseName();
         // The client's chosen ones carry a star before their code.
-        linha->setText((foto.escolhida ? QStringLiteral("★ ") : QString()) + codigo + QLatin1Char('\n') +
-                       marca(foto.pagina));
+        linha->setText((foto.escolhida ? QStringLiteral("★ ") : QString()) + codigo +
+                       QLatin1Char('\n') + marca(foto.pagina));
         linha->setToolTip(QStringLiteral("%1\n%2").arg(foto.id, marca(foto.pagina)));
         linha->setData(PAGINA_ROLE, foto.pagina);
         // Out of the book: in the accent colour, the ones a new page can take.
@@ -179,8 +185,9 @@ void FaixaDeFotos::mostrar(const std::vector<FotoDaSessao>& fotos) {
         if (foto.pagina == 0) ++fora;
         if (foto.escolhida) ++escolhidas;
     }
-    QString texto = fotos.empty() ? QString()
-                                  : QStringLiteral("%1 fotos · %2 fora do livro").arg(fotos.size()).arg(fora);
+    QString texto = fotos.empty()
+                        ? QString()
+                        : QStringLiteral("%1 fotos · %2 fora do livro").arg(fotos.size()).arg(fora);
     if (escolhidas > 0) texto += QStringLiteral(" · ★ %1 do cliente").arg(escolhidas);
     resumo->setText(texto);
     filtrar();
@@ -226,7 +233,8 @@ void FaixaDeFotos::mostrar_escolha() {
     adicionar_pagina->setEnabled(edicao_disponivel_ && cabe);
     adicionar_pagina->setToolTip(
         cabe ? QStringLiteral("Nova página com as fotos escolhidas, depois da página selecionada")
-             : QStringLiteral("Escolha uma, duas ou quatro fotos fora do livro (Ctrl+clique para várias)"));
+             : QStringLiteral(
+                   "Escolha uma, duas ou quatro fotos fora do livro (Ctrl+clique para várias)"));
 }
 
 }  // namespace orvela::ui

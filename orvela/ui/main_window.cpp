@@ -7,15 +7,15 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -60,7 +60,9 @@ void repolir(QWidget* widget) {
 
 }  // namespace
 
-QString pasta_da_mesa() { return QString::fromStdString((pasta_de_dados() / "orvela" / "ui").string()); }
+QString pasta_da_mesa() {
+    return QString::fromStdString((pasta_de_dados() / "orvela" / "ui").string());
+}
 
 MainWindow::MainWindow(QWidget* parent, LugaresDaMesa lugares)
     : QMainWindow(parent),
@@ -111,7 +113,8 @@ void MainWindow::ajustar_a_tela() {
 
 bool MainWindow::restaurar_disposicao() {
     caber_na_tela(this);
-    const QSize tamanho = lembranca(QStringLiteral("janela/tamanho"), {}, arquivo_preferencias_).toSize();
+    const QSize tamanho =
+        lembranca(QStringLiteral("janela/tamanho"), {}, arquivo_preferencias_).toSize();
     if (!tamanho.isValid()) return false;
     // A screen smaller than the one it was left on: the window fits this one.
     QSize cabe = tamanho;
@@ -129,7 +132,8 @@ void MainWindow::guardar_disposicao() const {
     // The size it has when not maximised, so that leaving maximised restores it.
     const bool maximizada = isMaximized() || isFullScreen();
     const QSize tamanho = maximizada ? normalGeometry().size() : size();
-    lembrar(QStringLiteral("janela/tamanho"), tamanho.isValid() ? tamanho : size(), arquivo_preferencias_);
+    lembrar(QStringLiteral("janela/tamanho"), tamanho.isValid() ? tamanho : size(),
+            arquivo_preferencias_);
     lembrar(QStringLiteral("janela/maximizada"), isMaximized(), arquivo_preferencias_);
     lembrar(QStringLiteral("janela/divisores"), desk_splitter->saveState(), arquivo_preferencias_);
 }
@@ -264,7 +268,8 @@ void MainWindow::build_layout() {
     desk_splitter->setStretchFactor(0, 0);
     desk_splitter->setStretchFactor(1, 1);
     desk_splitter->setStretchFactor(2, 0);
-    desk_splitter->setSizes({WorkflowSidebar::WIDTH, 1366 - WorkflowSidebar::WIDTH - DiagnosticsPanel::WIDTH,
+    desk_splitter->setSizes({WorkflowSidebar::WIDTH,
+                             1366 - WorkflowSidebar::WIDTH - DiagnosticsPanel::WIDTH,
                              DiagnosticsPanel::WIDTH});
     horizontal->addWidget(desk_splitter);
     vertical->addWidget(mesa, 1);
@@ -275,17 +280,21 @@ void MainWindow::build_layout() {
 void MainWindow::wire_panels() {
     // The keyboard shortcuts are the menus' (menus.cpp).
     ControladorMesa* c = controlador;
-    connect(diagnostics, &DiagnosticsPanel::alerts_changed, this, &MainWindow::mostrar_alertas_na_aba);
+    connect(diagnostics, &DiagnosticsPanel::alerts_changed, this,
+            &MainWindow::mostrar_alertas_na_aba);
     connect(sidebar, &WorkflowSidebar::folder_requested, c, &ControladorMesa::choose_folder);
     connect(sidebar, &WorkflowSidebar::subfolders_changed, c, &ControladorMesa::set_subfolders);
-    connect(sidebar, &WorkflowSidebar::watermark_opacity_changed, c, &ControladorMesa::set_watermark_opacity);
+    connect(sidebar, &WorkflowSidebar::watermark_opacity_changed, c,
+            &ControladorMesa::set_watermark_opacity);
     connect(sidebar, &WorkflowSidebar::quality_changed, c, &ControladorMesa::set_quality);
     connect(sidebar, &WorkflowSidebar::bleed_changed, c, &ControladorMesa::set_bleed);
     connect(sidebar, &WorkflowSidebar::logo_requested, this, [this] {
-        perguntas_->escolher_logotipo([this](const QString& arquivo) { sidebar->choose_logo(arquivo); });
+        perguntas_->escolher_logotipo(
+            [this](const QString& arquivo) { sidebar->choose_logo(arquivo); });
     });
     connect(sidebar, &WorkflowSidebar::open_pdf_requested, c, &ControladorMesa::abrir_pdf);
-    connect(sidebar, &WorkflowSidebar::show_pdf_folder_requested, c, &ControladorMesa::mostrar_pdf_na_pasta);
+    connect(sidebar, &WorkflowSidebar::show_pdf_folder_requested, c,
+            &ControladorMesa::mostrar_pdf_na_pasta);
     // The menus show the mode and the style the sidebar shows.
     connect(sidebar, &WorkflowSidebar::mode_changed, this, &MainWindow::show_menu_actions);
     connect(sidebar, &WorkflowSidebar::cover_style_changed, this, &MainWindow::show_menu_actions);
@@ -294,25 +303,31 @@ void MainWindow::wire_panels() {
     connect(sidebar, &WorkflowSidebar::cover_style_changed, c, &ControladorMesa::set_cover_style);
     connect(sidebar, &WorkflowSidebar::cover_identity_changed, c,
             qOverload<const IdentidadeCapa&>(&ControladorMesa::set_cover_identity));
-    connect(sidebar, &WorkflowSidebar::page_appearance_changed, c, &ControladorMesa::set_page_appearance);
+    connect(sidebar, &WorkflowSidebar::page_appearance_changed, c,
+            &ControladorMesa::set_page_appearance);
     connect(sidebar, &WorkflowSidebar::cover_requested, c, &ControladorMesa::open_cover_dialog);
     connect(sidebar, &WorkflowSidebar::crop_requested, c, &ControladorMesa::open_crop_dialog);
-    connect(sidebar, &WorkflowSidebar::cancel_requested, c, &ControladorMesa::cancel_active_operation);
-    connect(preview_grid, &PreviewGrid::regenerate_requested, c, &ControladorMesa::request_regeneration);
+    connect(sidebar, &WorkflowSidebar::cancel_requested, c,
+            &ControladorMesa::cancel_active_operation);
+    connect(preview_grid, &PreviewGrid::regenerate_requested, c,
+            &ControladorMesa::request_regeneration);
     connect(preview_grid, &PreviewGrid::undo_requested, c, &ControladorMesa::desfazer);
-    connect(preview_grid, &PreviewGrid::remocao_da_foto_pedida, c, [c](const QString& foto, bool confirmar) {
-        if (confirmar)
-            c->pedir_remocao_da_foto(foto);
-        else
-            c->remover_foto(foto);
-    });
-    connect(preview_grid, &PreviewGrid::exclusao_da_pagina_pedida, c, [c](int pagina, bool confirmar) {
-        if (confirmar)
-            c->pedir_exclusao_da_pagina(pagina);
-        else
-            c->excluir_pagina(pagina);
-    });
-    connect(preview_grid, &PreviewGrid::destino_da_pagina_pedido, c, &ControladorMesa::pedir_destino_da_pagina);
+    connect(preview_grid, &PreviewGrid::remocao_da_foto_pedida, c,
+            [c](const QString& foto, bool confirmar) {
+                if (confirmar)
+                    c->pedir_remocao_da_foto(foto);
+                else
+                    c->remover_foto(foto);
+            });
+    connect(preview_grid, &PreviewGrid::exclusao_da_pagina_pedida, c,
+            [c](int pagina, bool confirmar) {
+                if (confirmar)
+                    c->pedir_exclusao_da_pagina(pagina);
+                else
+                    c->excluir_pagina(pagina);
+            });
+    connect(preview_grid, &PreviewGrid::destino_da_pagina_pedido, c,
+            &ControladorMesa::pedir_destino_da_pagina);
     connect(preview_grid, &PreviewGrid::mover_pagina_pedido, c, &ControladorMesa::mover_pagina);
     connect(preview_grid, &PreviewGrid::substituicao_pedida, c, &ControladorMesa::substituir_foto);
     connect(preview_grid, &PreviewGrid::troca_pedida, c, &ControladorMesa::trocar_fotos);
@@ -325,7 +340,8 @@ void MainWindow::wire_panels() {
         c->adicionar_pagina(fotos, depois_de);
     });
     connect(preview_grid, &PreviewGrid::retry_requested, c, &ControladorMesa::request_preview);
-    connect(preview_grid, &PreviewGrid::page_layout_requested, c, &ControladorMesa::request_page_cycle);
+    connect(preview_grid, &PreviewGrid::page_layout_requested, c,
+            &ControladorMesa::request_page_cycle);
     connect(open_project_button, &QPushButton::clicked, c, &ControladorMesa::open_project_dialog);
     connect(save_button, &QPushButton::clicked, c, &ControladorMesa::save_project_dialog);
     connect(export_button, &QPushButton::clicked, c, &ControladorMesa::export_dialog);
@@ -337,11 +353,12 @@ void MainWindow::wire_controller() {
     ControladorMesa* c = controlador;
     connect(c, &ControladorMesa::status_changed, this, &MainWindow::show_status);
     connect(c, &ControladorMesa::acoes_changed, this, &MainWindow::show_actions);
-    connect(c, &ControladorMesa::ocupacao_changed, this, [this](bool ocupado, const QString& rotulo) {
-        if (ocupado) sidebar->progress_bar->setValue(0);
-        sidebar->set_busy(ocupado, rotulo);
-        show_menu_actions();
-    });
+    connect(c, &ControladorMesa::ocupacao_changed, this,
+            [this](bool ocupado, const QString& rotulo) {
+                if (ocupado) sidebar->progress_bar->setValue(0);
+                sidebar->set_busy(ocupado, rotulo);
+                show_menu_actions();
+            });
     connect(c, &ControladorMesa::ultimo_pdf_changed, sidebar, &WorkflowSidebar::set_last_pdf);
     connect(c, &ControladorMesa::progresso, this, [this](int percent, const QString& mensagem) {
         sidebar->progress_bar->setValue(percent);
@@ -354,10 +371,11 @@ void MainWindow::wire_controller() {
         show_title();
     });
     connect(c, &ControladorMesa::modificado_changed, this, [this] { show_title(); });
-    connect(c, &ControladorMesa::pasta_mostrada, this, [this](const QString& pasta, bool carregado) {
-        sidebar->set_folder(pasta);
-        sidebar->set_project_loaded(carregado);
-    });
+    connect(c, &ControladorMesa::pasta_mostrada, this,
+            [this](const QString& pasta, bool carregado) {
+                sidebar->set_folder(pasta);
+                sidebar->set_project_loaded(carregado);
+            });
     connect(c, &ControladorMesa::configuracao_mostrada, this, [this](const ConfigCampos& campos) {
         const auto texto = [](auto valor) {
             const std::string_view t = nome(valor);
@@ -366,17 +384,21 @@ void MainWindow::wire_controller() {
         sidebar->set_mode(texto(campos.modo));
         sidebar->set_cover_style(texto(campos.estilo_capa));
         sidebar->set_cover_identity(campos);
-        sidebar->set_page_appearance(QString::fromStdString(campos.fundo_paginas), campos.sombra_fotos);
+        sidebar->set_page_appearance(QString::fromStdString(campos.fundo_paginas),
+                                     campos.sombra_fotos);
         sidebar->set_output_settings(campos);
         show_menu_actions();
     });
     connect(c, &ControladorMesa::grade_vazia, preview_grid, &PreviewGrid::show_empty);
-    connect(c, &ControladorMesa::grade_vazia, faixa, [this] { faixa->mostrar(controlador->fotos_da_sessao()); });
-    connect(c, &ControladorMesa::escolhidas_changed, faixa, [this] { faixa->mostrar(controlador->fotos_da_sessao()); });
+    connect(c, &ControladorMesa::grade_vazia, faixa,
+            [this] { faixa->mostrar(controlador->fotos_da_sessao()); });
+    connect(c, &ControladorMesa::escolhidas_changed, faixa,
+            [this] { faixa->mostrar(controlador->fotos_da_sessao()); });
     connect(c, &ControladorMesa::grade_carregando, preview_grid,
             [this](const QString& rotulo) { preview_grid->show_loading(rotulo); });
     connect(c, &ControladorMesa::cartoes_changed, preview_grid, [this](EstadoDosCartoes estado) {
-        preview_grid->set_esmaecida(estado != EstadoDosCartoes::atuais, estado == EstadoDosCartoes::atualizando);
+        preview_grid->set_esmaecida(estado != EstadoDosCartoes::atuais,
+                                    estado == EstadoDosCartoes::atualizando);
     });
     connect(c, &ControladorMesa::previas_prontas, preview_grid,
             [this](const BookPlan& plano, const PreviewResult& previas) {
@@ -384,7 +406,8 @@ void MainWindow::wire_controller() {
                 preview_grid->set_previews(plano, previas);
                 faixa->mostrar(controlador->fotos_da_sessao());
             });
-    connect(c, &ControladorMesa::paginas_alternativas_changed, preview_grid, &PreviewGrid::set_page_alternatives);
+    connect(c, &ControladorMesa::paginas_alternativas_changed, preview_grid,
+            &PreviewGrid::set_page_alternatives);
     connect(c, &ControladorMesa::pagina_ocupada, preview_grid, &PreviewGrid::set_page_busy);
     connect(c, &ControladorMesa::pagina_substituida, preview_grid,
             [this](const BookPlan& plano, int numero, const Miniatura& miniatura) {
@@ -393,8 +416,10 @@ void MainWindow::wire_controller() {
             });
     connect(c, &ControladorMesa::paginas_invalidas, preview_grid, &PreviewGrid::clear_image_cache);
     connect(c, &ControladorMesa::diagnostico, diagnostics, &DiagnosticsPanel::set_plan);
-    connect(c, &ControladorMesa::avisos_de_resolucao, diagnostics, &DiagnosticsPanel::set_resolution_warnings);
-    connect(c, &ControladorMesa::avisos_de_resolucao, preview_grid, &PreviewGrid::set_low_resolution);
+    connect(c, &ControladorMesa::avisos_de_resolucao, diagnostics,
+            &DiagnosticsPanel::set_resolution_warnings);
+    connect(c, &ControladorMesa::avisos_de_resolucao, preview_grid,
+            &PreviewGrid::set_low_resolution);
     connect(c, &ControladorMesa::diagnostico_aguardando, diagnostics, [this] {
         diagnostics->summary_label->setText(QStringLiteral("Aguardando análise das fotografias."));
     });
@@ -454,9 +479,9 @@ void MainWindow::show_actions(const Acoes& a) {
 
 void MainWindow::show_title() {
     // "[*]" shows the unsaved mark while the window is modified.
-    setWindowTitle(controlador->project_state()
-                       ? controlador->nome_do_projeto() + QStringLiteral("[*] · ") + titulo_da_mesa()
-                       : titulo_da_mesa());
+    setWindowTitle(controlador->project_state() ? controlador->nome_do_projeto() +
+                                                      QStringLiteral("[*] · ") + titulo_da_mesa()
+                                                : titulo_da_mesa());
     setWindowModified(controlador->modificado());
 }
 
@@ -465,15 +490,18 @@ void MainWindow::show_title() {
 CoverDialog* MainWindow::cover_dialog() const { return cover_dialog_.data(); }
 CropDialog* MainWindow::crop_dialog() const { return crop_dialog_.data(); }
 
-void MainWindow::open_cover_dialog(const QStringList& selected, const QStringList& available, bool classic) {
+void MainWindow::open_cover_dialog(const QStringList& selected, const QStringList& available,
+                                   bool classic) {
     if (cover_dialog_) {
         cover_dialog_->raise();
         return;
     }
     auto* dialogo = new CoverDialog(selected, available, this, classic, controlador->caches());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialogo, &CoverDialog::replacement_requested, controlador, &ControladorMesa::cover_replaced);
-    connect(dialogo, &CoverDialog::single_photo_selected, controlador, &ControladorMesa::classic_photo_chosen);
+    connect(dialogo, &CoverDialog::replacement_requested, controlador,
+            &ControladorMesa::cover_replaced);
+    connect(dialogo, &CoverDialog::single_photo_selected, controlador,
+            &ControladorMesa::classic_photo_chosen);
     connect(dialogo, &QDialog::finished, this, [this, dialogo] {
         if (cover_dialog_ == dialogo) cover_dialog_.clear();
     });
@@ -482,7 +510,8 @@ void MainWindow::open_cover_dialog(const QStringList& selected, const QStringLis
     dialogo->open();
 }
 
-void MainWindow::open_crop_dialog(const QString& photo, const ClassicCrop& crop, const AlvoCapa& target) {
+void MainWindow::open_crop_dialog(const QString& photo, const ClassicCrop& crop,
+                                  const AlvoCapa& target) {
     if (crop_dialog_) {
         crop_dialog_->raise();
         return;
@@ -491,10 +520,11 @@ void MainWindow::open_crop_dialog(const QString& photo, const ClassicCrop& crop,
     // shows that it is opening meanwhile, and closes itself if it cannot.
     auto* dialogo = new CropDialog(photo, crop, target, this, controlador->caches());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialogo, &CropDialog::applied, this, [this, dialogo](double fx, double fy, double zoom) {
-        controlador->crop_applied(fx, fy, zoom, QString::fromStdString(dialogo->value().mode),
-                                  dialogo->photo_path());
-    });
+    connect(
+        dialogo, &CropDialog::applied, this, [this, dialogo](double fx, double fy, double zoom) {
+            controlador->crop_applied(fx, fy, zoom, QString::fromStdString(dialogo->value().mode),
+                                      dialogo->photo_path());
+        });
     connect(dialogo, &CropDialog::read_failed, controlador, &ControladorMesa::crop_unreadable);
     connect(dialogo, &QDialog::finished, this, [this, dialogo] {
         if (crop_dialog_ == dialogo) crop_dialog_.clear();

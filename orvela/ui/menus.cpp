@@ -52,7 +52,8 @@ QList<ComandoDoMenu> comandos_dos_menus(const QList<QMenu*>& menus) {
             if (a->isSeparator() || a->text().isEmpty()) continue;
             if (QMenu* sub = a->menu()) {
                 for (const ComandoDoMenu& c : comandos_dos_menus({sub}))
-                    comandos.push_back({sem_mnemonico(menu->title()) + QStringLiteral(" › ") + c.menu, c.acao});
+                    comandos.push_back(
+                        {sem_mnemonico(menu->title()) + QStringLiteral(" › ") + c.menu, c.acao});
                 continue;
             }
             comandos.push_back({sem_mnemonico(menu->title()), a});
@@ -75,14 +76,17 @@ void MainWindow::build_menus() {
     m.esquecer_recentes = new QAction(QStringLiteral("Limpar lista"), this);
     m.arquivo->addSeparator();
     m.salvar = acao(m.arquivo, QStringLiteral("Salvar projeto"), {teclas("Ctrl+S")});
-    m.salvar_como = acao(m.arquivo, QStringLiteral("Salvar projeto como…"), {teclas("Ctrl+Shift+S")});
+    m.salvar_como =
+        acao(m.arquivo, QStringLiteral("Salvar projeto como…"), {teclas("Ctrl+Shift+S")});
     m.arquivo->addSeparator();
     m.exportar_pdf = acao(m.arquivo, QStringLiteral("Exportar PDF…"), {teclas("Ctrl+E")});
-    m.exportar_folha = acao(m.arquivo, QStringLiteral("Exportar folha de contato…"), {teclas("Ctrl+Shift+E")});
+    m.exportar_folha =
+        acao(m.arquivo, QStringLiteral("Exportar folha de contato…"), {teclas("Ctrl+Shift+E")});
     m.abrir_pdf = acao(m.arquivo, QStringLiteral("Abrir PDF exportado"));
     m.mostrar_pdf = acao(m.arquivo, QStringLiteral("Mostrar PDF exportado na pasta"));
     m.arquivo->addSeparator();
-    m.importar_escolhas = acao(m.arquivo, QStringLiteral("Importar escolhas do cliente…"), {teclas("Ctrl+I")});
+    m.importar_escolhas =
+        acao(m.arquivo, QStringLiteral("Importar escolhas do cliente…"), {teclas("Ctrl+I")});
     m.importar_escolhas->setObjectName(QStringLiteral("importChoiceAction"));
     m.arquivo->addSeparator();
     m.sair = acao(m.arquivo, QStringLiteral("Sair"), {teclas("Ctrl+Q")});
@@ -91,7 +95,8 @@ void MainWindow::build_menus() {
     // Named by the edit they undo or redo ("Desfazer: remover IMG_0042").
     m.desfazer = acao(m.editar, QStringLiteral("Desfazer"), {teclas("Ctrl+Z")});
     m.desfazer->setObjectName(QStringLiteral("undoAction"));
-    m.refazer = acao(m.editar, QStringLiteral("Refazer"), {teclas("Ctrl+Shift+Z"), teclas("Ctrl+Y")});
+    m.refazer =
+        acao(m.editar, QStringLiteral("Refazer"), {teclas("Ctrl+Shift+Z"), teclas("Ctrl+Y")});
     m.refazer->setObjectName(QStringLiteral("redoAction"));
     desfazer_acao = m.desfazer;
     refazer_acao = m.refazer;
@@ -112,7 +117,8 @@ void MainWindow::build_menus() {
     m.prova->setChecked(true);
 
     m.exibir = barra->addMenu(QStringLiteral("E&xibir"));
-    m.aumentar_zoom = acao(m.exibir, QStringLiteral("Aumentar zoom"), {teclas("Ctrl++"), teclas("Ctrl+=")});
+    m.aumentar_zoom =
+        acao(m.exibir, QStringLiteral("Aumentar zoom"), {teclas("Ctrl++"), teclas("Ctrl+=")});
     m.diminuir_zoom = acao(m.exibir, QStringLiteral("Diminuir zoom"), {teclas("Ctrl+-")});
     m.zoom_normal = acao(m.exibir, QStringLiteral("Tamanho normal"), {teclas("Ctrl+0")});
     m.exibir->addSeparator();
@@ -136,8 +142,10 @@ void MainWindow::build_menus() {
         m.estilos->addAction(a);
     }
     m.estilo_classica->setChecked(true);
-    m.trocar_fotos = acao(m.capa, QStringLiteral("Trocar fotos da capa…"), {teclas("Ctrl+Shift+C")});
-    m.ajustar_enquadramento = acao(m.capa, QStringLiteral("Ajustar enquadramento…"), {teclas("Ctrl+Shift+J")});
+    m.trocar_fotos =
+        acao(m.capa, QStringLiteral("Trocar fotos da capa…"), {teclas("Ctrl+Shift+C")});
+    m.ajustar_enquadramento =
+        acao(m.capa, QStringLiteral("Ajustar enquadramento…"), {teclas("Ctrl+Shift+J")});
     m.capa->addSeparator();
     m.escolher_logo = acao(m.capa, QStringLiteral("Escolher logotipo…"));
     m.remover_logo = acao(m.capa, QStringLiteral("Remover logotipo"));
@@ -158,7 +166,8 @@ void MainWindow::wire_menus() {
     connect(m.salvar, &QAction::triggered, c, &ControladorMesa::save_project_dialog);
     connect(m.salvar_como, &QAction::triggered, c, &ControladorMesa::salvar_como);
     connect(m.exportar_pdf, &QAction::triggered, c, &ControladorMesa::export_dialog);
-    connect(m.exportar_folha, &QAction::triggered, c, &ControladorMesa::export_contact_sheet_dialog);
+    connect(m.exportar_folha, &QAction::triggered, c,
+            &ControladorMesa::export_contact_sheet_dialog);
     connect(m.importar_escolhas, &QAction::triggered, c, &ControladorMesa::importar_escolhas);
     connect(m.abrir_pdf, &QAction::triggered, c, &ControladorMesa::abrir_pdf);
     connect(m.mostrar_pdf, &QAction::triggered, c, &ControladorMesa::mostrar_pdf_na_pasta);
@@ -172,22 +181,27 @@ void MainWindow::wire_menus() {
     connect(m.cancelar, &QAction::triggered, c, &ControladorMesa::cancel_active_operation);
     // The sidebar shows the mode and the style: the menus choose through it.
     connect(m.prova, &QAction::triggered, this, [this] {
-        if (sidebar->mode() != QStringLiteral("prova")) sidebar->set_mode(QStringLiteral("prova"), true);
+        if (sidebar->mode() != QStringLiteral("prova"))
+            sidebar->set_mode(QStringLiteral("prova"), true);
     });
     connect(m.fotolivro, &QAction::triggered, this, [this] {
-        if (sidebar->mode() != QStringLiteral("fotolivro")) sidebar->set_mode(QStringLiteral("fotolivro"), true);
+        if (sidebar->mode() != QStringLiteral("fotolivro"))
+            sidebar->set_mode(QStringLiteral("fotolivro"), true);
     });
     connect(m.estilos, &QActionGroup::triggered, this, [this](QAction* a) {
         const QString estilo = a->data().toString();
         if (sidebar->cover_style_value() != estilo) sidebar->set_cover_style(estilo, true);
     });
 
-    connect(m.aumentar_zoom, &QAction::triggered, this, [this] { preview_grid->set_zoom(preview_grid->zoom() + 10); });
-    connect(m.diminuir_zoom, &QAction::triggered, this, [this] { preview_grid->set_zoom(preview_grid->zoom() - 10); });
+    connect(m.aumentar_zoom, &QAction::triggered, this,
+            [this] { preview_grid->set_zoom(preview_grid->zoom() + 10); });
+    connect(m.diminuir_zoom, &QAction::triggered, this,
+            [this] { preview_grid->set_zoom(preview_grid->zoom() - 10); });
     connect(m.zoom_normal, &QAction::triggered, this, [this] { preview_grid->set_zoom(100); });
     connect(m.fotos_da_sessao, &QAction::toggled, faixa, &FaixaDeFotos::set_mostrada);
     connect(m.tela_cheia, &QAction::toggled, this, [this](bool cheia) {
-        setWindowState(cheia ? windowState() | Qt::WindowFullScreen : windowState() & ~Qt::WindowFullScreen);
+        setWindowState(cheia ? windowState() | Qt::WindowFullScreen
+                             : windowState() & ~Qt::WindowFullScreen);
     });
 
     connect(m.trocar_fotos, &QAction::triggered, c, &ControladorMesa::open_cover_dialog);
@@ -199,9 +213,11 @@ void MainWindow::wire_menus() {
     connect(m.sobre, &QAction::triggered, this, &MainWindow::show_about);
 
     // Queued: the entry that changed the list may be the one still being triggered.
-    connect(c, &ControladorMesa::recentes_changed, this, &MainWindow::show_recent, Qt::QueuedConnection);
+    connect(c, &ControladorMesa::recentes_changed, this, &MainWindow::show_recent,
+            Qt::QueuedConnection);
     // Entries whose folder or file went away since are left out when the menu opens.
-    connect(m.recentes, &QMenu::aboutToShow, this, [this] { show_recent(controlador->recentes()); });
+    connect(m.recentes, &QMenu::aboutToShow, this,
+            [this] { show_recent(controlador->recentes()); });
 }
 
 void MainWindow::show_recent(const Recentes& recentes) {
@@ -216,12 +232,14 @@ void MainWindow::show_recent(const Recentes& recentes) {
             if (pastas ? !info.isDir() : !info.isFile()) continue;
             if (primeira) menu->addSection(titulo);
             primeira = false;
-            QString nome = pastas ? info.fileName() : info.fileName().remove(QStringLiteral(".tessela.json"));
+            QString nome =
+                pastas ? info.fileName() : info.fileName().remove(QStringLiteral(".tessela.json"));
             if (nome.isEmpty()) nome = caminho;
             ++numero;
             // The first nine open from the keyboard: Alt+A, R, then the number.
-            const QString rotulo = numero <= 9 ? QStringLiteral("&%1  %2").arg(numero).arg(nome.replace('&', "&&"))
-                                               : nome.replace('&', "&&");
+            const QString rotulo =
+                numero <= 9 ? QStringLiteral("&%1  %2").arg(numero).arg(nome.replace('&', "&&"))
+                            : nome.replace('&', "&&");
             QAction* a = menu->addAction(rotulo);
             a->setToolTip(caminho);
             a->setData(caminho);
@@ -301,13 +319,16 @@ void MainWindow::show_shortcuts() {
     for (const ComandoDoMenu& c : comandos_dos_menus(barra)) {
         if (c.acao->shortcuts().isEmpty()) continue;
         QStringList teclas;
-        for (const QKeySequence& k : c.acao->shortcuts()) teclas << k.toString(QKeySequence::NativeText);
-        auto* item = new QTreeWidgetItem(lista, {c.menu + QStringLiteral(" › ") + sem_mnemonico(c.acao->text()),
-                                                 teclas.join(QStringLiteral("  ou  "))});
+        for (const QKeySequence& k : c.acao->shortcuts())
+            teclas << k.toString(QKeySequence::NativeText);
+        auto* item = new QTreeWidgetItem(
+            lista, {c.menu + QStringLiteral(" › ") + sem_mnemonico(c.acao->text()),
+                    teclas.join(QStringLiteral("  ou  "))});
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<QObject*>(c.acao)));
     }
     // Shortcuts that are not menu commands.
-    new QTreeWidgetItem(lista, {QStringLiteral("Prévia › Zoom com a roda do mouse"), QStringLiteral("Ctrl+roda")});
+    new QTreeWidgetItem(
+        lista, {QStringLiteral("Prévia › Zoom com a roda do mouse"), QStringLiteral("Ctrl+roda")});
     layout->addWidget(lista);
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, dialogo);
     connect(botoes, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
@@ -327,11 +348,14 @@ void MainWindow::show_about() {
     caixa->setAttribute(Qt::WA_DeleteOnClose);
     caixa->setWindowTitle(QStringLiteral("Sobre o ") + nome_do_produto());
     caixa->setIconPixmap(windowIcon().pixmap(64, 64));
-    caixa->setText(QStringLiteral("<b>%1</b><br>Versão %2").arg(nome_do_produto(), QStringLiteral(ORVELA_VERSAO)));
-    caixa->setInformativeText(QStringLiteral(
-        "Transforma a pasta de uma sessão de fotos em um PDF editorial para o cliente: provas com marca "
-        "d’água e códigos, ou o fotolivro limpo. Tudo é medido e montado neste computador; as fotografias "
-        "nunca são alteradas nem copiadas."));
+    caixa->setText(QStringLiteral("<b>%1</b><br>Versão %2")
+                       .arg(nome_do_produto(), QStringLiteral(ORVELA_VERSAO)));
+    caixa->setInformativeText(
+        QStringLiteral("Transforma a pasta de uma sessão de fotos em um PDF editorial para o "
+                       "cliente: provas com marca "
+                       "d’água e códigos, ou o fotolivro limpo. Tudo é medido e montado neste "
+                       "computador; as fotografias "
+                       "nunca são alteradas nem copiadas."));
     caixa->setStandardButtons(QMessageBox::Close);
     about_dialog_ = caixa;
     caixa->open();

@@ -30,16 +30,19 @@ QString filtro_de_projeto() {
 
 QString PerguntasDaJanela::pasta_lembrada(const char* dialogo, const QString& padrao) const {
     const QString pasta =
-        lembranca(QStringLiteral("dialogos/") + QString::fromLatin1(dialogo), {}, preferencias_).toString();
+        lembranca(QStringLiteral("dialogos/") + QString::fromLatin1(dialogo), {}, preferencias_)
+            .toString();
     return !pasta.isEmpty() && QFileInfo(pasta).isDir() ? pasta : padrao;
 }
 
-void PerguntasDaJanela::lembrar_pasta(const char* dialogo, const QString& escolhido, bool e_pasta) const {
+void PerguntasDaJanela::lembrar_pasta(const char* dialogo, const QString& escolhido,
+                                      bool e_pasta) const {
     if (escolhido.isEmpty()) return;
     // A session folder is remembered by the folder that holds it, where its
     // siblings (the next sessions) are.
     const QFileInfo info(escolhido);
-    const QString pasta = e_pasta ? QFileInfo(info.absoluteFilePath()).absolutePath() : info.absolutePath();
+    const QString pasta =
+        e_pasta ? QFileInfo(info.absoluteFilePath()).absolutePath() : info.absolutePath();
     lembrar(QStringLiteral("dialogos/") + QString::fromLatin1(dialogo), pasta, preferencias_);
 }
 
@@ -51,17 +54,18 @@ QString PerguntasDaJanela::escolher_pasta() {
 }
 
 QString PerguntasDaJanela::escolher_projeto(const QString& pasta_inicial) {
-    const QString inicio = pasta_inicial.isEmpty() ? pasta_lembrada("projetos", pasta_lembrada("sessoes"))
-                                                   : pasta_inicial;
-    const QString escolhido =
-        QFileDialog::getOpenFileName(janela_, QStringLiteral("Abrir projeto"), inicio, filtro_de_projeto());
+    const QString inicio = pasta_inicial.isEmpty()
+                               ? pasta_lembrada("projetos", pasta_lembrada("sessoes"))
+                               : pasta_inicial;
+    const QString escolhido = QFileDialog::getOpenFileName(janela_, QStringLiteral("Abrir projeto"),
+                                                           inicio, filtro_de_projeto());
     lembrar_pasta("projetos", escolhido, false);
     return escolhido;
 }
 
 QString PerguntasDaJanela::destino_do_projeto(const QString& sugestao) {
-    const QString escolhido =
-        QFileDialog::getSaveFileName(janela_, QStringLiteral("Salvar projeto"), sugestao, filtro_de_projeto());
+    const QString escolhido = QFileDialog::getSaveFileName(
+        janela_, QStringLiteral("Salvar projeto"), sugestao, filtro_de_projeto());
     lembrar_pasta("projetos", escolhido, false);
     return escolhido;
 }
@@ -75,8 +79,9 @@ QString PerguntasDaJanela::destino_do_pdf(const QString& sugestao) {
 void PerguntasDaJanela::escolher_logotipo(std::function<void(const QString&)> escolhido) {
     // Window-modal and not blocking: the desk asks nothing back, and a window that
     // closes meanwhile takes the dialog with it instead of ending under its loop.
-    auto* dialogo = new QFileDialog(janela_, QStringLiteral("Escolher logotipo"), pasta_lembrada("logotipos"),
-                                    QStringLiteral("Imagens (*.png *.jpg *.jpeg *.webp)"));
+    auto* dialogo =
+        new QFileDialog(janela_, QStringLiteral("Escolher logotipo"), pasta_lembrada("logotipos"),
+                        QStringLiteral("Imagens (*.png *.jpg *.jpeg *.webp)"));
     dialogo->setObjectName(QStringLiteral("logoDialog"));
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->setFileMode(QFileDialog::ExistingFile);
@@ -91,31 +96,38 @@ void PerguntasDaJanela::escolher_logotipo(std::function<void(const QString&)> es
 
 QString PerguntasDaJanela::arquivo_de_escolhas(const QString& pasta_inicial) {
     const QString escolhido = QFileDialog::getOpenFileName(
-        janela_, QStringLiteral("Importar escolhas do cliente"), pasta_lembrada("escolhas", pasta_inicial),
+        janela_, QStringLiteral("Importar escolhas do cliente"),
+        pasta_lembrada("escolhas", pasta_inicial),
         QStringLiteral("Prova devolvida ou lista de códigos (*.pdf *.txt);;Todos os arquivos (*)"));
     lembrar_pasta("escolhas", escolhido, false);
     return escolhido;
 }
 
-bool PerguntasDaJanela::montar_com_escolhidas(int escolhidas, int fotos, const QStringList& desconhecidos) {
+bool PerguntasDaJanela::montar_com_escolhidas(int escolhidas, int fotos,
+                                              const QStringList& desconhecidos) {
     QMessageBox caixa(janela_);
     caixa.setObjectName(QStringLiteral("choicePrompt"));
     caixa.setIcon(QMessageBox::Question);
     caixa.setWindowTitle(QStringLiteral("Escolhas do cliente"));
-    caixa.setText(escolhidas == 1 ? QStringLiteral("O cliente escolheu 1 foto de %1.").arg(fotos)
-                                  : QStringLiteral("O cliente escolheu %1 fotos de %2.").arg(escolhidas).arg(fotos));
-    QString detalhe = QStringLiteral("Montar agora o fotolivro só com elas? As outras continuam na pasta e na "
-                                     "faixa de fotos; Ctrl+Z desfaz.");
+    caixa.setText(
+        escolhidas == 1
+            ? QStringLiteral("O cliente escolheu 1 foto de %1.").arg(fotos)
+            : QStringLiteral("O cliente escolheu %1 fotos de %2.").arg(escolhidas).arg(fotos));
+    QString detalhe = QStringLiteral(
+        "Montar agora o fotolivro só com elas? As outras continuam na pasta e na "
+        "faixa de fotos; Ctrl+Z desfaz.");
     if (!desconhecidos.isEmpty()) {
         const QStringList nomeados = desconhecidos.mid(0, 12);
-        detalhe += QStringLiteral("\n\nSem foto correspondente: %1%2.")
-                       .arg(nomeados.join(QStringLiteral(", ")),
-                            desconhecidos.size() > nomeados.size()
-                                ? QStringLiteral(" e mais %1").arg(desconhecidos.size() - nomeados.size())
-                                : QString());
+        detalhe +=
+            QStringLiteral("\n\nSem foto correspondente: %1%2.")
+                .arg(nomeados.join(QStringLiteral(", ")),
+                     desconhecidos.size() > nomeados.size()
+                         ? QStringLiteral(" e mais %1").arg(desconhecidos.size() - nomeados.size())
+                         : QString());
     }
     caixa.setInformativeText(detalhe);
-    QPushButton* montar = caixa.addButton(QStringLiteral("Montar fotolivro"), QMessageBox::AcceptRole);
+    QPushButton* montar =
+        caixa.addButton(QStringLiteral("Montar fotolivro"), QMessageBox::AcceptRole);
     QPushButton* so_marcar = caixa.addButton(QStringLiteral("Só marcar"), QMessageBox::RejectRole);
     caixa.setDefaultButton(montar);
     caixa.setEscapeButton(so_marcar);
@@ -123,14 +135,16 @@ bool PerguntasDaJanela::montar_com_escolhidas(int escolhidas, int fotos, const Q
     return caixa.clickedButton() == montar;
 }
 
-std::optional<OpcoesDaFolha> PerguntasDaJanela::opcoes_da_folha(const QString& sugestao, int por_pagina) {
+std::optional<OpcoesDaFolha> PerguntasDaJanela::opcoes_da_folha(const QString& sugestao,
+                                                                int por_pagina) {
     QDialog dialogo(janela_);
     dialogo.setObjectName(QStringLiteral("contactSheetDialog"));
     dialogo.setWindowTitle(QStringLiteral("Exportar folha de contato"));
     auto* layout = new QVBoxLayout(&dialogo);
     auto* explicacao = new QLabel(
-        QStringLiteral("Todas as fotografias da pasta, na ordem dos arquivos, em grade. Nas provas, "
-                       "cada foto leva a marca d’água e o código."),
+        QStringLiteral(
+            "Todas as fotografias da pasta, na ordem dos arquivos, em grade. Nas provas, "
+            "cada foto leva a marca d’água e o código."),
         &dialogo);
     explicacao->setObjectName(QStringLiteral("mutedText"));
     explicacao->setWordWrap(true);
@@ -153,7 +167,8 @@ std::optional<OpcoesDaFolha> PerguntasDaJanela::opcoes_da_folha(const QString& s
     formulario->addRow(QStringLiteral("Destino"), linha);
     layout->addLayout(formulario);
     auto* botoes = new QDialogButtonBox(&dialogo);
-    QPushButton* exportar = botoes->addButton(QStringLiteral("Exportar"), QDialogButtonBox::AcceptRole);
+    QPushButton* exportar =
+        botoes->addButton(QStringLiteral("Exportar"), QDialogButtonBox::AcceptRole);
     botoes->addButton(QDialogButtonBox::Cancel);
     exportar->setDefault(true);
     layout->addWidget(botoes);
@@ -167,8 +182,9 @@ std::optional<OpcoesDaFolha> PerguntasDaJanela::opcoes_da_folha(const QString& s
     };
     mostrar();
     QObject::connect(alterar, &QPushButton::clicked, &dialogo, [&] {
-        const QString escolhido = QFileDialog::getSaveFileName(
-            &dialogo, QStringLiteral("Exportar folha de contato"), caminho, QStringLiteral("Documento PDF (*.pdf)"));
+        const QString escolhido =
+            QFileDialog::getSaveFileName(&dialogo, QStringLiteral("Exportar folha de contato"),
+                                         caminho, QStringLiteral("Documento PDF (*.pdf)"));
         if (escolhido.isEmpty()) return;
         caminho = escolhido;
         confirmado = true;
@@ -178,7 +194,8 @@ std::optional<OpcoesDaFolha> PerguntasDaJanela::opcoes_da_folha(const QString& s
         if (!confirmado && QFileInfo::exists(caminho)) {
             const auto resposta = QMessageBox::question(
                 &dialogo, QStringLiteral("Substituir arquivo"),
-                QStringLiteral("O arquivo “%1” já existe. Deseja substituí-lo?").arg(QFileInfo(caminho).fileName()));
+                QStringLiteral("O arquivo “%1” já existe. Deseja substituí-lo?")
+                    .arg(QFileInfo(caminho).fileName()));
             if (resposta != QMessageBox::Yes) return;
         }
         dialogo.accept();
@@ -188,16 +205,19 @@ std::optional<OpcoesDaFolha> PerguntasDaJanela::opcoes_da_folha(const QString& s
     return OpcoesDaFolha{caminho, quantidade->value()};
 }
 
-Interlocutor::Resposta PerguntasDaJanela::alteracoes_nao_salvas(const QString& projeto, const QString& acao) {
+Interlocutor::Resposta PerguntasDaJanela::alteracoes_nao_salvas(const QString& projeto,
+                                                                const QString& acao) {
     QMessageBox caixa(janela_);
     caixa.setObjectName(QStringLiteral("unsavedPrompt"));
     caixa.setIcon(QMessageBox::Warning);
     caixa.setWindowTitle(QStringLiteral("Alterações não salvas"));
-    caixa.setText(QStringLiteral("O projeto “%1” tem alterações que ainda não foram salvas.").arg(projeto));
+    caixa.setText(
+        QStringLiteral("O projeto “%1” tem alterações que ainda não foram salvas.").arg(projeto));
     caixa.setInformativeText(QStringLiteral("Deseja salvar antes de %1?").arg(acao));
     // Our own words, whatever Qt's translations say.
     QPushButton* salvar = caixa.addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
-    QPushButton* descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
+    QPushButton* descartar =
+        caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     QPushButton* cancelar = caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
     caixa.setDefaultButton(salvar);
     caixa.setEscapeButton(cancelar);
@@ -212,11 +232,13 @@ bool PerguntasDaJanela::recuperar(const QString& projeto, const QString& quando)
     caixa.setObjectName(QStringLiteral("recoveryPrompt"));
     caixa.setIcon(QMessageBox::Question);
     caixa.setWindowTitle(QStringLiteral("Recuperar projeto"));
-    caixa.setText(QStringLiteral("A mesa foi interrompida em %1 com alterações não salvas no projeto “%2”.")
-                      .arg(quando, projeto));
+    caixa.setText(
+        QStringLiteral("A mesa foi interrompida em %1 com alterações não salvas no projeto “%2”.")
+            .arg(quando, projeto));
     caixa.setInformativeText(QStringLiteral("Deseja recuperá-las?"));
     QPushButton* recuperar = caixa.addButton(QStringLiteral("Recuperar"), QMessageBox::AcceptRole);
-    QPushButton* descartar = caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
+    QPushButton* descartar =
+        caixa.addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
     caixa.setDefaultButton(recuperar);
     caixa.setEscapeButton(descartar);
     caixa.exec();
@@ -225,11 +247,10 @@ bool PerguntasDaJanela::recuperar(const QString& projeto, const QString& quando)
 
 int PerguntasDaJanela::destino_da_pagina(int pagina, int paginas) {
     bool escolhido = false;
-    const int destino = QInputDialog::getInt(janela_, QStringLiteral("Mover página"),
-                                             QStringLiteral("Levar a página %1 para a posição (1 a %2):")
-                                                 .arg(pagina)
-                                                 .arg(paginas),
-                                             pagina, 1, paginas, 1, &escolhido);
+    const int destino = QInputDialog::getInt(
+        janela_, QStringLiteral("Mover página"),
+        QStringLiteral("Levar a página %1 para a posição (1 a %2):").arg(pagina).arg(paginas),
+        pagina, 1, paginas, 1, &escolhido);
     return escolhido ? destino : 0;
 }
 
@@ -240,7 +261,8 @@ bool PerguntasDaJanela::confirmar_exclusao(const QString& o_que) {
     caixa.setWindowTitle(QStringLiteral("Tirar do livro"));
     caixa.setText(QStringLiteral("Tirar %1 do livro?").arg(o_que));
     caixa.setInformativeText(QStringLiteral("As fotografias continuam na pasta; Ctrl+Z desfaz."));
-    QPushButton* tirar = caixa.addButton(QStringLiteral("Tirar do livro"), QMessageBox::DestructiveRole);
+    QPushButton* tirar =
+        caixa.addButton(QStringLiteral("Tirar do livro"), QMessageBox::DestructiveRole);
     QPushButton* cancelar = caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
     caixa.setDefaultButton(tirar);
     caixa.setEscapeButton(cancelar);

@@ -27,7 +27,8 @@ public:
     bool confirmar_exclusao(const QString& o_que) override;
     std::optional<OpcoesDaFolha> opcoes_da_folha(const QString& sugestao, int por_pagina) override;
     QString arquivo_de_escolhas(const QString& pasta_inicial) override;
-    bool montar_com_escolhidas(int escolhidas, int fotos, const QStringList& desconhecidos) override;
+    bool montar_com_escolhidas(int escolhidas, int fotos,
+                               const QStringList& desconhecidos) override;
     // Opens the choice of the studio's logo image; `escolhido` receives the file
     // when one is chosen.
     void escolher_logotipo(std::function<void(const QString&)> escolhido);

@@ -32,8 +32,9 @@ PreferenciasEstudio ler_preferencias(const QString& arquivo) {
     p.estudio = s->value(QStringLiteral("estudio")).toString().toStdString();
     p.site = s->value(QStringLiteral("site")).toString().toStdString();
     p.logo = s->value(QStringLiteral("logo")).toString().toStdString();
-    const std::string fundo =
-        s->value(QStringLiteral("fundo_paginas"), QStringLiteral("branco")).toString().toStdString();
+    const std::string fundo = s->value(QStringLiteral("fundo_paginas"), QStringLiteral("branco"))
+                                  .toString()
+                                  .toStdString();
     if (fundo_conhecido(fundo)) p.fundo_paginas = fundo;
     p.sombra_fotos = s->value(QStringLiteral("sombra_fotos"), false).toBool();
     s->endGroup();
@@ -69,7 +70,8 @@ PreferenciasEstudio preferencias_de(const ConfigCampos& campos) {
 namespace {
 
 QString chave_recente(TipoRecente tipo) {
-    return tipo == TipoRecente::pasta ? QStringLiteral("recentes/pastas") : QStringLiteral("recentes/projetos");
+    return tipo == TipoRecente::pasta ? QStringLiteral("recentes/pastas")
+                                      : QStringLiteral("recentes/projetos");
 }
 
 }  // namespace

@@ -15,13 +15,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOption>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -68,7 +68,8 @@ QImage to_qimage(const Imagem& source) {
     const int altura = source.altura();
     switch (source.canais()) {
         case Canais::RGB:
-            return QImage(source.dados(), largura, altura, largura * 3, QImage::Format_RGB888).copy();
+            return QImage(source.dados(), largura, altura, largura * 3, QImage::Format_RGB888)
+                .copy();
         case Canais::RGBA:
             return QImage(source.dados(), largura, altura, largura * 4, QImage::Format_RGBA8888)
                 .convertToFormat(QImage::Format_RGB888);
@@ -117,7 +118,8 @@ LazyPageThumbnail::LazyPageThumbnail(int page_number, const QString& role, QImag
 }
 
 QString LazyPageThumbnail::number_label() const {
-    return page_number_ > 0 ? QStringLiteral("Página %1").arg(page_number_) : QStringLiteral("Capa");
+    return page_number_ > 0 ? QStringLiteral("Página %1").arg(page_number_)
+                            : QStringLiteral("Capa");
 }
 
 QString LazyPageThumbnail::placeholder_text() const {
@@ -226,8 +228,8 @@ QRectF LazyPageThumbnail::area_da_pagina() const {
     if (pixmap_.isNull()) return QRectF(area);
     const QSizeF tamanho = pixmap_.deviceIndependentSize();
     return QRectF(area.x() + (area.width() - static_cast<int>(tamanho.width())) / 2,
-                  area.y() + (area.height() - static_cast<int>(tamanho.height())) / 2, tamanho.width(),
-                  tamanho.height());
+                  area.y() + (area.height() - static_cast<int>(tamanho.height())) / 2,
+                  tamanho.width(), tamanho.height());
 }
 
 QRect LazyPageThumbnail::area_da_foto(const QString& photo_id) const {
@@ -235,7 +237,8 @@ QRect LazyPageThumbnail::area_da_foto(const QString& photo_id) const {
     const QRectF pagina = area_da_pagina();
     for (const FotoNoCartao& foto : fotos_)
         if (foto.id == photo_id)
-            return QRectF(pagina.x() + foto.slot.x() * pagina.width(), pagina.y() + foto.slot.y() * pagina.height(),
+            return QRectF(pagina.x() + foto.slot.x() * pagina.width(),
+                          pagina.y() + foto.slot.y() * pagina.height(),
                           foto.slot.width() * pagina.width(), foto.slot.height() * pagina.height())
                 .toAlignedRect();
     return {};
@@ -265,7 +268,8 @@ void LazyPageThumbnail::set_selecao(bool selecionado, const QString& photo_id) {
 
 QString LazyPageThumbnail::dica_da_foto(const FotoNoCartao& foto) const {
     const QFileInfo arquivo(foto.id);
-    QString dica = QStringLiteral("%1\nCódigo %2").arg(arquivo.fileName(), arquivo.completeBaseName());
+    QString dica =
+        QStringLiteral("%1\nCódigo %2").arg(arquivo.fileName(), arquivo.completeBaseName());
     // The header alone, turned upright as the file's orientation says.
     QImageReader leitor(foto.id);
     QSize pixels = leitor.size();
@@ -287,7 +291,8 @@ bool LazyPageThumbnail::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* ajuda = static_cast<QHelpEvent*>(event);
         const QString id = foto_em(ajuda->pos());
-        const auto foto = std::find_if(fotos_.begin(), fotos_.end(), [&](const FotoNoCartao& f) { return f.id == id; });
+        const auto foto = std::find_if(fotos_.begin(), fotos_.end(),
+                                       [&](const FotoNoCartao& f) { return f.id == id; });
         if (foto != fotos_.end())
             QToolTip::showText(ajuda->globalPos(), dica_da_foto(*foto), this, area_da_foto(id));
         else
@@ -304,7 +309,8 @@ void LazyPageThumbnail::mousePressEvent(QMouseEvent* event) {
 }
 
 void LazyPageThumbnail::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) Q_EMIT duplo_clique(page_number_, foto_em(event->position().toPoint()));
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT duplo_clique(page_number_, foto_em(event->position().toPoint()));
 }
 
 void LazyPageThumbnail::contextMenuEvent(QContextMenuEvent* event) {
@@ -369,11 +375,13 @@ void LazyPageThumbnail::paintEvent(QPaintEvent*) {
     // The mark sits in the strip above the page, left of the layout button.
     if (!low_resolution_.isEmpty()) {
         QFont selo_fonte = negrito;
-        if (selo_fonte.pixelSize() > 0) selo_fonte.setPixelSize(std::max(9, selo_fonte.pixelSize() - 2));
+        if (selo_fonte.pixelSize() > 0)
+            selo_fonte.setPixelSize(std::max(9, selo_fonte.pixelSize() - 2));
         pintor.setFont(selo_fonte);
         const QString texto = QStringLiteral("Baixa resolução");
         const int largura = QFontMetrics(selo_fonte).horizontalAdvance(texto) + 16;
-        const QRect selo(PADDING, PADDING + 3, std::min(largura, width() - 2 * PADDING - STRIP_HEIGHT - 4),
+        const QRect selo(PADDING, PADDING + 3,
+                         std::min(largura, width() - 2 * PADDING - STRIP_HEIGHT - 4),
                          STRIP_HEIGHT - 6);
         pintor.setRenderHint(QPainter::Antialiasing);
         pintor.setPen(Qt::NoPen);
@@ -529,8 +537,9 @@ void PreviewGrid::show_loading(const QString& message) {
 // -- previews and the image cache --
 
 void PreviewGrid::set_previews(const BookPlan& plan, const PreviewResult& images) {
-    show_previews(plan, static_cast<int>(images.size()),
-                  [&images](int i) { return to_qimage(images.miniatura(static_cast<std::size_t>(i))); });
+    show_previews(plan, static_cast<int>(images.size()), [&images](int i) {
+        return to_qimage(images.miniatura(static_cast<std::size_t>(i)));
+    });
 }
 
 void PreviewGrid::set_previews(const BookPlan& plan, const QList<QImage>& images) {
@@ -592,9 +601,10 @@ void PreviewGrid::show_previews(const BookPlan& plan, int count,
         pagina_selecionada_ = -1;
         foto_selecionada_.clear();
     } else if (!foto_selecionada_.isEmpty()) {
-        const PagePlan& pagina = entries_[static_cast<std::size_t>(entry_index(pagina_selecionada_))];
-        if (std::find(pagina.photo_ids.begin(), pagina.photo_ids.end(), foto_selecionada_.toStdString()) ==
-            pagina.photo_ids.end())
+        const PagePlan& pagina =
+            entries_[static_cast<std::size_t>(entry_index(pagina_selecionada_))];
+        if (std::find(pagina.photo_ids.begin(), pagina.photo_ids.end(),
+                      foto_selecionada_.toStdString()) == pagina.photo_ids.end())
             foto_selecionada_.clear();
     }
 
@@ -619,8 +629,9 @@ void PreviewGrid::set_retry_available(bool available) {
 void PreviewGrid::update_notice() {
     const bool com_cartoes = estado_ == Estado::Paginas;
     if (retry_available_) {
-        notice_label->setText(com_cartoes ? QStringLiteral("As páginas abaixo não mostram as últimas mudanças.")
-                                          : QStringLiteral("A prévia ainda não foi gerada."));
+        notice_label->setText(
+            com_cartoes ? QStringLiteral("As páginas abaixo não mostram as últimas mudanças.")
+                        : QStringLiteral("A prévia ainda não foi gerada."));
         retry_button->show();
         notice->show();
     } else if (com_cartoes && esmaecida_ && ocupada_) {
@@ -664,8 +675,9 @@ void PreviewGrid::reflow() {
     cards_.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const PagePlan& entrada = entries_[i];
-        auto* card = new LazyPageThumbnail(entrada.number, role_label(std::string(nome(entrada.role))), images_[i],
-                                           largura, content_);
+        auto* card =
+            new LazyPageThumbnail(entrada.number, role_label(std::string(nome(entrada.role))),
+                                  images_[i], largura, content_);
         wire_card(card);
         card->set_fotos(fotos_da_entrada(entrada));
         card->set_selecao(entrada.number == pagina_selecionada_, foto_selecionada_);
@@ -743,9 +755,7 @@ bool PreviewGrid::eventFilter(QObject* watched, QEvent* event) {
                 }
                 break;
             }
-            case QEvent::MouseButtonRelease:
-                arrasto_cartao_ = nullptr;
-                break;
+            case QEvent::MouseButtonRelease: arrasto_cartao_ = nullptr; break;
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* arrasto = static_cast<QDragMoveEvent*>(event);
@@ -759,7 +769,8 @@ bool PreviewGrid::eventFilter(QObject* watched, QEvent* event) {
                     card->set_alvo(LazyPageThumbnail::Alvo::nenhum);
                     // A card that refused the entry would see no more of the drag:
                     // it takes every drag of the desk, and the moves say where it lands.
-                    const bool da_mesa = !foto_arrastada(dados).isEmpty() || pagina_arrastada(dados) > 0;
+                    const bool da_mesa =
+                        !foto_arrastada(dados).isEmpty() || pagina_arrastada(dados) > 0;
                     if (event->type() == QEvent::DragEnter && da_mesa && edicao_disponivel_)
                         arrasto->accept(QRect());
                     else
@@ -767,9 +778,7 @@ bool PreviewGrid::eventFilter(QObject* watched, QEvent* event) {
                 }
                 return true;
             }
-            case QEvent::DragLeave:
-                card->set_alvo(LazyPageThumbnail::Alvo::nenhum);
-                break;
+            case QEvent::DragLeave: card->set_alvo(LazyPageThumbnail::Alvo::nenhum); break;
             case QEvent::Drop: {
                 auto* arrasto = static_cast<QDropEvent*>(event);
                 card->set_alvo(LazyPageThumbnail::Alvo::nenhum);
@@ -780,8 +789,7 @@ bool PreviewGrid::eventFilter(QObject* watched, QEvent* event) {
                 }
                 return true;
             }
-            default:
-                break;
+            default: break;
         }
     }
     return QFrame::eventFilter(watched, event);
@@ -814,12 +822,14 @@ void PreviewGrid::arrastar(LazyPageThumbnail* card, QPoint inicio) {
         imagem = imagem.scaled(QSize(120, 120) * imagem.devicePixelRatio(), Qt::KeepAspectRatio,
                                Qt::SmoothTransformation);
         arrasto->setPixmap(imagem);
-        arrasto->setHotSpot(QPoint(imagem.width(), imagem.height()) / (2 * imagem.devicePixelRatio()));
+        arrasto->setHotSpot(QPoint(imagem.width(), imagem.height()) /
+                            (2 * imagem.devicePixelRatio()));
     }
     arrasto->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
 }
 
-bool PreviewGrid::soltar(LazyPageThumbnail* card, QPoint ponto, const QMimeData* dados, bool fazer) {
+bool PreviewGrid::soltar(LazyPageThumbnail* card, QPoint ponto, const QMimeData* dados,
+                         bool fazer) {
     if (!edicao_disponivel_ || !plan_) return false;
     if (const int origem = pagina_arrastada(dados); origem > 0) {
         // A page dropped on another takes its place; the pages between shift by one.
@@ -890,7 +900,8 @@ void PreviewGrid::set_low_resolution(const std::vector<AvisoResolucao>& warnings
         QString& linhas = low_resolution_pages_[aviso.pagina];
         if (!linhas.isEmpty()) linhas += QLatin1Char('\n');
         linhas += QStringLiteral("%1: %2 ppi (abaixo de %3)")
-                      .arg(QString::fromUtf8(aviso.codigo.data(), static_cast<qsizetype>(aviso.codigo.size())))
+                      .arg(QString::fromUtf8(aviso.codigo.data(),
+                                             static_cast<qsizetype>(aviso.codigo.size())))
                       .arg(aviso.ppi)
                       .arg(PPI_MINIMO);
     }
@@ -903,8 +914,10 @@ void PreviewGrid::set_low_resolution(const std::vector<AvisoResolucao>& warnings
 void PreviewGrid::set_page_busy(int page_number, bool busy) {
     // Remembered, so a page still being laid out again stays marked when a zoom
     // step or a resize recreates the cards.
-    if (busy) busy_pages_.insert(page_number);
-    else busy_pages_.erase(page_number);
+    if (busy)
+        busy_pages_.insert(page_number);
+    else
+        busy_pages_.erase(page_number);
     for (LazyPageThumbnail* card : cards_)
         if (card->page_number() == page_number) card->set_reload_busy(busy);
 }
@@ -946,7 +959,8 @@ std::vector<FotoNoCartao> PreviewGrid::fotos_da_entrada(const PagePlan& entrada)
     const Template resolvido = modelo->resolve(plan_->mode);
     for (std::size_t i = 0; i < entrada.photo_ids.size(); ++i) {
         const Rect& r = resolvido.slots()[i].rect;
-        fotos.push_back({de_utf8(entrada.photo_ids[i]), QRectF(r.x(), r.y(), r.width(), r.height())});
+        fotos.push_back(
+            {de_utf8(entrada.photo_ids[i]), QRectF(r.x(), r.y(), r.width(), r.height())});
     }
     return fotos;
 }
@@ -997,12 +1011,14 @@ QMenu* PreviewGrid::menu_de_contexto(int page_number, const QString& photo_id) {
         QMenu* substituir = menu->addMenu(QStringLiteral("Substituir por"));
         const int indice = entry_index(page_number);
         const auto& ids = entries_[static_cast<std::size_t>(std::max(0, indice))].photo_ids;
-        const int slot = static_cast<int>(std::find(ids.begin(), ids.end(), photo_id.toStdString()) - ids.begin());
+        const int slot = static_cast<int>(
+            std::find(ids.begin(), ids.end(), photo_id.toStdString()) - ids.begin());
         for (const QString& nova : fora_do_livro_) {
             QAction* opcao = substituir->addAction(QFileInfo(nova).completeBaseName());
             opcao->setToolTip(nova);
-            connect(opcao, &QAction::triggered, this,
-                    [this, page_number, slot, nova] { Q_EMIT substituicao_pedida(page_number, slot, nova); });
+            connect(opcao, &QAction::triggered, this, [this, page_number, slot, nova] {
+                Q_EMIT substituicao_pedida(page_number, slot, nova);
+            });
         }
         substituir->setEnabled(edicao_disponivel_ && !fora_do_livro_.isEmpty() && indice >= 0 &&
                                slot < static_cast<int>(ids.size()));
@@ -1012,19 +1028,23 @@ QMenu* PreviewGrid::menu_de_contexto(int page_number, const QString& photo_id) {
                 [this, photo_id] { Q_EMIT remocao_da_foto_pedida(photo_id, false); });
     }
     QAction* ver = menu->addAction(QStringLiteral("Ver grande"));
-    connect(ver, &QAction::triggered, this, [this, page_number] { abrir_vista_ampliada(page_number); });
+    connect(ver, &QAction::triggered, this,
+            [this, page_number] { abrir_vista_ampliada(page_number); });
     if (pagina) {
         menu->addSeparator();
         QAction* mover = menu->addAction(QStringLiteral("Mover para…"));
         mover->setEnabled(edicao_disponivel_ && entries_.size() > 2);
-        connect(mover, &QAction::triggered, this, [this, page_number] { Q_EMIT destino_da_pagina_pedido(page_number); });
+        connect(mover, &QAction::triggered, this,
+                [this, page_number] { Q_EMIT destino_da_pagina_pedido(page_number); });
         QAction* excluir = menu->addAction(QStringLiteral("Excluir página"));
         excluir->setEnabled(edicao_disponivel_);
         connect(excluir, &QAction::triggered, this,
                 [this, page_number] { Q_EMIT exclusao_da_pagina_pedida(page_number, false); });
         QAction* outra = menu->addAction(QStringLiteral("Nova diagramação"));
-        outra->setEnabled(alternative_page_numbers_.count(page_number) && !busy_pages_.count(page_number));
-        connect(outra, &QAction::triggered, this, [this, page_number] { Q_EMIT page_layout_requested(page_number); });
+        outra->setEnabled(alternative_page_numbers_.count(page_number) &&
+                          !busy_pages_.count(page_number));
+        connect(outra, &QAction::triggered, this,
+                [this, page_number] { Q_EMIT page_layout_requested(page_number); });
     }
     return menu;
 }
@@ -1036,7 +1056,9 @@ void PreviewGrid::keyPressEvent(QKeyEvent* event) {
     }
     const int atual = entry_index(pagina_selecionada_);
     const int ultimo = entry_count() - 1;
-    const auto ir = [&](int indice) { selecionar(entry_page_number(std::clamp(indice, 0, ultimo))); };
+    const auto ir = [&](int indice) {
+        selecionar(entry_page_number(std::clamp(indice, 0, ultimo)));
+    };
     const bool alt = event->modifiers() & Qt::AltModifier;
     const int pagina = pagina_selecionada_;
     switch (event->key()) {
@@ -1046,7 +1068,8 @@ void PreviewGrid::keyPressEvent(QKeyEvent* event) {
             if (alt) {
                 // The selected page one place earlier or later.
                 const int paginas = static_cast<int>(plan_ ? plan_->pages.size() : 0);
-                if (pagina > 0 && edicao_disponivel_ && pagina + passo >= 1 && pagina + passo <= paginas)
+                if (pagina > 0 && edicao_disponivel_ && pagina + passo >= 1 &&
+                    pagina + passo <= paginas)
                     Q_EMIT mover_pagina_pedido(pagina, pagina + passo);
             } else {
                 ir(atual < 0 ? 0 : atual + passo);
@@ -1092,7 +1115,9 @@ void PreviewGrid::abrir_vista_ampliada(int page_number) {
     vista_->mostrar(indice);
 }
 
-VistaAmpliada* PreviewGrid::vista_ampliada() const { return vista_ && vista_->isVisible() ? vista_ : nullptr; }
+VistaAmpliada* PreviewGrid::vista_ampliada() const {
+    return vista_ && vista_->isVisible() ? vista_ : nullptr;
+}
 
 int PreviewGrid::entry_index(int page_number) const {
     for (std::size_t i = 0; i < entries_.size(); ++i)
@@ -1101,11 +1126,14 @@ int PreviewGrid::entry_index(int page_number) const {
 }
 
 int PreviewGrid::entry_page_number(int index) const {
-    return index >= 0 && index < entry_count() ? entries_[static_cast<std::size_t>(index)].number : -1;
+    return index >= 0 && index < entry_count() ? entries_[static_cast<std::size_t>(index)].number
+                                               : -1;
 }
 
 QImage PreviewGrid::entry_image(int index) const {
-    return index >= 0 && index < static_cast<int>(images_.size()) ? images_[static_cast<std::size_t>(index)] : QImage();
+    return index >= 0 && index < static_cast<int>(images_.size())
+               ? images_[static_cast<std::size_t>(index)]
+               : QImage();
 }
 
 // -- accessors --
@@ -1131,8 +1159,9 @@ QStringList PreviewGrid::page_labels() const {
 }
 
 int PreviewGrid::materialized_thumbnail_count() const {
-    return static_cast<int>(std::count_if(cards_.begin(), cards_.end(),
-                                          [](const LazyPageThumbnail* c) { return c->is_materialized(); }));
+    return static_cast<int>(
+        std::count_if(cards_.begin(), cards_.end(),
+                      [](const LazyPageThumbnail* c) { return c->is_materialized(); }));
 }
 
 }  // namespace orvela::ui

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/sistema/cache_lru.hpp"
 #include "orvela/base/imagem/imagem.hpp"
+#include "orvela/base/sistema/cache_lru.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"

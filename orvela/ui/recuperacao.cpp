@@ -34,7 +34,8 @@ QString ler_origem(const QString& caminho) {
 QString pasta_de_estado() {
     // Only an absolute XDG_STATE_HOME counts, as the base directory rules say.
     const QString estado = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!estado.isEmpty() && QDir::isAbsolutePath(estado)) return QDir(estado).filePath(QStringLiteral("orvela"));
+    if (!estado.isEmpty() && QDir::isAbsolutePath(estado))
+        return QDir(estado).filePath(QStringLiteral("orvela"));
     return QDir(QDir::homePath()).filePath(QStringLiteral(".local/state/orvela"));
 }
 
@@ -141,7 +142,8 @@ std::optional<CopiaAbandonada> CopiaDeRecuperacao::abandonada() const {
             teste.unlock();
         }
         if (!escolhida || info.lastModified() > escolhida->quando)
-            escolhida = CopiaAbandonada{copia, ler_origem(irmao(copia, ORIGEM)), info.lastModified()};
+            escolhida =
+                CopiaAbandonada{copia, ler_origem(irmao(copia, ORIGEM)), info.lastModified()};
     }
     return escolhida;
 }

@@ -34,15 +34,15 @@ void em_segundo_plano(QObject* dono, std::function<T()> trabalho, std::function<
         std::lock_guard trava(guarda->trava);
         guarda->vivo = false;
     });
-    pool_da_mesa().start([dono, guarda, trabalho = std::move(trabalho),
-                                          entrega = std::move(entrega)]() mutable {
-        auto resultado = std::make_shared<T>(trabalho());
-        std::lock_guard trava(guarda->trava);
-        if (!guarda->vivo) return;
-        QMetaObject::invokeMethod(
-            dono, [entrega = std::move(entrega), resultado] { entrega(std::move(*resultado)); },
-            Qt::QueuedConnection);
-    });
+    pool_da_mesa().start(
+        [dono, guarda, trabalho = std::move(trabalho), entrega = std::move(entrega)]() mutable {
+            auto resultado = std::make_shared<T>(trabalho());
+            std::lock_guard trava(guarda->trava);
+            if (!guarda->vivo) return;
+            QMetaObject::invokeMethod(
+                dono, [entrega = std::move(entrega), resultado] { entrega(std::move(*resultado)); },
+                Qt::QueuedConnection);
+        });
 }
 
 }  // namespace orvela::ui

@@ -56,7 +56,8 @@ void repolir(QWidget* widget) {
 // when nothing is left.
 QString ultimo_componente(const QString& caminho) {
     QString aparado = caminho;
-    while (aparado.endsWith(QLatin1Char('/')) || aparado.endsWith(QLatin1Char('\\'))) aparado.chop(1);
+    while (aparado.endsWith(QLatin1Char('/')) || aparado.endsWith(QLatin1Char('\\')))
+        aparado.chop(1);
     const qsizetype corte =
         std::max(aparado.lastIndexOf(QLatin1Char('/')), aparado.lastIndexOf(QLatin1Char('\\')));
     const QString nome = aparado.mid(corte + 1);
@@ -114,7 +115,8 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     layout->addSpacing(4);
     subfolders_check = new QCheckBox(QStringLiteral("Incluir subpastas"), conteudo);
     subfolders_check->setAccessibleName(QStringLiteral("Incluir fotografias das subpastas"));
-    subfolders_check->setToolTip(QStringLiteral("Analisa também as fotografias das pastas dentro desta"));
+    subfolders_check->setToolTip(
+        QStringLiteral("Analisa também as fotografias das pastas dentro desta"));
     connect(subfolders_check, &QCheckBox::toggled, this, &WorkflowSidebar::subfolders_changed);
     layout->addWidget(subfolders_check);
     layout->addSpacing(8);
@@ -166,7 +168,8 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     watermark_slider->setSingleStep(1);
     watermark_slider->setPageStep(10);
     watermark_slider->setAccessibleName(QStringLiteral("Opacidade da marca d’água"));
-    watermark_slider->setToolTip(QStringLiteral("Força da marca d’água nas provas; 0 % não grava marca"));
+    watermark_slider->setToolTip(
+        QStringLiteral("Força da marca d’água nas provas; 0 % não grava marca"));
     roda_so_com_foco(watermark_slider);
     watermark_value = rotulo(QString(), "mutedText", watermark_box);
     watermark_value->setMinimumWidth(40);
@@ -252,8 +255,8 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     title_edit = campo(QStringLiteral("Título"), QStringLiteral("Título da capa"));
     date_edit = campo(QStringLiteral("Data"), QStringLiteral("Data mostrada na capa"));
     date_edit->setPlaceholderText(QStringLiteral("Vazio: a data de hoje"));
-    studio_edit =
-        campo(QStringLiteral("Fotógrafo / estúdio"), QStringLiteral("Nome do fotógrafo ou estúdio"));
+    studio_edit = campo(QStringLiteral("Fotógrafo / estúdio"),
+                        QStringLiteral("Nome do fotógrafo ou estúdio"));
     site_edit = campo(QStringLiteral("Site"), QStringLiteral("Site do fotógrafo ou estúdio"));
 
     layout->addSpacing(12);
@@ -291,7 +294,8 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
         textos->addWidget(edit);
         return edit;
     };
-    call_edit = texto_de_prova(QStringLiteral("Chamada"), QStringLiteral("Chamada da capa das provas"));
+    call_edit =
+        texto_de_prova(QStringLiteral("Chamada"), QStringLiteral("Chamada da capa das provas"));
     call_edit->setPlaceholderText(QStringLiteral("Sem chamada"));
     note_edit = texto_de_prova(QStringLiteral("Nota"), QStringLiteral("Nota da capa das provas"));
     note_edit->setPlaceholderText(QStringLiteral("Sem nota"));
@@ -319,11 +323,13 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     for (const Qualidade& q : QUALIDADES) {
         QString nome = de_utf8(std::string(q.nome));
         nome[0] = nome[0].toUpper();
-        quality_combo->addItem(QStringLiteral("%1 · %2 dpi").arg(nome).arg(q.dpi), de_utf8(std::string(q.nome)));
+        quality_combo->addItem(QStringLiteral("%1 · %2 dpi").arg(nome).arg(q.dpi),
+                               de_utf8(std::string(q.nome)));
     }
     quality_combo->setCurrentIndex(quality_combo->findData(QStringLiteral("normal")));
     quality_combo->setAccessibleName(QStringLiteral("Qualidade do PDF"));
-    quality_combo->setToolTip(QStringLiteral("Resolução das fotografias no PDF; a prévia não muda"));
+    quality_combo->setToolTip(
+        QStringLiteral("Resolução das fotografias no PDF; a prévia não muda"));
     quality_combo->setMinimumHeight(ALTURA_CAMPO);
     roda_so_com_foco(quality_combo);
     connect(quality_combo, &QComboBox::currentIndexChanged, this,
@@ -341,9 +347,9 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     // Typed digits count on Enter or when the field is left, not at every key.
     bleed_spin->setKeyboardTracking(false);
     bleed_spin->setAccessibleName(QStringLiteral("Sangria"));
-    bleed_spin->setToolTip(
-        QStringLiteral("Margem além do corte em cada lado das páginas, para a gráfica aparar (0 a 5 mm); "
-                       "a prévia não muda"));
+    bleed_spin->setToolTip(QStringLiteral(
+        "Margem além do corte em cada lado das páginas, para a gráfica aparar (0 a 5 mm); "
+        "a prévia não muda"));
     bleed_spin->setMinimumHeight(ALTURA_CAMPO);
     roda_so_com_foco(bleed_spin);
     connect(bleed_spin, &QDoubleSpinBox::valueChanged, this, &WorkflowSidebar::bleed_changed);
@@ -389,7 +395,8 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     open_pdf_button->setObjectName(QStringLiteral("primaryButton"));
     show_folder_button = new QPushButton(QStringLiteral("Mostrar na pasta"), export_panel);
     connect(open_pdf_button, &QPushButton::clicked, this, &WorkflowSidebar::open_pdf_requested);
-    connect(show_folder_button, &QPushButton::clicked, this, &WorkflowSidebar::show_pdf_folder_requested);
+    connect(show_folder_button, &QPushButton::clicked, this,
+            &WorkflowSidebar::show_pdf_folder_requested);
     botoes->addWidget(open_pdf_button, 1);
     botoes->addWidget(show_folder_button, 1);
     exportado->addWidget(export_label);
@@ -400,7 +407,8 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     show_mode_description(QStringLiteral("prova"));
     {
         const QSignalBlocker bloqueio(watermark_slider);
-        watermark_slider->setValue(static_cast<int>(std::lround(ConfigCampos{}.marca_opacidade * 100)));
+        watermark_slider->setValue(
+            static_cast<int>(std::lround(ConfigCampos{}.marca_opacidade * 100)));
     }
     show_watermark_value();
     {
@@ -463,8 +471,9 @@ bool WorkflowSidebar::has_folder() const { return !folder_label->toolTip().isEmp
 
 void WorkflowSidebar::show_mode_description(const QString& mode) {
     const bool prova = mode == QStringLiteral("prova");
-    mode_description->setText(prova ? QStringLiteral("Prova para seleção · marca d’água e códigos das fotografias.")
-                                    : QStringLiteral("Fotolivro limpo · imagens sem marca d’água nem códigos."));
+    mode_description->setText(
+        prova ? QStringLiteral("Prova para seleção · marca d’água e códigos das fotografias.")
+              : QStringLiteral("Fotolivro limpo · imagens sem marca d’água nem códigos."));
     // The watermark and the call to choose belong to proofs.
     watermark_box->setVisible(prova);
     cover_texts_box->setVisible(prova);
@@ -503,17 +512,19 @@ void WorkflowSidebar::set_page_appearance(const QString& background, bool shadow
         page_background->setCurrentIndex(indice);
         photo_shadow->setChecked(shadow);
     }
-    if (emit_signal) Q_EMIT page_appearance_changed(page_background_value(), photo_shadow->isChecked());
+    if (emit_signal)
+        Q_EMIT page_appearance_changed(page_background_value(), photo_shadow->isChecked());
 }
 
 void WorkflowSidebar::set_cover_identity(const ConfigCampos& configuration) {
-    set_cover_identity(IdentidadeCapa{{QStringLiteral("titulo"), de_utf8(configuration.titulo)},
-                                      {QStringLiteral("subtitulo"), de_utf8(configuration.subtitulo)},
-                                      {QStringLiteral("estudio"), de_utf8(configuration.estudio)},
-                                      {QStringLiteral("site"), de_utf8(configuration.site)},
-                                      {QStringLiteral("logo"), de_utf8(configuration.logo)},
-                                      {QStringLiteral("chamada"), de_utf8(configuration.chamada)},
-                                      {QStringLiteral("nota"), de_utf8(configuration.nota_capa)}});
+    set_cover_identity(
+        IdentidadeCapa{{QStringLiteral("titulo"), de_utf8(configuration.titulo)},
+                       {QStringLiteral("subtitulo"), de_utf8(configuration.subtitulo)},
+                       {QStringLiteral("estudio"), de_utf8(configuration.estudio)},
+                       {QStringLiteral("site"), de_utf8(configuration.site)},
+                       {QStringLiteral("logo"), de_utf8(configuration.logo)},
+                       {QStringLiteral("chamada"), de_utf8(configuration.chamada)},
+                       {QStringLiteral("nota"), de_utf8(configuration.nota_capa)}});
 }
 
 void WorkflowSidebar::set_output_settings(const ConfigCampos& configuration) {
@@ -523,9 +534,11 @@ void WorkflowSidebar::set_output_settings(const ConfigCampos& configuration) {
     const QSignalBlocker c(quality_combo);
     const QSignalBlocker d(bleed_spin);
     subfolders_check->setChecked(configuration.recursivo);
-    watermark_slider->setValue(static_cast<int>(std::lround(std::clamp(configuration.marca_opacidade, 0.0, 1.0) * 100)));
+    watermark_slider->setValue(
+        static_cast<int>(std::lround(std::clamp(configuration.marca_opacidade, 0.0, 1.0) * 100)));
     show_watermark_value();
-    quality_combo->setCurrentIndex(quality_combo->findData(de_utf8(std::string(nome(configuration.qualidade)))));
+    quality_combo->setCurrentIndex(
+        quality_combo->findData(de_utf8(std::string(nome(configuration.qualidade)))));
     bleed_spin->setValue(configuration.sangria_mm);
 }
 
@@ -536,7 +549,9 @@ void WorkflowSidebar::set_last_pdf(const QString& path) {
     update_export_panel();
 }
 
-void WorkflowSidebar::update_export_panel() { export_panel->setVisible(!last_pdf_.isEmpty() && !busy_); }
+void WorkflowSidebar::update_export_panel() {
+    export_panel->setVisible(!last_pdf_.isEmpty() && !busy_);
+}
 
 void WorkflowSidebar::set_cover_identity(const IdentidadeCapa& identity) {
     identity_timer_->stop();
@@ -558,7 +573,8 @@ void WorkflowSidebar::set_cover_identity(const IdentidadeCapa& identity) {
 
 void WorkflowSidebar::show_logo(const QString& path) {
     logo_path_ = path;
-    logo_name->setText(path.isEmpty() ? QStringLiteral("Nenhum logotipo") : QFileInfo(path).fileName());
+    logo_name->setText(path.isEmpty() ? QStringLiteral("Nenhum logotipo")
+                                      : QFileInfo(path).fileName());
     logo_name->setToolTip(path);
     logo_remove_button->setEnabled(!path.isEmpty());
 }
@@ -590,7 +606,8 @@ void WorkflowSidebar::set_folder(const QString& path) {
 }
 
 void WorkflowSidebar::set_project_loaded(bool loaded) {
-    folder_button->setText(loaded ? QStringLiteral("Trocar pasta") : QStringLiteral("Escolher pasta"));
+    folder_button->setText(loaded ? QStringLiteral("Trocar pasta")
+                                  : QStringLiteral("Escolher pasta"));
     folder_button->setObjectName(loaded ? QStringLiteral("secondaryButton")
                                         : QStringLiteral("importantButton"));
     repolir(folder_button);

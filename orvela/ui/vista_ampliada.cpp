@@ -63,7 +63,8 @@ void VistaAmpliada::paintEvent(QPaintEvent*) {
     if (!imagem.isNull() && area.width() > 0 && area.height() > 0) {
         const QSize tamanho = imagem.size().scaled(area.size(), Qt::KeepAspectRatio);
         const QRect alvo(area.x() + (area.width() - tamanho.width()) / 2,
-                         area.y() + (area.height() - tamanho.height()) / 2, tamanho.width(), tamanho.height());
+                         area.y() + (area.height() - tamanho.height()) / 2, tamanho.width(),
+                         tamanho.height());
         pintor.setRenderHint(QPainter::SmoothPixmapTransform);
         pintor.drawImage(alvo, imagem);
     }
@@ -102,7 +103,8 @@ void VistaAmpliada::mousePressEvent(QMouseEvent* event) {
 }
 
 bool VistaAmpliada::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
 }
 

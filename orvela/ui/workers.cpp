@@ -27,8 +27,9 @@ QString texto_do_erro(const std::exception& error) {
         constexpr std::size_t MOSTRADAS = 5;
         const std::size_t n = nenhuma->falhas.size();
         for (std::size_t i = 0; i < std::min(n, MOSTRADAS); ++i)
-            texto += QLatin1Char('\n') + QString::fromStdString(nenhuma->falhas[i].first) + QStringLiteral(" (") +
-                     QString::fromStdString(nenhuma->falhas[i].second) + QLatin1Char(')');
+            texto += QLatin1Char('\n') + QString::fromStdString(nenhuma->falhas[i].first) +
+                     QStringLiteral(" (") + QString::fromStdString(nenhuma->falhas[i].second) +
+                     QLatin1Char(')');
         if (n > MOSTRADAS) texto += QStringLiteral("\n… e mais %1").arg(n - MOSTRADAS);
     }
     return texto;
@@ -82,7 +83,8 @@ QString EditorialWorker::error_message(const std::exception& error) const {
 
 EditorialWorker::Estado EditorialWorker::encerrar(Estado sem_pedido) {
     QMutexLocker trava(&terminal_guard_);
-    if (estado_ == Estado::Ativo) estado_ = cancellation_requested() ? Estado::Cancelado : sem_pedido;
+    if (estado_ == Estado::Ativo)
+        estado_ = cancellation_requested() ? Estado::Cancelado : sem_pedido;
     return estado_;
 }
 
@@ -130,15 +132,16 @@ void EditorialWorker::run() {
 
 AnalysisWorker::AnalysisWorker(Config config, std::optional<EventoCancelamento> cancel_event,
                                Operacao operacao)
-    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)),
-      operacao_(operacao ? std::move(operacao) : Operacao(
-                               [](const Config& c, const Progresso& p, const Cancelar& t) {
-                                   return analisar_plano(c, p, t);
-                               })) {}
+    : EditorialWorker(std::move(cancel_event)),
+      config_(std::move(config)),
+      operacao_(operacao ? std::move(operacao)
+                         : Operacao([](const Config& c, const Progresso& p, const Cancelar& t) {
+                               return analisar_plano(c, p, t);
+                           })) {}
 
 QVariant AnalysisWorker::execute() {
-    return QVariant::fromValue(
-        std::make_shared<PlanAnalysisResult>(operacao_(config_, progress_callback(), cancel_token())));
+    return QVariant::fromValue(std::make_shared<PlanAnalysisResult>(
+        operacao_(config_, progress_callback(), cancel_token())));
 }
 
 ChoiceWorker::ChoiceWorker(std::filesystem::path arquivo, Config config,
@@ -150,28 +153,33 @@ QVariant ChoiceWorker::execute() {
     EscolhasLidas lidas = ler_escolhas(arquivo_);
     const auto analise = resultado_como<PlanAnalysisResult>(AnalysisWorker::execute());
     if (!analise) throw ErroContrato("a análise não retornou um resultado");
-    return QVariant::fromValue(std::make_shared<EscolhasDaSessao>(EscolhasDaSessao{std::move(lidas), *analise}));
+    return QVariant::fromValue(
+        std::make_shared<EscolhasDaSessao>(EscolhasDaSessao{std::move(lidas), *analise}));
 }
 
 PreviewWorker::PreviewWorker(Config config, BookPlan plan, int width,
                              std::optional<EventoCancelamento> cancel_event, Operacao operacao)
-    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)), plan_(std::move(plan)),
+    : EditorialWorker(std::move(cancel_event)),
+      config_(std::move(config)),
+      plan_(std::move(plan)),
       width_(width),
-      operacao_(operacao ? std::move(operacao)
-                         : Operacao([](const Config& c, const BookPlan& p, int w,
-                                       const Progresso& pr, const Cancelar& t) {
-                               return gerar_preview(c, p, w, pr, t);
-                           })) {}
+      operacao_(operacao
+                    ? std::move(operacao)
+                    : Operacao([](const Config& c, const BookPlan& p, int w, const Progresso& pr,
+                                  const Cancelar& t) { return gerar_preview(c, p, w, pr, t); })) {}
 
 QVariant PreviewWorker::execute() {
-    return QVariant::fromValue(
-        std::make_shared<PreviewResult>(operacao_(config_, plan_, width_, progress_callback(), cancel_token())));
+    return QVariant::fromValue(std::make_shared<PreviewResult>(
+        operacao_(config_, plan_, width_, progress_callback(), cancel_token())));
 }
 
 PageCycleWorker::PageCycleWorker(Config config, BookPlan plan, int page_number, int preview_width,
                                  std::optional<EventoCancelamento> cancel_event, Operacao operacao)
-    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)), plan_(std::move(plan)),
-      page_number_(page_number), preview_width_(preview_width),
+    : EditorialWorker(std::move(cancel_event)),
+      config_(std::move(config)),
+      plan_(std::move(plan)),
+      page_number_(page_number),
+      preview_width_(preview_width),
       operacao_(operacao ? std::move(operacao)
                          : Operacao([](const Config& c, const BookPlan& p, int n, int w,
                                        const Cancelar& t) {
@@ -189,26 +197,31 @@ QString PageCycleWorker::error_message(const std::exception& error) const {
 
 ExportWorker::ExportWorker(Config config, BookPlan plan,
                            std::optional<EventoCancelamento> cancel_event, Operacao operacao)
-    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)), plan_(std::move(plan)),
+    : EditorialWorker(std::move(cancel_event)),
+      config_(std::move(config)),
+      plan_(std::move(plan)),
       operacao_(operacao ? std::move(operacao)
                          : Operacao([](const Config& c, const BookPlan& p, const Progresso& pr,
                                        const Cancelar& t) { return exportar(c, p, pr, t); })) {}
 
 QVariant ExportWorker::execute() {
-    return QVariant::fromValue(
-        std::make_shared<Resultado>(operacao_(config_, plan_, progress_callback(), cancel_token())));
+    return QVariant::fromValue(std::make_shared<Resultado>(
+        operacao_(config_, plan_, progress_callback(), cancel_token())));
 }
 
-ContactSheetWorker::ContactSheetWorker(Config config, std::optional<EventoCancelamento> cancel_event,
+ContactSheetWorker::ContactSheetWorker(Config config,
+                                       std::optional<EventoCancelamento> cancel_event,
                                        Operacao operacao)
-    : EditorialWorker(std::move(cancel_event)), config_(std::move(config)),
+    : EditorialWorker(std::move(cancel_event)),
+      config_(std::move(config)),
       operacao_(operacao ? std::move(operacao)
                          : Operacao([](const Config& c, const Progresso& pr, const Cancelar& t) {
                                return gerar(c, pr, t, true);
                            })) {}
 
 QVariant ContactSheetWorker::execute() {
-    return QVariant::fromValue(std::make_shared<Resultado>(operacao_(config_, progress_callback(), cancel_token())));
+    return QVariant::fromValue(
+        std::make_shared<Resultado>(operacao_(config_, progress_callback(), cancel_token())));
 }
 
 // ---- thread wiring ----

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "orvela/base/sistema/progresso.hpp"
-#include "orvela/motor/resultados.hpp"
-#include "orvela/projeto/config.hpp"
 #include "orvela/motor/escolhas.hpp"
+#include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
+#include "orvela/projeto/config.hpp"
 
 class QThread;
 
@@ -144,8 +144,8 @@ private:
 class ExportWorker : public EditorialWorker {
     Q_OBJECT
 public:
-    using Operacao = std::function<Resultado(const Config&, const BookPlan&, const Progresso&,
-                                             const Cancelar&)>;
+    using Operacao =
+        std::function<Resultado(const Config&, const BookPlan&, const Progresso&, const Cancelar&)>;
     ExportWorker(Config config, BookPlan plan, std::optional<EventoCancelamento> cancel_event = {},
                  Operacao operacao = {});
 

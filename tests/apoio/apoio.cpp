@@ -1,8 +1,8 @@
 #include "tests/apoio/apoio.hpp"
 
+#include <unistd.h>
 #include <atomic>
 #include <random>
-#include <unistd.h>
 
 namespace orvela::teste {
 

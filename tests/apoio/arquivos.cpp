@@ -10,7 +10,8 @@ namespace orvela::teste {
 
 void gravar_bytes(const std::filesystem::path& caminho, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(caminho, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ler_arquivo(const std::filesystem::path& caminho) {

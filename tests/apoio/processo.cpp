@@ -29,8 +29,8 @@ Processo rodar_orvela(const std::string& argumentos, const std::filesystem::path
     const std::filesystem::path saida = pasta / "stdout.txt";
     const std::filesystem::path erro = pasta / "stderr.txt";
     const std::string comando = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                                citado(ORVELA_EXE_APOIO) + " " + argumentos + " >" +
-                                citado(saida) + " 2>" + citado(erro) + " </dev/null";
+                                citado(ORVELA_EXE_APOIO) + " " + argumentos + " >" + citado(saida) +
+                                " 2>" + citado(erro) + " </dev/null";
     const int bruto = std::system(comando.c_str());
     Processo p;
     p.status = WIFEXITED(bruto) ? WEXITSTATUS(bruto) : -1;
@@ -55,7 +55,8 @@ using Relogio = std::chrono::steady_clock;
 // Waits for `fd` to be readable until `limite`; false at the deadline.
 bool pronto_para_ler(int fd, Relogio::time_point limite) {
     for (;;) {
-        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now());
+        const auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now());
         if (resta.count() <= 0) return false;
         pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, static_cast<int>(resta.count()));
@@ -129,7 +130,8 @@ OrvelaRodando::OrvelaRodando(const std::vector<std::string>& argumentos) {
 #endif
 }
 
-OrvelaRodando::OrvelaRodando(const std::string& programa, const std::vector<std::string>& argumentos,
+OrvelaRodando::OrvelaRodando(const std::string& programa,
+                             const std::vector<std::string>& argumentos,
                              const std::vector<std::string>& ambiente) {
     iniciar(programa, argumentos, ambiente);
 }
@@ -155,7 +157,8 @@ void OrvelaRodando::iniciar(const std::string& programa, const std::vector<std::
     for (char** e = environ; *e; ++e) envp.push_back(*e);
     envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argv.data(), envp.data()) == 0) pid_ = pid;
+    if (posix_spawn(&pid, programa.c_str(), &acoes, nullptr, argv.data(), envp.data()) == 0)
+        pid_ = pid;
     posix_spawn_file_actions_destroy(&acoes);
     ::close(saida[1]);
     ::close(erro[1]);
@@ -194,7 +197,8 @@ bool OrvelaRodando::ler_um_pouco(std::chrono::milliseconds prazo) {
 bool OrvelaRodando::esperar_saida(const std::string& texto, std::chrono::milliseconds prazo) {
     const auto limite = Relogio::now() + prazo;
     while (saida_.find(texto) == std::string::npos) {
-        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now());
+        const auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now());
         if (resta.count() <= 0 || !ler_um_pouco(resta)) return false;
     }
     return true;
@@ -210,7 +214,8 @@ std::optional<int> OrvelaRodando::esperar_fim(std::chrono::milliseconds prazo) {
     // The program has ended once both of its streams are closed.
     const auto limite = Relogio::now() + prazo;
     while (fd_saida_ >= 0 || fd_erro_ >= 0) {
-        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now());
+        const auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now());
         if (resta.count() <= 0) return std::nullopt;
         ler_um_pouco(resta);
     }

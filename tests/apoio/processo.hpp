@@ -18,12 +18,10 @@ struct Processo {
 // Runs the built `orvela` with the given (shell-quoted) arguments, without any
 // display, so starting the GUI toolkit would fail. Output goes through files in
 // `pasta_temporaria`.
-Processo rodar_orvela(const std::string& argumentos,
-                      const std::filesystem::path& pasta_temporaria);
+Processo rodar_orvela(const std::string& argumentos, const std::filesystem::path& pasta_temporaria);
 
 // Quotes a path for the shell.
 std::string citado(const std::filesystem::path& caminho);
-
 
 // What a bounded run gave: whether it ended before its deadline, and its text.
 struct Desfecho {

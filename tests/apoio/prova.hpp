@@ -16,7 +16,8 @@ namespace orvela::teste {
 // was) and saves the file in place as an incremental update, the way readers
 // save a filled form: each field's value and its widget's state become the
 // ticked state. Returns how many boxes were ticked.
-inline int marcar_favoritas(const std::filesystem::path& pdf, const std::vector<std::string>& nomes) {
+inline int marcar_favoritas(const std::filesystem::path& pdf,
+                            const std::vector<std::string>& nomes) {
     const auto contexto = pdf::Contexto::criar();
     fz_context* c = contexto->get();
     const std::string caminho = pdf.string();
@@ -25,12 +26,15 @@ inline int marcar_favoritas(const std::filesystem::path& pdf, const std::vector<
     int marcadas = 0;
     try {
         int n = 0;
-        pdf::protegido(c, [&] { n = pdf_array_len(c, pdf_dict_getp(c, pdf_trailer(c, d), "Root/AcroForm/Fields")); });
+        pdf::protegido(c, [&] {
+            n = pdf_array_len(c, pdf_dict_getp(c, pdf_trailer(c, d), "Root/AcroForm/Fields"));
+        });
         for (int i = 0; i < n; ++i) {
             pdf_obj* campo = nullptr;
             const char* nome = nullptr;
             pdf::protegido(c, [&] {
-                campo = pdf_array_get(c, pdf_dict_getp(c, pdf_trailer(c, d), "Root/AcroForm/Fields"), i);
+                campo = pdf_array_get(
+                    c, pdf_dict_getp(c, pdf_trailer(c, d), "Root/AcroForm/Fields"), i);
                 nome = pdf_to_text_string(c, pdf_dict_get(c, campo, PDF_NAME(T)));
             });
             if (std::find(nomes.begin(), nomes.end(), std::string(nome)) == nomes.end()) continue;

@@ -105,14 +105,22 @@ TEST(CropBoxClassico, LargestBoxOfTheBandShapeCentredOnTheFocus) {
     };
     const double w25 = 6000 / 2.5, h25 = h / 2.5;
     const std::vector<Caso> casos{
-        {"zoom 2.5", {.zoom = 2.5}, {3000 - w25 / 2, 2000 - h25 / 2, 3000 + w25 / 2, 2000 + h25 / 2}},
-        {"zoom 3 acts as 2.5", {.zoom = 3.0}, {3000 - w25 / 2, 2000 - h25 / 2, 3000 + w25 / 2, 2000 + h25 / 2}},
+        {"zoom 2.5",
+         {.zoom = 2.5},
+         {3000 - w25 / 2, 2000 - h25 / 2, 3000 + w25 / 2, 2000 + h25 / 2}},
+        {"zoom 3 acts as 2.5",
+         {.zoom = 3.0},
+         {3000 - w25 / 2, 2000 - h25 / 2, 3000 + w25 / 2, 2000 + h25 / 2}},
         {"zoom 0.5 acts as 1", {.zoom = 0.5}, {0, (4000 - h) / 2, 6000, (4000 + h) / 2}},
         {"zoom NaN acts as 1", {.zoom = NaN}, {0, (4000 - h) / 2, 6000, (4000 + h) / 2}},
         {"zoom infinite acts as 1", {.zoom = INF}, {0, (4000 - h) / 2, 6000, (4000 + h) / 2}},
         {"focus top-left", {.focus_x = 0, .focus_y = 0, .zoom = 2.5}, {0, 0, w25, h25}},
-        {"focus bottom-right", {.focus_x = 1, .focus_y = 1, .zoom = 2.5}, {6000 - w25, 4000 - h25, 6000, 4000}},
-        {"focus beyond the photo", {.focus_x = -3, .focus_y = 7, .zoom = 2.5}, {0, 4000 - h25, w25, 4000}},
+        {"focus bottom-right",
+         {.focus_x = 1, .focus_y = 1, .zoom = 2.5},
+         {6000 - w25, 4000 - h25, 6000, 4000}},
+        {"focus beyond the photo",
+         {.focus_x = -3, .focus_y = 7, .zoom = 2.5},
+         {0, 4000 - h25, w25, 4000}},
         {"focus NaN is the centre",
          {.focus_x = NaN, .focus_y = NaN, .zoom = 2.5, .mode = "manual"},
          {3000 - w25 / 2, 2000 - h25 / 2, 3000 + w25 / 2, 2000 + h25 / 2}},
@@ -129,7 +137,9 @@ TEST(CropBoxClassico, InvalidSizesAndModes) {
         EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] { crop_box(fonte, alvo, {}); }),
                   "O recorte da capa exige dimensões positivas.");
     for (const char* modo : {"Manual", "", "auto"})
-        EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] { crop_box({10, 10}, {10, 10}, {.mode = modo}); }),
+        EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] {
+                      crop_box({10, 10}, {10, 10}, {.mode = modo});
+                  }),
                   "Enquadramento da capa inválido.");
 }
 
@@ -148,7 +158,10 @@ TEST(CropBoxClassico, AutomaticModeCentresOnConfidentFaces) {
     };
     const std::vector<Caso> casos{
         {"one face", auto25, {direita}, {.focus_x = 0.75, .focus_y = 0.55, .zoom = 2.5}},
-        {"two equal faces: halfway", auto25, {direita, esquerda}, {.focus_x = 0.55, .focus_y = 0.55, .zoom = 2.5}},
+        {"two equal faces: halfway",
+         auto25,
+         {direita, esquerda},
+         {.focus_x = 0.55, .focus_y = 0.55, .zoom = 2.5}},
         {"face in the corner: clamped", auto25, {canto}, {.focus_x = 1, .focus_y = 1, .zoom = 2.5}},
         {"manual ignores faces", manual25, {direita}, manual25},
         {"no confident face: stored focus", auto25, {fraco}, auto25},
@@ -156,7 +169,8 @@ TEST(CropBoxClassico, AutomaticModeCentresOnConfidentFaces) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        expect_box(resolve_classic_crop_box(foto, faixa, c.crop, c.rostos), crop_box(foto, faixa, c.equivalente));
+        expect_box(resolve_classic_crop_box(foto, faixa, c.crop, c.rostos),
+                   crop_box(foto, faixa, c.equivalente));
     }
     // A larger face pulls the centre toward itself.
     const FaceBox grande(0.1, 0.1, 0.3, 0.3, 1.0), pequeno(0.8, 0.8, 0.1, 0.1, 1.0);
@@ -174,7 +188,8 @@ TEST(FonteEstudio, LooksInTheFoldersThenTheShippedLightSans) {
     std::filesystem::create_directories(vazia);
     std::filesystem::create_directories(com_segoe);
     // Any scalable font stands in for the Segoe UI Light file.
-    std::filesystem::copy_file(caminho(std::string(ARQUIVO_FONTE_TITULO)), com_segoe / "segoeuil.ttf");
+    std::filesystem::copy_file(caminho(std::string(ARQUIVO_FONTE_TITULO)),
+                               com_segoe / "segoeuil.ttf");
     const auto reserva = caminho(std::string(FONTE_ESTUDIO_RESERVA));
 
     const auto largura_m = [](const FonteRaster& f) { return f.medir("Mmm").largura(); };
@@ -182,20 +197,27 @@ TEST(FonteEstudio, LooksInTheFoldersThenTheShippedLightSans) {
     const int open_sans = largura_m(*FonteRaster::abrir(reserva, 30));
     ASSERT_NE(bodoni, open_sans);
 
-    EXPECT_EQ(largura_m(abrir_fonte_estudio(30, {.pastas = {vazia, com_segoe}, .reserva = reserva})), bodoni);
-    EXPECT_EQ(largura_m(abrir_fonte_estudio(30, {.pastas = {vazia}, .reserva = reserva})), open_sans);
+    EXPECT_EQ(
+        largura_m(abrir_fonte_estudio(30, {.pastas = {vazia, com_segoe}, .reserva = reserva})),
+        bodoni);
+    EXPECT_EQ(largura_m(abrir_fonte_estudio(30, {.pastas = {vazia}, .reserva = reserva})),
+              open_sans);
 
     // A damaged Segoe file and no usable fallback.
     const auto estragada = pasta / "estragada";
     std::filesystem::create_directories(estragada);
     std::ofstream(estragada / "segoeuil.ttf") << "not a font";
-    const std::string indisponivel = "A fonte Segoe UI Light não está disponível. Instale-a antes de exportar.";
-    EXPECT_EQ(largura_m(abrir_fonte_estudio(30, {.pastas = {estragada}, .reserva = reserva})), open_sans);
-    EXPECT_EQ(mensagem<CodigoErro::recurso_ausente>([&] {
-                  abrir_fonte_estudio(30, {.pastas = {estragada, vazia}, .reserva = pasta / "falta.ttf"});
-              }),
-              indisponivel);
-    EXPECT_EQ(mensagem<CodigoErro::recurso_ausente>([&] { abrir_fonte_estudio(30, {.pastas = {}, .reserva = std::nullopt}); }),
+    const std::string indisponivel =
+        "A fonte Segoe UI Light não está disponível. Instale-a antes de exportar.";
+    EXPECT_EQ(largura_m(abrir_fonte_estudio(30, {.pastas = {estragada}, .reserva = reserva})),
+              open_sans);
+    EXPECT_EQ(
+        mensagem<CodigoErro::recurso_ausente>([&] {
+            abrir_fonte_estudio(30, {.pastas = {estragada, vazia}, .reserva = pasta / "falta.ttf"});
+        }),
+        indisponivel);
+    EXPECT_EQ(mensagem<CodigoErro::recurso_ausente>(
+                  [&] { abrir_fonte_estudio(30, {.pastas = {}, .reserva = std::nullopt}); }),
               indisponivel);
 }
 
@@ -204,12 +226,16 @@ TEST(FonteEstudio, DefaultPlacesStartWithTheWindowsFontsFolder) {
     const std::string guardado = antes ? antes : "";
     setenv("WINDIR", "/tmp/janelas", 1);
     const LocaisFonteEstudio locais = locais_fonte_estudio();
-    if (antes) setenv("WINDIR", guardado.c_str(), 1); else unsetenv("WINDIR");
+    if (antes)
+        setenv("WINDIR", guardado.c_str(), 1);
+    else
+        unsetenv("WINDIR");
 
     ASSERT_FALSE(locais.pastas.empty());
     EXPECT_EQ(locais.pastas.front(), std::filesystem::path("/tmp/janelas") / "Fonts");
     const auto tema = pastas_de_fontes();
-    EXPECT_TRUE(std::equal(tema.begin(), tema.end(), locais.pastas.begin() + 1, locais.pastas.end()));
+    EXPECT_TRUE(
+        std::equal(tema.begin(), tema.end(), locais.pastas.begin() + 1, locais.pastas.end()));
     EXPECT_EQ(locais.reserva, caminho("fonts/OpenSans-Light.ttf"));
 }
 
@@ -218,14 +244,16 @@ TEST(FonteEstudio, TrackingGoesBetweenCharactersOnly) {
     EXPECT_EQ(largura_com_tracking(f, "", 5.2), 0.0);
     EXPECT_EQ(largura_com_tracking(f, "A", 5.2), f.medir("A").avanco);
     // "é" is one character of two bytes.
-    EXPECT_DOUBLE_EQ(largura_com_tracking(f, "Aé", 5.2), f.medir("A").avanco + f.medir("é").avanco + 5.2);
+    EXPECT_DOUBLE_EQ(largura_com_tracking(f, "Aé", 5.2),
+                     f.medir("A").avanco + f.medir("é").avanco + 5.2);
 }
 
 TEST(TituloClassico, SizesStepOnePixelFrom34To22TimesTheScale) {
     EXPECT_EQ(tamanhos_titulo_classico(1.0).front(), 34);
     EXPECT_EQ(tamanhos_titulo_classico(1.0).back(), 22);
     EXPECT_EQ(tamanhos_titulo_classico(1.0).size(), 13u);
-    EXPECT_EQ(tamanhos_titulo_classico(1.09625), (std::vector<int>{37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24}));
+    EXPECT_EQ(tamanhos_titulo_classico(1.09625),
+              (std::vector<int>{37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24}));
 }
 
 // ---- rendering ----
@@ -256,8 +284,10 @@ TEST_F(CapaClassica, WhitePageWithBandTitleAndStudio) {
 
     // The band is the photograph, edge to edge.
     EXPECT_EQ(tinta(img, {0, l.photo.y - 2, 1600, l.photo.height + 4}), l.photo);
-    for (auto [x, y] : {std::pair{l.photo.x, l.photo.y}, std::pair{l.photo.right() - 1, l.photo.bottom() - 1}})
-        EXPECT_EQ(std::vector<int>(img.pixel(x, y), img.pixel(x, y) + 3), (std::vector<int>{20, 40, 200}));
+    for (auto [x, y] :
+         {std::pair{l.photo.x, l.photo.y}, std::pair{l.photo.right() - 1, l.photo.bottom() - 1}})
+        EXPECT_EQ(std::vector<int>(img.pixel(x, y), img.pixel(x, y) + 3),
+                  (std::vector<int>{20, 40, 200}));
 
     // Title and studio inks: centred horizontally, inside the page's margins.
     const PixelRect titulo = tinta(img, {0, 0, 1600, l.studio.y});
@@ -274,14 +304,19 @@ TEST_F(CapaClassica, WhitePageWithBandTitleAndStudio) {
     // Colours: the darkest title pixel is the title colour.
     int minimo = 255;
     for (int y = titulo.y; y < titulo.bottom(); ++y)
-        for (int x = titulo.x; x < titulo.right(); ++x) minimo = std::min<int>(minimo, img.pixel(x, y)[0]);
+        for (int x = titulo.x; x < titulo.right(); ++x)
+            minimo = std::min<int>(minimo, img.pixel(x, y)[0]);
     EXPECT_EQ(minimo, 17);
 }
 
 TEST_F(CapaClassica, EmptyStudioDrawsNothing) {
-    Capa capa = render_classic_cover(foto, 1600, 1131, "Ensaio", "", {.mode = "manual"}, SEM_ROSTOS);
+    Capa capa =
+        render_classic_cover(foto, 1600, 1131, "Ensaio", "", {.mode = "manual"}, SEM_ROSTOS);
     const ClassicLayout l = layout_classico(1600, 1131);
-    EXPECT_EQ(tinta(capa.imagem, {0, l.title.bottom() + 10, 1600, l.photo.y - l.title.bottom() - 10}).width, 0);
+    EXPECT_EQ(
+        tinta(capa.imagem, {0, l.title.bottom() + 10, 1600, l.photo.y - l.title.bottom() - 10})
+            .width,
+        0);
 }
 
 TEST_F(CapaClassica, TextIsFittedBeforeThePhotoIsLooked) {
@@ -291,8 +326,11 @@ TEST_F(CapaClassica, TextIsFittedBeforeThePhotoIsLooked) {
     const auto fonte22 = FonteRaster::abrir(caminho(std::string(ARQUIVO_FONTE_TITULO)), 22);
     std::string titulo;
     while (fonte22->medir(titulo + "M").largura() <= 1344) titulo += "M";
-    ASSERT_GT(FonteRaster::abrir(caminho(std::string(ARQUIVO_FONTE_TITULO)), 23)->medir(titulo).largura(), 1344);
-    EXPECT_NO_THROW(render_classic_cover(foto, 1600, 1131, titulo, "", {.mode = "manual"}, SEM_ROSTOS));
+    ASSERT_GT(
+        FonteRaster::abrir(caminho(std::string(ARQUIVO_FONTE_TITULO)), 23)->medir(titulo).largura(),
+        1344);
+    EXPECT_NO_THROW(
+        render_classic_cover(foto, 1600, 1131, titulo, "", {.mode = "manual"}, SEM_ROSTOS));
 
     struct Caso {
         std::string titulo, estudio, mensagem;
@@ -302,26 +340,32 @@ TEST_F(CapaClassica, TextIsFittedBeforeThePhotoIsLooked) {
     const std::vector<Caso> casos{
         {titulo + "M", "",
          "O título da capa não cabe: tem " + std::to_string(titulo.size() + 1) +
-             " caracteres, e esta capa comporta até " + cabem + ". Abrevie o título antes de exportar."},
+             " caracteres, e esta capa comporta até " + cabem +
+             ". Abrevie o título antes de exportar."},
         {titulo_longo, "ESTÚDIO",
          "O título da capa não cabe: tem 80 caracteres, e esta capa comporta até " + cabem +
              ". Abrevie o título antes de exportar."},
-        {"Ensaio", std::string(200, 'W'), "O nome do estúdio não cabe. Abrevie o estúdio antes de exportar."},
+        {"Ensaio", std::string(200, 'W'),
+         "O nome do estúdio não cabe. Abrevie o estúdio antes de exportar."},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(mensagem<CodigoErro::texto_nao_cabe>([&] {
-                      render_classic_cover(sem_imagem, 1600, 1131, c.titulo, c.estudio, {}, SEM_ROSTOS);
+                      render_classic_cover(sem_imagem, 1600, 1131, c.titulo, c.estudio, {},
+                                           SEM_ROSTOS);
                   }),
                   c.mensagem);
     }
-    EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] { render_classic_cover(sem_imagem, 1600, 1131, "T", "S", {}, SEM_ROSTOS); }),
+    EXPECT_EQ(mensagem<CodigoErro::valor_invalido>(
+                  [&] { render_classic_cover(sem_imagem, 1600, 1131, "T", "S", {}, SEM_ROSTOS); }),
               "Forneça uma fotografia de capa válida.");
     const Imagem vazia;
     EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] {
-                  render_classic_cover({.id = "x", .image = &vazia}, 1600, 1131, "T", "S", {}, SEM_ROSTOS);
+                  render_classic_cover({.id = "x", .image = &vazia}, 1600, 1131, "T", "S", {},
+                                       SEM_ROSTOS);
               }),
               "Forneça uma fotografia de capa válida.");
-    EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] { render_classic_cover(foto, 0, 1131, "T", "S", {}, SEM_ROSTOS); }),
+    EXPECT_EQ(mensagem<CodigoErro::valor_invalido>(
+                  [&] { render_classic_cover(foto, 0, 1131, "T", "S", {}, SEM_ROSTOS); }),
               "A capa clássica exige dimensões positivas.");
 }
 
@@ -353,16 +397,19 @@ TEST_F(CapaClassica, AutomaticFramingKeepsADetectedFace) {
         return detect_faces(i);
     };
     const CoverPhoto astronauta_capa{.id = "astronaut.jpg", .image = &foto_rosto};
-    Capa automatica = render_classic_cover(astronauta_capa, 1600, 1131, "Ensaio", "Estúdio", embaixo, contador);
+    Capa automatica =
+        render_classic_cover(astronauta_capa, 1600, 1131, "Ensaio", "Estúdio", embaixo, contador);
     EXPECT_EQ(chamadas, 1);
-    render_classic_cover(astronauta_capa, 1600, 1131, "Ensaio", "Estúdio", embaixo_manual, contador);
+    render_classic_cover(astronauta_capa, 1600, 1131, "Ensaio", "Estúdio", embaixo_manual,
+                         contador);
     EXPECT_EQ(chamadas, 1);
 
     // The band holds the face: it is found again in the rendered band.
     const ClassicLayout l = layout_classico(1600, 1131);
     Imagem faixa(l.photo.width, l.photo.height, Canais::RGB);
     for (int y = 0; y < faixa.altura(); ++y)
-        std::memcpy(faixa.linha(y), automatica.imagem.pixel(l.photo.x, l.photo.y + y), faixa.passo());
+        std::memcpy(faixa.linha(y), automatica.imagem.pixel(l.photo.x, l.photo.y + y),
+                    faixa.passo());
     EXPECT_FALSE(detect_faces(faixa).empty());
 }
 
@@ -375,20 +422,31 @@ protected:
     PhotoInfo foto(const std::string& nome, int largura, int altura, double qualidade, int indice) {
         const auto arquivo = pasta / nome;
         const Bytes bytes = codificar_png(solida(largura, altura, {90, 90, 90}));
-        std::ofstream(arquivo, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<std::streamsize>(bytes.size()));
-        return PhotoInfo{.id = arquivo.string(), .path = arquivo.string(), .label = nome.substr(0, nome.find('.')),
-                         .width = largura, .height = altura, .index = indice, .quality = qualidade};
+        std::ofstream(arquivo, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return PhotoInfo{.id = arquivo.string(),
+                         .path = arquivo.string(),
+                         .label = nome.substr(0, nome.find('.')),
+                         .width = largura,
+                         .height = altura,
+                         .index = indice,
+                         .quality = qualidade};
     }
 };
 
 TEST_F(SelecaoClassica, ManualIdWinsWithoutDecoding) {
-    const std::vector<PhotoInfo> fotos{{.id = "/nao/existe/a.jpg", .path = "/nao/existe/a.jpg", .label = "a"},
-                                       {.id = "/nao/existe/b.jpg", .path = "/nao/existe/b.jpg", .label = "b"}};
-    const FaceDetector proibido = [](const Imagem&) -> std::vector<FaceBox> { throw std::logic_error("detected"); };
-    EXPECT_EQ(selecionar_foto_classica(fotos, "/nao/existe/b.jpg", std::nullopt, std::nullopt, proibido),
-              "/nao/existe/b.jpg");
-    EXPECT_EQ(mensagem<CodigoErro::valor_invalido>([&] { selecionar_foto_classica({}, "x", std::nullopt, std::nullopt, proibido); }),
+    const std::vector<PhotoInfo> fotos{
+        {.id = "/nao/existe/a.jpg", .path = "/nao/existe/a.jpg", .label = "a"},
+        {.id = "/nao/existe/b.jpg", .path = "/nao/existe/b.jpg", .label = "b"}};
+    const FaceDetector proibido = [](const Imagem&) -> std::vector<FaceBox> {
+        throw std::logic_error("detected");
+    };
+    EXPECT_EQ(
+        selecionar_foto_classica(fotos, "/nao/existe/b.jpg", std::nullopt, std::nullopt, proibido),
+        "/nao/existe/b.jpg");
+    EXPECT_EQ(mensagem<CodigoErro::valor_invalido>(
+                  [&] { selecionar_foto_classica({}, "x", std::nullopt, std::nullopt, proibido); }),
               "A capa clássica exige ao menos uma fotografia válida.");
 }
 
@@ -396,7 +454,8 @@ TEST_F(SelecaoClassica, RankingOrdersLandscapeFaceSafetyQualityIndexId) {
     // Faces at the very top and bottom of a landscape photo cannot both fit the band.
     const FaceDetector rostos_por_largura = [](const Imagem& i) {
         if (i.largura() == 301)
-            return std::vector<FaceBox>{FaceBox(0.4, 0.0, 0.1, 0.05, 1.0), FaceBox(0.4, 0.95, 0.1, 0.05, 1.0)};
+            return std::vector<FaceBox>{FaceBox(0.4, 0.0, 0.1, 0.05, 1.0),
+                                        FaceBox(0.4, 0.95, 0.1, 0.05, 1.0)};
         return std::vector<FaceBox>{};
     };
     const PhotoInfo retrato_bom = foto("r.png", 200, 300, 1.0, 0);
@@ -404,14 +463,17 @@ TEST_F(SelecaoClassica, RankingOrdersLandscapeFaceSafetyQualityIndexId) {
     const PhotoInfo seguro = foto("s.png", 300, 200, 0.5, 2);
     const PhotoInfo seguro_igual = foto("t.png", 300, 200, 0.5, 3);
 
-    const auto escolher = [&](std::vector<PhotoInfo> fotos, std::optional<std::string> manual = std::nullopt) {
-        return selecionar_foto_classica(fotos, manual, std::nullopt, std::nullopt, rostos_por_largura);
+    const auto escolher = [&](std::vector<PhotoInfo> fotos,
+                              std::optional<std::string> manual = std::nullopt) {
+        return selecionar_foto_classica(fotos, manual, std::nullopt, std::nullopt,
+                                        rostos_por_largura);
     };
     EXPECT_EQ(escolher({retrato_bom, inseguro}), inseguro.id);        // landscape before quality
     EXPECT_EQ(escolher({retrato_bom, inseguro, seguro}), seguro.id);  // face-safe before quality
     EXPECT_EQ(escolher({seguro_igual, seguro}), seguro.id);           // then the smaller index
-    EXPECT_EQ(escolher({retrato_bom}), retrato_bom.id);               // portraits still give a photo
-    EXPECT_EQ(escolher({retrato_bom, seguro}, "/nao/e/daqui.jpg"), seguro.id);  // unknown manual id ignored
+    EXPECT_EQ(escolher({retrato_bom}), retrato_bom.id);  // portraits still give a photo
+    EXPECT_EQ(escolher({retrato_bom, seguro}, "/nao/e/daqui.jpg"),
+              seguro.id);  // unknown manual id ignored
     PhotoInfo mesmo_indice = seguro_igual;
     mesmo_indice.index = 2;
     EXPECT_EQ(escolher({mesmo_indice, seguro}), std::min(seguro.id, mesmo_indice.id));

@@ -91,15 +91,19 @@ TEST(PontuacaoCurvas, DiversidadePorGrupo) {
 
 TEST(PontuacaoCurvas, DesempateSha256) {
     // SHA-256("7\0hero_left\0a.jpg") begins 53 ae bc ec 3c 42 46 5d.
-    EXPECT_NEAR(valor_de_desempate(7, "hero_left", "a.jpg"), 0x53aebcec3c42465dULL / 18446744073709551615.0,
-                1e-15);
+    EXPECT_NEAR(valor_de_desempate(7, "hero_left", "a.jpg"),
+                0x53aebcec3c42465dULL / 18446744073709551615.0, 1e-15);
     EXPECT_NEAR(valor_de_desempate(7, "hero_left", "a.jpg"), 0.326885, 1e-6);
-    EXPECT_NE(valor_de_desempate(-7, "hero_left", "a.jpg"), valor_de_desempate(7, "hero_left", "a.jpg"));
-    EXPECT_NE(valor_de_desempate(7, "hero_right", "a.jpg"), valor_de_desempate(7, "hero_left", "a.jpg"));
+    EXPECT_NE(valor_de_desempate(-7, "hero_left", "a.jpg"),
+              valor_de_desempate(7, "hero_left", "a.jpg"));
+    EXPECT_NE(valor_de_desempate(7, "hero_right", "a.jpg"),
+              valor_de_desempate(7, "hero_left", "a.jpg"));
 }
 
 TEST(PontuacaoCurvas, DesempateSoComMetadados) {
-    const CurveSlot slot{.id = "hero_left", .path = {}, .bounds = {32, 68, 528, 995},
+    const CurveSlot slot{.id = "hero_left",
+                         .path = {},
+                         .bounds = {32, 68, 528, 995},
                          .preferred_focus = {0.46, 0.4}};
     struct Caso {
         const char* nome;
@@ -109,8 +113,8 @@ TEST(PontuacaoCurvas, DesempateSoComMetadados) {
     const Caso casos[] = {
         {"nenhum", [](CoverPhoto&) {}, false},
         {"so ordem manual", [](CoverPhoto& f) { f.manual_order = true; }, false},
-        {"grupo presente sem valor", [](CoverPhoto& f) { f.similarity_group = std::optional<int>{}; },
-         true},
+        {"grupo presente sem valor",
+         [](CoverPhoto& f) { f.similarity_group = std::optional<int>{}; }, true},
         {"densidade", [](CoverPhoto& f) { f.density = 0.2; }, true},
     };
     for (const Caso& caso : casos) {
@@ -119,7 +123,8 @@ TEST(PontuacaoCurvas, DesempateSoComMetadados) {
         caso.preparar(f);
         const PontuacaoCandidato p = pontuar(f, slot, {}, 7, 2);
         EXPECT_EQ(f.has_metadata(), caso.tem_metadados) << caso.nome;
-        EXPECT_EQ(p.desempate, caso.tem_metadados ? valor_de_desempate(7, "hero_left", "a.jpg") : 0.0)
+        EXPECT_EQ(p.desempate,
+                  caso.tem_metadados ? valor_de_desempate(7, "hero_left", "a.jpg") : 0.0)
             << caso.nome;
         EXPECT_EQ(p.ordem, -2) << caso.nome;
     }
@@ -154,18 +159,26 @@ TEST(SegurancaCurvas, RostosNoInteriorDaMascara) {
     const Caso casos[] = {
         {"sem rostos", {}, true},
         {"dentro", {FaceBox(0.3, 0.2, 0.4, 0.5, 1.0)}, true},
-        {"borda arredondada para fora", {FaceBox(0.3, 0.2, 0.46, 0.5, 1.0)}, false},  // ⌈15.2⌉ reaches 127
+        {"borda arredondada para fora",
+         {FaceBox(0.3, 0.2, 0.46, 0.5, 1.0)},
+         false},  // ⌈15.2⌉ reaches 127
         {"fora mas pouco confiante", {FaceBox(0.0, 0.0, 0.2, 0.2, 0.69)}, true},
         {"vazio", {FaceBox(0.5, 0.5, 0.0, 0.0, 1.0)}, false},
     };
     for (const Caso& caso : casos) {
-        const FrameResult quadro{.image = {}, .crop = inteiro, .face_boxes = caso.rostos,
-                                 .faces_protected = 0, .safe = true};
+        const FrameResult quadro{.image = {},
+                                 .crop = inteiro,
+                                 .face_boxes = caso.rostos,
+                                 .faces_protected = 0,
+                                 .safe = true};
         EXPECT_EQ(rostos_no_interior(quadro, bounds, mascara), caso.esperado) << caso.nome;
     }
     // A face projected past the canvas edge is unsafe.
-    const FrameResult fora{.image = {}, .crop = inteiro, .face_boxes = {FaceBox(0.3, 0.2, 0.4, 0.5, 1.0)},
-                           .faces_protected = 0, .safe = true};
+    const FrameResult fora{.image = {},
+                           .crop = inteiro,
+                           .face_boxes = {FaceBox(0.3, 0.2, 0.4, 0.5, 1.0)},
+                           .faces_protected = 0,
+                           .safe = true};
     EXPECT_FALSE(rostos_no_interior(fora, PixelRect{-10, 0, 20, 10}, mascara));
 }
 
@@ -173,16 +186,20 @@ TEST(SegurancaCurvas, RostoSobLogoExigeSobreposicaoEstrita) {
     const PixelRect logo{10, 10, 10, 10};
     const CropRect inteiro(0, 0, 1, 1);
     auto quadro = [&](FaceBox rosto) {
-        return FrameResult{.image = {}, .crop = inteiro, .face_boxes = {rosto}, .faces_protected = 0,
+        return FrameResult{.image = {},
+                           .crop = inteiro,
+                           .face_boxes = {rosto},
+                           .faces_protected = 0,
                            .safe = true};
     };
     const PixelRect bounds{0, 0, 100, 100};
     EXPECT_TRUE(rosto_sob_logo(quadro(FaceBox(0.15, 0.15, 0.1, 0.1, 1.0)), bounds, logo));
-    EXPECT_FALSE(rosto_sob_logo(quadro(FaceBox(0.2, 0.15, 0.1, 0.1, 1.0)), bounds, logo));  // touches
+    EXPECT_FALSE(
+        rosto_sob_logo(quadro(FaceBox(0.2, 0.15, 0.1, 0.1, 1.0)), bounds, logo));  // touches
     EXPECT_FALSE(rosto_sob_logo(quadro(FaceBox(0.15, 0.15, 0.1, 0.1, 0.5)), bounds, logo));
     // A slot that does not reach the logo field never has a face under it.
-    EXPECT_FALSE(rosto_sob_logo(quadro(FaceBox(0.0, 0.0, 1.0, 1.0, 1.0)), PixelRect{30, 30, 10, 10},
-                                 logo));
+    EXPECT_FALSE(
+        rosto_sob_logo(quadro(FaceBox(0.0, 0.0, 1.0, 1.0, 1.0)), PixelRect{30, 30, 10, 10}, logo));
 }
 
 // ---- composition ----
@@ -201,14 +218,14 @@ TEST(CapaCurvas, OrdemDeColocacao) {
     };
     const std::vector<std::string> em_ordem{"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"};
     const std::vector<std::string> slots_esperados{
-        "upper_left", "upper_center", "upper_right", "side_left", "side_right",
+        "upper_left", "upper_center",      "upper_right",        "side_left",  "side_right",
         "lower_left", "lower_center_left", "lower_center_right", "lower_right"};
     const CurveLayout layout = layout_orbita(400, 283, 9);
     for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(layout.slots[i].id, slots_esperados[i]);
 
     // Manual order places them as given although the best quality is last.
-    const Capa manual = gerar_curvas_editoriais(fotos(true, true), 400, 283, paleta(), IDENTIDADE_VAZIA,
-                                                7, sem_rostos);
+    const Capa manual = gerar_curvas_editoriais(fotos(true, true), 400, 283, paleta(),
+                                                IDENTIDADE_VAZIA, 7, sem_rostos);
     EXPECT_EQ(manual.used_photo_ids, em_ordem);
     // The one-shot path (no metadata): equal orientation leaves the earliest photograph.
     // Scoring frames all 45 pairs of slot and photograph, but searches faces once
@@ -240,8 +257,8 @@ TEST(CapaCurvas, RetratoVenceNoHeroLeftEFotoEntraPelaMascara) {
     Acervo acervo;
     acervo.adicionar("paisagem", uniforme(300, 200, 40));
     acervo.adicionar("retrato", uniforme(200, 300, 220));
-    const Capa capa =
-        gerar_curvas_editoriais(acervo.itens, 400, 283, paleta("#000000"), IDENTIDADE_VAZIA, 0, sem_rostos);
+    const Capa capa = gerar_curvas_editoriais(acervo.itens, 400, 283, paleta("#000000"),
+                                              IDENTIDADE_VAZIA, 0, sem_rostos);
     EXPECT_EQ(capa.used_photo_ids, (std::vector<std::string>{"retrato", "paisagem"}));
 
     // The portrait shows inside its leaf, the background outside the leaf's corner.
@@ -269,7 +286,8 @@ TEST(CapaCurvas, RostoNaBordaDaFolhaCedeAoProximoSeguro) {
     acervo.adicionar("b", uniforme(b.width, b.height, 100)).quality = 0.1;
     std::vector<CoverPhoto>& itens = acervo.itens;
 
-    const Capa capa = gerar_curvas_editoriais(itens, 400, 283, paleta(), IDENTIDADE_VAZIA, 3, detector);
+    const Capa capa =
+        gerar_curvas_editoriais(itens, 400, 283, paleta(), IDENTIDADE_VAZIA, 3, detector);
     // hero_left takes the safe B; hero_right has only A left, places it and warns once.
     EXPECT_EQ(capa.used_photo_ids, (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(codigos(capa.warnings),
@@ -279,7 +297,8 @@ TEST(CapaCurvas, RostoNaBordaDaFolhaCedeAoProximoSeguro) {
 
     // Under manual order the photograph is placed as given, with the warning.
     itens[0].manual_order = itens[1].manual_order = true;
-    const Capa manual = gerar_curvas_editoriais(itens, 400, 283, paleta(), IDENTIDADE_VAZIA, 3, detector);
+    const Capa manual =
+        gerar_curvas_editoriais(itens, 400, 283, paleta(), IDENTIDADE_VAZIA, 3, detector);
     EXPECT_EQ(manual.used_photo_ids, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(codigos(manual.warnings),
               (std::vector<std::string>{"rosto_em_area_de_risco", "logo_ausente"}));
@@ -290,8 +309,9 @@ TEST(CapaCurvas, RostoSobOLogoSoContaComLogoUtilizavel) {
     const std::string logo = (pasta / "logo.png").string();
     {
         const Bytes png = codificar_png(uniforme(40, 20, 30));
-        std::ofstream(logo, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                    static_cast<std::streamsize>(png.size()));
+        std::ofstream(logo, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
     }
     // One photo of the slot's ratio with a thin face at the top of the leaf, under
     // the logo field yet inside the crop's inset and the mask's interior.
@@ -314,7 +334,8 @@ TEST(CapaCurvas, RostoSobOLogoSoContaComLogoUtilizavel) {
     for (const Caso& caso : casos) {
         Acervo acervo;
         acervo.adicionar("a", uniforme(b.width, b.height, 90));
-        const IdentityData identidade{.title = "", .studio = "", .site = "", .logo_path = caso.logo_path};
+        const IdentityData identidade{
+            .title = "", .studio = "", .site = "", .logo_path = caso.logo_path};
         const Capa capa = gerar_curvas_editoriais(acervo.itens, 400, 283, paleta(), identidade, 0,
                                                   por_valor({{90, {rosto}}}));
         EXPECT_EQ(codigos(capa.warnings), caso.avisos) << caso.logo_path;
@@ -338,7 +359,8 @@ TEST(CapaCurvas, ErrosAntesDeEnquadrar) {
     };
     Acervo repetidas;
     for (const char* id : {"x.jpg", "y.jpg", "x.jpg"}) repetidas.adicionar(id, uniforme(30, 20, 1));
-    EXPECT_EQ(mensagem(repetidas.itens), "A capa curva exige identificadores únicos para todas as fotos.");
+    EXPECT_EQ(mensagem(repetidas.itens),
+              "A capa curva exige identificadores únicos para todas as fotos.");
 
     const std::string contagem =
         "A órbita exige dimensões positivas em A4 horizontal e de 1 a 9 fotografias.";
@@ -352,7 +374,8 @@ TEST(CapaCurvas, ErrosAntesDeEnquadrar) {
 TEST(CapaCurvas, TextoQueNaoCabeDescartaACapa) {
     Acervo acervo;
     acervo.adicionar("a", uniforme(30, 20, 1));
-    const IdentityData longa{.title = std::string(400, 'M'), .studio = "", .site = "", .logo_path = ""};
+    const IdentityData longa{
+        .title = std::string(400, 'M'), .studio = "", .site = "", .logo_path = ""};
     EXPECT_ERRO(gerar_curvas_editoriais(acervo.itens, 400, 283, paleta(), longa, 0, sem_rostos),
                 CodigoErro::texto_nao_cabe);
 }
@@ -365,9 +388,10 @@ TEST(CapaCurvas, AstronautaComDetectorReal) {
     Acervo acervo;
     acervo.adicionar("astronaut.jpg", std::move(astronauta));
     acervo.adicionar("plana.jpg", uniforme(300, 200, 128));
-    const IdentityData identidade{.title = "Ensaio", .studio = "Estúdio", .site = "orvela.com.br",
-                                  .logo_path = ""};
-    const Capa capa = gerar(EstiloCapa::curvas_editoriais, acervo.itens, 800, 566, paleta(), identidade, 11);
+    const IdentityData identidade{
+        .title = "Ensaio", .studio = "Estúdio", .site = "orvela.com.br", .logo_path = ""};
+    const Capa capa =
+        gerar(EstiloCapa::curvas_editoriais, acervo.itens, 800, 566, paleta(), identidade, 11);
     EXPECT_EQ(capa.used_photo_ids.size(), 2u);
     EXPECT_TRUE(capa.warnings.empty());  // the studio's name stands in for the logo
     EXPECT_EQ(capa.imagem.largura(), 800);

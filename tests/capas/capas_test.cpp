@@ -35,9 +35,11 @@ bool linha_da_cor(const Imagem& imagem, int y, std::array<int, 3> cor) {
 }
 
 TEST(EstilosDeCapa, NomesEValidacao) {
-    for (const EstiloCapa estilo : COVER_STYLES) EXPECT_EQ(validate_cover_style(nome(estilo)), estilo);
+    for (const EstiloCapa estilo : COVER_STYLES)
+        EXPECT_EQ(validate_cover_style(nome(estilo)), estilo);
 
-    const std::string recusa = "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.";
+    const std::string recusa =
+        "Estilo de capa inválido. Use classica, mosaico ou curvas_editoriais.";
     for (const std::string estilo : {"Mosaico", "", " classica", "curvas"})
         EXPECT_EQ(mensagem([&] { validate_cover_style(estilo); }), recusa) << estilo;
 }

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "orvela/base/imagem/codecs.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/reamostragem.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
@@ -63,14 +63,10 @@ TEST(FaceBox, ValidacaoNaOrdemEPixels) {
     };
     const Caso casos[] = {
         {NaN, -1, 0.1, 0.1, 2.0, finitas},  // finiteness is checked before the sign
-        {0.1, 0.1, INF, 0.1, 1.0, finitas},
-        {-0.1, 0.1, 0.1, 0.1, NaN, intervalo},
-        {0.1, 0.1, 0.1, -0.01, 1.0, intervalo},
-        {0.95, 0.1, 0.1, 0.1, 1.0, dentro},
-        {0.1, 0.5, 0.1, 0.5 + 1e-8, 1.0, dentro},
-        {0.1, 0.1, 0.1, 0.1, NaN, confianca},
-        {0.1, 0.1, 0.1, 0.1, 1.01, confianca},
-        {0.1, 0.1, 0.1, 0.1, -0.01, confianca},
+        {0.1, 0.1, INF, 0.1, 1.0, finitas},       {-0.1, 0.1, 0.1, 0.1, NaN, intervalo},
+        {0.1, 0.1, 0.1, -0.01, 1.0, intervalo},   {0.95, 0.1, 0.1, 0.1, 1.0, dentro},
+        {0.1, 0.5, 0.1, 0.5 + 1e-8, 1.0, dentro}, {0.1, 0.1, 0.1, 0.1, NaN, confianca},
+        {0.1, 0.1, 0.1, 0.1, 1.01, confianca},    {0.1, 0.1, 0.1, 0.1, -0.01, confianca},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(mensagem([&] { FaceBox(c.x, c.y, c.w, c.h, c.c); }), c.esperado);
@@ -127,8 +123,11 @@ TEST(FrameForMask, RecorteSemRostosSegueOFoco) {
         std::pair<double, double> foco;
         double x;
     };
-    const Caso casos[] = {{{0.5, 0.5}, 0.25}, {{0.3, 0.1}, 0.05}, {{0.9, 0.5}, 0.5},
-                          {{2.0, -1.0}, 0.5}, {{-3.0, 9.0}, 0.0}};
+    const Caso casos[] = {{{0.5, 0.5}, 0.25},
+                          {{0.3, 0.1}, 0.05},
+                          {{0.9, 0.5}, 0.5},
+                          {{2.0, -1.0}, 0.5},
+                          {{-3.0, 9.0}, 0.0}};
     for (const Caso& c : casos) {
         const FrameResult r = enquadrar({}, c.foco);
         EXPECT_NEAR(r.crop.x(), c.x, 1e-12) << c.foco.first;
@@ -226,9 +225,13 @@ TEST(FrameForMask, EntradasInvalidas) {
         "O tamanho alvo deve conter largura e altura inteiras maiores que zero.";
     for (auto alvo : {std::pair{0, 20}, {20, 0}, {-1, 5}})
         EXPECT_EQ(mensagem([&] { frame_for_mask(imagem, alvo, std::nullopt, fixo({})); }), tamanho);
-    EXPECT_EQ(mensagem([&] { frame_for_mask(imagem, {10, 10}, std::nullopt, FaceDetector()); }),
+    EXPECT_EQ(mensagem([&] {
+                  frame_for_mask(imagem, {10, 10}, std::nullopt, FaceDetector());
+              }),
               "O detector deve retornar caixas de rosto normalizadas válidas.");
-    EXPECT_FALSE(mensagem([] { frame_for_mask(Imagem(), {10, 10}, std::nullopt, fixo({})); }).empty());
+    EXPECT_FALSE(mensagem([] {
+                     frame_for_mask(Imagem(), {10, 10}, std::nullopt, fixo({}));
+                 }).empty());
     EXPECT_FALSE(mensagem([] { detect_faces(Imagem()); }).empty());
     // The detector is not consulted for an empty image.
     bool chamado = false;
@@ -236,7 +239,8 @@ TEST(FrameForMask, EntradasInvalidas) {
         chamado = true;
         return std::vector<FaceBox>{};
     };
-    EXPECT_ERRO(frame_for_mask(Imagem(), {10, 10}, std::nullopt, espiao), CodigoErro::valor_invalido);
+    EXPECT_ERRO(frame_for_mask(Imagem(), {10, 10}, std::nullopt, espiao),
+                CodigoErro::valor_invalido);
     EXPECT_FALSE(chamado);
 }
 

@@ -58,7 +58,8 @@ const FontesIdentidade& fontes() {
     return f;
 }
 
-CaixaTexto caixa(const std::optional<std::filesystem::path>& fonte, int tamanho, std::string_view texto) {
+CaixaTexto caixa(const std::optional<std::filesystem::path>& fonte, int tamanho,
+                 std::string_view texto) {
     return FonteRaster::abrir_ou_padrao(fonte, tamanho).medir(texto);
 }
 
@@ -81,12 +82,23 @@ TEST(EscadaIdentidade, SizesScaleWithTheCanvasWidthOrHeight) {
         int vao;
     };
     const std::vector<Caso> casos{
-        {1600, 1131, 1.0, {54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34, 32},
-         {26, 25, 24, 23, 22, 21, 20, 19, 18}, {18, 17, 16, 15, 14}, 18},
-        {1754, 1240, 1.09625, {59, 57, 55, 53, 50, 48, 46, 44, 42, 39, 37, 35},
-         {29, 27, 26, 25, 24, 23, 22, 21, 20}, {20, 19, 18, 16, 15}, 20},
+        {1600,
+         1131,
+         1.0,
+         {54, 52, 50, 48, 46, 44, 42, 40, 38, 36, 34, 32},
+         {26, 25, 24, 23, 22, 21, 20, 19, 18},
+         {18, 17, 16, 15, 14},
+         18},
+        {1754,
+         1240,
+         1.09625,
+         {59, 57, 55, 53, 50, 48, 46, 44, 42, 39, 37, 35},
+         {29, 27, 26, 25, 24, 23, 22, 21, 20},
+         {20, 19, 18, 16, 15},
+         20},
         // Tiny canvas: never below one pixel.
-        {16, 11, 11.0 / 1131, std::vector<int>(12, 1), std::vector<int>(9, 1), std::vector<int>(5, 1), 1},
+        {16, 11, 11.0 / 1131, std::vector<int>(12, 1), std::vector<int>(9, 1),
+         std::vector<int>(5, 1), 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.largura);
@@ -106,7 +118,8 @@ TEST(EscadaIdentidade, ColoursRoundHalvesToEven) {
 
 TEST(BlocoIdentidade, LargestSizesWhenThereIsRoom) {
     const PixelRect area{0, 0, 2000, 1000};
-    const auto bloco = escolher_bloco_identidade(area, "  Ensaio  ", "\tEstúdio Luz\n", 1.0, fontes());
+    const auto bloco =
+        escolher_bloco_identidade(area, "  Ensaio  ", "\tEstúdio Luz\n", 1.0, fontes());
     ASSERT_TRUE(bloco.titulo && bloco.estudio);
     EXPECT_EQ(bloco.titulo->texto, "Ensaio");
     EXPECT_EQ(bloco.titulo->tamanho_px, 54);
@@ -164,7 +177,8 @@ TEST(BlocoIdentidade, TextThatCannotFitOverflows) {
     };
     // A title the field cannot hold is named with its length; text that fails
     // for other reasons gets the general message.
-    const std::string titulo_longo = "O título da capa não cabe: tem 200 caracteres, e esta capa comporta até ";
+    const std::string titulo_longo =
+        "O título da capa não cabe: tem 200 caracteres, e esta capa comporta até ";
     const std::vector<Caso> casos{
         {"each fits alone, never together", {0, 0, 2000, std::max(th, sh) + 1}, titulo, estudio},
         {"title too wide alone", {0, 0, 2000, 1000}, std::string(200, 'M'), ""},
@@ -172,18 +186,18 @@ TEST(BlocoIdentidade, TextThatCannotFitOverflows) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        const std::string m = mensagem_transbordo([&] {
-            escolher_bloco_identidade(c.area, c.titulo, c.estudio, 1.0, fontes());
-        });
+        const std::string m = mensagem_transbordo(
+            [&] { escolher_bloco_identidade(c.area, c.titulo, c.estudio, 1.0, fontes()); });
         if (c.titulo.size() == 200)
             EXPECT_TRUE(m.starts_with(titulo_longo)) << m;
         else
             EXPECT_EQ(m, TRANSBORDO);
     }
-    EXPECT_EQ(mensagem_transbordo([&] {
-                  escolher_linha_site({0, 0, 288, 57}, std::string(80, 'w') + ".com.br", 1.0, fontes());
-              }),
-              TRANSBORDO);
+    EXPECT_EQ(
+        mensagem_transbordo([&] {
+            escolher_linha_site({0, 0, 288, 57}, std::string(80, 'w') + ".com.br", 1.0, fontes());
+        }),
+        TRANSBORDO);
     EXPECT_FALSE(escolher_linha_site({0, 0, 288, 57}, " \t ", 1.0, fontes()));
     EXPECT_EQ(escolher_linha_site({0, 0, 288, 57}, "luz.com.br", 1.0, fontes())->tamanho_px, 18);
 }
@@ -198,24 +212,29 @@ TEST(BlocoIdentidade, LongTitleWrapsOntoTwoBalancedLines) {
     ASSERT_TRUE(bloco.titulo && bloco.titulo_segunda && bloco.estudio);
     EXPECT_EQ(bloco.titulo->texto + " " + bloco.titulo_segunda->texto, "Casamento Marina e Rafael");
     EXPECT_EQ(bloco.titulo->tamanho_px, bloco.titulo_segunda->tamanho_px);
-    for (const auto* l : {&*bloco.titulo, &*bloco.titulo_segunda}) EXPECT_LE(l->caixa.largura(), campo.width);
+    for (const auto* l : {&*bloco.titulo, &*bloco.titulo_segunda})
+        EXPECT_LE(l->caixa.largura(), campo.width);
     EXPECT_LE(bloco.altura_titulo() + bloco.vao + bloco.estudio->caixa.altura(), campo.height);
     // Balanced: no other split between words makes the longer line shorter.
-    const int mais_larga = std::max(bloco.titulo->caixa.largura(), bloco.titulo_segunda->caixa.largura());
+    const int mais_larga =
+        std::max(bloco.titulo->caixa.largura(), bloco.titulo_segunda->caixa.largura());
     const int px = bloco.titulo->tamanho_px;
     for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
              {"Casamento", "Marina e Rafael"}, {"Casamento Marina e", "Rafael"}})
-        EXPECT_GE(std::max(caixa(fontes().titulo, px, a).largura(), caixa(fontes().titulo, px, b).largura()),
+        EXPECT_GE(std::max(caixa(fontes().titulo, px, a).largura(),
+                           caixa(fontes().titulo, px, b).largura()),
                   mais_larga);
     // A title that fits on one line at the largest size keeps one line; one too
     // long for two lines at the smallest overflows.
     const auto curto = escolher_bloco_identidade(campo, "Marina", "", escala, fontes());
     EXPECT_FALSE(curto.titulo_segunda);
-    EXPECT_TRUE(mensagem_transbordo([&] {
-                    escolher_bloco_identidade(campo, "Casamento de Marina Albuquerque e Rafael Nogueira "
-                                                     "na Fazenda Santa Cecília em Itu São Paulo",
-                                              "", escala, fontes());
-                }).starts_with("O título da capa não cabe: tem 91 caracteres, e esta capa comporta até "));
+    EXPECT_TRUE(
+        mensagem_transbordo([&] {
+            escolher_bloco_identidade(campo,
+                                      "Casamento de Marina Albuquerque e Rafael Nogueira "
+                                      "na Fazenda Santa Cecília em Itu São Paulo",
+                                      "", escala, fontes());
+        }).starts_with("O título da capa não cabe: tem 91 caracteres, e esta capa comporta até "));
 }
 
 // ---- drawing ----
@@ -229,8 +248,9 @@ protected:
     std::string gravar_png(const std::string& nome, const Imagem& imagem) {
         const auto arquivo = pasta / nome;
         const Bytes bytes = codificar_png(imagem);
-        std::ofstream(arquivo, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(arquivo, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return arquivo.string();
     }
 };
@@ -238,12 +258,16 @@ protected:
 TEST_F(RenderIdentidade, OverflowLeavesTheCanvasUntouched) {
     const std::vector<IdentityData> casos{
         {.title = std::string(60, 'M'), .studio = "Estúdio", .site = "luz.com.br", .logo_path = ""},
-        {.title = "Ensaio", .studio = "Estúdio", .site = std::string(60, 'w') + ".com.br", .logo_path = ""},
+        {.title = "Ensaio",
+         .studio = "Estúdio",
+         .site = std::string(60, 'w') + ".com.br",
+         .logo_path = ""},
     };
     for (const auto& dados : casos) {
         Imagem canvas = tela(1600, 1131);
         const Imagem antes = canvas.clonar();
-        const std::string m = mensagem_transbordo([&] { render_identity(canvas, layout, dados, cores); });
+        const std::string m =
+            mensagem_transbordo([&] { render_identity(canvas, layout, dados, cores); });
         // a title is refused with its limit; any other text with the general message
         if (dados.title.size() == 60)
             EXPECT_TRUE(m.starts_with("O título da capa não cabe: tem 60 caracteres")) << m;
@@ -255,7 +279,8 @@ TEST_F(RenderIdentidade, OverflowLeavesTheCanvasUntouched) {
 
 TEST_F(RenderIdentidade, LinesAreCentredInsideTheirFields) {
     Imagem canvas = tela(1600, 1131);
-    const IdentityData dados{.title = "Ensaio", .studio = "Estúdio Luz", .site = "luz.com.br", .logo_path = ""};
+    const IdentityData dados{
+        .title = "Ensaio", .studio = "Estúdio Luz", .site = "luz.com.br", .logo_path = ""};
     // the studio's name stands in for the missing logo: nothing to warn about
     const auto avisos = render_identity(canvas, layout, dados, cores);
     EXPECT_TRUE(avisos.empty());
@@ -297,7 +322,8 @@ TEST_F(RenderIdentidade, EmptyIdentityDrawsNothing) {
     Imagem canvas = tela(1600, 1131);
     const Imagem antes = canvas.clonar();
     const IdentityData vazio{.title = " ", .studio = "", .site = "\n", .logo_path = "   "};
-    EXPECT_EQ(render_identity(canvas, layout, vazio, cores), std::vector<CoverWarning>{aviso_logo_ausente()});
+    EXPECT_EQ(render_identity(canvas, layout, vazio, cores),
+              std::vector<CoverWarning>{aviso_logo_ausente()});
     EXPECT_TRUE(iguais(canvas, antes));
 }
 
@@ -312,7 +338,8 @@ TEST_F(RenderIdentidade, LogoIsCroppedToItsVisiblePixelsWithHardEdges) {
             p[3] = (y == 10 || y == 39 || x == 20 || x == 79) ? 90 : 255;
         }
     Imagem canvas = tela(1600, 1131);
-    const IdentityData dados{.title = "", .studio = "", .site = "", .logo_path = gravar_png("logo.png", logo)};
+    const IdentityData dados{
+        .title = "", .studio = "", .site = "", .logo_path = gravar_png("logo.png", logo)};
     EXPECT_TRUE(render_identity(canvas, layout, dados, cores).empty());
 
     // The visible 60 × 30 (2:1) fills the height of the wider field, centred.
@@ -330,13 +357,16 @@ TEST_F(RenderIdentidade, LogoIsCroppedToItsVisiblePixelsWithHardEdges) {
 TEST_F(RenderIdentidade, TwoLineTitleIsDrawnInsideItsField) {
     const CurveLayout capa = layout_orbita(1754, 1240, 9);
     Imagem canvas = tela(1754, 1240);
-    const IdentityData dados{.title = "Casamento Marina e Rafael", .studio = "Estúdio Lume", .site = "",
+    const IdentityData dados{.title = "Casamento Marina e Rafael",
+                             .studio = "Estúdio Lume",
+                             .site = "",
                              .logo_path = ""};
     render_identity(canvas, capa, dados, cores);
     const PixelRect t = tinta(canvas);
     ASSERT_GT(t.width, 0);
     EXPECT_TRUE(contem(capa.identity_safe_rect, t));
-    EXPECT_GT(t.height, 3 * tamanho_escalado(32, escala_capa(1754, 1240)));  // two lines and the studio
+    EXPECT_GT(t.height,
+              3 * tamanho_escalado(32, escala_capa(1754, 1240)));  // two lines and the studio
 }
 
 TEST_F(RenderIdentidade, DarkCoverDrawsTheLightLogo) {
@@ -355,7 +385,8 @@ TEST_F(RenderIdentidade, DarkCoverDrawsTheLightLogo) {
     const auto conta = [&](const Imagem& c, std::array<std::uint8_t, 3> cor) {
         int n = 0;
         for (int y = r.y; y < r.bottom(); ++y)
-            for (int x = r.x; x < r.right(); ++x) n += std::equal(cor.begin(), cor.end(), c.pixel(x, y));
+            for (int x = r.x; x < r.right(); ++x)
+                n += std::equal(cor.begin(), cor.end(), c.pixel(x, y));
         return n;
     };
     Imagem escura = tela(1600, 1131);
@@ -374,8 +405,9 @@ TEST_F(RenderIdentidade, OpaqueLogoFillsTheFieldAsASolidRectangle) {
     std::memset(jpeg_fonte.dados(), 220, jpeg_fonte.tamanho_bytes());
     const auto arquivo = pasta / "logo.jpg";
     const Bytes bytes = codificar_jpeg(jpeg_fonte, 95);
-    std::ofstream(arquivo, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(arquivo, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     Imagem canvas = tela(1600, 1131);
     const IdentityData dados{.title = "", .studio = "", .site = "", .logo_path = arquivo.string()};
     EXPECT_TRUE(render_identity(canvas, layout, dados, cores).empty());
@@ -410,19 +442,23 @@ TEST_F(RenderIdentidade, LogoProblemsAreWarnings) {
         Imagem canvas = tela(1600, 1131);
         const IdentityData dados{.title = "", .studio = "", .site = "", .logo_path = c.caminho};
         const auto avisos = render_identity(canvas, layout, dados, cores);
-        EXPECT_EQ(avisos, c.aviso ? std::vector<CoverWarning>{*c.aviso} : std::vector<CoverWarning>{});
+        EXPECT_EQ(avisos,
+                  c.aviso ? std::vector<CoverWarning>{*c.aviso} : std::vector<CoverWarning>{});
         EXPECT_EQ(tinta(canvas).width > 0, !c.aviso);
     }
 }
 
 TEST(AvisosCapa, CodesAndMessages) {
     EXPECT_EQ(aviso_logo_ausente(),
-              (CoverWarning{"logo_ausente", "O logotipo não foi encontrado; a capa foi criada sem ele."}));
+              (CoverWarning{"logo_ausente",
+                            "O logotipo não foi encontrado; a capa foi criada sem ele."}));
     EXPECT_EQ(aviso_logo_ilegivel(),
-              (CoverWarning{"logo_ilegivel", "O logotipo não pôde ser lido; a capa foi criada sem ele."}));
+              (CoverWarning{"logo_ilegivel",
+                            "O logotipo não pôde ser lido; a capa foi criada sem ele."}));
     EXPECT_EQ(aviso_rosto_em_area_de_risco(),
-              (CoverWarning{"rosto_em_area_de_risco",
-                            "Um rosto pode ficar próximo à área de risco desta máscara; revise a capa."}));
+              (CoverWarning{
+                  "rosto_em_area_de_risco",
+                  "Um rosto pode ficar próximo à área de risco desta máscara; revise a capa."}));
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "orvela/fotos/imagens.hpp"
-#include "orvela/capas/mosaico.hpp"
-#include "orvela/capas/mosaico_interno.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/capas/enquadramento.hpp"
+#include "orvela/capas/mosaico.hpp"
+#include "orvela/capas/mosaico_interno.hpp"
+#include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
 
 namespace orvela {
@@ -30,15 +30,16 @@ std::array<int, 3> rgb(const Imagem& imagem, int x, int y) {
 
 TEST(GradeMosaico, FavoursSquareGridsWithFewEmptyCells) {
     const std::pair<int, GradeMosaico> casos[] = {
-        {1, {1, 1}}, {2, {2, 1}}, {3, {2, 2}},  {5, {3, 2}},  {7, {3, 3}},  {10, {4, 3}},
+        {1, {1, 1}},  {2, {2, 1}},  {3, {2, 2}},  {5, {3, 2}},  {7, {3, 3}},  {10, {4, 3}},
         {12, {4, 3}}, {13, {4, 4}}, {20, {5, 4}}, {30, {6, 5}}, {48, {7, 7}},
     };
-    for (const auto& [total, grade] : casos) EXPECT_EQ(grade_mosaico(total, 1754, 818), grade) << total;
+    for (const auto& [total, grade] : casos)
+        EXPECT_EQ(grade_mosaico(total, 1754, 818), grade) << total;
 }
 
 TEST(CelulasMosaico, FiveThumbnailsFillTwoFullWidthRows) {
     const std::vector<CelulaMosaico> esperadas{
-        {0, 0, 0, 583, 408},   {1, 586, 0, 583, 408}, {2, 1171, 0, 583, 408},
+        {0, 0, 0, 583, 408},   {1, 586, 0, 583, 408},   {2, 1171, 0, 583, 408},
         {3, 0, 410, 876, 408}, {4, 878, 410, 876, 408},
     };
     EXPECT_EQ(celulas_mosaico(5, 1754, 818), esperadas);
@@ -53,7 +54,11 @@ TEST(CelulasMosaico, CellsWithoutRoomAreSkipped) {
 TEST(MontarMosaico, PastesEachThumbnailIntoItsCellOverTheBackground) {
     const Paleta cores = paleta("#16161A");
     const std::array<std::array<std::uint8_t, 3>, 5> tons{{
-        {200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {200, 200, 0}, {0, 200, 200},
+        {200, 0, 0},
+        {0, 200, 0},
+        {0, 0, 200},
+        {200, 200, 0},
+        {0, 200, 200},
     }};
     std::vector<Imagem> miniaturas;
     for (std::size_t i = 0; i < tons.size(); ++i)
@@ -72,8 +77,8 @@ TEST(MontarMosaico, PastesEachThumbnailIntoItsCellOverTheBackground) {
         EXPECT_EQ(rgb(mosaico, c.x, c.y), tom) << c.indice;
         EXPECT_EQ(rgb(mosaico, c.x + c.largura - 1, c.y + c.altura - 1), tom) << c.indice;
     }
-    EXPECT_EQ(rgb(mosaico, 584, 100), fundo);   // gap between cells of the first row
-    EXPECT_EQ(rgb(mosaico, 100, 409), fundo);   // gap between the rows
+    EXPECT_EQ(rgb(mosaico, 584, 100), fundo);  // gap between cells of the first row
+    EXPECT_EQ(rgb(mosaico, 100, 409), fundo);  // gap between the rows
     EXPECT_EQ(rgb(mosaico, 1753, 817), (std::array<int, 3>{0, 200, 200}));  // reaches both edges
 }
 
@@ -94,7 +99,8 @@ TEST(MontarMosaico, OneThumbnailIsCroppedToFillAroundTheUpperThird) {
 TEST(MontarMosaico, CellsKeepTheFacesWhole) {
     // The portrait's face lies low for a wide band cell: the upper-third crop would
     // cut it, so the window slides down just enough to hold it, hair and chin included.
-    const Imagem retrato = abrir(Foto{(teste::pasta_amostras() / "IMG_0001.JPG").string(), "IMG_0001"});
+    const Imagem retrato =
+        abrir(Foto{(teste::pasta_amostras() / "IMG_0001.JPG").string(), "IMG_0001"});
     std::vector<FaceBox> rostos = detect_faces(retrato);
     ASSERT_FALSE(rostos.empty());
     // Small stray detections beside the portrait do not steer the crop.

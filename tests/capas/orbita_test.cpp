@@ -60,9 +60,9 @@ TEST(CaminhoFolha, NoventaESetePontosFechadosQueTocamOsQuatroLados) {
             ASSERT_EQ(caminho.size(), 97u);
             EXPECT_EQ(caminho.front(), caminho.back());
             auto [minx, maxx] = std::minmax_element(caminho.begin(), caminho.end(),
-                [](auto& p, auto& q) { return p.x < q.x; });
+                                                    [](auto& p, auto& q) { return p.x < q.x; });
             auto [miny, maxy] = std::minmax_element(caminho.begin(), caminho.end(),
-                [](auto& p, auto& q) { return p.y < q.y; });
+                                                    [](auto& p, auto& q) { return p.y < q.y; });
             EXPECT_NEAR(minx->x, 0.1, 1e-12);
             EXPECT_NEAR(maxx->x, 0.5, 1e-12);
             EXPECT_NEAR(miny->y, 0.2, 1e-12);
@@ -103,10 +103,9 @@ TEST(LayoutOrbita, NoveFotosOrdemEFileiraDeBaixo) {
     const CurveLayout layout = layout_orbita(1600, 1131, 9);
     std::vector<std::string> ids;
     for (const CurveSlot& s : layout.slots) ids.push_back(s.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"upper_left", "upper_center", "upper_right",
-                                             "side_left", "side_right", "lower_left",
-                                             "lower_center_left", "lower_center_right",
-                                             "lower_right"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{
+                       "upper_left", "upper_center", "upper_right", "side_left", "side_right",
+                       "lower_left", "lower_center_left", "lower_center_right", "lower_right"}));
     EXPECT_EQ(slot_com_id(layout, "lower_left").bounds, (PixelRect{32, 792, 368, 305}));
     EXPECT_EQ(slot_com_id(layout, "lower_center_left").bounds, (PixelRect{424, 792, 360, 305}));
     EXPECT_EQ(slot_com_id(layout, "lower_center_right").bounds, (PixelRect{816, 792, 360, 305}));
@@ -123,7 +122,7 @@ TEST(LayoutOrbita, RecusaTelasEQuantidadesInvalidas) {
         const std::string& mensagem;
     };
     const Caso casos[] = {
-        {16, 10, 1, minimo},       {15, 11, 1, minimo},     {15, 14, 9, minimo},
+        {16, 10, 1, minimo},       {15, 11, 1, minimo},      {15, 14, 9, minimo},
         {1131, 1600, 1, formato},  {1131, 1131, 1, formato}, {1600, 1131, 0, formato},
         {1600, 1131, 10, formato}, {0, -1, 1, formato},      {-5, -10, 1, formato},
         {10, 11, 3, formato},
@@ -169,7 +168,8 @@ class Contorno {
 public:
     Contorno(const CurveSlot& slot, int largura, int altura) {
         for (const PontoNormalizado& p : slot.path)
-            pontos_.emplace_back(static_cast<float>(p.x * largura), static_cast<float>(p.y * altura));
+            pontos_.emplace_back(static_cast<float>(p.x * largura),
+                                 static_cast<float>(p.y * altura));
     }
     double distancia(int x, int y) const {
         return cv::pointPolygonTest(pontos_, cv::Point2f(x + 0.5f, y + 0.5f), true);
@@ -197,14 +197,15 @@ TEST(RenderMask, FolhaDoCantoComSiteLimpo) {
         for (int x = 0; x < L; ++x) {
             const int v = *mascara.pixel(x, y);
             const bool na_caixa = x >= b.x && x < b.right() && y >= b.y && y < b.bottom();
-            const bool no_site = x >= site.x && x < site.right() && y >= site.y && y < site.bottom();
+            const bool no_site =
+                x >= site.x && x < site.right() && y >= site.y && y < site.bottom();
             if (!na_caixa || no_site) {
                 ASSERT_EQ(v, 0) << x << "," << y;
                 continue;
             }
             // Near the site field the clearing itself is feathered; judge the leaf elsewhere.
-            const bool perto_do_site = x >= site.x - 8 && x < site.right() + 8 &&
-                                       y >= site.y - 8 && y < site.bottom() + 8;
+            const bool perto_do_site =
+                x >= site.x - 8 && x < site.right() + 8 && y >= site.y - 8 && y < site.bottom() + 8;
             if (perto_do_site) continue;
             const double d = contorno.distancia(x, y);
             if (d >= 4.0) {
@@ -239,8 +240,10 @@ TEST(RenderMask, SemSiteAFolhaFicaInteira) {
         }
     EXPECT_GT(dentro_da_folha, 1000);
     // Away from the site field both masks agree.
-    EXPECT_EQ(*com_site.pixel(slot.bounds.x + slot.bounds.width / 2, slot.bounds.y + slot.bounds.height / 3),
-              *sem_site.pixel(slot.bounds.x + slot.bounds.width / 2, slot.bounds.y + slot.bounds.height / 3));
+    EXPECT_EQ(*com_site.pixel(slot.bounds.x + slot.bounds.width / 2,
+                              slot.bounds.y + slot.bounds.height / 3),
+              *sem_site.pixel(slot.bounds.x + slot.bounds.width / 2,
+                              slot.bounds.y + slot.bounds.height / 3));
 }
 
 TEST(RenderMask, NadaVazaAlemDaCaixaDoSlot) {

@@ -21,15 +21,19 @@ using namespace orvela::teste::ponta;
 namespace {
 
 // A session folder of sample photographs, by name.
-fs::path sessao_com(const PastaTemporaria& tmp, const std::string& nome, const std::vector<std::string>& fotos) {
+fs::path sessao_com(const PastaTemporaria& tmp, const std::string& nome,
+                    const std::vector<std::string>& fotos) {
     const fs::path pasta = tmp / nome;
     fs::create_directories(pasta);
-    for (const std::string& foto : fotos) fs::copy_file(teste::pasta_amostras() / foto, pasta / foto);
+    for (const std::string& foto : fotos)
+        fs::copy_file(teste::pasta_amostras() / foto, pasta / foto);
     return pasta;
 }
 
-Processo rodar(const fs::path& pasta, const fs::path& pdf, const std::string& opcoes, const fs::path& cwd) {
-    return teste::rodar_orvela(citado(pasta) + " -q leve --sobrescrever -o " + citado(pdf) + " " + opcoes, cwd);
+Processo rodar(const fs::path& pasta, const fs::path& pdf, const std::string& opcoes,
+               const fs::path& cwd) {
+    return teste::rodar_orvela(
+        citado(pasta) + " -q leve --sobrescrever -o " + citado(pdf) + " " + opcoes, cwd);
 }
 
 // The cover page as the reader shows it, at 144 pixels per inch of the page.
@@ -39,8 +43,9 @@ Imagem capa_desenhada(const fs::path& pdf) {
 }
 
 std::string texto_sem_espacos(std::string texto) {
-    texto.erase(std::remove_if(texto.begin(), texto.end(), [](char c) { return c == ' ' || c == '\n'; }),
-                texto.end());
+    texto.erase(
+        std::remove_if(texto.begin(), texto.end(), [](char c) { return c == ' ' || c == '\n'; }),
+        texto.end());
     return texto;
 }
 
@@ -74,9 +79,10 @@ TEST(CapasPontaAPonta, RostosInteirosEmCelulasLargasEAltas) {
         // for forehead and chin inside the page.
         const std::vector<FaceBox> rostos = rostos_para_capa(capa_desenhada(pdf), 1000);
         ASSERT_FALSE(rostos.empty());
-        const FaceBox& r = *std::max_element(rostos.begin(), rostos.end(), [](const FaceBox& a, const FaceBox& b) {
-            return a.width() * a.height() < b.width() * b.height();
-        });
+        const FaceBox& r =
+            *std::max_element(rostos.begin(), rostos.end(), [](const FaceBox& a, const FaceBox& b) {
+                return a.width() * a.height() < b.width() * b.height();
+            });
         EXPECT_GT(r.y() - caso.folga * r.height(), 0.0);
         EXPECT_LT(r.y() + (1 + caso.folga) * r.height(), 1.0);
     }
@@ -94,7 +100,8 @@ TEST(CapasPontaAPonta, LogoMarcaEPalavrasDaCapa) {
             const bool letra = y > 30 && y < 70 && x > 30 && x < 270 && (x / 20) % 2 == 0;
             // a transparent margin: a logo with no transparency at all is read as drawn on white
             const bool margem = x < 4 || y < 4 || x >= 296 || y >= 96;
-            px[0] = letra ? 255 : 30, px[1] = letra ? 255 : 90, px[2] = letra ? 255 : 200, px[3] = margem ? 0 : 255;
+            px[0] = letra ? 255 : 30, px[1] = letra ? 255 : 90, px[2] = letra ? 255 : 200,
+            px[3] = margem ? 0 : 255;
         }
     gravar(tmp / "azul.png", codificar_png(logo));
 
@@ -104,10 +111,18 @@ TEST(CapasPontaAPonta, LogoMarcaEPalavrasDaCapa) {
         bool azul_e_branco = false;
     };
     const std::vector<Caso> casos{
-        {"logo azul em capa escura", "--fundo '#16161A' --logo " + citado(tmp / "azul.png"), {"PROVASDOENSAIO"},
-         {}, true},
-        {"nome do estúdio sem logo", "--estudio 'Estúdio Lua'", {"ESTÚDIOLUA", "Escolhasuasfavoritas"}, {}},
-        {"fotolivro", "--modo fotolivro --estudio 'Estúdio Lua'", {"ESTÚDIOLUA", "2FOTOS"},
+        {"logo azul em capa escura",
+         "--fundo '#16161A' --logo " + citado(tmp / "azul.png"),
+         {"PROVASDOENSAIO"},
+         {},
+         true},
+        {"nome do estúdio sem logo",
+         "--estudio 'Estúdio Lua'",
+         {"ESTÚDIOLUA", "Escolhasuasfavoritas"},
+         {}},
+        {"fotolivro",
+         "--modo fotolivro --estudio 'Estúdio Lua'",
+         {"ESTÚDIOLUA", "2FOTOS"},
          {"Escolha", "CADAFOTO", "PROVAS"}},
     };
     for (const Caso& caso : casos) {
@@ -118,8 +133,10 @@ TEST(CapasPontaAPonta, LogoMarcaEPalavrasDaCapa) {
         EXPECT_EQ(p.erro.find("aviso:"), std::string::npos) << p.erro;
         const std::string texto = texto_sem_espacos(texto_do_pdf(pdf, tmp.caminho()).value_or(""));
         const std::string capa = texto.substr(0, texto.find('\f'));
-        for (const std::string& s : caso.presentes) EXPECT_NE(capa.find(s), std::string::npos) << s << "\n" << capa;
-        for (const std::string& s : caso.ausentes) EXPECT_EQ(capa.find(s), std::string::npos) << s << "\n" << capa;
+        for (const std::string& s : caso.presentes)
+            EXPECT_NE(capa.find(s), std::string::npos) << s << "\n" << capa;
+        for (const std::string& s : caso.ausentes)
+            EXPECT_EQ(capa.find(s), std::string::npos) << s << "\n" << capa;
         if (!caso.azul_e_branco) continue;
         // The logo keeps its blue and its white lettering on the dark cover.
         const Imagem desenhada = capa_desenhada(pdf);
@@ -150,7 +167,8 @@ TEST(CapasPontaAPonta, UmaRegraDeTituloEmTodoEstilo) {
         for (const std::string& titulo : {curto, medio, longo}) {
             SCOPED_TRACE(estilo + ": " + titulo);
             const fs::path pdf = tmp / "titulo.pdf";
-            const Processo p = rodar(pasta, pdf, "--capa " + estilo + " -t " + citado(titulo), tmp.caminho());
+            const Processo p =
+                rodar(pasta, pdf, "--capa " + estilo + " -t " + citado(titulo), tmp.caminho());
             // The curves cover's central field holds about 40 characters on two lines.
             if (estilo == "curvas_editoriais" && titulo != curto) {
                 EXPECT_EQ(p.status, 1);
@@ -159,19 +177,23 @@ TEST(CapasPontaAPonta, UmaRegraDeTituloEmTodoEstilo) {
             }
             ASSERT_EQ(p.status, 0) << p.erro;
             // Whole, as searchable text of the cover.
-            const std::string texto = texto_sem_espacos(texto_do_pdf(pdf, tmp.caminho()).value_or(""));
-            EXPECT_NE(texto.substr(0, texto.find('\f')).find(texto_sem_espacos(titulo)), std::string::npos)
+            const std::string texto =
+                texto_sem_espacos(texto_do_pdf(pdf, tmp.caminho()).value_or(""));
+            EXPECT_NE(texto.substr(0, texto.find('\f')).find(texto_sem_espacos(titulo)),
+                      std::string::npos)
                 << texto;
         }
         SCOPED_TRACE(estilo + ": longo demais");
         const fs::path pdf = tmp / "recusado.pdf";
-        const Processo p = rodar(pasta, pdf, "--capa " + estilo + " -t " + citado(enorme), tmp.caminho());
+        const Processo p =
+            rodar(pasta, pdf, "--capa " + estilo + " -t " + citado(enorme), tmp.caminho());
         EXPECT_EQ(p.status, 1);
         // Refused before any photograph is read, with what the cover holds.
         EXPECT_EQ(p.saida.find("Analisando"), std::string::npos) << p.saida;
-        EXPECT_NE(p.erro.find("O título da capa não cabe: tem " + std::to_string(enorme.size() - 1) +
-                              " caracteres, e esta capa comporta até "),
-                  std::string::npos)
+        EXPECT_NE(
+            p.erro.find("O título da capa não cabe: tem " + std::to_string(enorme.size() - 1) +
+                        " caracteres, e esta capa comporta até "),
+            std::string::npos)
             << p.erro;
         EXPECT_FALSE(fs::exists(pdf));
     }
@@ -186,19 +208,23 @@ TEST(CapasPontaAPonta, TitulosDaDireitaParaAEsquerdaEEmoji) {
         const fs::path pdf = tmp / "titulo.pdf";
         // Arabic, joined and right to left, from a reserve font: no warning, and the
         // words are on the cover as text.
-        Processo p = rodar(pasta, pdf, "--capa " + estilo + " -t " + citado("حفل زفاف سارة"), tmp.caminho());
+        Processo p =
+            rodar(pasta, pdf, "--capa " + estilo + " -t " + citado("حفل زفاف سارة"), tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
         EXPECT_EQ(p.erro.find("aviso:"), std::string::npos) << p.erro;
         std::string texto = texto_do_pdf(pdf, tmp.caminho()).value_or("");
         texto = texto.substr(0, texto.find('\f'));
         EXPECT_NE(texto.find("سارة"), std::string::npos) << texto;
         // A camera emoji no installed font draws is named, the rest of the title stays.
-        p = rodar(pasta, pdf, "--capa " + estilo + " -t " + citado("Ensaio 📷 de Ana"), tmp.caminho());
+        p = rodar(pasta, pdf, "--capa " + estilo + " -t " + citado("Ensaio 📷 de Ana"),
+                  tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
-        EXPECT_NE(p.erro.find("  aviso: Nenhuma fonte instalada desenha “📷” (U+1F4F7)"), std::string::npos)
+        EXPECT_NE(p.erro.find("  aviso: Nenhuma fonte instalada desenha “📷” (U+1F4F7)"),
+                  std::string::npos)
             << p.erro;
         texto = texto_sem_espacos(texto_do_pdf(pdf, tmp.caminho()).value_or(""));
-        EXPECT_NE(texto.substr(0, texto.find('\f')).find("EnsaiodeAna"), std::string::npos) << texto;
+        EXPECT_NE(texto.substr(0, texto.find('\f')).find("EnsaiodeAna"), std::string::npos)
+            << texto;
     }
 }
 
@@ -209,7 +235,9 @@ TEST(CapasPontaAPonta, ProvaSemMarcaDaguaAvisaEUmaFotoNoSingular) {
     const Processo p = rodar(pasta, pdf, "--opacidade 0", tmp.caminho());
     ASSERT_EQ(p.status, 0) << p.erro;
     EXPECT_NE(p.saida.find("\n1 foto · "), std::string::npos) << p.saida;
-    EXPECT_NE(p.erro.find("  aviso: a prova saiu sem marca d'água (opacidade 0).\n"), std::string::npos) << p.erro;
+    EXPECT_NE(p.erro.find("  aviso: a prova saiu sem marca d'água (opacidade 0).\n"),
+              std::string::npos)
+        << p.erro;
     if (const auto texto = texto_do_pdf(pdf, tmp.caminho())) {
         const std::string junto = texto_sem_espacos(*texto);
         EXPECT_NE(junto.find("·1FOTO"), std::string::npos) << junto;

@@ -63,9 +63,9 @@ TEST(ComposicaoPontaAPonta, TodaMisturaExporta) {
             esperados.push_back(codigo(i));
         }
         const fs::path pdf = tmp / "prova.pdf";
-        const Processo p = teste::rodar_orvela(
-            citado(pasta) + " -q leve --semente " + std::to_string(s.semente) + " -o " + citado(pdf),
-            tmp.caminho());
+        const Processo p = teste::rodar_orvela(citado(pasta) + " -q leve --semente " +
+                                                   std::to_string(s.semente) + " -o " + citado(pdf),
+                                               tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.saida << p.erro;
         EXPECT_EQ(sem_avisos_de_resolucao(p.erro), "");
         const Resumo r = ler_resumo(p.saida);
@@ -105,7 +105,8 @@ TEST(ComposicaoPontaAPonta, GemeasIlegiveisNaoPerdemAFoto) {
     EXPECT_EQ(ler_resumo(p.saida).fotos, 4);
     for (const char* ignorado : {"G01.png", "G02.jpg", "G03.png", "G04.jpg"})
         EXPECT_NE(p.erro.find(std::string("  ignorado: ") + ignorado + " ("), std::string::npos)
-            << ignorado << "\n" << p.erro;
+            << ignorado << "\n"
+            << p.erro;
     const std::string relatado = sem_avisos_de_resolucao(p.erro);
     EXPECT_EQ(std::count(relatado.begin(), relatado.end(), '\n'), 4) << p.erro;
     if (const auto texto = texto_do_pdf(pdf, tmp.caminho())) {

@@ -23,7 +23,8 @@ using namespace orvela::teste::ponta;
 
 namespace {
 
-const std::vector<std::string> CODIGOS{"IMG_0001", "IMG_0002", "IMG_0003", "IMG_0004", "IMG_0005", "IMG_0006"};
+const std::vector<std::string> CODIGOS{"IMG_0001", "IMG_0002", "IMG_0003",
+                                       "IMG_0004", "IMG_0005", "IMG_0006"};
 
 // Six photographs; IMG_0003 also has its RAW twin.
 fs::path sessao(const fs::path& pasta) {
@@ -71,10 +72,12 @@ TEST(EscolhasPontaAPonta, ProvaTicadaLidaEUsada) {
     // Returned unticked: zero choices, said plainly, and nothing to build from.
     p = rodar_orvela("--escolhas " + citado(prova), tmp.caminho());
     EXPECT_EQ(p.status, 0) << p.erro;
-    EXPECT_EQ(linhas(p.saida), (std::vector<std::string>{
-                                   "Nenhuma foto escolhida: nenhuma caixa de favorita está marcada nesta prova.",
-                                   "0 fotos escolhidas"}));
-    p = rodar_orvela(citado(pasta) + " --selecao " + citado(prova) + " --modo fotolivro", tmp.caminho());
+    EXPECT_EQ(linhas(p.saida),
+              (std::vector<std::string>{
+                  "Nenhuma foto escolhida: nenhuma caixa de favorita está marcada nesta prova.",
+                  "0 fotos escolhidas"}));
+    p = rodar_orvela(citado(pasta) + " --selecao " + citado(prova) + " --modo fotolivro",
+                     tmp.caminho());
     EXPECT_EQ(p.status, 1);
     EXPECT_NE(p.erro.find("Nenhuma foto escolhida"), std::string::npos) << p.erro;
 
@@ -99,19 +102,24 @@ TEST(EscolhasPontaAPonta, ProvaTicadaLidaEUsada) {
 
     // The chosen originals, the RAW twin with its JPEG; never over what is there.
     const fs::path destino = tmp / "para o cliente";
-    p = rodar_orvela(citado(pasta) + " --selecao " + citado(prova) + " --copiar-escolhidas " + citado(destino),
-                     tmp.caminho());
+    p = rodar_orvela(
+        citado(pasta) + " --selecao " + citado(prova) + " --copiar-escolhidas " + citado(destino),
+        tmp.caminho());
     ASSERT_EQ(p.status, 0) << p.erro;
-    EXPECT_EQ(linhas(p.saida), (std::vector<std::string>{"3 fotos escolhidas · 4 arquivos copiados para " +
-                                                         destino.string()}));
+    EXPECT_EQ(linhas(p.saida),
+              (std::vector<std::string>{"3 fotos escolhidas · 4 arquivos copiados para " +
+                                        destino.string()}));
     std::vector<std::string> copiados;
-    for (const auto& e : fs::directory_iterator(destino)) copiados.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(destino))
+        copiados.push_back(e.path().filename().string());
     std::sort(copiados.begin(), copiados.end());
-    EXPECT_EQ(copiados, (std::vector<std::string>{"IMG_0002.jpg", "IMG_0003.NEF", "IMG_0003.jpg", "IMG_0005.jpg"}));
+    EXPECT_EQ(copiados, (std::vector<std::string>{"IMG_0002.jpg", "IMG_0003.NEF", "IMG_0003.jpg",
+                                                  "IMG_0005.jpg"}));
     EXPECT_EQ(ler(destino / "IMG_0003.NEF"), ler(pasta / "IMG_0003.NEF"));
     fs::remove(destino / "IMG_0002.jpg");
-    p = rodar_orvela(citado(pasta) + " --selecao " + citado(prova) + " --copiar-escolhidas " + citado(destino),
-                     tmp.caminho());
+    p = rodar_orvela(
+        citado(pasta) + " --selecao " + citado(prova) + " --copiar-escolhidas " + citado(destino),
+        tmp.caminho());
     EXPECT_EQ(p.status, 1);
     EXPECT_NE(p.erro.find("IMG_0003.NEF"), std::string::npos) << p.erro;
     EXPECT_FALSE(fs::exists(destino / "IMG_0002.jpg"));
@@ -125,9 +133,10 @@ TEST(EscolhasPontaAPonta, ListaColadaDeUmaMensagem) {
 
     Processo p = rodar_orvela(citado(pasta) + " --escolhas " + citado(lista), tmp.caminho());
     EXPECT_EQ(p.status, 0) << p.erro;
-    EXPECT_EQ(linhas(p.saida), (std::vector<std::string>{"IMG_0001", "IMG_0004", "IMG_0006", "3 fotos escolhidas"}));
-    p = rodar_orvela(citado(pasta) + " --selecao " + citado(lista) + " --modo fotolivro --sem-capa -o " +
-                         citado(tmp / "livro.pdf"),
+    EXPECT_EQ(linhas(p.saida),
+              (std::vector<std::string>{"IMG_0001", "IMG_0004", "IMG_0006", "3 fotos escolhidas"}));
+    p = rodar_orvela(citado(pasta) + " --selecao " + citado(lista) +
+                         " --modo fotolivro --sem-capa -o " + citado(tmp / "livro.pdf"),
                      tmp.caminho());
     ASSERT_EQ(p.status, 0) << p.erro;
     EXPECT_EQ(ler_resumo(p.saida).fotos, 3);
@@ -138,11 +147,13 @@ TEST(EscolhasPontaAPonta, ListaColadaDeUmaMensagem) {
     EXPECT_NE(p.erro.find("informe também a pasta da sessão"), std::string::npos) << p.erro;
     // Codes that match no photograph are named, and nothing is built.
     std::ofstream(lista) << "IMG_0001 IMG_0099 foto7";
-    p = rodar_orvela(citado(pasta) + " --selecao " + citado(lista) + " -o " + citado(tmp / "outro.pdf"),
-                     tmp.caminho());
+    p = rodar_orvela(
+        citado(pasta) + " --selecao " + citado(lista) + " -o " + citado(tmp / "outro.pdf"),
+        tmp.caminho());
     EXPECT_EQ(p.status, 1);
-    EXPECT_NE(p.erro.find("Códigos que não correspondem a nenhuma foto da sessão: IMG_0099, foto7."),
-              std::string::npos)
+    EXPECT_NE(
+        p.erro.find("Códigos que não correspondem a nenhuma foto da sessão: IMG_0099, foto7."),
+        std::string::npos)
         << p.erro;
     EXPECT_FALSE(fs::exists(tmp / "outro.pdf"));
 }
@@ -150,18 +161,21 @@ TEST(EscolhasPontaAPonta, ListaColadaDeUmaMensagem) {
 TEST(EscolhasPontaAPonta, PdfAlheioESemFormulario) {
     PastaTemporaria tmp;
     const fs::path pasta = sessao(tmp / "ensaio");
-    Processo p = rodar_orvela(citado(pasta) + " --sem-formulario --sem-capa -o " + citado(tmp / "prova.pdf"),
-                              tmp.caminho());
+    Processo p =
+        rodar_orvela(citado(pasta) + " --sem-formulario --sem-capa -o " + citado(tmp / "prova.pdf"),
+                     tmp.caminho());
     ASSERT_EQ(p.status, 0) << p.erro;
     EXPECT_TRUE(nomes_dos_campos(tmp / "prova.pdf").empty());
     p = rodar_orvela("--escolhas " + citado(tmp / "prova.pdf"), tmp.caminho());
     EXPECT_EQ(p.status, 1);
-    EXPECT_NE(p.erro.find("não é uma prova do Orvela - Fotolivro com caixas de favoritas"), std::string::npos)
+    EXPECT_NE(p.erro.find("não é uma prova do Orvela - Fotolivro com caixas de favoritas"),
+              std::string::npos)
         << p.erro;
 
     // The contact sheet of a proof has its boxes too.
-    p = rodar_orvela(citado(pasta) + " --folha-de-contato --sem-capa -o " + citado(tmp / "folha.pdf"),
-                     tmp.caminho());
+    p = rodar_orvela(
+        citado(pasta) + " --folha-de-contato --sem-capa -o " + citado(tmp / "folha.pdf"),
+        tmp.caminho());
     ASSERT_EQ(p.status, 0) << p.erro;
     EXPECT_EQ(nomes_dos_campos(tmp / "folha.pdf"), CODIGOS);
 }

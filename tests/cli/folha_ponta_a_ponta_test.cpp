@@ -59,9 +59,9 @@ TEST(FolhaPontaAPonta, SessaoDeExemplo) {
         const fs::path saida = tmp / caso.nome;
         fs::create_directories(saida);
         const fs::path pdf = saida / "folha.pdf";
-        const Processo p = teste::rodar_orvela(citado(sessao) + " --folha-de-contato -o " + citado(pdf) + " " +
-                                                   caso.opcoes,
-                                               tmp.caminho());
+        const Processo p = teste::rodar_orvela(
+            citado(sessao) + " --folha-de-contato -o " + citado(pdf) + " " + caso.opcoes,
+            tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.saida << p.erro;
 
         const Resumo r = ler_resumo(p.saida);
@@ -104,8 +104,8 @@ TEST(FolhaPontaAPonta, SessaoDeExemplo) {
     // The first destination again, without --sobrescrever: refused, left as it was.
     const fs::path existente = tmp / casos[0].nome / "folha.pdf";
     const std::string antes = ler(existente);
-    const Processo p = teste::rodar_orvela(citado(sessao) + " --folha-de-contato -n 4 -o " + citado(existente),
-                                           tmp.caminho());
+    const Processo p = teste::rodar_orvela(
+        citado(sessao) + " --folha-de-contato -n 4 -o " + citado(existente), tmp.caminho());
     EXPECT_EQ(p.status, 1);
     EXPECT_NE(p.erro.find("Erro: O PDF de destino já existe: " + existente.string()),
               std::string::npos)

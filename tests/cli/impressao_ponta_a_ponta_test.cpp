@@ -20,7 +20,8 @@ using namespace orvela::teste::ponta;
 namespace {
 
 bool tem_poppler() {
-    return std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0;
+    return std::system(
+               "command -v pdftoppm >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0;
 }
 
 // What a command printed on its standard output.
@@ -38,13 +39,14 @@ std::string saida_de(const std::string& comando) {
 // One page rendered by poppler (PPM, 8-bit RGB).
 Imagem pagina_renderizada(const fs::path& pdf, int pagina, int dpi, const fs::path& pasta) {
     const fs::path base = pasta / ("p" + std::to_string(pagina));
-    const std::string comando = "pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(pagina) +
-                                " -l " + std::to_string(pagina) + " -singlefile " + citado(pdf) + " " +
-                                citado(base);
+    const std::string comando = "pdftoppm -r " + std::to_string(dpi) + " -f " +
+                                std::to_string(pagina) + " -l " + std::to_string(pagina) +
+                                " -singlefile " + citado(pdf) + " " + citado(base);
     if (std::system(comando.c_str()) != 0) return {};
     const std::string ppm = ler(base.string() + ".ppm");
     int w = 0, h = 0, maximo = 0, lidos = 0;
-    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maximo, &lidos) != 3 || maximo != 255) return {};
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maximo, &lidos) != 3 || maximo != 255)
+        return {};
     Imagem img(w, h, Canais::RGB);
     std::copy_n(ppm.data() + lidos + 1, img.tamanho_bytes(), img.dados());
     return img;
@@ -104,24 +106,28 @@ TEST(PontaAPontaCor, FotosComPerfilSaemComASuaCorVerdadeira) {
     if (!tem_poppler()) GTEST_SKIP() << "poppler-utils ausente";
     PastaTemporaria pasta;
     const Bytes srgb = plana(VERMELHO);
-    const std::array<int, 3> original = cor_no_pdf(codificar_jpeg(como_imagem(srgb), 95), "original", pasta.caminho());
+    const std::array<int, 3> original =
+        cor_no_pdf(codificar_jpeg(como_imagem(srgb), 95), "original", pasta.caminho());
     EXPECT_LE(diferenca(original, VERMELHO), 2);  // untagged: unchanged
 
     const Bytes adobe = detalhe::perfil_adobe_rgb();
     const Bytes em_adobe = detalhe::de_srgb_para_perfil(srgb, adobe, false);
     // Read as if it were sRGB, the Adobe RGB numbers are visibly another colour.
-    ASSERT_GT(diferenca(cor_no_pdf(codificar_jpeg(como_imagem(em_adobe), 95), "sem-perfil", pasta.caminho()),
-                        VERMELHO), 15);
-    const auto marcada = cor_no_pdf(teste::jpeg_com_icc(codificar_jpeg(como_imagem(em_adobe), 95), adobe),
-                                    "adobe", pasta.caminho());
+    ASSERT_GT(diferenca(cor_no_pdf(codificar_jpeg(como_imagem(em_adobe), 95), "sem-perfil",
+                                   pasta.caminho()),
+                        VERMELHO),
+              15);
+    const auto marcada =
+        cor_no_pdf(teste::jpeg_com_icc(codificar_jpeg(como_imagem(em_adobe), 95), adobe), "adobe",
+                   pasta.caminho());
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(marcada[c], original[c], 3) << "canal " << c;
 
     if (detalhe::tem_cmyk_padrao()) {
         const Bytes cmyk = detalhe::perfil_cmyk_padrao();
         const Bytes tintas = detalhe::de_srgb_para_perfil(srgb, cmyk, true);
         const auto impressa = cor_no_pdf(
-            teste::jpeg_com_icc(teste::jpeg_cmyk_cru(LARGURA, ALTURA, tintas, true, 95), cmyk), "cmyk",
-            pasta.caminho());
+            teste::jpeg_com_icc(teste::jpeg_cmyk_cru(LARGURA, ALTURA, tintas, true, 95), cmyk),
+            "cmyk", pasta.caminho());
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(impressa[c], original[c], 6) << "canal " << c;
     }
 }
@@ -135,12 +141,13 @@ std::vector<std::map<std::string, Caixa>> caixas(const fs::path& pdf) {
     const std::string texto = saida_de("pdfinfo -box -f 1 -l 99 " + citado(pdf));
     const std::regex linha(R"(Page\s+(\d+)\s+(\w+Box):\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+))");
     std::vector<std::map<std::string, Caixa>> paginas;
-    for (auto it = std::sregex_iterator(texto.begin(), texto.end(), linha); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(texto.begin(), texto.end(), linha);
+         it != std::sregex_iterator(); ++it) {
         const auto& m = *it;
         const std::size_t n = std::stoul(m[1].str());
         if (paginas.size() < n) paginas.resize(n);
-        paginas[n - 1][m[2].str()] = {std::stod(m[3].str()), std::stod(m[4].str()), std::stod(m[5].str()),
-                                      std::stod(m[6].str())};
+        paginas[n - 1][m[2].str()] = {std::stod(m[3].str()), std::stod(m[4].str()),
+                                      std::stod(m[5].str()), std::stod(m[6].str())};
     }
     return paginas;
 }
@@ -150,10 +157,12 @@ TEST(PontaAPontaImpressao, SangriaCresceAsPaginasEACapaCobreASangria) {
     PastaTemporaria pasta;
     const fs::path sessao = pasta / "sessao";
     fs::create_directories(sessao);
-    for (int i = 1; i <= 4; ++i) escrever_jpeg(sessao / ("IMG_000" + std::to_string(i) + ".jpg"), 900, 600, i);
+    for (int i = 1; i <= 4; ++i)
+        escrever_jpeg(sessao / ("IMG_000" + std::to_string(i) + ".jpg"), 900, 600, i);
     const fs::path pdf = pasta / "sangria.pdf";
     const Processo p = teste::rodar_orvela(
-        citado(sessao) + " --sangria 3 --estudio " + citado("Estúdio Luz") + " -o " + citado(pdf), pasta.caminho());
+        citado(sessao) + " --sangria 3 --estudio " + citado("Estúdio Luz") + " -o " + citado(pdf),
+        pasta.caminho());
     ASSERT_EQ(p.status, 0) << p.erro;
 
     const auto paginas = caixas(pdf);
@@ -164,7 +173,8 @@ TEST(PontaAPontaImpressao, SangriaCresceAsPaginasEACapaCobreASangria) {
                     sangrada = paginas[i].at("BleedBox");
         EXPECT_NEAR(corte.x1 - corte.x0, 841.89, 0.02) << i;
         EXPECT_NEAR(corte.y1 - corte.y0, 595.28, 0.02) << i;
-        for (double d : {corte.x0 - midia.x0, corte.y0 - midia.y0, midia.x1 - corte.x1, midia.y1 - corte.y1})
+        for (double d :
+             {corte.x0 - midia.x0, corte.y0 - midia.y0, midia.x1 - corte.x1, midia.y1 - corte.y1})
             EXPECT_NEAR(d, sangria, 0.02) << i;
         EXPECT_NEAR(sangrada.x1 - sangrada.x0, midia.x1 - midia.x0, 0.02) << i;
     }
@@ -173,7 +183,8 @@ TEST(PontaAPontaImpressao, SangriaCresceAsPaginasEACapaCobreASangria) {
     ASSERT_FALSE(capa.vazia());
     const int w = capa.largura(), h = capa.altura();
     const std::initializer_list<std::pair<int, int>> bordas = {
-        {0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, 0}, {0, h / 2}, {w - 1, h / 2}, {w / 2, h - 1}};
+        {0, 0},     {w - 1, 0}, {0, h - 1},     {w - 1, h - 1},
+        {w / 2, 0}, {0, h / 2}, {w - 1, h / 2}, {w / 2, h - 1}};
     for (auto [x, y] : bordas) {
         const std::uint8_t* px = capa.pixel(x, y);
         EXPECT_LT(px[0] + px[1] + px[2], 600) << x << "," << y;
@@ -188,7 +199,8 @@ TEST(PontaAPontaImpressao, SangriaCresceAsPaginasEACapaCobreASangria) {
     EXPECT_TRUE(campo("Producer", "Orvela - Fotolivro " ORVELA_VERSAO)) << info;
     EXPECT_TRUE(campo("Author", "Estúdio Luz")) << info;
     EXPECT_TRUE(campo("Creator", "Tessela")) << info;
-    const std::string objetos = saida_de("qpdf --qdf --object-streams=disable " + citado(pdf) + " -");
+    const std::string objetos =
+        saida_de("qpdf --qdf --object-streams=disable " + citado(pdf) + " -");
     EXPECT_NE(objetos.find("/OutputIntents"), std::string::npos);
     EXPECT_NE(objetos.find("/DestOutputProfile"), std::string::npos);
 }
@@ -198,8 +210,8 @@ TEST(PontaAPontaImpressao, FotoPequenaDemaisGanhaUmAvisoDeResolucao) {
     const fs::path sessao = pasta / "sessao";
     fs::create_directories(sessao);
     escrever_jpeg(sessao / "IMG_0001.jpg", 300, 200, 1);
-    const Processo p = teste::rodar_orvela(citado(sessao) + " --sem-capa -o " + citado(pasta / "a.pdf"),
-                                           pasta.caminho());
+    const Processo p = teste::rodar_orvela(
+        citado(sessao) + " --sem-capa -o " + citado(pasta / "a.pdf"), pasta.caminho());
     ASSERT_EQ(p.status, 0) << p.erro;
     const std::regex aviso(R"(aviso: IMG_0001: (\d+) ppi na página 1 \(abaixo de 150\))");
     std::smatch m;
@@ -210,7 +222,8 @@ TEST(PontaAPontaImpressao, FotoPequenaDemaisGanhaUmAvisoDeResolucao) {
 TEST(PontaAPontaImpressao, SessaoDeExemploEmQualidadeNormalNaoTemFotoMole) {
     PastaTemporaria pasta;
     const Processo p = teste::rodar_orvela(
-        citado(teste::pasta_amostras()) + " -q normal --sem-capa -o " + citado(pasta / "a.pdf"), pasta.caminho());
+        citado(teste::pasta_amostras()) + " -q normal --sem-capa -o " + citado(pasta / "a.pdf"),
+        pasta.caminho());
     ASSERT_EQ(p.status, 0) << p.erro;
     EXPECT_EQ(p.erro.find("ppi na página"), std::string::npos) << p.erro;
 }

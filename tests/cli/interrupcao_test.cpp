@@ -50,7 +50,8 @@ TEST(Interrupcao, SinaisCancelamSemDeixarNadaComStatus130) {
     const fs::path sessao = sessao_de(tmp, 16);
     // Before the PDF is begun, and while its pages are laid out: the folders
     // made for -o by then go too.
-    for (const auto& [sinal, momento] : {std::pair{SIGINT, "Preparando fotos"}, {SIGTERM, "Diagramando"}}) {
+    for (const auto& [sinal, momento] :
+         {std::pair{SIGINT, "Preparando fotos"}, {SIGTERM, "Diagramando"}}) {
         const fs::path saida = tmp / ("saida" + std::to_string(sinal));
         OrvelaRodando orvela({sessao.string(), "-o", (saida / "sub" / "album.pdf").string()});
         ASSERT_TRUE(orvela.esperar_saida(momento, 60s)) << orvela.saida() << orvela.erro();
@@ -68,9 +69,10 @@ TEST(Interrupcao, FalhaRemoveAsPastasQueCriouParaASaida) {
     const fs::path sessao = sessao_de(tmp, 1);
     fs::create_directories(tmp / "existente");
     const std::string titulo(900, 'W');  // fits the classic cover at no size
-    for (const fs::path& destino : {tmp / "nova" / "sub" / "album.pdf", tmp / "existente" / "sub" / "album.pdf"}) {
-        const auto p = teste::rodar_orvela(teste::citado(sessao) + " -q leve --capa classica -t " + titulo +
-                                               " -o " + teste::citado(destino),
+    for (const fs::path& destino :
+         {tmp / "nova" / "sub" / "album.pdf", tmp / "existente" / "sub" / "album.pdf"}) {
+        const auto p = teste::rodar_orvela(teste::citado(sessao) + " -q leve --capa classica -t " +
+                                               titulo + " -o " + teste::citado(destino),
                                            tmp.caminho());
         EXPECT_EQ(p.status, 1) << p.erro;
     }
@@ -102,17 +104,18 @@ TEST(Interrupcao, NomeLatin1SalvoNoProjetoEReaberto) {
     escrever_jpeg(sessao / "Jo\xe3o.jpg", 360, 240, 1);
     escrever_jpeg(sessao / "IMG_2.jpg", 240, 360, 2);
     const fs::path projeto = tmp / "p.tessela.json";
-    const auto salvo = teste::rodar_orvela(teste::citado(sessao) + " -o " + teste::citado(tmp / "a.pdf") +
-                                               " --salvar-projeto " + teste::citado(projeto),
-                                           tmp.caminho());
+    const auto salvo =
+        teste::rodar_orvela(teste::citado(sessao) + " -o " + teste::citado(tmp / "a.pdf") +
+                                " --salvar-projeto " + teste::citado(projeto),
+                            tmp.caminho());
     ASSERT_EQ(salvo.status, 0) << salvo.erro;
     EXPECT_NE(salvo.saida.find("2 fotos"), std::string::npos) << salvo.saida;
     EXPECT_NE(salvo.saida.find("Jo\\xe3o"), std::string::npos) << salvo.saida;
     EXPECT_EQ(salvo.saida.find("Jo\xe3o"), std::string::npos);
 
-    const auto reaberto = teste::rodar_orvela(" --abrir-projeto " + teste::citado(projeto) + " -o " +
-                                                  teste::citado(tmp / "b.pdf"),
-                                              tmp.caminho());
+    const auto reaberto = teste::rodar_orvela(
+        " --abrir-projeto " + teste::citado(projeto) + " -o " + teste::citado(tmp / "b.pdf"),
+        tmp.caminho());
     ASSERT_EQ(reaberto.status, 0) << reaberto.erro;
     EXPECT_NE(reaberto.saida.find("2 fotos"), std::string::npos) << reaberto.saida;
     EXPECT_EQ(paginas_do_pdf(tmp / "b.pdf").size(), paginas_do_pdf(tmp / "a.pdf").size());

@@ -53,7 +53,8 @@ std::string texto_da_macro(const std::string& linha) {
     std::vector<std::string> argumentos;
     std::string atual;
     bool entre_aspas = false, tem_argumento = false;
-    for (std::size_t i = espaco == std::string::npos ? linha.size() : espaco + 1; i < linha.size(); ++i) {
+    for (std::size_t i = espaco == std::string::npos ? linha.size() : espaco + 1; i < linha.size();
+         ++i) {
         const char c = linha[i];
         if (c == '"') {
             entre_aspas = !entre_aspas;
@@ -70,7 +71,8 @@ std::string texto_da_macro(const std::string& linha) {
     if (tem_argumento) argumentos.push_back(atual);
     const std::string separador = macro.size() == 2 ? " " : "";  // ".B", ".I"
     std::string texto;
-    for (std::size_t i = 0; i < argumentos.size(); ++i) texto += (i ? separador : "") + argumentos[i];
+    for (std::size_t i = 0; i < argumentos.size(); ++i)
+        texto += (i ? separador : "") + argumentos[i];
     std::string limpo;
     for (std::size_t i = 0; i < texto.size(); ++i) {
         if (texto[i] == '\\' && i + 1 < texto.size()) {
@@ -119,7 +121,8 @@ TEST(Manual, ListsEveryOptionOfTheHelpWithItsHeading) {
     const std::vector<std::string> da_ajuda = cabecalhos_da_ajuda(ajuda());
     ASSERT_GT(da_ajuda.size(), 10u);
     EXPECT_EQ(da_ajuda[0], "pasta");
-    EXPECT_NE(std::find(da_ajuda.begin(), da_ajuda.end(), "-o SAIDA, --saida SAIDA"), da_ajuda.end());
+    EXPECT_NE(std::find(da_ajuda.begin(), da_ajuda.end(), "-o SAIDA, --saida SAIDA"),
+              da_ajuda.end());
     EXPECT_EQ(cabecalhos_do_manual(ORVELA_SOURCE_DIR "/docs/orvela.1"), da_ajuda)
         << "docs/orvela.1 (.TP under OPÇÕES) is out of step with orvela -h";
 }

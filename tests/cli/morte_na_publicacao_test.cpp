@@ -45,7 +45,8 @@ int rodar(const std::string& comando) {
 }
 
 bool strace_disponivel(const fs::path& pasta) {
-    return rodar("strace -f -qq -o " + citado(pasta / "teste.strace") + " true >/dev/null 2>&1") == 0;
+    return rodar("strace -f -qq -o " + citado(pasta / "teste.strace") + " true >/dev/null 2>&1") ==
+           0;
 }
 
 std::string programa(const std::string& argumentos) {
@@ -57,9 +58,10 @@ std::string programa(const std::string& argumentos) {
 // every call sees the same files, so one kill stands for the whole stretch.
 bool muda_o_disco(const std::string& nome) {
     static const std::vector<std::string> nomes{
-        "open",   "openat",    "creat",   "write",  "pwrite64", "writev", "mkdir",     "mkdirat",
-        "link",   "linkat",    "rename",  "renameat", "renameat2", "unlink", "unlinkat", "rmdir",
-        "fsync",  "fdatasync", "close",   "flock",  "ftruncate", "fallocate", "exit_group"};
+        "open",      "openat",  "creat",     "write",     "pwrite64",  "writev",
+        "mkdir",     "mkdirat", "link",      "linkat",    "rename",    "renameat",
+        "renameat2", "unlink",  "unlinkat",  "rmdir",     "fsync",     "fdatasync",
+        "close",     "flock",   "ftruncate", "fallocate", "exit_group"};
     return std::find(nomes.begin(), nomes.end(), nome) != nomes.end();
 }
 
@@ -84,7 +86,8 @@ std::vector<Chamada> chamadas_da_publicacao(const fs::path& rastro, const std::s
         const int ordem = ++contagem[tid][nome];
         if (tid != principal) continue;
         if (na_publicacao && nome != "futex" &&
-            (muda_o_disco(nome) || depois_da_marca.empty() || muda_o_disco(depois_da_marca.back().nome)))
+            (muda_o_disco(nome) || depois_da_marca.empty() ||
+             muda_o_disco(depois_da_marca.back().nome)))
             depois_da_marca.push_back({nome, ordem});
         if (nome == "write" && linha.find(marca) != std::string::npos) na_publicacao = true;
     }
@@ -92,7 +95,8 @@ std::vector<Chamada> chamadas_da_publicacao(const fs::path& rastro, const std::s
     for (const Chamada& c : depois_da_marca) {
         bool unica = true;
         for (const auto& [tid, nomes] : contagem)
-            if (tid != principal && nomes.count(c.nome) && nomes.at(c.nome) >= c.ordem) unica = false;
+            if (tid != principal && nomes.count(c.nome) && nomes.at(c.nome) >= c.ordem)
+                unica = false;
         if (unica) chamadas.push_back(c);
     }
     return chamadas;
@@ -141,8 +145,9 @@ TEST(MorteNaPublicacao, NenhumTemporarioSobreviveAUmKillEmQualquerChamada) {
         int deixaram_temporario = 0;
         for (const Chamada& c : chamadas) {
             SCOPED_TRACE(c.nome + " nº " + std::to_string(c.ordem));
-            const std::string injecao = "strace -f -qq -o /dev/null -e trace=" + c.nome + " -e inject=" +
-                                        c.nome + ":signal=SIGKILL:when=" + std::to_string(c.ordem) + " ";
+            const std::string injecao = "strace -f -qq -o /dev/null -e trace=" + c.nome +
+                                        " -e inject=" + c.nome +
+                                        ":signal=SIGKILL:when=" + std::to_string(c.ordem) + " ";
             rodar(injecao + programa(opcoes));
 
             // The destination: the old file untouched, or a complete new one.
@@ -158,7 +163,8 @@ TEST(MorteNaPublicacao, NenhumTemporarioSobreviveAUmKillEmQualquerChamada) {
             }
             // Left behind by the dead run: at most its own named temporary, which
             // the next run in that folder removes.
-            const auto deixado = fs::is_directory(pasta, erro) ? restos(pasta) : std::vector<std::string>{};
+            const auto deixado =
+                fs::is_directory(pasta, erro) ? restos(pasta) : std::vector<std::string>{};
             if (!deixado.empty()) {
                 ++deixaram_temporario;
                 EXPECT_EQ(deixado.size(), 1u);

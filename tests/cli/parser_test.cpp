@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <cstdlib>
-#include <sys/wait.h>
 
 #include "cli/linha_de_comando.hpp"
 #include "cli/linha_de_comando_interno.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "tests/apoio/apoio.hpp"
-#include "tests/apoio/processo.hpp"
 #include "tests/apoio/erros.hpp"
+#include "tests/apoio/processo.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvela;
@@ -46,7 +46,8 @@ std::string mensagem_de_erro(const Fim& fim) {
     EXPECT_TRUE(fim.saida.empty());
     EXPECT_EQ(fim.erro.rfind("uso: Orvela - Fotolivro ", 0), 0u) << fim.erro;
     const auto pos = fim.erro.find(ERRO);
-    if (pos == std::string::npos || fim.erro.back() != '\n') return "<sem linha de erro>: " + fim.erro;
+    if (pos == std::string::npos || fim.erro.back() != '\n')
+        return "<sem linha de erro>: " + fim.erro;
     return fim.erro.substr(pos + ERRO.size(), fim.erro.size() - pos - ERRO.size() - 1);
 }
 
@@ -68,10 +69,12 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         {{"p", "--saida", "pdf"}, "opção --saida: a saída deve terminar em .pdf"},
         {{"p", "-o", ""}, "opção --saida: a saída não pode ser vazia; informe um arquivo .pdf"},
         {{"p", "--saida="}, "opção --saida: a saída não pode ser vazia; informe um arquivo .pdf"},
-        {{"p", "-q", "ultra"}, "opção --qualidade: qualidade inválida: 'ultra'. Use leve, normal, alta."},
+        {{"p", "-q", "ultra"},
+         "opção --qualidade: qualidade inválida: 'ultra'. Use leve, normal, alta."},
         {{"p", "--capa", "losango"},
          "opção --capa: capa inválida: 'losango'. Use classica, mosaico, curvas_editoriais."},
-        {{"p", "--modo", "livro"}, "opção --modo: modo inválido: 'livro'. Use 'prova' ou 'fotolivro'."},
+        {{"p", "--modo", "livro"},
+         "opção --modo: modo inválido: 'livro'. Use 'prova' ou 'fotolivro'."},
         {{"p", "--opacidade", "forte"}, "opção --opacidade: valor inválido: 'forte'"},
         // an opacity is a fraction: out of range or not a finite number
         {{"p", "--opacidade", "inf"}, "opção --opacidade: valor inválido: 'inf'"},
@@ -80,12 +83,17 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         {{"p", "--opacidade", "-1"}, "opção --opacidade: valor inválido: '-1'"},
         {{"p", "--opacidade", "1.01"}, "opção --opacidade: valor inválido: '1.01'"},
         {{"p", "--semente", "1.5"}, "opção --semente: valor inválido: '1.5'"},
-        {{"p", "--sangria", "6"}, "opção --sangria: sangria inválida: '6'. Use um valor de 0 a 5 milímetros."},
-        {{"p", "--sangria", "-1"}, "opção --sangria: sangria inválida: '-1'. Use um valor de 0 a 5 milímetros."},
-        {{"p", "--sangria", "nan"}, "opção --sangria: sangria inválida: 'nan'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--sangria", "6"},
+         "opção --sangria: sangria inválida: '6'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--sangria", "-1"},
+         "opção --sangria: sangria inválida: '-1'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--sangria", "nan"},
+         "opção --sangria: sangria inválida: 'nan'. Use um valor de 0 a 5 milímetros."},
         // quoting of the typed value
-        {{"p", "--modo", "d'agua"}, "opção --modo: modo inválido: \"d'agua\". Use 'prova' ou 'fotolivro'."},
-        {{"p", "--modo", "a'b\"c"}, "opção --modo: modo inválido: 'a\\'b\"c'. Use 'prova' ou 'fotolivro'."},
+        {{"p", "--modo", "d'agua"},
+         "opção --modo: modo inválido: \"d'agua\". Use 'prova' ou 'fotolivro'."},
+        {{"p", "--modo", "a'b\"c"},
+         "opção --modo: modo inválido: 'a\\'b\"c'. Use 'prova' ou 'fotolivro'."},
         {{"p", "--modo", "a\\b\tc\x01"},
          "opção --modo: modo inválido: 'a\\\\b\\tc\\x01'. Use 'prova' ou 'fotolivro'."},
         // missing values, checked before parsing, named as typed
@@ -104,7 +112,8 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         {{"p", "--\u200Btitulo", "x"}, "argumentos não reconhecidos: --\\u200btitulo x"},
         // abbreviations and flags with values
         {{"p", "--s", "x"},
-         "opção ambígua: --s pode corresponder a --saida, --site, --sangria, --sem-capa, --semente, "
+         "opção ambígua: --s pode corresponder a --saida, --site, --sangria, --sem-capa, "
+         "--semente, "
          "--salvar-projeto, --sobrescrever, --subpastas, --sem-formulario, --selecao"},
         {{"p", "--sobrescrever=sim"}, "opção --sobrescrever: argumento explícito ignorado: 'sim'"},
     };
@@ -169,19 +178,32 @@ TEST(Parser, Ajuda) {
     const std::string ajuda = analisar({"-h"}).saida;
     for (const char* trecho :
          {"Orvela - Fotolivro: gera um PDF editorial de uma sessão fotográfica.",
-          "\nargumentos posicionais:\n  pasta ", "pasta com as fotos da sessão", "\nopções:\n",
-          "-h, --help, --ajuda", "mostra esta ajuda e encerra", "-o SAIDA, --saida SAIDA",
-          "-n POR_PAGINA, --por-pagina POR_PAGINA", "-q {leve,normal,alta}, --qualidade",
-          "--capa {mosaico,classica,curvas_editoriais}", "--versao", "--modo {prova,fotolivro}",
-          "--salvar-projeto ARQUIVO", "  --sem-capa\n", "  --subpastas\n", "  --logo LOGO\n",
-          "usa só as 12 primeiras fotos", "obsoleto: use --modo fotolivro", "[pasta]",
+          "\nargumentos posicionais:\n  pasta ",
+          "pasta com as fotos da sessão",
+          "\nopções:\n",
+          "-h, --help, --ajuda",
+          "mostra esta ajuda e encerra",
+          "-o SAIDA, --saida SAIDA",
+          "-n POR_PAGINA, --por-pagina POR_PAGINA",
+          "-q {leve,normal,alta}, --qualidade",
+          "--capa {mosaico,classica,curvas_editoriais}",
+          "--versao",
+          "--modo {prova,fotolivro}",
+          "--salvar-projeto ARQUIVO",
+          "  --sem-capa\n",
+          "  --subpastas\n",
+          "  --logo LOGO\n",
+          "usa só as 12 primeiras fotos",
+          "obsoleto: use --modo fotolivro",
+          "[pasta]",
           "  --folha-de-contato    gera a folha de contato: todas as fotos em grade,"}) {
         EXPECT_NE(ajuda.find(trecho), std::string::npos) << trecho << "\n" << ajuda;
     }
     // The positional section comes before the options.
     EXPECT_LT(ajuda.find("argumentos posicionais:"), ajuda.find("opções:"));
     std::istringstream linhas(ajuda);
-    for (std::string linha; std::getline(linhas, linha);) EXPECT_LE(largura_texto(linha), 78u) << linha;
+    for (std::string linha; std::getline(linhas, linha);)
+        EXPECT_LE(largura_texto(linha), 78u) << linha;
 }
 
 TEST(Parser, Citacao) {
@@ -192,19 +214,38 @@ TEST(Parser, Citacao) {
     EXPECT_EQ(citar("\n\r\t\x7f"), "'\\n\\r\\t\\x7f'");
     EXPECT_EQ(citar("\xff"), "'\\xff'");
     // bidirectional and zero-width controls: the text shows as it is stored
-    EXPECT_EQ(citar("a\u202Eb\u2066c\u200Dd\uFEFFe\u061Cf"), "'a\\u202eb\\u2066c\\u200dd\\ufeffe\\u061cf'");
+    EXPECT_EQ(citar("a\u202Eb\u2066c\u200Dd\uFEFFe\u061Cf"),
+              "'a\\u202eb\\u2066c\\u200dd\\ufeffe\\u061cf'");
     EXPECT_EQ(exibivel("x\u200Fy\u2069z"), "x\\u200fy\\u2069z");
     EXPECT_EQ(exibivel("ação · café — ✓"), "ação · café — ✓");
 }
 
 TEST(Parser, ConfigDosArgumentos) {
-    const Config prova = config_dos_argumentos(analisar({"sessao", "-t", "T", "-d", "1.1.2024",
-                                                          "-n", "2", "-q", "alta", "--estudio", "E",
-                                                          "--site", "s.br", "--fundo", "#fff",
-                                                          "--opacidade", "0.4", "--capa",
-                                                          "curvas_editoriais", "--semente", "7",
-                                                          "--subpastas", "--logo", "l.png"})
-                                                     .args);
+    const Config prova = config_dos_argumentos(analisar({"sessao",
+                                                         "-t",
+                                                         "T",
+                                                         "-d",
+                                                         "1.1.2024",
+                                                         "-n",
+                                                         "2",
+                                                         "-q",
+                                                         "alta",
+                                                         "--estudio",
+                                                         "E",
+                                                         "--site",
+                                                         "s.br",
+                                                         "--fundo",
+                                                         "#fff",
+                                                         "--opacidade",
+                                                         "0.4",
+                                                         "--capa",
+                                                         "curvas_editoriais",
+                                                         "--semente",
+                                                         "7",
+                                                         "--subpastas",
+                                                         "--logo",
+                                                         "l.png"})
+                                                   .args);
     EXPECT_EQ(prova.pasta, "sessao");
     EXPECT_EQ(prova.titulo, "T");
     EXPECT_EQ(prova.subtitulo, "1.1.2024");
@@ -226,12 +267,14 @@ TEST(Parser, ConfigDosArgumentos) {
     EXPECT_EQ(prova.fundo_paginas, "branco");  // untouched fields keep their defaults
     EXPECT_EQ(prova.chamada, "Escolha suas favoritas");
 
-    const Config livro = config_dos_argumentos(analisar({"s", "--album", "--amostra", "--sem-capa"}).args);
+    const Config livro =
+        config_dos_argumentos(analisar({"s", "--album", "--amostra", "--sem-capa"}).args);
     EXPECT_EQ(livro.modo, Modo::fotolivro);
     EXPECT_FALSE(livro.marca_dagua || livro.mostrar_codigos || livro.capa_mosaico);
     EXPECT_EQ(livro.limite, 12);
     EXPECT_EQ(livro.estilo_capa, EstiloCapa::mosaico);
-    EXPECT_EQ(config_dos_argumentos(analisar({"s", "--album", "--modo", "prova"}).args).modo, Modo::prova);
+    EXPECT_EQ(config_dos_argumentos(analisar({"s", "--album", "--modo", "prova"}).args).modo,
+              Modo::prova);
 }
 
 // ---- the tool's flows over a stand-in engine ----
@@ -261,7 +304,8 @@ struct MotorFalso {
             p(1, 2, "Lendo fotos");
             p(2, 2, "Compondo o plano");
             PlanAnalysisResult r;
-            r.plan = BookPlan{.seed = c.semente, .mode = c.modo, .cover_photo_ids = {}, .pages = {}};
+            r.plan =
+                BookPlan{.seed = c.semente, .mode = c.modo, .cover_photo_ids = {}, .pages = {}};
             return r;
         };
         m.exportar = [this](const Config& c, const BookPlan& plano, const Progresso&, bool) {
@@ -277,7 +321,8 @@ struct MotorFalso {
             r.falhas = {{nome_ignorado, "arquivo corrompido"}};
             return r;
         };
-        m.salvar_estado = [this](const std::string& arquivo, const Config&, const PlanAnalysisResult&) {
+        m.salvar_estado = [this](const std::string& arquivo, const Config&,
+                                 const PlanAnalysisResult&) {
             chamadas.push_back("salvar " + arquivo);
         };
         m.folha_de_contato = [this](const Config& c, const Progresso& p, bool) {
@@ -294,8 +339,9 @@ struct MotorFalso {
         m.abrir_projeto = [this](const std::string& arquivo) {
             chamadas.push_back("abrir " + arquivo);
             Config c({.pasta = "/sessao", .saida = "/sessao/antigo.pdf", .modo = Modo::fotolivro});
-            return ProjetoAberto{c, BookPlan{.seed = 41, .mode = Modo::fotolivro, .cover_photo_ids = {},
-                                             .pages = {}}};
+            return ProjetoAberto{
+                c,
+                BookPlan{.seed = 41, .mode = Modo::fotolivro, .cover_photo_ids = {}, .pages = {}}};
         };
         return m;
     }
@@ -320,7 +366,8 @@ TEST(LinhaDeComando, FluxoDaPastaCompletaAConfigEImprimeOResumo) {
                                  "--salvar-projeto", "p.tessela.json"},
                                 falso.motor());
     EXPECT_EQ(e.status, 0) << e.erro;
-    EXPECT_EQ(falso.chamadas, (std::vector<std::string>{"analisar", "salvar p.tessela.json", "exportar"}));
+    EXPECT_EQ(falso.chamadas,
+              (std::vector<std::string>{"analisar", "salvar p.tessela.json", "exportar"}));
     const std::string destino = (tmp / "ensaio" / "ensaio - provas.pdf").string();
     EXPECT_EQ(falso.config_recebido.saida, destino);
     EXPECT_EQ(falso.config_recebido.titulo, "ensaio");
@@ -336,7 +383,8 @@ TEST(LinhaDeComando, ProjetoSalvoMesmoQuandoAExportacaoFalha) {
     teste::PastaTemporaria tmp;
     MotorFalso falso;
     falso.falhar_exportacao = true;
-    const auto e = executar_com({tmp.caminho().string(), "--salvar-projeto", "p.json"}, falso.motor());
+    const auto e =
+        executar_com({tmp.caminho().string(), "--salvar-projeto", "p.json"}, falso.motor());
     EXPECT_EQ(e.status, 1);
     EXPECT_EQ(falso.chamadas, (std::vector<std::string>{"analisar", "salvar p.json", "exportar"}));
     EXPECT_EQ(e.erro, "\nErro: Falha ao validar o PDF.\n");
@@ -364,7 +412,8 @@ TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
     const fs::path pasta_pdf = tmp / "album.pdf";
     fs::create_directories(pasta_pdf);
     MotorFalso outro;
-    const auto pasta = executar_com({sessao.string(), "-o", pasta_pdf.string(), "--sobrescrever"}, outro.motor());
+    const auto pasta =
+        executar_com({sessao.string(), "-o", pasta_pdf.string(), "--sobrescrever"}, outro.motor());
     EXPECT_EQ(pasta.status, 1);
     EXPECT_TRUE(outro.chamadas.empty());
     EXPECT_EQ(pasta.erro, "\nErro: O destino é uma pasta: " + pasta_pdf.string() +
@@ -404,7 +453,8 @@ TEST(LinhaDeComando, FluxoDoProjeto) {
     MotorFalso falso;
     const auto sem_saida = executar_com({"--abrir-projeto", "a.tessela.json"}, falso.motor());
     EXPECT_EQ(sem_saida.status, 2);
-    EXPECT_NE(sem_saida.erro.find(ERRO + "ao abrir um projeto, informe --saida com um novo arquivo .pdf\n"),
+    EXPECT_NE(sem_saida.erro.find(
+                  ERRO + "ao abrir um projeto, informe --saida com um novo arquivo .pdf\n"),
               std::string::npos);
     EXPECT_TRUE(falso.chamadas.empty());
 
@@ -418,8 +468,9 @@ TEST(LinhaDeComando, FluxoDoProjeto) {
     EXPECT_EQ(falso.config_recebido.saida, novo);
     EXPECT_EQ(falso.config_recebido.pasta, "/sessao");
     EXPECT_EQ(falso.plano_exportado.seed, 41);
-    EXPECT_NE(e.saida.find("\nProjeto aberto: a.tessela.json\n\nModo: fotolivro\nSemente: 41\n" + novo),
-              std::string::npos)
+    EXPECT_NE(
+        e.saida.find("\nProjeto aberto: a.tessela.json\n\nModo: fotolivro\nSemente: 41\n" + novo),
+        std::string::npos)
         << e.saida;
 }
 
@@ -497,8 +548,8 @@ TEST(LinhaDeComando, ProgressoImprimeCadaMensagemUmaVez) {
     progresso(0, 1, longa);
     progresso(0, 1, "Página 1");
     EXPECT_EQ(*ultima, "Página 1");
-    EXPECT_EQ(saida.str(), "\rAnalisando fotos" + std::string(32, ' ') + "\r" + longa + "\rPágina 1" +
-                               std::string(40, ' '));
+    EXPECT_EQ(saida.str(), "\rAnalisando fotos" + std::string(32, ' ') + "\r" + longa +
+                               "\rPágina 1" + std::string(40, ' '));
 }
 
 // ---- the real executable ----
@@ -536,8 +587,9 @@ TEST(Executavel, DestinoPadraoExistenteFalhaAntesDaAnalise) {
     std::ofstream(sessao / "sessao - provas.pdf") << "%PDF antigo";
     const Processo p = rodar_programa("'" + sessao.string() + "'", tmp);
     EXPECT_EQ(p.status, 1);
-    EXPECT_EQ(p.erro, "\nErro: O PDF de destino já existe: " + (sessao / "sessao - provas.pdf").string() +
-                          ". Escolha outro caminho ou use --sobrescrever para substituí-lo.\n");
+    EXPECT_EQ(p.erro,
+              "\nErro: O PDF de destino já existe: " + (sessao / "sessao - provas.pdf").string() +
+                  ". Escolha outro caminho ou use --sobrescrever para substituí-lo.\n");
     std::ifstream antigo(sessao / "sessao - provas.pdf");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(antigo), {}), "%PDF antigo");
 }

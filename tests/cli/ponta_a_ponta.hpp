@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 
 inline void gravar(const fs::path& caminho, const Bytes& bytes) {
     std::ofstream f(caminho, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string ler(const fs::path& caminho) {
@@ -109,8 +110,8 @@ inline std::vector<std::string> codigos(const std::string& texto,
                                         const std::string& padrao = "IMG_[0-9]+") {
     const std::regex re("(^|[^A-Za-z0-9_])(" + padrao + ")(?![A-Za-z0-9_])");
     std::vector<std::string> achados;
-    for (auto it = std::sregex_iterator(texto.begin(), texto.end(), re); it != std::sregex_iterator();
-         ++it)
+    for (auto it = std::sregex_iterator(texto.begin(), texto.end(), re);
+         it != std::sregex_iterator(); ++it)
         achados.push_back((*it)[2].str());
     return achados;
 }

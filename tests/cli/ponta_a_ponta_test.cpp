@@ -87,16 +87,17 @@ TEST_F(PontaAPonta, SessaoPequenaComPadroes) {
     EXPECT_EQ(impressa.linha_de_progresso.front(), '\r');
     for (std::size_t i = 1; i < impressa.mensagens.size(); ++i)
         EXPECT_NE(impressa.mensagens[i], impressa.mensagens[i - 1]) << "mensagem repetida";
-    const auto compondo = std::find(impressa.mensagens.begin(), impressa.mensagens.end(),
-                                    "Compondo o fotolivro…");
+    const auto compondo =
+        std::find(impressa.mensagens.begin(), impressa.mensagens.end(), "Compondo o fotolivro…");
     ASSERT_NE(compondo, impressa.mensagens.end()) << impressa.linha_de_progresso;
     std::vector<std::string> analisadas;
     for (auto it = impressa.mensagens.begin(); it != compondo; ++it)
         if (it->rfind("Analisando ", 0) == 0) analisadas.push_back(*it);
     EXPECT_EQ(analisadas,
-              (std::vector<std::string>{"Analisando IMG_0001 · 1 de 5 fotos", "Analisando IMG_0002 · 2 de 5 fotos",
-                                        "Analisando IMG_0003 · 3 de 5 fotos", "Analisando IMG_0004 · 4 de 5 fotos",
-                                        "Analisando IMG_0005 · 5 de 5 fotos"}));
+              (std::vector<std::string>{
+                  "Analisando IMG_0001 · 1 de 5 fotos", "Analisando IMG_0002 · 2 de 5 fotos",
+                  "Analisando IMG_0003 · 3 de 5 fotos", "Analisando IMG_0004 · 4 de 5 fotos",
+                  "Analisando IMG_0005 · 5 de 5 fotos"}));
     EXPECT_EQ(impressa.mensagens.back(), "Pronto.");
 
     // The corrupt file is reported, and only it.
@@ -177,8 +178,9 @@ TEST_F(PontaAPonta, DestinoExistenteSoComSobrescrever) {
 
     const Processo recusado = rodar_para("existente.pdf", "");
     EXPECT_EQ(recusado.status, 1);
-    EXPECT_EQ(recusado.erro, "\nErro: O PDF de destino já existe: " + destino.string() +
-                                 ". Escolha outro caminho ou use --sobrescrever para substituí-lo.\n");
+    EXPECT_EQ(recusado.erro,
+              "\nErro: O PDF de destino já existe: " + destino.string() +
+                  ". Escolha outro caminho ou use --sobrescrever para substituí-lo.\n");
     EXPECT_EQ(ler(destino), "%PDF antigo");
 
     const Processo substituido = rodar_para("existente.pdf", "--sobrescrever");
@@ -220,7 +222,8 @@ TEST_F(PontaAPonta, AvisosDaCapaNoFluxoDeErros) {
     const Processo p = rodar_para("aviso.pdf", "--logo " + citado(tmp_ / "sumiu.png"));
     ASSERT_EQ(p.status, 0) << p.saida << p.erro;
     ler_resumo(p.saida);
-    const std::string aviso = "  aviso: O logotipo não foi encontrado; a capa foi criada sem ele.\n";
+    const std::string aviso =
+        "  aviso: O logotipo não foi encontrado; a capa foi criada sem ele.\n";
     EXPECT_NE(p.erro.find(aviso), std::string::npos) << p.erro;
     EXPECT_EQ(p.erro.find(aviso), p.erro.rfind(aviso)) << p.erro;  // once
     EXPECT_LT(p.erro.find("  ignorado: "), p.erro.find(aviso)) << p.erro;
@@ -233,12 +236,15 @@ struct Palavra {
 };
 std::vector<Palavra> palavras_da_capa(const fs::path& pdf, const fs::path& pasta) {
     const fs::path saida = pasta / "capa.html";
-    const std::string comando = "pdftotext -enc UTF-8 -bbox -f 1 -l 1 " + citado(pdf) + " " + citado(saida);
+    const std::string comando =
+        "pdftotext -enc UTF-8 -bbox -f 1 -l 1 " + citado(pdf) + " " + citado(saida);
     if (std::system(comando.c_str()) != 0) return {};
     const std::string html = ler(saida);
-    const std::regex re(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    const std::regex re(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
     std::vector<Palavra> palavras;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator();
+         ++it)
         palavras.push_back({(*it)[5].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str()),
                             std::stod((*it)[3].str()), std::stod((*it)[4].str())});
     return palavras;
@@ -259,7 +265,8 @@ TEST(PontaAPontaCapa, TextoDaCapaDaAmostraCabeNaPagina) {
         return citado(tmp / nome);
     };
     const std::string site = " --site www.estudiolume.com.br";
-    const std::string titulo_longo = " -t " + citado("Casamento de Marina Albuquerque e Rafael Nogueira em Itu");
+    const std::string titulo_longo =
+        " -t " + citado("Casamento de Marina Albuquerque e Rafael Nogueira em Itu");
     struct Caso {
         std::string nome, opcoes;
     };
@@ -272,9 +279,10 @@ TEST(PontaAPontaCapa, TextoDaCapaDaAmostraCabeNaPagina) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const fs::path pdf = tmp / "capa.pdf";
-        const Processo p = teste::rodar_orvela(
-            citado(teste::pasta_amostras()) + " -q leve --sobrescrever -o " + citado(pdf) + caso.opcoes,
-            tmp.caminho());
+        const Processo p =
+            teste::rodar_orvela(citado(teste::pasta_amostras()) + " -q leve --sobrescrever -o " +
+                                    citado(pdf) + caso.opcoes,
+                                tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
         const auto palavras = palavras_da_capa(pdf, tmp.caminho());
         std::string junto;
@@ -290,14 +298,15 @@ TEST(PontaAPontaCapa, TextoDaCapaDaAmostraCabeNaPagina) {
         // word: compare without spaces.
         junto.erase(std::remove(junto.begin(), junto.end(), ' '), junto.end());
         for (const std::string esperado :
-             {"PROVASDOENSAIO", "Escolhasuasfavoritas", "MARQUEASCAIXASDASFAVORITASAOLADODOSCÓDIGOSEDEVOLVAESTEPDF"})
+             {"PROVASDOENSAIO", "Escolhasuasfavoritas",
+              "MARQUEASCAIXASDASFAVORITASAOLADODOSCÓDIGOSEDEVOLVAESTEPDF"})
             EXPECT_NE(junto.find(esperado), std::string::npos) << esperado << "\n" << junto;
         // No two lines of text overlap, the site included.
         for (std::size_t i = 0; i < palavras.size(); ++i)
             for (std::size_t j = i + 1; j < palavras.size(); ++j) {
                 const Palavra &a = palavras[i], &b = palavras[j];
-                const bool sobrepostas = a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 &&
-                                         b.y0 < a.y1 - 0.5;
+                const bool sobrepostas = a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 &&
+                                         a.y0 < b.y1 - 0.5 && b.y0 < a.y1 - 0.5;
                 EXPECT_FALSE(sobrepostas) << a.texto << " × " << b.texto;
             }
     }
@@ -306,10 +315,10 @@ TEST(PontaAPontaCapa, TextoDaCapaDaAmostraCabeNaPagina) {
 TEST(PontaAPontaCapa, CurvasAceitaTituloComumEmDuasLinhas) {
     PastaTemporaria tmp;
     const fs::path pdf = tmp / "curvas.pdf";
-    const Processo p = teste::rodar_orvela(citado(teste::pasta_amostras()) +
-                                               " -q leve --capa curvas_editoriais -t " +
-                                               citado("Casamento Marina e Rafael") + " -o " + citado(pdf),
-                                           tmp.caminho());
+    const Processo p = teste::rodar_orvela(
+        citado(teste::pasta_amostras()) + " -q leve --capa curvas_editoriais -t " +
+            citado("Casamento Marina e Rafael") + " -o " + citado(pdf),
+        tmp.caminho());
     EXPECT_EQ(p.status, 0) << p.erro;
     EXPECT_TRUE(fs::is_regular_file(pdf));
 }
@@ -335,7 +344,8 @@ TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
     const std::vector<Caso> casos{
         {vazia, "", "Nenhuma foto encontrada nessa pasta.\n"},
         {ilegiveis, "", "Nenhuma foto pôde ser lida. Veja a lista de erros.\n" + lista},
-        {ilegiveis, " --folha-de-contato", "Nenhuma foto pôde ser lida. Veja a lista de erros.\n" + lista},
+        {ilegiveis, " --folha-de-contato",
+         "Nenhuma foto pôde ser lida. Veja a lista de erros.\n" + lista},
         {ausente, "", "Pasta não encontrada: " + ausente.string() + "\n"},
     };
     for (const Caso& caso : casos) {
@@ -344,7 +354,8 @@ TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
         EXPECT_EQ(p.status, 1);
         EXPECT_EQ(p.erro.rfind("\nErro: " + caso.erro, 0), 0u) << p.erro;
         const bool com_lista = caso.erro.ends_with(lista);
-        EXPECT_EQ(p.erro.find("\n  ignorado: b.png (b.png: ") != std::string::npos, com_lista) << p.erro;
+        EXPECT_EQ(p.erro.find("\n  ignorado: b.png (b.png: ") != std::string::npos, com_lista)
+            << p.erro;
         if (!com_lista) {
             EXPECT_EQ(p.erro, "\nErro: " + caso.erro);
         }
@@ -368,10 +379,12 @@ TEST(PontaAPontaErros, ControlesInvisiveisChegamEscapadosAoTerminal) {
     escrever_jpeg(sessao / "IMG\u200B_1.jpg", 240, 160, 1);
     std::ofstream(sessao / "foto\u202Egpj.exe.jpg") << "nada";
     const fs::path pdf = tmp / "a\u2067b.pdf";
-    const Processo p = teste::rodar_orvela(citado(sessao) + " -q leve -o " + citado(pdf), tmp.caminho());
+    const Processo p =
+        teste::rodar_orvela(citado(sessao) + " -q leve -o " + citado(pdf), tmp.caminho());
     ASSERT_EQ(p.status, 0) << p.erro;
     for (const std::string* texto : {&p.saida, &p.erro})
-        for (const char* cru : {"\u200B", "\u202E", "\u2067"}) EXPECT_EQ(texto->find(cru), std::string::npos) << *texto;
+        for (const char* cru : {"\u200B", "\u202E", "\u2067"})
+            EXPECT_EQ(texto->find(cru), std::string::npos) << *texto;
     EXPECT_NE(p.saida.find("Analisando IMG\\u200b_1"), std::string::npos) << p.saida;
     EXPECT_NE(p.saida.find("a\\u2067b.pdf\n"), std::string::npos) << p.saida;
     EXPECT_EQ(p.erro.rfind("  ignorado: foto\\u202egpj.exe.jpg (", 0), 0u) << p.erro;
@@ -391,8 +404,9 @@ TEST(PontaAPontaErros, EntradasQueNaoSaoArquivosComunsSaoNomeadas) {
     for (const fs::path& logo : {tmp / "logo.png", fs::path("/dev/zero"), sessao / "IMG_4.jpg"}) {
         SCOPED_TRACE(logo);
         const fs::path pdf = tmp / "saida.pdf";
-        const Processo p = teste::rodar_orvela(
-            citado(sessao) + " -q leve --sobrescrever -o " + citado(pdf) + " --logo " + citado(logo), tmp.caminho());
+        const Processo p = teste::rodar_orvela(citado(sessao) + " -q leve --sobrescrever -o " +
+                                                   citado(pdf) + " --logo " + citado(logo),
+                                               tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
         EXPECT_EQ(ler_resumo(p.saida).fotos, 1);
         EXPECT_EQ(sem_avisos_de_resolucao(p.erro),
@@ -414,18 +428,20 @@ TEST(PontaAPontaErros, LogoBombaReduzidoAoLerEAlemDoLimiteRecusado) {
     teste::gravar(tmp / "bomba.png", teste::png_bomba(15000, 16000));
     teste::gravar(tmp / "alem.png", teste::png_so_cabecalho(20000, 20000));
 
-    const Processo bomba = teste::rodar_orvela(
-        citado(sessao) + " -q leve -o " + citado(tmp / "a.pdf") + " --logo " + citado(tmp / "bomba.png"),
-        tmp.caminho());
+    const Processo bomba =
+        teste::rodar_orvela(citado(sessao) + " -q leve -o " + citado(tmp / "a.pdf") + " --logo " +
+                                citado(tmp / "bomba.png"),
+                            tmp.caminho());
     ASSERT_EQ(bomba.status, 0) << bomba.erro;
     EXPECT_EQ(sem_avisos_de_resolucao(bomba.erro), "");
     rusage uso{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &uso), 0);
     EXPECT_LT(uso.ru_maxrss, 400 * 1024) << "KB no pico";  // a whole decode is 960 MB
 
-    const Processo alem = teste::rodar_orvela(
-        citado(sessao) + " -q leve -o " + citado(tmp / "b.pdf") + " --logo " + citado(tmp / "alem.png"),
-        tmp.caminho());
+    const Processo alem =
+        teste::rodar_orvela(citado(sessao) + " -q leve -o " + citado(tmp / "b.pdf") + " --logo " +
+                                citado(tmp / "alem.png"),
+                            tmp.caminho());
     ASSERT_EQ(alem.status, 0) << alem.erro;
     EXPECT_EQ(sem_avisos_de_resolucao(alem.erro),
               "  aviso: O logotipo não pôde ser lido; a capa foi criada sem ele.\n");
@@ -439,7 +455,8 @@ TEST(PontaAPontaErros, SaidaVaziaRecusada) {
     escrever_jpeg(sessao / "IMG_1.jpg", 240, 160, 1);
     const Processo p = teste::rodar_orvela(citado(sessao) + " -o ''", tmp.caminho());
     EXPECT_EQ(p.status, 2);
-    EXPECT_TRUE(p.erro.ends_with("erro: opção --saida: a saída não pode ser vazia; informe um arquivo .pdf\n"))
+    EXPECT_TRUE(p.erro.ends_with(
+        "erro: opção --saida: a saída não pode ser vazia; informe um arquivo .pdf\n"))
         << p.erro;
     EXPECT_EQ(conteudo_da_pasta(sessao), std::vector<std::string>{"IMG_1.jpg"});
 }

@@ -1,8 +1,8 @@
 // Projects through the built program: a plan saved from a folder run is exported
 // again exactly as stored, whatever happened to the folder since.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/resource.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -37,9 +37,10 @@ void criar_ensaio(const fs::path& pasta) {
 void salvar_projeto(const PastaTemporaria& tmp, const fs::path& projeto) {
     const fs::path pasta = tmp / "ensaio";
     criar_ensaio(pasta);
-    const Processo salvo = teste::rodar_orvela(citado(pasta) + " -q leve -o " + citado(tmp / "a.pdf") +
-                                                   " --salvar-projeto " + citado(projeto),
-                                               tmp.caminho());
+    const Processo salvo =
+        teste::rodar_orvela(citado(pasta) + " -q leve -o " + citado(tmp / "a.pdf") +
+                                " --salvar-projeto " + citado(projeto),
+                            tmp.caminho());
     ASSERT_EQ(salvo.status, 0) << salvo.erro;
 }
 
@@ -54,9 +55,10 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
     const fs::path projeto = tmp / "ensaio.tessela.json";
     const fs::path original = tmp / "original.pdf";
 
-    const Processo salvo = teste::rodar_orvela(citado(pasta) + " --semente 3 -o " + citado(original) +
-                                                   " --salvar-projeto " + citado(projeto),
-                                               tmp.caminho());
+    const Processo salvo =
+        teste::rodar_orvela(citado(pasta) + " --semente 3 -o " + citado(original) +
+                                " --salvar-projeto " + citado(projeto),
+                            tmp.caminho());
     ASSERT_EQ(salvo.status, 0) << salvo.saida << salvo.erro;
     // The line break before it ends the progress line.
     EXPECT_EQ(separar_saida(salvo.saida).linhas.front(), "Projeto salvo: " + projeto.string())
@@ -75,10 +77,10 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
 
     // Options other than the destination are ignored when a project is opened.
     const fs::path reexportado = tmp / "novo.pdf";
-    const Processo aberto = teste::rodar_orvela(
-        "--abrir-projeto " + citado(projeto) + " -o " + citado(reexportado) +
-            " --modo fotolivro --semente 9 --sem-capa " + citado(tmp / "outra"),
-        tmp.caminho());
+    const Processo aberto =
+        teste::rodar_orvela("--abrir-projeto " + citado(projeto) + " -o " + citado(reexportado) +
+                                " --modo fotolivro --semente 9 --sem-capa " + citado(tmp / "outra"),
+                            tmp.caminho());
     ASSERT_EQ(aberto.status, 0) << aberto.saida << aberto.erro;
     EXPECT_EQ(separar_saida(aberto.saida).linhas.front(), "Projeto aberto: " + projeto.string())
         << aberto.saida;
@@ -101,7 +103,8 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
         EXPECT_EQ(codigos_depois, codigos_antes);
         std::vector<std::string> do_plano;
         for (const auto& pagina : estado.plan.pages)
-            for (const auto& id : pagina.photo_ids) do_plano.push_back(fs::path(id).stem().string());
+            for (const auto& id : pagina.photo_ids)
+                do_plano.push_back(fs::path(id).stem().string());
         std::vector<std::string> achados = codigos_depois;
         std::sort(achados.begin(), achados.end());
         std::sort(do_plano.begin(), do_plano.end());
@@ -135,11 +138,14 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
     escrever_jpeg(pasta / "IMG_0005.jpg", 360, 240, 15);
     escrever_jpeg(pasta / "IMG_0006.jpg", 240, 360, 16);
     escrever_jpeg(pasta / "IMG_0007.jpg", 360, 240, 17);
-    std::string texto = ler(teste::pasta_testes() / "projeto" / "fixtures" / "versao4.tessela.json");
+    std::string texto =
+        ler(teste::pasta_testes() / "projeto" / "fixtures" / "versao4.tessela.json");
     ASSERT_NE(texto.find("\"schema_version\": 4,"), std::string::npos);
-    for (const auto& [marca, valor] : {std::pair{std::string("@SESSAO@"), tmp.caminho().string()},
-                                       std::pair{std::string("@FONTES@"), std::string(ORVELA_SOURCE_DIR)}})
-        for (auto i = texto.find(marca); i != std::string::npos; i = texto.find(marca, i + valor.size()))
+    for (const auto& [marca, valor] :
+         {std::pair{std::string("@SESSAO@"), tmp.caminho().string()},
+          std::pair{std::string("@FONTES@"), std::string(ORVELA_SOURCE_DIR)}})
+        for (auto i = texto.find(marca); i != std::string::npos;
+             i = texto.find(marca, i + valor.size()))
             texto.replace(i, marca.size(), valor);
     const fs::path v4 = tmp / "v4.tessela.json";
     std::ofstream(v4, std::ios::binary) << texto;
@@ -156,7 +162,8 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
     const std::string quadrada = (pasta / "IMG_0004.jpg").string();
     ProjectState editado = aberto;
     editado.plan = remover_foto(aberto.plan, quadrada, proporcoes);
-    editado.plan = mover_pagina(editado.plan, static_cast<int>(editado.plan.pages.size()), 1, proporcoes);
+    editado.plan =
+        mover_pagina(editado.plan, static_cast<int>(editado.plan.pages.size()), 1, proporcoes);
     ASSERT_NE(editado.plan, aberto.plan);
     const fs::path v5 = tmp / "v5.tessela.json";
     save_project(v5.string(), editado);
@@ -164,7 +171,8 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
     EXPECT_EQ(load_project(v5.string()), editado);
 
     const fs::path pdf = tmp / "editado.pdf";
-    const Processo p = teste::rodar_orvela("--abrir-projeto " + citado(v5) + " -o " + citado(pdf), tmp.caminho());
+    const Processo p =
+        teste::rodar_orvela("--abrir-projeto " + citado(v5) + " -o " + citado(pdf), tmp.caminho());
     ASSERT_EQ(p.status, 0) << p.saida << p.erro;
     const Resumo resumo = ler_resumo(p.saida);
     EXPECT_EQ(resumo.fotos, 6);
@@ -174,7 +182,8 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
         // the codes under the photographs, page after page, in the edited order
         std::vector<std::string> do_plano;
         for (const auto& pagina : editado.plan.pages)
-            for (const auto& id : pagina.photo_ids) do_plano.push_back(fs::path(id).stem().string());
+            for (const auto& id : pagina.photo_ids)
+                do_plano.push_back(fs::path(id).stem().string());
         std::vector<std::string> achados = codigos(*texto_pdf);
         EXPECT_FALSE(contem(achados, "IMG_0004"));
         std::sort(achados.begin(), achados.end());
@@ -188,8 +197,9 @@ TEST(ProjetoPontaAPonta, AbrirSemSaidaEhErroDeOpcao) {
     const Processo p =
         teste::rodar_orvela("--abrir-projeto " + citado(tmp / "x.tessela.json"), tmp.caminho());
     EXPECT_EQ(p.status, 2);
-    EXPECT_TRUE(p.erro.ends_with(
-        "Orvela - Fotolivro: erro: ao abrir um projeto, informe --saida com um novo arquivo .pdf\n"))
+    EXPECT_TRUE(
+        p.erro.ends_with("Orvela - Fotolivro: erro: ao abrir um projeto, informe --saida com um "
+                         "novo arquivo .pdf\n"))
         << p.erro;
 }
 
@@ -203,9 +213,9 @@ TEST(ProjetoPontaAPonta, ProjetoFicaSalvoQuandoAExportacaoFalha) {
     const fs::path destino = bloqueio / "sub" / "album.pdf";
     const fs::path projeto = tmp / "ensaio.tessela.json";
 
-    const Processo p = teste::rodar_orvela(citado(pasta) + " -q leve -o " + citado(destino) +
-                                               " --salvar-projeto " + citado(projeto),
-                                           tmp.caminho());
+    const Processo p = teste::rodar_orvela(
+        citado(pasta) + " -q leve -o " + citado(destino) + " --salvar-projeto " + citado(projeto),
+        tmp.caminho());
     EXPECT_EQ(p.status, 1);
     EXPECT_TRUE(linha_presente(p.saida, "Projeto salvo: " + projeto.string())) << p.saida;
     EXPECT_EQ(p.erro.rfind("\nErro: Não foi possível criar a pasta ", 0), 0u) << p.erro;
@@ -240,7 +250,8 @@ TEST(ProjetoPontaAPonta, ProjetoEditadoDizOQueHouve) {
         const fs::path arquivo = tmp / "editado.tessela.json";
         std::ofstream(arquivo) << editado.dump(2);
         const Processo p = teste::rodar_orvela(
-            "--abrir-projeto " + citado(arquivo) + " --sobrescrever -o " + citado(tmp / "b.pdf"), tmp.caminho());
+            "--abrir-projeto " + citado(arquivo) + " --sobrescrever -o " + citado(tmp / "b.pdf"),
+            tmp.caminho());
         EXPECT_EQ(p.status, 1);
         EXPECT_EQ(p.erro.rfind(caso.erro, 0), 0u) << p.erro;
         EXPECT_EQ(p.erro.find("não puderam ser lidas"), std::string::npos) << p.erro;
@@ -260,7 +271,8 @@ TEST(ProjetoPontaAPonta, ProjetoGrandeLidoEmMemoriaLimitada) {
     std::string caminhos, zeros;
     for (int i = 0; i < 590'000; ++i) {
         char nome[128];
-        std::snprintf(nome, sizeof nome, "\"/sessoes/casamento/originais/subpasta-%06d/IMG_%08d_nome_comprido.JPG\",",
+        std::snprintf(nome, sizeof nome,
+                      "\"/sessoes/casamento/originais/subpasta-%06d/IMG_%08d_nome_comprido.JPG\",",
                       i / 100, i);
         caminhos += nome;
     }
@@ -276,14 +288,16 @@ TEST(ProjetoPontaAPonta, ProjetoGrandeLidoEmMemoriaLimitada) {
         const fs::path arquivo = tmp / "grande.tessela.json";
         std::ofstream(arquivo, std::ios::binary) << *conteudo;
         const long tamanho_kb = static_cast<long>(conteudo->size() / 1024);
-        const Processo p = teste::rodar_orvela(
-            "--abrir-projeto " + citado(arquivo) + " -q leve --sobrescrever -o " + citado(tmp / "b.pdf"),
-            tmp.caminho());
+        const Processo p =
+            teste::rodar_orvela("--abrir-projeto " + citado(arquivo) +
+                                    " -q leve --sobrescrever -o " + citado(tmp / "b.pdf"),
+                                tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
         // The largest child so far: this one, the save above is far smaller.
         rusage uso{};
         ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &uso), 0);
-        EXPECT_LE(uso.ru_maxrss, 4 * tamanho_kb + 100 * 1024) << "KB no pico, arquivo de " << tamanho_kb << " KB";
+        EXPECT_LE(uso.ru_maxrss, 4 * tamanho_kb + 100 * 1024)
+            << "KB no pico, arquivo de " << tamanho_kb << " KB";
     }
 }
 

@@ -6,8 +6,8 @@
 #include "orvela/fotos/analise.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
-#include "tests/fotos/gerador.hpp"
 #include "tests/apoio/erros.hpp"
+#include "tests/fotos/gerador.hpp"
 
 namespace orvela {
 namespace {
@@ -70,7 +70,8 @@ TEST(Abrir, AsOitoOrientacoesExifFicamEmPe) {
         // Lossless formats give the exact pixels back: PNG eXIf and a TIFF tag.
         const Imagem s = armazenada(o);
         const fs::path png = pasta / ("o" + std::to_string(o) + ".png");
-        teste::OpcoesPng op{.largura = s.largura(), .altura = s.altura(), .tipo = PNG_COLOR_TYPE_RGB};
+        teste::OpcoesPng op{
+            .largura = s.largura(), .altura = s.altura(), .tipo = PNG_COLOR_TYPE_RGB};
         op.exif = teste::bloco_exif(o, true);
         teste::gravar(png, teste::png_cru(op, Bytes(s.dados(), s.dados() + s.tamanho_bytes())));
         confere_em_pe(abrir(Foto{png.string(), "o"}), 0, png.filename().string());
@@ -118,7 +119,9 @@ struct CartaoVirado {
     teste::PastaTemporaria pasta;
     fs::path jpg = pasta / "cartao.jpg";
     Foto foto{jpg.string(), "cartao"};
-    CartaoVirado() { teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(cartao(2400, 1600), 92), 8)); }
+    CartaoVirado() {
+        teste::gravar(jpg, teste::jpeg_com_exif(codificar_jpeg(cartao(2400, 1600), 92), 8));
+    }
 };
 
 TEST(Abrir, ReduzidaIgualAAbrirERedimensionar) {
@@ -143,8 +146,8 @@ TEST(Abrir, CobrindoUmTamanhoSemAmpliar) {
     struct Caso {
         int largura, altura, esperada_l, esperada_a;
     };
-    for (const Caso& c : {Caso{300, 300, 300, 450},      // the width meets, the height covers
-                          Caso{200, 600, 400, 600},      // the height meets
+    for (const Caso& c : {Caso{300, 300, 300, 450},  // the width meets, the height covers
+                          Caso{200, 600, 400, 600},  // the height meets
                           Caso{1000, 500, 1000, 1500},
                           Caso{5000, 100, 1600, 2400}}) {  // too small: whole, never enlarged
         SCOPED_TRACE(std::to_string(c.largura) + "x" + std::to_string(c.altura));
@@ -174,13 +177,14 @@ TEST(Abrir, PreviaUsaADecodificacaoDaAnaliseComOsMesmosPixelsGuardadaOuNao) {
     const Foto curta = jpeg("curta.jpg", 1200, 800);  // measured at 1/2, 600 px: too small
     teste::OpcoesPng op{.largura = 1200, .altura = 800, .tipo = PNG_COLOR_TYPE_RGB};
     const Imagem c = cartao(1200, 800);
-    teste::gravar(pasta / "p.png", teste::png_cru(op, Bytes(c.dados(), c.dados() + c.tamanho_bytes())));
+    teste::gravar(pasta / "p.png",
+                  teste::png_cru(op, Bytes(c.dados(), c.dados() + c.tamanho_bytes())));
     const Foto png{(pasta / "p.png").string(), "p"};
     struct Caso {
         const Foto* foto;
         int lado, esperado;
     };
-    const Caso casos[] = {{&longa, 1024, 650}, {&longa, 600, 600}, {&media, 1024, 1000},
+    const Caso casos[] = {{&longa, 1024, 650}, {&longa, 600, 600},   {&media, 1024, 1000},
                           {&media, 700, 700},  {&curta, 1024, 1024}, {&png, 1024, 1024}};
     std::vector<Imagem> frescas;
     for (const Caso& caso : casos) {
@@ -243,7 +247,7 @@ TEST(Abrir, DecodificacaoReduzidaCortaOsMesmosPixelsQueAbrirSemLerDeNovo) {
         int largura, altura;  // 0 × lado: a reduction to `largura`
         bool mesma_escala;
     };
-    const Corte cortes[] = {{320, 0, true}, {500, 0, true}, {700, 0, false},
+    const Corte cortes[] = {{320, 0, true},   {500, 0, true},   {700, 0, false},
                             {300, 300, true}, {380, 560, true}, {1000, 500, false}};
     for (const Corte& c : cortes) {
         SCOPED_TRACE(std::to_string(c.largura) + "x" + std::to_string(c.altura));
@@ -261,8 +265,10 @@ TEST(Abrir, DecodificacaoReduzidaCortaOsMesmosPixelsQueAbrirSemLerDeNovo) {
             return c.altura == 0 ? decodificacao.reduzida(c.largura)
                                  : decodificacao.cobrindo(c.largura, c.altura, retrato);
         };
-        if (c.mesma_escala) EXPECT_FALSE(cortar().vazia());
-        else EXPECT_ERRO(cortar(), CodigoErro::arquivo_ilegivel);
+        if (c.mesma_escala)
+            EXPECT_FALSE(cortar().vazia());
+        else
+            EXPECT_ERRO(cortar(), CodigoErro::arquivo_ilegivel);
     }
 }
 
@@ -271,7 +277,7 @@ TEST(Abrir, DecodificacaoDeOutroLugarServeAteOProprioTamanho) {
     const Foto& foto = virado.foto;
     const double retrato = CartaoVirado::retrato;
     const DecodificacaoReduzida guardada(foto, abrir_reduzida(foto, 900), false);  // 600 × 900
-    const DecodificacaoReduzida inteira(foto, abrir_reduzida(foto, 3000), true);  // 1600 × 2400
+    const DecodificacaoReduzida inteira(foto, abrir_reduzida(foto, 3000), true);   // 1600 × 2400
     fs::remove(virado.jpg);
     // Up to its own size it needs no file, and cuts what a decode of the file would measure.
     EXPECT_EQ(guardada.reduzida(320).altura(), 320);
@@ -297,7 +303,8 @@ TEST(Abrir, RawSemPreviaEArquivoRuimSaoErrosDeEntrada) {
         EXPECT_EQ(e.codigo(), CodigoErro::imagem_invalida);
         EXPECT_STREQ(e.what(), "IMG_1.CR2: RAW sem pré-visualização embutida");
     }
-    EXPECT_ERRO(abrir_reduzida(Foto{(pasta / "IMG_1.CR2").string(), "IMG_1"}, 512), CodigoErro::imagem_invalida);
+    EXPECT_ERRO(abrir_reduzida(Foto{(pasta / "IMG_1.CR2").string(), "IMG_1"}, 512),
+                CodigoErro::imagem_invalida);
     teste::gravar(pasta / "ruim.jpg", Bytes{'n', 'a', 'o'});
     EXPECT_ERRO(abrir(Foto{(pasta / "ruim.jpg").string(), "ruim"}), CodigoErro::imagem_invalida);
 }
@@ -331,7 +338,9 @@ TEST(RecortarParaPreencher, CaixaFracionariaComCentroPadrao) {
             p[1] = static_cast<std::uint8_t>(std::lround(y * 255.0 / 1499));
             p[2] = 0;
         }
-    auto verde_esperado = [](double topo, int linha) { return (topo + 10 * linha + 5) * 255.0 / 1499; };
+    auto verde_esperado = [](double topo, int linha) {
+        return (topo + 10 * linha + 5) * 255.0 / 1499;
+    };
     const struct {
         std::pair<double, double> centro;
         double topo;
@@ -340,7 +349,8 @@ TEST(RecortarParaPreencher, CaixaFracionariaComCentroPadrao) {
         const Imagem r = recortar_para_preencher(alta, 100, 100, caso.centro);
         ASSERT_EQ(r.largura(), 100);
         ASSERT_EQ(r.altura(), 100);
-        for (int linha : {3, 50, 96}) EXPECT_NEAR(r.pixel(50, linha)[1], verde_esperado(caso.topo, linha), 1.5);
+        for (int linha : {3, 50, 96})
+            EXPECT_NEAR(r.pixel(50, linha)[1], verde_esperado(caso.topo, linha), 1.5);
         EXPECT_NEAR(r.pixel(50, 50)[0], 127.5, 1.5);  // whole width kept
     }
     // A wide source loses its sides; the centre x selects which.

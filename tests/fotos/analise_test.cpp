@@ -104,9 +104,10 @@ TEST(AnalisarFotos, ArquivoCorrompidoNoMeioEProgresso) {
                                      gravar_texto(pasta, "IMG_9.jpg"),
                                      gravar(pasta, "IMG_8.png", plana(60, 40, 90, 120, 150))};
     std::vector<std::tuple<int, int, std::string>> relatos;
-    const auto resultado = analisar_fotos(fotos, {}, [&](int feitas, int total, const std::string& rotulo) {
-        relatos.emplace_back(feitas, total, rotulo);
-    });
+    const auto resultado =
+        analisar_fotos(fotos, {}, [&](int feitas, int total, const std::string& rotulo) {
+            relatos.emplace_back(feitas, total, rotulo);
+        });
     ASSERT_EQ(resultado.photos.size(), 2u);
     EXPECT_EQ(resultado.photos[0].label, "IMG_8");
     EXPECT_EQ(resultado.photos[0].index, 0);
@@ -153,11 +154,11 @@ TEST(AnalisarFotos, GruposDeSemelhanca) {
     // flat frames share an all-zero hash; only their mean colours tell them apart
     const std::vector<Foto> fotos = {
         gravar(pasta, "1.png", plana(32, 24, 128, 128, 128)),
-        gravar(pasta, "2.png", plana(32, 24, 128, 128, 128)),     // identical: group 0
-        gravar(pasta, "3.png", plana(32, 24, 153, 128, 128)),     // 0.098 from 1: group 0
-        gravar(pasta, "4.png", plana(32, 24, 179, 128, 128)),     // 0.2 from 1: group 1
-        gravar(pasta, "5.png", plana(32, 24, 128, 128, 200)),     // colour cast: group 2
-        gravar(pasta, "6.png", degrade(64, 24)),                   // other hash: group 3
+        gravar(pasta, "2.png", plana(32, 24, 128, 128, 128)),  // identical: group 0
+        gravar(pasta, "3.png", plana(32, 24, 153, 128, 128)),  // 0.098 from 1: group 0
+        gravar(pasta, "4.png", plana(32, 24, 179, 128, 128)),  // 0.2 from 1: group 1
+        gravar(pasta, "5.png", plana(32, 24, 128, 128, 200)),  // colour cast: group 2
+        gravar(pasta, "6.png", degrade(64, 24)),               // other hash: group 3
     };
     const auto resultado = analisar_fotos(fotos);
     std::vector<int> grupos;

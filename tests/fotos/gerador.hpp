@@ -22,7 +22,8 @@ namespace orvela::teste {
 
 inline void gravar(const std::filesystem::path& caminho, const Bytes& bytes) {
     std::ofstream f(caminho, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline Bytes ler(const std::filesystem::path& caminho) {
@@ -34,19 +35,34 @@ inline Bytes ler(const std::filesystem::path& caminho) {
 inline Bytes bloco_exif(int orientacao, bool intel) {
     Bytes b;
     auto u16 = [&](unsigned v) {
-        if (intel) b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
-        else b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+        if (intel)
+            b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+        else
+            b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
     };
     auto u32 = [&](unsigned v) {
-        if (intel) { u16(v & 0xFFFF); u16(v >> 16); } else { u16(v >> 16); u16(v & 0xFFFF); }
+        if (intel) {
+            u16(v & 0xFFFF);
+            u16(v >> 16);
+        } else {
+            u16(v >> 16);
+            u16(v & 0xFFFF);
+        }
     };
     b.push_back(intel ? 'I' : 'M');
     b.push_back(intel ? 'I' : 'M');
     u16(42);
     u32(8);
     u16(2);  // two entries: a decoy tag, then 274 (SHORT, count 1)
-    u16(0x010F); u16(2); u32(4); b.insert(b.end(), {'C', 'a', 'm', 0});
-    u16(274); u16(3); u32(1); u16(static_cast<unsigned>(orientacao)); u16(0);
+    u16(0x010F);
+    u16(2);
+    u32(4);
+    b.insert(b.end(), {'C', 'a', 'm', 0});
+    u16(274);
+    u16(3);
+    u32(1);
+    u16(static_cast<unsigned>(orientacao));
+    u16(0);
     u32(0);
     return b;
 }
@@ -71,10 +87,23 @@ inline Bytes jpeg_com_icc(const Bytes& jpeg, const Bytes& icc) {
     const std::size_t n_pedacos = std::max<std::size_t>(1, (icc.size() + PEDACO - 1) / PEDACO);
     Bytes saida(jpeg.begin(), jpeg.begin() + 2);
     for (std::size_t i = 0; i < n_pedacos; ++i) {
-        Bytes carga = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0,
-                       std::uint8_t(i + 1), std::uint8_t(n_pedacos)};
+        Bytes carga = {'I',
+                       'C',
+                       'C',
+                       '_',
+                       'P',
+                       'R',
+                       'O',
+                       'F',
+                       'I',
+                       'L',
+                       'E',
+                       0,
+                       std::uint8_t(i + 1),
+                       std::uint8_t(n_pedacos)};
         const std::size_t inicio = i * PEDACO, fim = std::min(icc.size(), inicio + PEDACO);
-        carga.insert(carga.end(), icc.begin() + static_cast<long>(inicio), icc.begin() + static_cast<long>(fim));
+        carga.insert(carga.end(), icc.begin() + static_cast<long>(inicio),
+                     icc.begin() + static_cast<long>(fim));
         const std::size_t n = carga.size() + 2;
         saida.insert(saida.end(), {0xFF, 0xE2, std::uint8_t(n >> 8), std::uint8_t(n)});
         saida.insert(saida.end(), carga.begin(), carga.end());
@@ -86,7 +115,8 @@ inline Bytes jpeg_com_icc(const Bytes& jpeg, const Bytes& icc) {
 // A 4:4:4 CMYK JPEG from inks (0 = none, 4 bytes a pixel, rows packed). Adobe
 // writers store them inverted behind an Adobe marker; without the marker the
 // inks are stored as they are.
-inline Bytes jpeg_cmyk_cru(int largura, int altura, const Bytes& tintas, bool adobe, int qualidade = 100) {
+inline Bytes jpeg_cmyk_cru(int largura, int altura, const Bytes& tintas, bool adobe,
+                           int qualidade = 100) {
     jpeg_compress_struct c{};
     jpeg_error_mgr e{};
     c.err = jpeg_std_error(&e);
@@ -105,7 +135,8 @@ inline Bytes jpeg_cmyk_cru(int largura, int altura, const Bytes& tintas, bool ad
     std::vector<std::uint8_t> linha(static_cast<std::size_t>(largura) * 4);
     while (c.next_scanline < c.image_height) {
         const std::uint8_t* origem = &tintas[c.next_scanline * linha.size()];
-        for (std::size_t i = 0; i < linha.size(); ++i) linha[i] = adobe ? 255 - origem[i] : origem[i];
+        for (std::size_t i = 0; i < linha.size(); ++i)
+            linha[i] = adobe ? 255 - origem[i] : origem[i];
         JSAMPROW r = linha.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
@@ -121,10 +152,10 @@ struct OpcoesPng {
     int largura = 0, altura = 0, tipo = PNG_COLOR_TYPE_RGB, profundidade = 8;
     std::vector<png_color> paleta;
     std::vector<png_byte> trns;
-    Bytes exif;  // eXIf chunk content, written before the image data
-    Bytes icc;   // iCCP profile
-    bool srgb = false;  // sRGB chunk
-    double gama = 0.0;  // gAMA (0: none)
+    Bytes exif;                 // eXIf chunk content, written before the image data
+    Bytes icc;                  // iCCP profile
+    bool srgb = false;          // sRGB chunk
+    double gama = 0.0;          // gAMA (0: none)
     std::vector<double> croma;  // cHRM: white, red, green, blue as x, y (empty: none)
 };
 
@@ -147,16 +178,18 @@ inline Bytes png_cru(const OpcoesPng& o, const Bytes& linhas) {
         [](png_structp) {});
     png_set_IHDR(png, info, o.largura, o.altura, o.profundidade, o.tipo, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!o.paleta.empty()) png_set_PLTE(png, info, o.paleta.data(), static_cast<int>(o.paleta.size()));
+    if (!o.paleta.empty())
+        png_set_PLTE(png, info, o.paleta.data(), static_cast<int>(o.paleta.size()));
     if (!o.trns.empty())
         png_set_tRNS(png, info, o.trns.data(), static_cast<int>(o.trns.size()), nullptr);
     if (!o.exif.empty())
-        png_set_eXIf_1(png, info, static_cast<png_uint_32>(o.exif.size()), const_cast<png_bytep>(o.exif.data()));
+        png_set_eXIf_1(png, info, static_cast<png_uint_32>(o.exif.size()),
+                       const_cast<png_bytep>(o.exif.data()));
     if (o.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     if (o.gama > 0.0) png_set_gAMA(png, info, o.gama);
     if (o.croma.size() == 8)
-        png_set_cHRM(png, info, o.croma[0], o.croma[1], o.croma[2], o.croma[3], o.croma[4], o.croma[5],
-                     o.croma[6], o.croma[7]);
+        png_set_cHRM(png, info, o.croma[0], o.croma[1], o.croma[2], o.croma[3], o.croma[4],
+                     o.croma[5], o.croma[6], o.croma[7]);
     if (!o.icc.empty()) {
         // written by hand: libpng would refuse to write a broken profile
         png_write_info_before_PLTE(png, info);
@@ -170,7 +203,8 @@ inline Bytes png_cru(const OpcoesPng& o, const Bytes& linhas) {
     }
     png_write_info(png, info);
     const std::size_t passo = linhas.size() / static_cast<std::size_t>(o.altura);
-    for (int y = 0; y < o.altura; ++y) png_write_row(png, const_cast<png_bytep>(linhas.data() + passo * y));
+    for (int y = 0; y < o.altura; ++y)
+        png_write_row(png, const_cast<png_bytep>(linhas.data() + passo * y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return saida;
@@ -179,20 +213,24 @@ inline Bytes png_cru(const OpcoesPng& o, const Bytes& linhas) {
 // A PNG chunk: big-endian length, type, data, CRC.
 inline void chunk_png(Bytes& b, const char* tipo, const Bytes& dados) {
     const auto n = static_cast<std::uint32_t>(dados.size());
-    b.insert(b.end(), {std::uint8_t(n >> 24), std::uint8_t(n >> 16), std::uint8_t(n >> 8), std::uint8_t(n)});
+    b.insert(b.end(),
+             {std::uint8_t(n >> 24), std::uint8_t(n >> 16), std::uint8_t(n >> 8), std::uint8_t(n)});
     Bytes corpo(tipo, tipo + 4);
     corpo.insert(corpo.end(), dados.begin(), dados.end());
-    const auto crc = static_cast<std::uint32_t>(crc32(0, corpo.data(), static_cast<uInt>(corpo.size())));
+    const auto crc =
+        static_cast<std::uint32_t>(crc32(0, corpo.data(), static_cast<uInt>(corpo.size())));
     b.insert(b.end(), corpo.begin(), corpo.end());
-    b.insert(b.end(), {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8), std::uint8_t(crc)});
+    b.insert(b.end(), {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8),
+                       std::uint8_t(crc)});
 }
 
 // A grey PNG whose header declares w × h, with an empty image data chunk.
 inline Bytes png_so_cabecalho(std::uint32_t w, std::uint32_t h) {
     Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    chunk_png(b, "IHDR", {std::uint8_t(w >> 24), std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w),
-                          std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(h >> 8), std::uint8_t(h),
-                          8, 0, 0, 0, 0});
+    chunk_png(b, "IHDR",
+              {std::uint8_t(w >> 24), std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w),
+               std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(h >> 8), std::uint8_t(h),
+               8, 0, 0, 0, 0});
     chunk_png(b, "IDAT", {});
     chunk_png(b, "IEND", {});
     return b;
@@ -234,12 +272,13 @@ inline Bytes png_bomba(std::uint32_t w, std::uint32_t h) {
         adler = adler32_combine(adler, meio ? adler_cheia : adler_vazia, static_cast<z_off_t>(n));
     }
     fluxo.insert(fluxo.end(), {0x03, 0x00});  // the final, empty block
-    fluxo.insert(fluxo.end(), {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
-                               std::uint8_t(adler)});
+    fluxo.insert(fluxo.end(), {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16),
+                               std::uint8_t(adler >> 8), std::uint8_t(adler)});
     Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    chunk_png(b, "IHDR", {std::uint8_t(w >> 24), std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w),
-                          std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(h >> 8), std::uint8_t(h),
-                          8, 6, 0, 0, 0});
+    chunk_png(b, "IHDR",
+              {std::uint8_t(w >> 24), std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w),
+               std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(h >> 8), std::uint8_t(h),
+               8, 6, 0, 0, 0});
     chunk_png(b, "IDAT", fluxo);
     chunk_png(b, "IEND", {});
     return b;
@@ -250,12 +289,13 @@ struct OpcoesTiff {
     int largura = 0, altura = 0, amostras = 3;
     std::uint16_t fotometria = PHOTOMETRIC_RGB;
     std::uint16_t compressao = COMPRESSION_NONE;
-    int ladrilho = 0;  // tile side (multiple of 16), 0 for strips
+    int ladrilho = 0;    // tile side (multiple of 16), 0 for strips
     int orientacao = 0;  // 0 writes no tag
     Bytes icc;
 };
 
-inline void tiff_cru(const std::filesystem::path& caminho, const OpcoesTiff& o, const Bytes& pixels) {
+inline void tiff_cru(const std::filesystem::path& caminho, const OpcoesTiff& o,
+                     const Bytes& pixels) {
     TIFF* t = TIFFOpen(caminho.c_str(), "w");
     if (!t) throw std::runtime_error("TIFFOpen");
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, o.largura);
@@ -267,12 +307,14 @@ inline void tiff_cru(const std::filesystem::path& caminho, const OpcoesTiff& o, 
     TIFFSetField(t, TIFFTAG_COMPRESSION, o.compressao);
     if (o.orientacao) TIFFSetField(t, TIFFTAG_ORIENTATION, o.orientacao);
     if (o.fotometria == PHOTOMETRIC_SEPARATED) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
-    if (!o.icc.empty()) TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(o.icc.size()), o.icc.data());
+    if (!o.icc.empty())
+        TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(o.icc.size()), o.icc.data());
     const std::size_t passo = static_cast<std::size_t>(o.largura) * o.amostras;
     if (o.ladrilho) {
         TIFFSetField(t, TIFFTAG_TILEWIDTH, o.ladrilho);
         TIFFSetField(t, TIFFTAG_TILELENGTH, o.ladrilho);
-        std::vector<std::uint8_t> bloco(static_cast<std::size_t>(o.ladrilho) * o.ladrilho * o.amostras);
+        std::vector<std::uint8_t> bloco(static_cast<std::size_t>(o.ladrilho) * o.ladrilho *
+                                        o.amostras);
         for (int ty = 0; ty < o.altura; ty += o.ladrilho)
             for (int tx = 0; tx < o.largura; tx += o.ladrilho) {
                 std::fill(bloco.begin(), bloco.end(), 0);
@@ -294,7 +336,8 @@ inline void tiff_cru(const std::filesystem::path& caminho, const OpcoesTiff& o, 
 inline void chunk_riff(Bytes& b, const char* fourcc, const Bytes& carga) {
     b.insert(b.end(), fourcc, fourcc + 4);
     const auto n = static_cast<std::uint32_t>(carga.size());
-    b.insert(b.end(), {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)});
+    b.insert(b.end(),
+             {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)});
     b.insert(b.end(), carga.begin(), carga.end());
     if (n % 2) b.push_back(0);
 }
@@ -313,14 +356,16 @@ inline Bytes webp_rgba(const Imagem& rgba, int orientacao = 0, const Bytes& icc 
     Bytes corpo = {'W', 'E', 'B', 'P'};
     const unsigned w1 = rgba.largura() - 1, h1 = rgba.altura() - 1;
     const std::uint8_t flags = 0x10 | (orientacao ? 0x08 : 0) | (icc.empty() ? 0 : 0x20);
-    chunk_riff(corpo, "VP8X", {flags, 0, 0, 0, std::uint8_t(w1), std::uint8_t(w1 >> 8), std::uint8_t(w1 >> 16),
-                               std::uint8_t(h1), std::uint8_t(h1 >> 8), std::uint8_t(h1 >> 16)});
+    chunk_riff(corpo, "VP8X",
+               {flags, 0, 0, 0, std::uint8_t(w1), std::uint8_t(w1 >> 8), std::uint8_t(w1 >> 16),
+                std::uint8_t(h1), std::uint8_t(h1 >> 8), std::uint8_t(h1 >> 16)});
     if (!icc.empty()) chunk_riff(corpo, "ICCP", icc);
     corpo.insert(corpo.end(), simples.begin() + 12, simples.end());
     if (orientacao) chunk_riff(corpo, "EXIF", bloco_exif(orientacao, false));
     Bytes riff = {'R', 'I', 'F', 'F'};
     const auto t = static_cast<std::uint32_t>(corpo.size());
-    riff.insert(riff.end(), {std::uint8_t(t), std::uint8_t(t >> 8), std::uint8_t(t >> 16), std::uint8_t(t >> 24)});
+    riff.insert(riff.end(), {std::uint8_t(t), std::uint8_t(t >> 8), std::uint8_t(t >> 16),
+                             std::uint8_t(t >> 24)});
     riff.insert(riff.end(), corpo.begin(), corpo.end());
     return riff;
 }

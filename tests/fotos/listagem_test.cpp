@@ -48,7 +48,8 @@ TEST(ListarFotos, GemeosRawEJpegFicamComOJpegEmQualquerOrdem) {
     for (std::size_t i = 0; i < 16; ++i) {
         EXPECT_FALSE(fotos[i].e_raw()) << fotos[i].caminho;
         EXPECT_EQ(fotos[i].rotulo, "IMG_00" + std::to_string(10 + i));
-        EXPECT_EQ(fotos[i].caminho, (pasta / (fotos[i].rotulo + (i % 2 ? ".JPG" : ".jpeg"))).string());
+        EXPECT_EQ(fotos[i].caminho,
+                  (pasta / (fotos[i].rotulo + (i % 2 ? ".JPG" : ".jpeg"))).string());
         ASSERT_EQ(fotos[i].gemeas.size(), 1u);
         EXPECT_EQ(fotos[i].gemeas[0].caminho, (pasta / (fotos[i].rotulo + ".CR2")).string());
     }
@@ -73,8 +74,8 @@ TEST(ListarFotos, GemeasEmOrdemDeLeitura) {
 
 TEST(ListarFotos, ExtensoesAceitasSemAbrirArquivos) {
     teste::PastaTemporaria pasta;
-    for (const char* nome : {"Foto.JPEG", "outra.Tif", "c.png", "d.webp", "e.TIFF", "f.ARW", ".oculta.jpg",
-                             "notes.txt", "IMG_1.xmp", "semextensao", "g.jpg.bak"})
+    for (const char* nome : {"Foto.JPEG", "outra.Tif", "c.png", "d.webp", "e.TIFF", "f.ARW",
+                             ".oculta.jpg", "notes.txt", "IMG_1.xmp", "semextensao", "g.jpg.bak"})
         tocar(pasta / nome);
     std::ofstream(pasta / "vazio.jpg");  // empty files are candidates too
     // a folder named like a photograph is listed so that reading it reports it
@@ -82,8 +83,9 @@ TEST(ListarFotos, ExtensoesAceitasSemAbrirArquivos) {
     const auto fotos = listar_fotos(pasta.caminho().string());
     auto lista = nomes(fotos);
     std::sort(lista.begin(), lista.end());
-    EXPECT_EQ(lista, (std::vector<std::string>{".oculta.jpg", "Foto.JPEG", "c.png", "d.webp", "e.TIFF",
-                                               "f.ARW", "outra.Tif", "pasta.jpg", "vazio.jpg"}));
+    EXPECT_EQ(lista,
+              (std::vector<std::string>{".oculta.jpg", "Foto.JPEG", "c.png", "d.webp", "e.TIFF",
+                                        "f.ARW", "outra.Tif", "pasta.jpg", "vazio.jpg"}));
 }
 
 TEST(ListarFotos, OrdemNaturalEstavel) {
@@ -123,7 +125,8 @@ TEST(ListarFotos, RecursivoMesmosRotulosLrdataELinks) {
     const auto fotos = listar_fotos(pasta.caminho().string(), true);
     auto lista = nomes(fotos);
     std::sort(lista.begin(), lista.end());
-    EXPECT_EQ(lista, (std::vector<std::string>{"a.jpg", "a.nef", "q.jpg", "z.jpg"}));  // z once, not via the link
+    EXPECT_EQ(lista, (std::vector<std::string>{"a.jpg", "a.nef", "q.jpg",
+                                               "z.jpg"}));  // z once, not via the link
     EXPECT_EQ(rotulos(fotos), (std::vector<std::string>{"a", "a", "q", "z"}));
     for (const Foto& f : fotos) {
         if (f.rotulo == "q") {

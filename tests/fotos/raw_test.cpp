@@ -11,8 +11,8 @@
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/fotos/raw_interno.hpp"
 #include "tests/apoio/apoio.hpp"
-#include "tests/apoio/processo.hpp"
 #include "tests/apoio/erros.hpp"
+#include "tests/apoio/processo.hpp"
 
 namespace orvela::raw {
 namespace {
@@ -137,7 +137,8 @@ std::filesystem::path gravar(const teste::PastaTemporaria& pasta, const Buffer& 
                              const std::string& nome = "foto.nef") {
     const auto caminho = pasta / nome;
     std::ofstream(caminho, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return caminho;
 }
 
@@ -162,8 +163,8 @@ std::vector<std::uint32_t> ids(const std::vector<Diretorio>& diretorios) {
 TEST(RawExtensoes, RawPelaUltimaExtensaoSemDistinguirCaixa) {
     EXPECT_EQ(EXTENSOES.size(), 14u);
     const std::vector<std::pair<std::string, bool>> casos = {
-        {"FOTO.NEF", true},   {"a/b.c/IMG.dng", true}, {"x.Cr2", true},      {"x.3fr", true},
-        {"a.nef/IMG", false}, {"IMG", false},          {"foto.jpg", false},  {"foto.nef.jpg", false},
+        {"FOTO.NEF", true},   {"a/b.c/IMG.dng", true}, {"x.Cr2", true},     {"x.3fr", true},
+        {"a.nef/IMG", false}, {"IMG", false},          {"foto.jpg", false}, {"foto.nef.jpg", false},
         {".srw", true},       {"foto.", false},
     };
     for (const auto& [caminho, esperado] : casos) EXPECT_EQ(e_raw(caminho), esperado) << caminho;
@@ -202,7 +203,7 @@ TEST_P(RawOrdem, DiretorioGuardaSoInteirosSemSinalNaOrdemDoArquivo) {
     std::map<std::uint16_t, std::vector<std::uint32_t>> lidos;
     for (const auto& [tag, valores] : d.entradas) lidos[tag] = valores.copia();
     const std::map<std::uint16_t, std::vector<std::uint32_t>> esperados = {
-        {10, {7}}, {11, {65535}}, {12, {123456}}, {13, {0xFFFFFFFF}},
+        {10, {7}},       {11, {65535}},  {12, {123456}}, {13, {0xFFFFFFFF}},
         {14, {1, 2, 3}}, {15, {10, 20}}, {16, {4, 5}}};
     EXPECT_EQ(lidos, esperados);
     EXPECT_EQ(d.deslocamento_proximo(), 0x01020304u);
@@ -288,10 +289,11 @@ TEST_P(RawOrdem, ExifDepoisDoPaiSubdiretoriosDoUltimoAoPrimeiroDepoisACadeia) {
     const auto b = t.ifd({{TAG_ID, SHORT, {3}}});
     const auto exif = t.ifd({{TAG_ID, SHORT, {4}}});
     const auto ifd1 = t.ifd({{TAG_ID, SHORT, {1}}});
-    const auto ifd0 =
-        t.ifd({{TAG_ID, SHORT, {9}}, {TAG_SUBIFDS, LONG, {a, b}}, {TAG_EXIF_IFD, LONG, {exif}}}, ifd1);
+    const auto ifd0 = t.ifd(
+        {{TAG_ID, SHORT, {9}}, {TAG_SUBIFDS, LONG, {a, b}}, {TAG_EXIF_IFD, LONG, {exif}}}, ifd1);
     t.ifd0(ifd0);
-    EXPECT_EQ(ids(percorrer_ifds(t.bytes(), t.ordem())), (std::vector<std::uint32_t>{9, 4, 3, 2, 5, 1}));
+    EXPECT_EQ(ids(percorrer_ifds(t.bytes(), t.ordem())),
+              (std::vector<std::uint32_t>{9, 4, 3, 2, 5, 1}));
 }
 
 TEST(RawPercorrer, LacosNaoRepetemDiretorios) {
@@ -299,7 +301,8 @@ TEST(RawPercorrer, LacosNaoRepetemDiretorios) {
     t.bytes().resize(64, 0);
     const std::uint32_t ifd0 = 64, ifd1_previsto = 64 + 2 + 12 * 2 + 4;
     ASSERT_EQ(t.ifd({{TAG_ID, SHORT, {1}}, {TAG_SUBIFDS, LONG, {ifd0}}}, ifd1_previsto), ifd0);
-    ASSERT_EQ(t.ifd({{TAG_ID, SHORT, {2}}, {TAG_EXIF_IFD, LONG, {ifd1_previsto}}}, ifd0), ifd1_previsto);
+    ASSERT_EQ(t.ifd({{TAG_ID, SHORT, {2}}, {TAG_EXIF_IFD, LONG, {ifd1_previsto}}}, ifd0),
+              ifd1_previsto);
     t.ifd0(ifd0);
     EXPECT_EQ(ids(percorrer_ifds(t.bytes(), t.ordem())), (std::vector<std::uint32_t>{1, 2}));
 }
@@ -403,7 +406,8 @@ TEST(RawPrevia, TiraSoECandidataComCompressao6Ou7ESoAPrimeira) {
         Tiff t;
         const Buffer fluxo = jpeg(5000);
         const auto f = t.blob(fluxo);
-        std::vector<Entrada> entradas = {{TAG_TIRAS_OFFSET, LONG, {f}}, {TAG_TIRAS_BYTES, LONG, {5000}}};
+        std::vector<Entrada> entradas = {{TAG_TIRAS_OFFSET, LONG, {f}},
+                                         {TAG_TIRAS_BYTES, LONG, {5000}}};
         if (compressao) entradas.push_back({TAG_COMPRESSAO, SHORT, {*compressao}});
         t.ifd0(t.ifd(entradas));
         const bool esperado = compressao == 6u || compressao == 7u;
@@ -475,7 +479,9 @@ TEST(RawPrevia, DiretorioCom4097EntradasNaoTemPrevia) {
 TEST(RawPrevia, ArquivosCurtosOuSemOrdemDeBytesNaoTemPrevia) {
     Tiff t(true);
     const auto f = t.blob(jpeg(3000));
-    t.ifd0(t.ifd({{TAG_ORIENTACAO, SHORT, {6}}, {TAG_JPEG_OFFSET, LONG, {f}}, {TAG_JPEG_BYTES, LONG, {3000}}}));
+    t.ifd0(t.ifd({{TAG_ORIENTACAO, SHORT, {6}},
+                  {TAG_JPEG_OFFSET, LONG, {f}},
+                  {TAG_JPEG_BYTES, LONG, {3000}}}));
     const Buffer valido = t.bytes();
     auto com_cabeca = [&](std::uint8_t a, std::uint8_t b, std::uint8_t magia) {
         Buffer c = valido;
@@ -522,7 +528,8 @@ TEST(RawPrevia, ArquivoQueNaoAbreLancaErroDeArquivo) {
         return std::string("(leu)");
     });
     EXPECT_TRUE(desfecho.terminou);
-    EXPECT_EQ(desfecho.texto, "Não foi possível abrir " + (pasta / "fila.nef").string() + ": não é um arquivo comum");
+    EXPECT_EQ(desfecho.texto, "Não foi possível abrir " + (pasta / "fila.nef").string() +
+                                  ": não é um arquivo comum");
 }
 
 TEST(RawPrevia, FluxoComQuadroSemPerdasESensorNaoPrevia) {
@@ -544,7 +551,9 @@ TEST(RawPrevia, FluxoComQuadroSemPerdasESensorNaoPrevia) {
         {"SOF11", {0xFF, 0xD8, 0xFF, 0xCB, 0x00, 0x0E}, false},
         {"SOF15", {0xFF, 0xD8, 0xFF, 0xCF, 0x00, 0x0E}, false},
         {"SOF3 after an APP1 segment", seguido_de(app1, {0xFF, 0xC3, 0x00, 0x0E}), false},
-        {"SOF3 after a DHT segment", {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC3}, false},
+        {"SOF3 after a DHT segment",
+         {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC3},
+         false},
         {"SOF3 after fill bytes", {0xFF, 0xD8, 0xFF, 0xFF, 0xFF, 0xC3, 0x00, 0x0E}, false},
         {"SOF0", {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11}, true},
         {"SOF1", {0xFF, 0xD8, 0xFF, 0xC1, 0x00, 0x11}, true},
@@ -583,9 +592,13 @@ TEST(RawPrevia, EstruturaDanificadaNuncaLeForaDoArquivo) {
     const auto j = t.blob(jpeg(3000));
     const auto s = t.blob(jpeg(2500));
     const auto exif = t.ifd({{TAG_ORIENTACAO, SHORT, {3}}});
-    const auto sub = t.ifd({{TAG_COMPRESSAO, SHORT, {7}}, {TAG_TIRAS_OFFSET, LONG, {s}}, {TAG_TIRAS_BYTES, LONG, {2500}}});
+    const auto sub = t.ifd({{TAG_COMPRESSAO, SHORT, {7}},
+                            {TAG_TIRAS_OFFSET, LONG, {s}},
+                            {TAG_TIRAS_BYTES, LONG, {2500}}});
     const auto ifd1 = t.ifd({{TAG_JPEG_OFFSET, LONG, {j}}, {TAG_JPEG_BYTES, LONG, {3000}}});
-    t.ifd0(t.ifd({{TAG_SUBIFDS, LONG, {sub, ifd1}}, {TAG_EXIF_IFD, LONG, {exif}}, {TAG_ORIENTACAO, SHORT, {6}}},
+    t.ifd0(t.ifd({{TAG_SUBIFDS, LONG, {sub, ifd1}},
+                  {TAG_EXIF_IFD, LONG, {exif}},
+                  {TAG_ORIENTACAO, SHORT, {6}}},
                  ifd1));
     const Buffer valido = t.bytes();
 
@@ -608,7 +621,8 @@ TEST(RawPrevia, EstruturaDanificadaNuncaLeForaDoArquivo) {
     for (int rodada = 0; rodada < 2000; ++rodada) {
         Buffer mutado = valido;
         const int trocas = 1 + static_cast<int>(gerador() % 8);
-        for (int k = 0; k < trocas; ++k) mutado[2 + gerador() % (mutado.size() - 2)] = static_cast<std::uint8_t>(gerador());
+        for (int k = 0; k < trocas; ++k)
+            mutado[2 + gerador() % (mutado.size() - 2)] = static_cast<std::uint8_t>(gerador());
         verificar(mutado);
     }
     const auto [bytes, orientacao] = previa_de(valido);

@@ -9,10 +9,10 @@
 
 #include "orvela/base/imagem/codecs.hpp"
 #include "orvela/capas/capa_classica.hpp"
-#include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
 
@@ -58,7 +58,8 @@ struct Sessao {
     std::string id(int i) const { return (pasta / ("IMG_" + std::to_string(i) + ".png")).string(); }
 
     // Renders the cover into a fresh document; `paginas` receives its page count.
-    std::optional<CoverRenderResult> capa(const Config& cfg, const BookPlan& plano, int& paginas) const {
+    std::optional<CoverRenderResult> capa(const Config& cfg, const BookPlan& plano,
+                                          int& paginas) const {
         const LogoDocumento logo = logo_do_documento(cfg);
         Documento doc = novo_documento_editorial(cfg, plano.mode, logo);
         auto r = desenhar_capa(doc, cfg, plano, analise.photos, logo.warnings);
@@ -90,13 +91,15 @@ TEST(LogoDocumento, AusenteIlegivelEVersaoPelaPaleta) {
     }
 
     const Imagem carregado = carregar_logo(logo);
-    const LogoDocumento escuro =
-        logo_do_documento(Config(ConfigCampos{.logo = " " + logo.string(), .cor_fundo = "#16161A"}));
+    const LogoDocumento escuro = logo_do_documento(
+        Config(ConfigCampos{.logo = " " + logo.string(), .cor_fundo = "#16161A"}));
     ASSERT_TRUE(escuro.png);
     EXPECT_TRUE(escuro.warnings.empty());
     EXPECT_FALSE(escuro.paleta_capa.claro());
-    EXPECT_TRUE(mesmos_pixels(decodificar_bytes(*escuro.png, "logo").imagem, logo_bicolor(carregado, escuro.paleta_capa.fundo_rgb())));
-    EXPECT_DOUBLE_EQ(escuro.proporcao, static_cast<double>(carregado.largura()) / carregado.altura());
+    EXPECT_TRUE(mesmos_pixels(decodificar_bytes(*escuro.png, "logo").imagem,
+                              logo_bicolor(carregado, escuro.paleta_capa.fundo_rgb())));
+    EXPECT_DOUBLE_EQ(escuro.proporcao,
+                     static_cast<double>(carregado.largura()) / carregado.altura());
 
     const LogoDocumento claro =
         logo_do_documento(Config(ConfigCampos{.logo = logo.string(), .cor_fundo = "#F6F0E8"}));
@@ -141,9 +144,9 @@ TEST(RenderCover, CapaClassicaEscolheEntreAsFotosDoLivro) {
     ASSERT_TRUE(outra);
     EXPECT_NE(outra->classic_photo_id, todas->classic_photo_id);
     EXPECT_FALSE(outra->classic_photo_id.empty());
-    const auto manual = s.capa(s.config({.estilo_capa = EstiloCapa::classica,
-                                         .foto_capa_id = todas->classic_photo_id}),
-                               sem_ela, paginas);
+    const auto manual = s.capa(
+        s.config({.estilo_capa = EstiloCapa::classica, .foto_capa_id = todas->classic_photo_id}),
+        sem_ela, paginas);
     ASSERT_TRUE(manual);
     EXPECT_EQ(manual->classic_photo_id, todas->classic_photo_id);
 }
@@ -155,7 +158,8 @@ TEST(RenderCover, SemLogoUmUnicoAvisoNaCapaDeMiniaturas) {
         const auto r = s.capa(s.config({.estilo_capa = estilo}), s.analise.plan, paginas);
         ASSERT_TRUE(r) << nome(estilo);
         EXPECT_EQ(paginas, 1);
-        EXPECT_EQ(std::count(r->warnings.begin(), r->warnings.end(), aviso_logo_ausente()), 1) << nome(estilo);
+        EXPECT_EQ(std::count(r->warnings.begin(), r->warnings.end(), aviso_logo_ausente()), 1)
+            << nome(estilo);
         EXPECT_EQ(r->classic_photo_id, "");
         EXPECT_FALSE(r->classic_photo_target);
     }
@@ -190,7 +194,8 @@ TEST(RenderCover, ClassicaUsaFotoEscolhidaMedidaMesmoForaDaCapaDoPlano) {
 // fine stripes that survive give a large value, a blurred enlargement a small one.
 double contraste_da_linha(const Imagem& img, int y, int x0, int x1) {
     double soma = 0.0;
-    for (int x = x0; x < x1; ++x) soma += std::abs(int(img.pixel(x + 1, y)[1]) - int(img.pixel(x, y)[1]));
+    for (int x = x0; x < x1; ++x)
+        soma += std::abs(int(img.pixel(x + 1, y)[1]) - int(img.pixel(x, y)[1]));
     return soma / (x1 - x0);
 }
 
@@ -218,8 +223,8 @@ TEST(RenderCover, FotosDaCapaNitidasNaResolucaoDaCapa) {
         ASSERT_TRUE(desenhar_capa(doc, cfg, analise.plan, analise.photos, {}));
         const Imagem pagina = doc.pdf().rasterizar(0, 150.0 / 72.0);
         const int W = pagina.largura(), H = pagina.altura();
-        EXPECT_GT(contraste_da_linha(pagina, static_cast<int>(caso.y * H), static_cast<int>(caso.x0 * W),
-                                     static_cast<int>(caso.x1 * W)),
+        EXPECT_GT(contraste_da_linha(pagina, static_cast<int>(caso.y * H),
+                                     static_cast<int>(caso.x0 * W), static_cast<int>(caso.x1 * W)),
                   40.0);
         doc.fechar();
     }
@@ -244,7 +249,8 @@ TEST(CoverThumbnails, ReduzidasComMedidasEOrdemManual) {
     EXPECT_EQ(automaticas.imagens[1].largura(), LADO_MINIATURA);  // 640 x 400 reduced
     EXPECT_EQ(automaticas.imagens[0].largura(), 160);             // small ones kept
 
-    const MiniaturasCapa manuais = miniaturas_da_capa(s.config({.cover_ids = {s.id(3)}}), selecionadas);
+    const MiniaturasCapa manuais =
+        miniaturas_da_capa(s.config({.cover_ids = {s.id(3)}}), selecionadas);
     for (const CoverPhoto& foto : manuais.fotos) EXPECT_TRUE(foto.manual_order);
 }
 
@@ -253,13 +259,16 @@ TEST(DecodificacoesDaCapa, AExportacaoLeCadaFotoDaCapaUmaVezSo) {
     // size each cover needs, and the cover is drawn with the files gone.
     teste::PastaTemporaria pasta;
     for (int i = 1; i <= 4; ++i)
-        gravar_foto(pasta / ("IMG_" + std::to_string(i) + ".png"), i, i == 3 ? 1000 : 1500, i == 3 ? 1500 : 1000);
-    for (const EstiloCapa estilo : {EstiloCapa::mosaico, EstiloCapa::curvas_editoriais, EstiloCapa::classica}) {
+        gravar_foto(pasta / ("IMG_" + std::to_string(i) + ".png"), i, i == 3 ? 1000 : 1500,
+                    i == 3 ? 1500 : 1000);
+    for (const EstiloCapa estilo :
+         {EstiloCapa::mosaico, EstiloCapa::curvas_editoriais, EstiloCapa::classica}) {
         SCOPED_TRACE(std::string(nome(estilo)));
         const fs::path copia = pasta / std::string(nome(estilo));
         fs::create_directories(copia);
         for (int i = 1; i <= 4; ++i)
-            fs::copy_file(pasta / ("IMG_" + std::to_string(i) + ".png"), copia / ("IMG_" + std::to_string(i) + ".png"));
+            fs::copy_file(pasta / ("IMG_" + std::to_string(i) + ".png"),
+                          copia / ("IMG_" + std::to_string(i) + ".png"));
         ConfigCampos campos;
         campos.pasta = copia.string();
         campos.titulo = "Ensaio Lume";
@@ -284,7 +293,8 @@ TEST(DecodificacoesDaCapa, AExportacaoLeCadaFotoDaCapaUmaVezSo) {
             continue;
         }
         for (const std::string& id : analise.plan.cover_photo_ids) fs::remove(id);
-        EXPECT_TRUE(desenhar_capa(doc, cfg, analise.plan, medidas.photos, {}, std::nullopt, &da_capa));
+        EXPECT_TRUE(
+            desenhar_capa(doc, cfg, analise.plan, medidas.photos, {}, std::nullopt, &da_capa));
         EXPECT_EQ(doc.pdf().contar_paginas(), 1);
         doc.fechar();
     }

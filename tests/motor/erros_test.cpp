@@ -16,16 +16,16 @@
 
 #include "cli/linha_de_comando_interno.hpp"
 #include "orvela/base/imagem/codecs.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/capas/enquadramento_interno.hpp"
 #include "orvela/capas/identidade_capa.hpp"
 #include "orvela/fotos/imagens.hpp"
-#include "orvela/projeto/config.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/plano/templates.hpp"
+#include "orvela/projeto/config.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
@@ -41,23 +41,27 @@ using Bytes = std::vector<std::uint8_t>;
 // Words of English that are no Portuguese word: one of them in a message means an
 // English sentence (or a library's diagnosis) slipped through.
 const std::set<std::string> PALAVRAS_INGLESAS = {
-    "the", "of", "to", "for", "with", "without", "must", "cannot", "can", "could", "be",
-    "is", "are", "was", "not", "and", "or", "at", "in", "on", "by", "from", "than", "too",
-    "has", "have", "should", "does", "unknown", "invalid", "missing", "empty", "positive",
-    "negative", "expected", "found", "error", "failed", "failure", "unable", "unsupported",
-    "file", "page", "photo", "photos", "image", "size", "width", "height", "dimensions",
-    "greater", "least", "large", "only", "got", "thumbnail", "render", "asset", "assets",
-    "context", "closed", "encode", "crop", "watermark", "mosaic", "grid", "ratio", "number",
-    "premature", "corrupt", "data", "bitstream", "truncated", "memory", "out",
+    "the",        "of",        "to",        "for",     "with",     "without",     "must",
+    "cannot",     "can",       "could",     "be",      "is",       "are",         "was",
+    "not",        "and",       "or",        "at",      "in",       "on",          "by",
+    "from",       "than",      "too",       "has",     "have",     "should",      "does",
+    "unknown",    "invalid",   "missing",   "empty",   "positive", "negative",    "expected",
+    "found",      "error",     "failed",    "failure", "unable",   "unsupported", "file",
+    "page",       "photo",     "photos",    "image",   "size",     "width",       "height",
+    "dimensions", "greater",   "least",     "large",   "only",     "got",         "thumbnail",
+    "render",     "asset",     "assets",    "context", "closed",   "encode",      "crop",
+    "watermark",  "mosaic",    "grid",      "ratio",   "number",   "premature",   "corrupt",
+    "data",       "bitstream", "truncated", "memory",  "out",
 };
 
 // What shows a sentence is Portuguese: an accented letter, one of these function
 // words, or a word of this program's own vocabulary.
 const std::set<std::string> PALAVRAS_PORTUGUESAS = {
-    "de", "da", "do", "das", "dos", "em", "no", "na", "nessa", "um", "uma", "o", "a", "os",
-    "as", "para", "por", "com", "sem", "deve", "pode", "foi", "ser", "ou", "e", "que",
-    "nenhum", "nenhuma", "foto", "fotos", "pasta", "arquivo", "capa", "projeto", "plano",
-    "imagem", "incompleto", "corrompido",
+    "de",    "da",      "do",     "das",     "dos",        "em",         "no",    "na",
+    "nessa", "um",      "uma",    "o",       "a",          "os",         "as",    "para",
+    "por",   "com",     "sem",    "deve",    "pode",       "foi",        "ser",   "ou",
+    "e",     "que",     "nenhum", "nenhuma", "foto",       "fotos",      "pasta", "arquivo",
+    "capa",  "projeto", "plano",  "imagem",  "incompleto", "corrompido",
 };
 
 std::vector<std::string> palavras(const std::string& texto) {
@@ -85,7 +89,8 @@ std::string ingles_em(const std::string& texto) {
 
 bool parece_portugues(const std::string& texto) {
     if (!ingles_em(texto).empty()) return false;
-    if (std::any_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    if (std::any_of(texto.begin(), texto.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         return true;
     for (const std::string& p : palavras(texto))
         if (PALAVRAS_PORTUGUESAS.contains(p)) return true;
@@ -136,26 +141,42 @@ const std::map<CodigoErro, Gatilho>& gatilhos() {
          {TipoErro::entrada,
           {[](P) { decodificar_bytes(bytes_de("isto não é uma imagem"), "x.jpg"); },
            [](P) { decodificar_bytes(jpeg_cortado(), "cortado.jpg"); },
-           [](P) { decodificar_bytes(Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0, 3, 1}, "lixo.jpg"); },
-           [](P) { decodificar_bytes(Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2}, "lixo.png"); },
-           [](P) { decodificar_bytes(Bytes{'I', 'I', 42, 0, 200, 0, 0, 0}, "lixo.tif"); },
-           [](P) { decodificar_bytes(Bytes{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'W', 'E', 'B', 'P', 0}, "lixo.webp"); }}}},
+           [](P) {
+               decodificar_bytes(Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0, 3, 1}, "lixo.jpg");
+           },
+           [](P) {
+               decodificar_bytes(Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2},
+                                 "lixo.png");
+           },
+           [](P) {
+               decodificar_bytes(Bytes{'I', 'I', 42, 0, 200, 0, 0, 0}, "lixo.tif");
+           },
+           [](P) {
+               decodificar_bytes(Bytes{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'W', 'E', 'B', 'P', 0},
+                                 "lixo.webp");
+           }}}},
         {CodigoErro::imagem_grande_demais,
-         {TipoErro::entrada, {[](P) { decodificar_bytes(teste::png_so_cabecalho(70000, 70000), "enorme.png"); }}}},
-        {CodigoErro::sem_fotos,
-         {TipoErro::entrada, {[](P pasta) { analisar_plano(Config({.pasta = pasta.caminho().string()})); }}}},
-        {CodigoErro::nenhuma_foto_legivel,
          {TipoErro::entrada,
-          {[](P pasta) {
+          {[](P) { decodificar_bytes(teste::png_so_cabecalho(70000, 70000), "enorme.png"); }}}},
+        {CodigoErro::sem_fotos, {TipoErro::entrada, {[](P pasta) {
+                                     analisar_plano(Config({.pasta = pasta.caminho().string()}));
+                                 }}}},
+        {CodigoErro::nenhuma_foto_legivel,
+         {TipoErro::entrada, {[](P pasta) {
               teste::gravar_bytes(pasta / "a.jpg", bytes_de("não é foto"));
               analisar_plano(Config({.pasta = pasta.caminho().string()}));
           }}}},
         {CodigoErro::plano_invalido,
-         {TipoErro::entrada, {[](P) { template_por_id("nenhuma"); }, [](P) { Rect(0, 0, -1, 1); }}}},
+         {TipoErro::entrada,
+          {[](P) { template_por_id("nenhuma"); }, [](P) { Rect(0, 0, -1, 1); }}}},
         {CodigoErro::pagina_inexistente,
-         {TipoErro::entrada, {[](P) { tem_alternativa(plano_de_uma_pagina(), 9, {{"a.jpg", 1.5}}); }}}},
+         {TipoErro::entrada, {[](P) {
+              tem_alternativa(plano_de_uma_pagina(), 9, {{"a.jpg", 1.5}});
+          }}}},
         {CodigoErro::sem_alternativa,
-         {TipoErro::entrada, {[](P) { tem_alternativa(plano_de_uma_pagina(), 0, {{"a.jpg", 1.5}}); }}}},
+         {TipoErro::entrada, {[](P) {
+              tem_alternativa(plano_de_uma_pagina(), 0, {{"a.jpg", 1.5}});
+          }}}},
         {CodigoErro::projeto_invalido,
          {TipoErro::entrada,
           {[](P pasta) {
@@ -166,49 +187,44 @@ const std::map<CodigoErro, Gatilho>& gatilhos() {
                teste::gravar_bytes(pasta / "p.tessela.json", bytes_de("{\"schema_version\": 99}"));
                load_project((pasta / "p.tessela.json").string());
            }}}},
-        {CodigoErro::texto_nao_cabe,
-         {TipoErro::entrada,
-          {[](P) {
-              escolher_linha_site(PixelRect{0, 0, 12, 4}, "www.um-site-comprido.com.br", 1.0,
-                                  fontes_identidade_do_tema());
-          }}}},
-        {CodigoErro::pdf_invalido,
-         {TipoErro::entrada,
-          {[](P pasta) {
-              auto doc = pdf::DocumentoPdf::criar(pdf::Contexto::criar());
-              doc.nova_pagina(841.89, 595.28);
-              doc.salvar(pasta / "um.pdf");
-              validar_exportacao(pasta / "um.pdf", 2);
-          }}}},
+        {CodigoErro::texto_nao_cabe, {TipoErro::entrada, {[](P) {
+                                          escolher_linha_site(PixelRect{0, 0, 12, 4},
+                                                              "www.um-site-comprido.com.br", 1.0,
+                                                              fontes_identidade_do_tema());
+                                      }}}},
+        {CodigoErro::pdf_invalido, {TipoErro::entrada, {[](P pasta) {
+                                        auto doc = pdf::DocumentoPdf::criar(pdf::Contexto::criar());
+                                        doc.nova_pagina(841.89, 595.28);
+                                        doc.salvar(pasta / "um.pdf");
+                                        validar_exportacao(pasta / "um.pdf", 2);
+                                    }}}},
         {CodigoErro::arquivo_ilegivel,
          {TipoErro::arquivo,
           {[](P pasta) { decodificar_arquivo((pasta / "nao-existe.jpg").string()); },
            [](P pasta) { load_project((pasta / "nao-existe.tessela.json").string()); }}}},
         {CodigoErro::pasta_ilegivel,
          {TipoErro::arquivo, {[](P pasta) { listar_fotos((pasta / "nao-existe").string()); }}}},
-        {CodigoErro::destino_existe,
-         {TipoErro::arquivo,
-          {[](P pasta) {
-              teste::gravar_bytes(pasta / "a.pdf", bytes_de("%PDF"));
-              cli::validar_destino_pdf((pasta / "a.pdf").string(), false);
-          }}}},
-        {CodigoErro::gravacao_falhou,
-         {TipoErro::arquivo,
-          {[](P pasta) {
-              auto doc = pdf::DocumentoPdf::criar(pdf::Contexto::criar());
-              doc.nova_pagina(10, 10);
-              doc.salvar(pasta / "sem-pasta" / "x.pdf");
-          }}}},
-        {CodigoErro::recurso_ausente,
-         {TipoErro::execucao,
-          {[](P pasta) { detect_faces_com(Imagem(8, 8, Canais::RGB, true), (pasta / "nada.xml").string()); }}}},
-        {CodigoErro::biblioteca_falhou,
-         {TipoErro::execucao,
-          {[](P) {
-              auto doc = pdf::DocumentoPdf::criar(pdf::Contexto::criar());
-              const std::uint8_t lixo[] = {1, 2, 3, 4, 5, 6, 7, 8};
-              doc.imagem(lixo, sizeof lixo);
-          }}}},
+        {CodigoErro::destino_existe, {TipoErro::arquivo, {[](P pasta) {
+                                          teste::gravar_bytes(pasta / "a.pdf", bytes_de("%PDF"));
+                                          cli::validar_destino_pdf((pasta / "a.pdf").string(),
+                                                                   false);
+                                      }}}},
+        {CodigoErro::gravacao_falhou, {TipoErro::arquivo, {[](P pasta) {
+                                           auto doc =
+                                               pdf::DocumentoPdf::criar(pdf::Contexto::criar());
+                                           doc.nova_pagina(10, 10);
+                                           doc.salvar(pasta / "sem-pasta" / "x.pdf");
+                                       }}}},
+        {CodigoErro::recurso_ausente, {TipoErro::execucao, {[](P pasta) {
+                                           detect_faces_com(Imagem(8, 8, Canais::RGB, true),
+                                                            (pasta / "nada.xml").string());
+                                       }}}},
+        {CodigoErro::biblioteca_falhou, {TipoErro::execucao, {[](P) {
+                                             auto doc =
+                                                 pdf::DocumentoPdf::criar(pdf::Contexto::criar());
+                                             const std::uint8_t lixo[] = {1, 2, 3, 4, 5, 6, 7, 8};
+                                             doc.imagem(lixo, sizeof lixo);
+                                         }}}},
     };
     return tabela;
 }
@@ -240,7 +256,8 @@ TEST(Erros, FrentesMostramQualquerFalhaEmPortugues) {
     EXPECT_EQ(mensagem_para_usuario(ErroContrato("índice fora do plano")),
               "Erro interno: índice fora do plano");
     EXPECT_EQ(mensagem_para_usuario(std::bad_alloc()), "Memória insuficiente.");
-    EXPECT_EQ(mensagem_para_usuario(std::out_of_range("vector::_M_range_check")), "Erro inesperado.");
+    EXPECT_EQ(mensagem_para_usuario(std::out_of_range("vector::_M_range_check")),
+              "Erro inesperado.");
     EXPECT_TRUE(parece_portugues(mensagem_para_usuario(Erro(CodigoErro::fim, ""))));
 }
 
@@ -251,7 +268,8 @@ TEST(Erros, FrentesMostramQualquerFalhaEmPortugues) {
 std::vector<std::string> literais_levantados(const std::string& fonte) {
     static const std::regex chamada(R"(\b(Erro\(\s*CodigoErro::\w+\s*,|ErroContrato\())");
     std::vector<std::string> achados;
-    for (auto it = std::sregex_iterator(fonte.begin(), fonte.end(), chamada); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(fonte.begin(), fonte.end(), chamada);
+         it != std::sregex_iterator(); ++it) {
         std::size_t i = static_cast<std::size_t>(it->position() + it->length());
         int profundidade = 1;
         std::string literais;

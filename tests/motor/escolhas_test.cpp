@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/pdf/pdf_interno.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/plano/templates.hpp"
 #include "tests/apoio/apoio.hpp"
@@ -33,7 +33,8 @@ std::string ler(const fs::path& caminho) {
 
 // A proof of four photographs on one page, with or without its boxes.
 void prova(const fs::path& caminho, bool formulario = true, Modo modo = Modo::prova) {
-    Documento d("Ensaio", "", true, Tipografia(), OpcoesDocumento{.modo = modo, .formulario = formulario});
+    Documento d("Ensaio", "", true, Tipografia(),
+                OpcoesDocumento{.modo = modo, .formulario = formulario});
     MapaAssets assets;
     std::vector<std::string> ids;
     for (const char* codigo : {"IMG_0001", "IMG_0002", "DSC.0003", "casa"}) {
@@ -41,7 +42,10 @@ void prova(const fs::path& caminho, bool formulario = true, Modo modo = Modo::pr
         ids.push_back(id);
         assets.emplace(id, RenderAsset(id, codigo, teste::jpeg_teste(60, 40), 60, 40));
     }
-    d.render_page(PagePlan{.number = 1, .template_id = "quad-grid", .photo_ids = ids, .role = PapelPagina::sequencia},
+    d.render_page(PagePlan{.number = 1,
+                           .template_id = "quad-grid",
+                           .photo_ids = ids,
+                           .role = PapelPagina::sequencia},
                   template_por_id("quad-grid"), assets);
     d.salvar(caminho);
 }
@@ -54,9 +58,9 @@ TEST(Escolhas, EntradasDeUmaListaColadaDeMensagem) {
 
 TEST(Escolhas, ConferirPelaSessaoEmQualquerCaixaComOuSemExtensao) {
     const std::vector<std::string> codigos{"IMG_0001", "IMG_0002", "DSC.0003", "casa", "Casa"};
-    const Conferencia c = conferir({"img_0002.JPG", "IMG_0001", "IMG_0001.jpg", "DSC.0003", "Casa", "nada",
-                                    "x.jpg", "nada"},
-                                   codigos);
+    const Conferencia c = conferir(
+        {"img_0002.JPG", "IMG_0001", "IMG_0001.jpg", "DSC.0003", "Casa", "nada", "x.jpg", "nada"},
+        codigos);
     // session order, each once; an exact match wins over a case-blind one
     EXPECT_EQ(c.escolhidos, (std::vector<std::string>{"IMG_0001", "IMG_0002", "DSC.0003", "Casa"}));
     EXPECT_EQ(c.desconhecidos, (std::vector<std::string>{"nada", "x.jpg"}));
@@ -71,10 +75,13 @@ TEST(Escolhas, ProvaDevolvidaTicadaDesmarcadaEAlheia) {
     const EscolhasLidas lidas = ler_escolhas(pasta / "prova.pdf");
     EXPECT_TRUE(lidas.da_prova);
     EXPECT_EQ(lidas.entradas, (std::vector<std::string>{"IMG_0001", "DSC.0003"}));
-    EXPECT_EQ(lidas.da_prova_toda, (std::vector<std::string>{"IMG_0001", "IMG_0002", "DSC.0003", "casa"}));
+    EXPECT_EQ(lidas.da_prova_toda,
+              (std::vector<std::string>{"IMG_0001", "IMG_0002", "DSC.0003", "casa"}));
     const std::string bytes = ler(pasta / "prova.pdf");
-    EXPECT_EQ(ler_escolhas(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), "prova.pdf").entradas,
-              lidas.entradas);
+    EXPECT_EQ(
+        ler_escolhas(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), "prova.pdf")
+            .entradas,
+        lidas.entradas);
 
     const EscolhasLidas intacta = ler_escolhas(pasta / "intacta.pdf");
     EXPECT_TRUE(intacta.entradas.empty());
@@ -85,10 +92,11 @@ TEST(Escolhas, ProvaDevolvidaTicadaDesmarcadaEAlheia) {
     prova(pasta / "livro.pdf", true, Modo::fotolivro);
     gravar(pasta / "quebrado.pdf", "%PDF-1.7\n1 0 obj << /Type /Catalog >>\nlixo");
     gravar(pasta / "binario.txt", std::string("IMG\0\xff\xfe", 6));
-    const std::pair<const char*, CodigoErro> recusados[] = {{"sem.pdf", CodigoErro::pdf_invalido},
-                                                            {"livro.pdf", CodigoErro::pdf_invalido},
-                                                            {"quebrado.pdf", CodigoErro::pdf_invalido},
-                                                            {"binario.txt", CodigoErro::valor_invalido}};
+    const std::pair<const char*, CodigoErro> recusados[] = {
+        {"sem.pdf", CodigoErro::pdf_invalido},
+        {"livro.pdf", CodigoErro::pdf_invalido},
+        {"quebrado.pdf", CodigoErro::pdf_invalido},
+        {"binario.txt", CodigoErro::valor_invalido}};
     for (const auto& [nome, codigo] : recusados) {
         SCOPED_TRACE(nome);
         EXPECT_ERRO(ler_escolhas(pasta / nome), codigo);
@@ -123,22 +131,29 @@ TEST(Escolhas, FormularioHostilNaoPrendeOLeitor) {
 }
 
 TEST(Escolhas, SoAsEscolhidasDaPasta) {
-    const std::vector<Foto> fotos{{"/s/A.jpg", "A", {}}, {"/s/B.jpg", "B", {}}, {"/s/C.jpg", "C", {}}};
+    const std::vector<Foto> fotos{
+        {"/s/A.jpg", "A", {}}, {"/s/B.jpg", "B", {}}, {"/s/C.jpg", "C", {}}};
     const auto escolhidas = so_escolhidas(fotos, {"C", "A"});
     ASSERT_EQ(escolhidas.size(), 2u);
     EXPECT_EQ(escolhidas[0].rotulo, "A");
     EXPECT_EQ(escolhidas[1].rotulo, "C");
     EXPECT_ERRO(so_escolhidas(fotos, {"A", "Z"}), CodigoErro::valor_invalido);
-    EXPECT_NE(teste::mensagem_do_erro([&] { so_escolhidas(fotos, {"A", "Z"}); }).find("Z"), std::string::npos);
+    EXPECT_NE(teste::mensagem_do_erro([&] {
+                  so_escolhidas(fotos, {"A", "Z"});
+              }).find("Z"),
+              std::string::npos);
 }
 
 TEST(Escolhas, CopiaOsOriginaisComAsGemeasSemNuncaSubstituir) {
     teste::PastaTemporaria pasta;
     fs::create_directory(pasta / "sessao");
-    for (const char* nome : {"IMG_1.jpg", "IMG_1.NEF", "IMG_2.jpg"}) gravar(pasta / "sessao" / nome, nome);
+    for (const char* nome : {"IMG_1.jpg", "IMG_1.NEF", "IMG_2.jpg"})
+        gravar(pasta / "sessao" / nome, nome);
     const fs::file_time_type antes = fs::file_time_type::clock::now() - std::chrono::hours(240);
     fs::last_write_time(pasta / "sessao" / "IMG_1.NEF", antes);
-    const Foto um{(pasta / "sessao" / "IMG_1.jpg").string(), "IMG_1", {{(pasta / "sessao" / "IMG_1.NEF").string(), "IMG_1", {}}}};
+    const Foto um{(pasta / "sessao" / "IMG_1.jpg").string(),
+                  "IMG_1",
+                  {{(pasta / "sessao" / "IMG_1.NEF").string(), "IMG_1", {}}}};
     const Foto dois{(pasta / "sessao" / "IMG_2.jpg").string(), "IMG_2", {}};
 
     // Into a folder made for them, twins included, bytes and times kept.
@@ -152,7 +167,9 @@ TEST(Escolhas, CopiaOsOriginaisComAsGemeasSemNuncaSubstituir) {
     gravar(destino / "IMG_1.jpg", "do cliente");
     fs::remove(destino / "IMG_1.NEF");
     EXPECT_ERRO(copiar_escolhidas({dois, um}, destino), CodigoErro::destino_existe);
-    const std::string mensagem = teste::mensagem_do_erro([&] { copiar_escolhidas({dois, um}, destino); });
+    const std::string mensagem = teste::mensagem_do_erro([&] {
+        copiar_escolhidas({dois, um}, destino);
+    });
     EXPECT_NE(mensagem.find("IMG_1.jpg"), std::string::npos) << mensagem;
     EXPECT_EQ(ler(destino / "IMG_1.jpg"), "do cliente");
     EXPECT_FALSE(fs::exists(destino / "IMG_2.jpg"));

@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "orvela/base/imagem/codecs.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
 #include "tests/apoio/apoio.hpp"
@@ -61,11 +61,12 @@ TEST(Exportar, PastaNovaCapaResultadoERelatos) {
     const fs::path destino = s.saida / "novas" / "pastas" / "album.pdf";
     std::vector<Relato> relatos;
     bool publicado_ao_pronto = false;
-    const Resultado r = exportar(s.config({.saida = destino.string(), .estilo_capa = EstiloCapa::mosaico}), s.plano,
-                                 [&](int feito, int total, const std::string& m) {
-                                     if (m == "Pronto.") publicado_ao_pronto = fs::exists(destino);
-                                     relatos.emplace_back(feito, total, m);
-                                 });
+    const Resultado r =
+        exportar(s.config({.saida = destino.string(), .estilo_capa = EstiloCapa::mosaico}), s.plano,
+                 [&](int feito, int total, const std::string& m) {
+                     if (m == "Pronto.") publicado_ao_pronto = fs::exists(destino);
+                     relatos.emplace_back(feito, total, m);
+                 });
     EXPECT_EQ(conteudo_da_pasta(destino.parent_path()), std::vector<std::string>{"album.pdf"});
     EXPECT_EQ(paginas_do_pdf(destino), s.n + 1);
     EXPECT_NO_THROW(validar_exportacao(destino, s.n + 1));
@@ -93,7 +94,8 @@ TEST(Exportar, PastaNovaCapaResultadoERelatos) {
         esperados.emplace_back(i, s.n, "Diagramando… página " + std::to_string(i) + de_n);
     }
     esperados.emplace_back(s.n, s.n, "Pronto.");
-    EXPECT_EQ(std::vector<Relato>(relatos.begin() + static_cast<long>(k), relatos.end()), esperados);
+    EXPECT_EQ(std::vector<Relato>(relatos.begin() + static_cast<long>(k), relatos.end()),
+              esperados);
 }
 
 TEST(Exportar, SemCapaUmaPaginaPorPaginaDoPlano) {
@@ -112,20 +114,22 @@ TEST(Exportar, CancelarAoDiagramarNaoDeixaRastro) {
     Sessao s;
     std::ofstream(s.destino(), std::ios::binary) << "PDF antigo";
     EventoCancelamento evento;
-    EXPECT_THROW(exportar(s.config(), s.plano,
-                          [&](int, int, const std::string& m) {
-                              if (m == "Diagramando o PDF…") evento.set();
-                          },
-                          evento),
+    EXPECT_THROW(exportar(
+                     s.config(), s.plano,
+                     [&](int, int, const std::string& m) {
+                         if (m == "Diagramando o PDF…") evento.set();
+                     },
+                     evento),
                  Cancelado);
     EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
     EXPECT_EQ(ler(s.destino()), "PDF antigo");
 
     // set from the start: nothing is read or written
     bool relatou = false;
-    EXPECT_THROW(exportar(s.config(), s.plano, [&](int, int, const std::string&) { relatou = true; },
-                          evento),
-                 Cancelado);
+    EXPECT_THROW(
+        exportar(
+            s.config(), s.plano, [&](int, int, const std::string&) { relatou = true; }, evento),
+        Cancelado);
     EXPECT_FALSE(relatou);
     EXPECT_EQ(ler(s.destino()), "PDF antigo");
 }
@@ -136,15 +140,17 @@ TEST(Exportar, DestinoExistenteSemSobrescreverFalhaDepoisDeValidar) {
     std::vector<std::string> mensagens;
     const Config cfg = s.config();
     try {
-        exportar(cfg, s.plano, [&](int, int, const std::string& m) { mensagens.push_back(m); }, {},
-                 false);
+        exportar(
+            cfg, s.plano, [&](int, int, const std::string& m) { mensagens.push_back(m); }, {},
+            false);
         ADD_FAILURE() << "exported over an existing destination";
     } catch (const Erro& e) {
         EXPECT_EQ(e.codigo(), CodigoErro::destino_existe);
         EXPECT_EQ(std::string(e.what()), mensagem_destino_existe(s.destino().string()));
     }
     ASSERT_FALSE(mensagens.empty());
-    EXPECT_EQ(mensagens.back(), "Diagramando… página " + std::to_string(s.n) + " de " + std::to_string(s.n));
+    EXPECT_EQ(mensagens.back(),
+              "Diagramando… página " + std::to_string(s.n) + " de " + std::to_string(s.n));
     EXPECT_EQ(ler(s.destino()), "PDF antigo");
     EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
 }
@@ -153,7 +159,8 @@ TEST(Exportar, CapaQueFalhaApagaOTemporario) {
     Sessao s;
     std::ofstream(s.destino(), std::ios::binary) << "PDF antigo";
     // the curves identity cannot fit a title this long
-    const Config cfg = s.config({.titulo = std::string(120, 'M'), .estilo_capa = EstiloCapa::curvas_editoriais});
+    const Config cfg =
+        s.config({.titulo = std::string(120, 'M'), .estilo_capa = EstiloCapa::curvas_editoriais});
     EXPECT_ERRO(exportar(cfg, s.plano), CodigoErro::texto_nao_cabe);
     EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
     EXPECT_EQ(ler(s.destino()), "PDF antigo");

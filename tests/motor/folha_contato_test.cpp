@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "orvela/base/imagem/codecs.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/folha_contato_interno.hpp"
 #include "tests/apoio/apoio.hpp"
@@ -52,8 +52,8 @@ std::vector<std::vector<teste::ImagemDesenhada>> imagens_por_pagina(const fs::pa
     auto doc = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), caminho);
     std::vector<std::vector<teste::ImagemDesenhada>> paginas;
     for (int i = 0; i < doc.contar_paginas(); ++i)
-        paginas.push_back(
-            teste::imagens_desenhadas(teste::conteudo_pagina(doc, i), doc.tamanho_pagina(i).second));
+        paginas.push_back(teste::imagens_desenhadas(teste::conteudo_pagina(doc, i),
+                                                    doc.tamanho_pagina(i).second));
     return paginas;
 }
 
@@ -67,9 +67,10 @@ TEST(GerarFolha, PaginasCapaFalhasERelatos) {
         relatos.emplace_back(feito, total, mensagem);
         dentro.fetch_sub(1);
     };
-    const Resultado r = gerar(s.config({.paisagem = true, .girar_horizontais = false,
-                                        .estilo_capa = EstiloCapa::mosaico}),
-                              progresso);
+    const Resultado r = gerar(
+        s.config(
+            {.paisagem = true, .girar_horizontais = false, .estilo_capa = EstiloCapa::mosaico}),
+        progresso);
 
     EXPECT_EQ(r.saida, s.destino().string());
     EXPECT_EQ(r.fotos, 10);
@@ -102,7 +103,8 @@ TEST(GerarFolha, PaginasCapaFalhasERelatos) {
     EXPECT_EQ(paginas[2].size(), 4u);
     ASSERT_EQ(paginas[3].size(), 2u);
     const auto centro = [](const teste::ImagemDesenhada& i) { return i.x + i.largura / 2.0; };
-    EXPECT_NEAR((centro(paginas[3][0]) + centro(paginas[3][1])) / 2.0, A4_PAISAGEM.largura / 2.0, 0.01);
+    EXPECT_NEAR((centro(paginas[3][0]) + centro(paginas[3][1])) / 2.0, A4_PAISAGEM.largura / 2.0,
+                0.01);
     EXPECT_NEAR(paginas[3][0].y, paginas[3][1].y, 0.01);
 
     // Every code in file order, the corrupt file nowhere; the footer asks for codes.
@@ -111,7 +113,8 @@ TEST(GerarFolha, PaginasCapaFalhasERelatos) {
         std::vector<std::string> esperados_codigos;
         for (int i = 1; i <= 10; ++i) esperados_codigos.push_back("IMG_" + std::to_string(i));
         EXPECT_EQ(codigos, esperados_codigos) << *texto;
-        EXPECT_NE(texto->find("MARQUE AS FAVORITAS NAS CAIXAS E DEVOLVA ESTE PDF"), std::string::npos);
+        EXPECT_NE(texto->find("MARQUE AS FAVORITAS NAS CAIXAS E DEVOLVA ESTE PDF"),
+                  std::string::npos);
         EXPECT_NE(texto->find("03 / 03"), std::string::npos);
     }
 }
@@ -119,8 +122,11 @@ TEST(GerarFolha, PaginasCapaFalhasERelatos) {
 TEST(GerarFolha, SemCodigosGiroECapaClassicaComoCurvas) {
     Sessao s;
     // Portrait pages of four give tall photograph rooms: landscape photographs turn.
-    gerar(s.config({.por_pagina = 4, .paisagem = false, .girar_horizontais = true,
-                    .mostrar_codigos = false, .capa_mosaico = false}));
+    gerar(s.config({.por_pagina = 4,
+                    .paisagem = false,
+                    .girar_horizontais = true,
+                    .mostrar_codigos = false,
+                    .capa_mosaico = false}));
     auto paginas = imagens_por_pagina(s.destino());
     ASSERT_EQ(paginas.size(), 3u);
     for (const auto& pagina : paginas)
@@ -132,8 +138,8 @@ TEST(GerarFolha, SemCodigosGiroECapaClassicaComoCurvas) {
     }
 
     // Without turning, the landscape photographs stay landscape.
-    gerar(s.config({.por_pagina = 4, .paisagem = false, .girar_horizontais = false,
-                    .capa_mosaico = false}));
+    gerar(s.config(
+        {.por_pagina = 4, .paisagem = false, .girar_horizontais = false, .capa_mosaico = false}));
     paginas = imagens_por_pagina(s.destino());
     int deitadas = 0;
     for (const auto& pagina : paginas)
@@ -142,11 +148,12 @@ TEST(GerarFolha, SemCodigosGiroECapaClassicaComoCurvas) {
 
     // "classica" is composed as editorial curves: the identity is written as PDF text
     // over the picture, and the page is A4 landscape in a portrait document.
-    const Resultado r =
-        gerar(s.config({.titulo = "Ensaio", .paisagem = false, .estilo_capa = EstiloCapa::classica}));
+    const Resultado r = gerar(
+        s.config({.titulo = "Ensaio", .paisagem = false, .estilo_capa = EstiloCapa::classica}));
     auto doc = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), s.destino());
     ASSERT_EQ(doc.contar_paginas(), 1 + r.paginas);
-    EXPECT_NE(teste::conteudo_pagina(doc, 0).find("/ActualText <FEFF0045006E007300610069006F>"), std::string::npos);
+    EXPECT_NE(teste::conteudo_pagina(doc, 0).find("/ActualText <FEFF0045006E007300610069006F>"),
+              std::string::npos);
     EXPECT_GT(doc.tamanho_pagina(0).first, doc.tamanho_pagina(0).second);
     EXPECT_LT(doc.tamanho_pagina(1).first, doc.tamanho_pagina(1).second);
 }
@@ -177,7 +184,8 @@ TEST(GerarFolha, CancelamentoEDestinoExistente) {
 TEST(GerarFolha, ErrosDeEntrada) {
     teste::PastaTemporaria vazia, saida;
     const auto config = [&](const fs::path& pasta, int por_pagina = 4) {
-        return Config({.pasta = pasta.string(), .saida = (saida / "f.pdf").string(),
+        return Config({.pasta = pasta.string(),
+                       .saida = (saida / "f.pdf").string(),
                        .por_pagina = por_pagina});
     };
     const auto mensagem = [](const Config& c) {
@@ -190,7 +198,8 @@ TEST(GerarFolha, ErrosDeEntrada) {
     };
     EXPECT_EQ(mensagem(config(vazia.caminho())), "Nenhuma foto encontrada nessa pasta.");
     std::ofstream(vazia / "a.jpg") << "x";
-    EXPECT_EQ(mensagem(config(vazia.caminho())), "Nenhuma foto pôde ser lida. Veja a lista de erros.");
+    EXPECT_EQ(mensagem(config(vazia.caminho())),
+              "Nenhuma foto pôde ser lida. Veja a lista de erros.");
     EXPECT_NE(mensagem(config(vazia.caminho(), 0)), "nenhum erro");
     EXPECT_TRUE(teste::conteudo_da_pasta(saida.caminho()).empty());
 }
@@ -217,7 +226,8 @@ TEST(GerarFolha, ProporcaoTipica) {
     EXPECT_DOUBLE_EQ(proporcao_tipica({Foto{(tmp / "x.jpg").string(), "x"}}, true), 2.0 / 3.0);
 
     // A RAW file counts through its upright preview.
-    const Foto raw{(teste::pasta_testes() / "fotos" / "fixtures" / "camera.nef").string(), "camera"};
+    const Foto raw{(teste::pasta_testes() / "fotos" / "fixtures" / "camera.nef").string(),
+                   "camera"};
     EXPECT_GT(proporcao_tipica({raw}, false), 0.0);
 
     EXPECT_EQ(lado_da_foto(165.97, 118.43, 200), 461);

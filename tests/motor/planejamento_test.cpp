@@ -81,13 +81,12 @@ TEST(AnalisarPlano, CincoFotosEUmArquivoCorrompido) {
 
     std::vector<std::string> mensagens;
     std::vector<std::pair<int, int>> contagens;
-    const PlanAnalysisResult r = analisar_plano(
-        config_da_pasta(pasta.caminho()),
-        [&](int feito, int total, const std::string& m) {
-            EXPECT_LE(feito, total);
-            mensagens.push_back(m);
-            contagens.emplace_back(feito, total);
-        });
+    const PlanAnalysisResult r = analisar_plano(config_da_pasta(pasta.caminho()),
+                                                [&](int feito, int total, const std::string& m) {
+                                                    EXPECT_LE(feito, total);
+                                                    mensagens.push_back(m);
+                                                    contagens.emplace_back(feito, total);
+                                                });
     EXPECT_EQ(r.photos.size(), 5u);
     ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.failures[0].first, "IMG_3b.jpg");
@@ -95,15 +94,14 @@ TEST(AnalisarPlano, CincoFotosEUmArquivoCorrompido) {
     EXPECT_EQ(r.plan.mode, Modo::prova);
     EXPECT_EQ(r.plan.seed, 0);
     // each photograph counted, the unreadable one too
-    const std::vector<std::string> esperadas = {
-        "Procurando fotos…",
-        "Analisando IMG_1 · 1 de 6 fotos",
-        "Analisando IMG_2 · 2 de 6 fotos",
-        "Analisando IMG_3 · 3 de 6 fotos",
-        "Analisando IMG_3b · 4 de 6 fotos",
-        "Analisando IMG_4 · 5 de 6 fotos",
-        "Analisando IMG_5 · 6 de 6 fotos",
-        "Compondo o fotolivro…"};
+    const std::vector<std::string> esperadas = {"Procurando fotos…",
+                                                "Analisando IMG_1 · 1 de 6 fotos",
+                                                "Analisando IMG_2 · 2 de 6 fotos",
+                                                "Analisando IMG_3 · 3 de 6 fotos",
+                                                "Analisando IMG_3b · 4 de 6 fotos",
+                                                "Analisando IMG_4 · 5 de 6 fotos",
+                                                "Analisando IMG_5 · 6 de 6 fotos",
+                                                "Compondo o fotolivro…"};
     EXPECT_EQ(mensagens, esperadas);
     EXPECT_EQ(contagens[3], std::make_pair(3, 6));
 

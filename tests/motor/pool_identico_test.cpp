@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "orvela/base/sistema/paralelo.hpp"
 #include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/sistema/paralelo.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/projeto/projeto.hpp"
@@ -21,13 +21,14 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Execucao {
-    std::string projeto;        // the project file, its folder written as "PASTA"
+    std::string projeto;          // the project file, its folder written as "PASTA"
     std::vector<Imagem> paginas;  // every PDF page rasterised
     std::vector<Falha> falhas;
 };
 
 void trocar_tudo(std::string& texto, const std::string& de, const std::string& para) {
-    for (std::size_t p = texto.find(de); p != std::string::npos; p = texto.find(de, p + para.size()))
+    for (std::size_t p = texto.find(de); p != std::string::npos;
+         p = texto.find(de, p + para.size()))
         texto.replace(p, de.size(), para);
 }
 
@@ -73,14 +74,17 @@ void esperar_iguais(const Execucao& a, const Execucao& b) {
         const Imagem& y = b.paginas[i];
         ASSERT_EQ(x.largura(), y.largura());
         ASSERT_EQ(x.altura(), y.altura());
-        EXPECT_TRUE(std::equal(x.dados(), x.dados() + x.tamanho_bytes(), y.dados())) << "página " << i + 1;
+        EXPECT_TRUE(std::equal(x.dados(), x.dados() + x.tamanho_bytes(), y.dados()))
+            << "página " << i + 1;
     }
 }
 
 TEST(PoolIdentico, SessaoDeExemploComVariasSementes) {
     for (const std::int64_t semente : {0, 7}) {
-        const Execucao um = executar(teste::pasta_amostras(), 1, semente, Modo::prova, EstiloCapa::mosaico);
-        const Execucao varios = executar(teste::pasta_amostras(), 4, semente, Modo::prova, EstiloCapa::mosaico);
+        const Execucao um =
+            executar(teste::pasta_amostras(), 1, semente, Modo::prova, EstiloCapa::mosaico);
+        const Execucao varios =
+            executar(teste::pasta_amostras(), 4, semente, Modo::prova, EstiloCapa::mosaico);
         ASSERT_FALSE(um.paginas.empty());
         esperar_iguais(um, varios);
     }
@@ -89,11 +93,14 @@ TEST(PoolIdentico, SessaoDeExemploComVariasSementes) {
 TEST(PoolIdentico, SessaoPequenaComArquivoIlegivel) {
     teste::PastaTemporaria sessao;
     for (int i = 1; i <= 9; ++i)
-        teste::gravar_foto(sessao / ("F_" + std::to_string(i) + ".png"), i, i % 4 ? 160 : 120, i % 4 ? 120 : 160);
+        teste::gravar_foto(sessao / ("F_" + std::to_string(i) + ".png"), i, i % 4 ? 160 : 120,
+                           i % 4 ? 120 : 160);
     teste::gravar_bytes(sessao / "F_5b.jpg", {0xFF, 0xD8, 0xFF, 0x00});
     for (const std::int64_t semente : {1, 42}) {
-        const Execucao um = executar(sessao.caminho(), 1, semente, Modo::fotolivro, EstiloCapa::curvas_editoriais);
-        const Execucao varios = executar(sessao.caminho(), 3, semente, Modo::fotolivro, EstiloCapa::curvas_editoriais);
+        const Execucao um =
+            executar(sessao.caminho(), 1, semente, Modo::fotolivro, EstiloCapa::curvas_editoriais);
+        const Execucao varios =
+            executar(sessao.caminho(), 3, semente, Modo::fotolivro, EstiloCapa::curvas_editoriais);
         ASSERT_EQ(um.falhas.size(), 1u);
         esperar_iguais(um, varios);
     }

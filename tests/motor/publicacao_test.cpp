@@ -13,8 +13,8 @@
 #include <system_error>
 #include <thread>
 
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
 
@@ -58,7 +58,8 @@ TEST(ValidarExportacao, DefeitosNaOrdem) {
 
     const fs::path carta = pasta / "carta.pdf";
     gravar_pdf(carta, {{792, 612}});
-    EXPECT_EQ(mensagem([&] { validar_exportacao(carta, 1); }), "PDF inválido: página fora do tamanho A4");
+    EXPECT_EQ(mensagem([&] { validar_exportacao(carta, 1); }),
+              "PDF inválido: página fora do tamanho A4");
 }
 
 TEST(TemporarioIrmao, CriaPastasEApagaOQueNaoFoiPublicado) {
@@ -135,15 +136,18 @@ TEST(TemporarioIrmao, TemporariosAbandonadosSaoRemovidos) {
     const std::string hex(16, 'a');
     const std::string m = std::to_string(morto);
     const std::string abandonado = ".album.pdf." + m + "-" + hex + ".tmp";
-    const std::string de_projeto = ".sessao.tessela.json." + m + "-" + std::string(16, '0') + ".tmp";
+    const std::string de_projeto =
+        ".sessao.tessela.json." + m + "-" + std::string(16, '0') + ".tmp";
     const std::string trancado = ".outro.pdf." + m + "-" + std::string(16, 'b') + ".tmp";
     const std::string de_vivo = ".album.pdf." + std::to_string(::getppid()) + "-" + hex + ".tmp";
     const std::vector<std::string> alheios{".album.pdf.0123456789abcdef.tmp",  // no process id
                                            ".album.pdf." + m + "-" + hex.substr(1) + ".tmp",
-                                           ".." + m + "-" + hex + ".tmp", "album.pdf." + m + "-" + hex + ".tmp",
+                                           ".." + m + "-" + hex + ".tmp",
+                                           "album.pdf." + m + "-" + hex + ".tmp",
                                            ".album.pdf." + m + "-" + std::string(16, 'G') + ".tmp"};
     for (const auto& nome : alheios) std::ofstream(pasta / nome) << "x";
-    for (const auto& nome : {abandonado, de_projeto, trancado, de_vivo}) std::ofstream(pasta / nome) << "x";
+    for (const auto& nome : {abandonado, de_projeto, trancado, de_vivo})
+        std::ofstream(pasta / nome) << "x";
     fs::create_directory(pasta / (".pasta.pdf." + m + "-" + hex + ".tmp"));
     // Held by a live process (one of another PID namespace, say): it stays.
     const int trava = ::open((pasta / trancado).c_str(), O_RDONLY | O_CLOEXEC);
@@ -204,7 +208,8 @@ TEST(PublicarPdf, ComESemSubstituir) {
     publicar_pdf(*terceiro, outro, false);
     terceiro.reset();
     EXPECT_EQ(ler(outro), "terceiro");
-    EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), (std::vector<std::string>{"album.pdf", "outro.pdf"}));
+    EXPECT_EQ(conteudo_da_pasta(pasta.caminho()),
+              (std::vector<std::string>{"album.pdf", "outro.pdf"}));
 }
 
 TEST(TravaDePublicacao, FormasDoMesmoCaminhoDividemATrava) {

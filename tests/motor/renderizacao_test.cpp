@@ -5,19 +5,19 @@
 
 #include <chrono>
 #include <cmath>
-#include <map>
-#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <tuple>
 
 #include "orvela/base/imagem/codecs.hpp"
 #include "orvela/base/sistema/erros.hpp"
-#include "orvela/paginas/marca_dagua.hpp"
+#include "orvela/fotos/imagens.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"
-#include "orvela/fotos/imagens.hpp"
+#include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/paginas/preview.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
@@ -96,7 +96,8 @@ TEST(LadoParaQualidade, LadoMaiorPorQualidadeSemAmpliar) {
 
 TEST(LadoNoPlano, ResolucaoDaQualidadeSobreOMaiorLugarDaFoto) {
     const auto plano = [](Modo modo, std::vector<PagePlan> paginas) {
-        return BookPlan{.seed = 1, .mode = modo, .cover_photo_ids = {}, .pages = std::move(paginas)};
+        return BookPlan{
+            .seed = 1, .mode = modo, .cover_photo_ids = {}, .pages = std::move(paginas)};
     };
     const PagePlan cheia{1, "single-full", {"a"}, PapelPagina::abertura};
     const PagePlan grade{2, "quad-grid", {"b", "a", "c", "d"}, PapelPagina::sequencia};
@@ -136,16 +137,18 @@ TEST(AvisosDeResolucao, UmaVezPorFotoOndeTemMenosPixelsPorPolegada) {
     // in the grid; 1200 px give 115 ppi there and plenty in the grid.
     const PagePlan grade{1, "quad-grid", {"b", "a", "c", "d"}, PapelPagina::sequencia};
     const PagePlan cheia{2, "single-full", {"a"}, PapelPagina::abertura};
-    const BookPlan plano{.seed = 1, .mode = Modo::prova, .cover_photo_ids = {}, .pages = {grade, cheia}};
+    const BookPlan plano{
+        .seed = 1, .mode = Modo::prova, .cover_photo_ids = {}, .pages = {grade, cheia}};
     const std::map<std::string, TamanhoImagem> pixels{
         {"a", {1200, 800}},  // soft on page 2 only
         {"b", {300, 200}},   // soft in the grid
         {"c", {6000, 4000}},
     };  // "d": size unknown, not judged
-    const auto avisos = avisos_de_resolucao(plano, [&](const std::string& id) -> std::optional<TamanhoImagem> {
-        const auto it = pixels.find(id);
-        return it == pixels.end() ? std::nullopt : std::optional(it->second);
-    });
+    const auto avisos =
+        avisos_de_resolucao(plano, [&](const std::string& id) -> std::optional<TamanhoImagem> {
+            const auto it = pixels.find(id);
+            return it == pixels.end() ? std::nullopt : std::optional(it->second);
+        });
     ASSERT_EQ(avisos.size(), 2u);
     EXPECT_EQ(avisos[0].photo_id, "b");
     EXPECT_EQ(avisos[0].pagina, 1);
@@ -155,7 +158,8 @@ TEST(AvisosDeResolucao, UmaVezPorFotoOndeTemMenosPixelsPorPolegada) {
     EXPECT_EQ(avisos[1].ppi, 115);  // 1200 / (749.28 / 72), rounded
 
     // Exactly at the threshold once rounded: no warning.
-    const BookPlan so_cheia{.seed = 1, .mode = Modo::prova, .cover_photo_ids = {}, .pages = {cheia}};
+    const BookPlan so_cheia{
+        .seed = 1, .mode = Modo::prova, .cover_photo_ids = {}, .pages = {cheia}};
     const int limiar = static_cast<int>(std::ceil(149.5 * 749.28 / 72.0));
     EXPECT_TRUE(avisos_de_resolucao(so_cheia, [&](const std::string&) {
                     return std::optional(TamanhoImagem{limiar, limiar * 2 / 3});
@@ -233,12 +237,12 @@ TEST(MarcaDagua, SoEmProvaComMarcaEOpacidade) {
         {{}, Modo::fotolivro, false},
     };
     for (const auto& caso : casos)
-        EXPECT_EQ(marca_dagua_do_ciclo(s.config(caso.campos), caso.modo).has_value(), caso.tem_marca)
+        EXPECT_EQ(marca_dagua_do_ciclo(s.config(caso.campos), caso.modo).has_value(),
+                  caso.tem_marca)
             << nome(caso.modo);
 
-    const auto com_estudio =
-        marca_dagua_do_ciclo(s.config({.logo = "  " + texto.string() + " ", .estudio = "Lume"}),
-                              Modo::prova);
+    const auto com_estudio = marca_dagua_do_ciclo(
+        s.config({.logo = "  " + texto.string() + " ", .estudio = "Lume"}), Modo::prova);
     ASSERT_TRUE(com_estudio);
     EXPECT_TRUE(mesmos_pixels(*com_estudio, marca_textual("Lume · PROVA")));
     const auto sem_estudio =
@@ -248,7 +252,8 @@ TEST(MarcaDagua, SoEmProvaComMarcaEOpacidade) {
 
     // a readable logo gives its white silhouette
     gravar_logo(outra / "bom.png");
-    const auto de_logo = marca_dagua_do_ciclo(s.config({.logo = (outra / "bom.png").string()}), Modo::prova);
+    const auto de_logo =
+        marca_dagua_do_ciclo(s.config({.logo = (outra / "bom.png").string()}), Modo::prova);
     ASSERT_TRUE(de_logo);
     EXPECT_TRUE(mesmos_pixels(*de_logo, logo_branco(carregar_logo(outra / "bom.png"))));
 }
@@ -257,15 +262,18 @@ TEST(DocumentoEditorial, NotaDaCapaPorModoEAvisosDoLogo) {
     Sessao s;
     const Config cfg = s.config({.estudio = "Lume", .sombra_fotos = true}).com_padroes();
     Documento prova = novo_documento_editorial(cfg, Modo::prova);
-    EXPECT_EQ(prova.nota_capa(), "MARQUE AS CAIXAS DAS FAVORITAS AO LADO DOS CÓDIGOS E DEVOLVA ESTE PDF");
+    EXPECT_EQ(prova.nota_capa(),
+              "MARQUE AS CAIXAS DAS FAVORITAS AO LADO DOS CÓDIGOS E DEVOLVA ESTE PDF");
     EXPECT_TRUE(prova.com_caixas());
     Config sem_caixas = cfg;
     sem_caixas.formulario = false;
-    EXPECT_EQ(novo_documento_editorial(sem_caixas, Modo::prova).nota_capa(), "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO");
+    EXPECT_EQ(novo_documento_editorial(sem_caixas, Modo::prova).nota_capa(),
+              "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO");
     Config propria = cfg;  // the photographer's own line stays, boxes or not
     propria.nota_capa = "Escolha até 30 fotos";
     EXPECT_EQ(novo_documento_editorial(propria, Modo::prova).nota_capa(), "Escolha até 30 fotos");
-    EXPECT_TRUE(logo_do_documento(cfg).warnings.empty());  // the studio's name stands in for the logo
+    EXPECT_TRUE(
+        logo_do_documento(cfg).warnings.empty());  // the studio's name stands in for the logo
     EXPECT_FALSE(prova.logo());
     EXPECT_DOUBLE_EQ(prova.logo_proporcao(), 40.0 / 21.0);
     EXPECT_TRUE(prova.sombra_fotos());
@@ -320,9 +328,9 @@ TEST(GerarPreview, CapaClassicaPrimeiroERelatosNaOrdem) {
     const int paginas = static_cast<int>(plano.pages.size());
 
     std::vector<Relato> relatos;
-    const PreviewResult r = gerar_preview(cfg, plano, 420, [&](int feito, int total, const std::string& m) {
-        relatos.emplace_back(feito, total, m);
-    });
+    const PreviewResult r = gerar_preview(
+        cfg, plano, 420,
+        [&](int feito, int total, const std::string& m) { relatos.emplace_back(feito, total, m); });
     ASSERT_EQ(static_cast<int>(r.size()), paginas + 1);
     EXPECT_EQ(r[0].largura(), 420);
     EXPECT_EQ(r[0].canais(), Canais::RGB);
@@ -350,21 +358,24 @@ TEST(GerarPreview, CapaClassicaPrimeiroERelatosNaOrdem) {
     esperados.emplace_back(0, paginas + 1, "Renderizando capa…");
     for (int i = 1; i <= paginas; ++i) {
         esperados.emplace_back(i, paginas + 1, "Renderizando prévia…");
-        esperados.emplace_back(i + 1, paginas + 1,
-                               "Prévia… página " + std::to_string(i) + " de " + std::to_string(paginas));
+        esperados.emplace_back(
+            i + 1, paginas + 1,
+            "Prévia… página " + std::to_string(i) + " de " + std::to_string(paginas));
     }
-    EXPECT_EQ(std::vector<Relato>(relatos.begin() + static_cast<long>(k), relatos.end()), esperados);
+    EXPECT_EQ(std::vector<Relato>(relatos.begin() + static_cast<long>(k), relatos.end()),
+              esperados);
 }
 
 TEST(GerarPreview, CancelarNumRelatoInterrompe) {
     Sessao s;
     const BookPlan plano = analisar_plano(s.config()).plan;
     EventoCancelamento evento;
-    EXPECT_THROW(gerar_preview(s.config(), plano, 200,
-                               [&](int, int, const std::string& m) {
-                                   if (m == "Renderizando prévia…") evento.set();
-                               },
-                               evento),
+    EXPECT_THROW(gerar_preview(
+                     s.config(), plano, 200,
+                     [&](int, int, const std::string& m) {
+                         if (m == "Renderizando prévia…") evento.set();
+                     },
+                     evento),
                  Cancelado);
 }
 
@@ -446,9 +457,18 @@ struct PlanoSemAlternativa {
                          .mode = Modo::prova,
                          .cover_photo_ids = ids,
                          .pages = {
-                             PagePlan{.number = 1, .template_id = "single-landscape", .photo_ids = {ids[0]}, .role = PapelPagina::abertura},
-                             PagePlan{.number = 2, .template_id = "single-full", .photo_ids = {ids[1]}, .role = PapelPagina::sequencia},
-                             PagePlan{.number = 3, .template_id = "single-landscape", .photo_ids = {ids[2]}, .role = PapelPagina::fechamento},
+                             PagePlan{.number = 1,
+                                      .template_id = "single-landscape",
+                                      .photo_ids = {ids[0]},
+                                      .role = PapelPagina::abertura},
+                             PagePlan{.number = 2,
+                                      .template_id = "single-full",
+                                      .photo_ids = {ids[1]},
+                                      .role = PapelPagina::sequencia},
+                             PagePlan{.number = 3,
+                                      .template_id = "single-landscape",
+                                      .photo_ids = {ids[2]},
+                                      .role = PapelPagina::fechamento},
                          }};
     }
 };
@@ -488,10 +508,16 @@ TEST(PrepararAssetsDoCiclo, ProporcoesAntesDaReducaoECodigoDoNome) {
     teste::PastaTemporaria pasta;
     const fs::path grande = pasta / "Grande.png";
     gravar_foto(grande, 1, 2400, 1000);
-    const BookPlan plano{.seed = 0, .mode = Modo::fotolivro, .cover_photo_ids = {},
-                         .pages = {PagePlan{.number = 1, .template_id = "single-landscape",
-                                            .photo_ids = {grande.string()}, .role = PapelPagina::abertura}}};
-    const Config cfg = Config(ConfigCampos{.pasta = pasta.caminho().string(), .qualidade = NivelQualidade::leve}).com_padroes();
+    const BookPlan plano{.seed = 0,
+                         .mode = Modo::fotolivro,
+                         .cover_photo_ids = {},
+                         .pages = {PagePlan{.number = 1,
+                                            .template_id = "single-landscape",
+                                            .photo_ids = {grande.string()},
+                                            .role = PapelPagina::abertura}}};
+    const Config cfg =
+        Config(ConfigCampos{.pasta = pasta.caminho().string(), .qualidade = NivelQualidade::leve})
+            .com_padroes();
     const auto [assets, proporcoes] = preparar_assets_do_ciclo(cfg, plano, 1, {});
     EXPECT_DOUBLE_EQ(proporcoes.at(grande.string()), 2.4);
     const RenderAsset& asset = assets.at(grande.string());

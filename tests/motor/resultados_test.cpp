@@ -9,7 +9,8 @@ using namespace orvela;
 
 TEST(PreviewResult, SequenciaDeMiniaturasComCamposVazios) {
     std::vector<Miniatura> imagens;
-    for (int i = 1; i <= 3; ++i) imagens.push_back(std::make_shared<Imagem>(10 * i, 5, Canais::RGB, true));
+    for (int i = 1; i <= 3; ++i)
+        imagens.push_back(std::make_shared<Imagem>(10 * i, 5, Canais::RGB, true));
     const PreviewResult r(std::move(imagens));
     ASSERT_EQ(r.size(), 3u);
     EXPECT_TRUE(r.warnings().empty());

@@ -127,7 +127,8 @@ inline std::vector<TextoDesenhado> textos_desenhados(const std::string& conteudo
 // UTF-8 text as the WinAnsi bytes a base-14 font writes.
 inline std::string winansi(const std::string& utf8) {
     std::string s;
-    for (char32_t c : decodificar_utf8(utf8)) s += static_cast<char>(codigo_winansi(c).value_or('?'));
+    for (char32_t c : decodificar_utf8(utf8))
+        s += static_cast<char>(codigo_winansi(c).value_or('?'));
     return s;
 }
 
@@ -145,14 +146,20 @@ inline std::vector<CaixaEscrita> caixas_da_pagina(pdf::DocumentoPdf& doc, int in
     std::vector<CaixaEscrita> caixas;
     pdf::protegido(c, [&] {
         pdf_obj* pagina = pdf_lookup_page_obj(c, d, indice);
-        const float altura = pdf_to_real(c, pdf_array_get(c, pdf_dict_get(c, pagina, PDF_NAME(MediaBox)), 3));
+        const float altura =
+            pdf_to_real(c, pdf_array_get(c, pdf_dict_get(c, pagina, PDF_NAME(MediaBox)), 3));
         pdf_obj* anotacoes = pdf_dict_get(c, pagina, PDF_NAME(Annots));
         for (int i = 0; i < pdf_array_len(c, anotacoes); ++i) {
             pdf_obj* w = pdf_array_get(c, anotacoes, i);
             const fz_rect r = pdf_dict_get_rect(c, w, PDF_NAME(Rect));
-            CaixaEscrita caixa{pdf_to_text_string(c, pdf_dict_get(c, w, PDF_NAME(T))), r.x0, altura - r.y1,
-                               r.x1, altura - r.y0, pdf_to_name(c, pdf_dict_get(c, w, PDF_NAME(V))),
-                               pdf_to_name(c, pdf_dict_get(c, w, PDF_NAME(AS))), {}};
+            CaixaEscrita caixa{pdf_to_text_string(c, pdf_dict_get(c, w, PDF_NAME(T))),
+                               r.x0,
+                               altura - r.y1,
+                               r.x1,
+                               altura - r.y0,
+                               pdf_to_name(c, pdf_dict_get(c, w, PDF_NAME(V))),
+                               pdf_to_name(c, pdf_dict_get(c, w, PDF_NAME(AS))),
+                               {}};
             pdf_obj* normal = pdf_dict_getp(c, w, "AP/N");
             for (int k = 0; k < pdf_dict_len(c, normal); ++k)
                 caixa.aparencias.push_back(pdf_to_name(c, pdf_dict_get_key(c, normal, k)));

@@ -1,6 +1,6 @@
+#include "orvela/paginas/documento.hpp"
 #include "orvela/base/imagem/codecs.hpp"
 #include "orvela/base/sistema/erros.hpp"
-#include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/documento_interno.hpp"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 
 #include "orvela/plano/templates.hpp"
 #include "tests/apoio/apoio.hpp"
-#include "tests/paginas/apoio_pdf.hpp"
 #include "tests/apoio/erros.hpp"
+#include "tests/paginas/apoio_pdf.hpp"
 
 namespace orvela {
 namespace {
@@ -27,12 +27,13 @@ Documento documento(const std::string& modo = "prova", bool paisagem = true,
                     OpcoesDocumento opcoes = {}, bool base14 = false) {
     opcoes.modo = modo_de_nome(modo).value();
     return Documento("Ensaio Aurora", "Março de 2025", paisagem,
-                     base14 ? Tipografia(teste::papeis_base14()) : Tipografia(),
-                     std::move(opcoes));
+                     base14 ? Tipografia(teste::papeis_base14()) : Tipografia(), std::move(opcoes));
 }
 
 PagePlan pagina(const std::string& template_id, std::vector<std::string> ids) {
-    return PagePlan{.number = 1, .template_id = template_id, .photo_ids = std::move(ids),
+    return PagePlan{.number = 1,
+                    .template_id = template_id,
+                    .photo_ids = std::move(ids),
                     .role = PapelPagina::sequencia};
 }
 
@@ -52,7 +53,9 @@ std::string mensagem_de(const std::function<void()>& f) {
 TEST(RenderAsset, DimensoesPrecisamSerPositivas) {
     const std::pair<int, int> invalidas[] = {{0, 10}, {10, 0}, {-3, 5}, {5, -1}};
     for (const auto& [w, h] : invalidas)
-        EXPECT_EQ(mensagem_de([&] { RenderAsset("a", "a", {1, 2}, w, h); }),
+        EXPECT_EQ(mensagem_de([&] {
+                      RenderAsset("a", "a", {1, 2}, w, h);
+                  }),
                   "A foto a tem largura ou altura zero.")
             << w << "x" << h;
     const RenderAsset a("/s/IMG_1.jpg", "IMG_1", {1, 2, 3}, 300, 200);
@@ -72,9 +75,8 @@ TEST(Documento, ConstrucaoEPadroes) {
     EXPECT_FALSE(d.sombra_fotos());
     EXPECT_DOUBLE_EQ(d.tamanho().largura, A4_PAISAGEM.largura);
 
-    const Documento retrato = documento("fotolivro", false,
-                                        {.paleta = paleta_paginas("branco"),
-                                         .paleta_capa = paleta("#FFFFFF")});
+    const Documento retrato = documento(
+        "fotolivro", false, {.paleta = paleta_paginas("branco"), .paleta_capa = paleta("#FFFFFF")});
     EXPECT_DOUBLE_EQ(retrato.tamanho().largura, A4.largura);
     EXPECT_EQ(retrato.p_capa(), paleta("#FFFFFF"));
     EXPECT_EQ(retrato.p(), paleta_paginas("branco"));
@@ -91,11 +93,12 @@ TEST(Documento, RetratoEmSingleFullNoArquivoSalvo) {
         SCOPED_TRACE(caso.modo + (caso.resolvido ? " resolvido" : " do catálogo"));
         teste::PastaTemporaria pasta;
         Documento d = documento(caso.modo);
-        const RenderAsset foto = RenderAsset("/s/IMG_0001.jpg", "IMG_0001", jpeg_teste(200, 300),
-                                             200, 300);
+        const RenderAsset foto =
+            RenderAsset("/s/IMG_0001.jpg", "IMG_0001", jpeg_teste(200, 300), 200, 300);
         const Template& modelo = template_por_id("single-full");
         d.render_page(pagina("single-full", {foto.id()}),
-                      caso.resolvido ? modelo.resolve(modo_de_nome(caso.modo).value()) : modelo, {{foto.id(), foto}});
+                      caso.resolvido ? modelo.resolve(modo_de_nome(caso.modo).value()) : modelo,
+                      {{foto.id(), foto}});
         const double largura_codigo =
             d.tipo().largura("IMG_0001", PapelTipografico::sans_medio, 7.2, 0.25);
         d.salvar(pasta / "p.pdf");
@@ -131,9 +134,8 @@ TEST(Documento, RetratoEmSingleFullNoArquivoSalvo) {
             EXPECT_EQ(bytes.find("/Font"), std::string::npos);
         }
         // The photograph's hairline frame, 0.45 pt in the palette's frame colour.
-        const std::string moldura = pdf::num(d.p().moldura.r) + " " +
-                                    pdf::num(d.p().moldura.g) + " " +
-                                    pdf::num(d.p().moldura.b) + " RG 0.45 w " +
+        const std::string moldura = pdf::num(d.p().moldura.r) + " " + pdf::num(d.p().moldura.g) +
+                                    " " + pdf::num(d.p().moldura.b) + " RG 0.45 w " +
                                     pdf::num(im.x) + " ";
         EXPECT_NE(conteudo.find(moldura), std::string::npos) << conteudo;
     }
@@ -156,8 +158,9 @@ TEST(Documento, CodigoLogoAbaixoDaSuaFoto) {
         for (std::size_t i = 0; i < modelo.slots().size(); ++i) {
             const std::string id = "/s/IMG_" + std::to_string(i) + ".jpg";
             ids.push_back(id);
-            assets.emplace(id, RenderAsset(id, "IMG_" + std::to_string(i),
-                                           jpeg_teste(caso.w, caso.h, static_cast<int>(i)), caso.w, caso.h));
+            assets.emplace(
+                id, RenderAsset(id, "IMG_" + std::to_string(i),
+                                jpeg_teste(caso.w, caso.h, static_cast<int>(i)), caso.w, caso.h));
         }
         auto& pg = d.render_page(pagina(caso.modelo, ids), modelo, assets);
         const std::string conteudo(pg.conteudo_atual().ver());
@@ -184,8 +187,9 @@ TEST(Documento, CaixaDeFavoritaAoLadoDoCodigoForaDaFoto) {
         std::string modelo;
         int w, h;
     };
-    for (const Caso& caso : {Caso{"single-full", 200, 300}, Caso{"single-full", 300, 200},
-                             Caso{"quad-columns", 300, 200}, Caso{"pair-asymmetric-left", 200, 300}}) {
+    for (const Caso& caso :
+         {Caso{"single-full", 200, 300}, Caso{"single-full", 300, 200},
+          Caso{"quad-columns", 300, 200}, Caso{"pair-asymmetric-left", 200, 300}}) {
         SCOPED_TRACE(caso.modelo + " " + std::to_string(caso.w) + "×" + std::to_string(caso.h));
         teste::PastaTemporaria pasta;
         Documento d = documento("prova", true, OpcoesDocumento{.formulario = true});
@@ -195,8 +199,9 @@ TEST(Documento, CaixaDeFavoritaAoLadoDoCodigoForaDaFoto) {
         for (std::size_t i = 0; i < modelo.slots().size(); ++i) {
             const std::string id = "/s/DSC_" + std::to_string(4100 + i) + ".jpg";
             ids.push_back(id);
-            assets.emplace(id, RenderAsset(id, "DSC_" + std::to_string(4100 + i),
-                                           jpeg_teste(caso.w, caso.h, static_cast<int>(i)), caso.w, caso.h));
+            assets.emplace(
+                id, RenderAsset(id, "DSC_" + std::to_string(4100 + i),
+                                jpeg_teste(caso.w, caso.h, static_cast<int>(i)), caso.w, caso.h));
         }
         d.render_page(pagina(caso.modelo, ids), modelo, assets);
         d.salvar(pasta / "p.pdf");
@@ -214,28 +219,32 @@ TEST(Documento, CaixaDeFavoritaAoLadoDoCodigoForaDaFoto) {
             const auto& texto = textos[i];
             EXPECT_EQ(caixa.nome, "DSC_" + std::to_string(4100 + i));
             const double fim_do_codigo =
-                texto.x + d.tipo().largura(caixa.nome, PapelTipografico::sans_medio, texto.tamanho, texto.entreletra);
+                texto.x + d.tipo().largura(caixa.nome, PapelTipografico::sans_medio, texto.tamanho,
+                                           texto.entreletra);
             EXPECT_GT(caixa.x0, fim_do_codigo);
             EXPECT_LE(caixa.x1, foto.x + foto.largura);
             EXPECT_GE(caixa.y0, foto.y + foto.altura);  // never over the picture
-            EXPECT_LT(caixa.y0, texto.y);                // on the code's line
+            EXPECT_LT(caixa.y0, texto.y);               // on the code's line
             EXPECT_GT(caixa.y1, texto.y - 1.0);
             EXPECT_NEAR(caixa.x1 - caixa.x0, caixa.y1 - caixa.y0, 0.01);
             EXPECT_EQ(caixa.valor, "Off");
             EXPECT_EQ(caixa.estado, "Off");
             EXPECT_NE(std::find(caixa.aparencias.begin(), caixa.aparencias.end(), ESTADO_FAVORITA),
                       caixa.aparencias.end());
-            EXPECT_NE(std::find(caixa.aparencias.begin(), caixa.aparencias.end(), "Off"), caixa.aparencias.end());
+            EXPECT_NE(std::find(caixa.aparencias.begin(), caixa.aparencias.end(), "Off"),
+                      caixa.aparencias.end());
         }
         const auto campos = reaberto.caixas_de_marcar();
         ASSERT_EQ(campos.size(), caixas.size());
     }
-    for (const auto& [modo, formulario] : {std::pair{"prova", false}, std::pair{"fotolivro", true}}) {
+    for (const auto& [modo, formulario] :
+         {std::pair{"prova", false}, std::pair{"fotolivro", true}}) {
         SCOPED_TRACE(std::string(modo) + (formulario ? " com formulário" : " sem formulário"));
         teste::PastaTemporaria pasta;
         Documento d = documento(modo, true, OpcoesDocumento{.formulario = formulario});
         const RenderAsset foto = asset_teste("IMG_0001", 200, 300);
-        d.render_page(pagina("single-full", {foto.id()}), template_por_id("single-full"), {{foto.id(), foto}});
+        d.render_page(pagina("single-full", {foto.id()}), template_por_id("single-full"),
+                      {{foto.id(), foto}});
         d.salvar(pasta / "p.pdf");
         auto reaberto = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pasta / "p.pdf");
         EXPECT_TRUE(teste::caixas_da_pagina(reaberto, 0).empty());
@@ -288,9 +297,8 @@ TEST(Documento, SombraFicaDentroDoSlot) {
     EXPECT_EQ(p.estado_grafico(0.025), "GS3");
 
     Documento sem = documento("fotolivro");
-    const pdf::PaginaPdf& q =
-        sem.render_page(pagina("single-full", {foto.id()}), template_por_id("single-full"),
-                        {{foto.id(), foto}});
+    const pdf::PaginaPdf& q = sem.render_page(pagina("single-full", {foto.id()}),
+                                              template_por_id("single-full"), {{foto.id(), foto}});
     EXPECT_EQ(std::string(q.conteudo_atual().ver()).find(" gs "), std::string::npos);
 }
 
@@ -304,7 +312,10 @@ TEST(Documento, ErrosDaPaginaAntesDeDesenhar) {
     };
     const Caso casos[] = {
         {false, "single-full", {"a"}, "páginas editoriais exigem A4 paisagem"},
-        {true, "pair-portraits", {"a", "b", "c"}, "A diagramação pair-portraits comporta 2 fotos, não 3."},
+        {true,
+         "pair-portraits",
+         {"a", "b", "c"},
+         "A diagramação pair-portraits comporta 2 fotos, não 3."},
         {true, "single-full", {}, "A diagramação single-full comporta 1 fotos, não 0."},
         {true, "pair-portraits", {"x", "a"}, "Fotos do plano que não foram preparadas: x."},
         {true, "quad-grid", {"d", "a", "c", "b"}, "Fotos do plano que não foram preparadas: d, c."},
@@ -325,7 +336,8 @@ TEST(Documento, FontesDoAsset) {
     const Bytes jpeg = jpeg_teste(40, 30, 1);
     const std::string arquivo = (pasta / "IMG_7.jpg").string();
     std::ofstream(arquivo, std::ios::binary)
-        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        .write(reinterpret_cast<const char*>(jpeg.data()),
+               static_cast<std::streamsize>(jpeg.size()));
 
     const RenderAsset pronto = asset_teste("r", 10, 20);
     EXPECT_EQ(criar_render_asset("outro", pronto), pronto);  // used unchanged
@@ -365,16 +377,17 @@ TEST(Documento, JpegBaselineRgb422) {
         }
     ASSERT_GT(sof, 0u);
     EXPECT_EQ(j[sof + 1], 0xC0);
-    EXPECT_EQ(j[sof + 9], 3);     // components
-    EXPECT_EQ(j[sof + 11], 0x21); // H=2, V=1
+    EXPECT_EQ(j[sof + 9], 3);      // components
+    EXPECT_EQ(j[sof + 11], 0x21);  // H=2, V=1
 }
 
 TEST(Documento, SalvarGravaInformacaoEFecha) {
     struct Caso {
         std::string modo, titulo, assunto;
     };
-    for (const Caso& caso : {Caso{"prova", "Ensaio Aurora — provas", "Seleção de fotos do ensaio"},
-                             Caso{"fotolivro", "Ensaio Aurora — fotolivro", "Fotolivro editorial"}}) {
+    for (const Caso& caso :
+         {Caso{"prova", "Ensaio Aurora — provas", "Seleção de fotos do ensaio"},
+          Caso{"fotolivro", "Ensaio Aurora — fotolivro", "Fotolivro editorial"}}) {
         teste::PastaTemporaria pasta;
         Documento d = documento(caso.modo, true, {.estudio = "Estúdio Lume"});
         d.nova_pagina();
@@ -515,13 +528,16 @@ TEST(Documento, CapaComLogoCabeNaPaginaEmQualquerProporcao) {
         int w, h;
         bool paisagem;
     };
-    const Caso casos[] = {{"padrão", 600, 315, true}, {"largo 4:1", 800, 200, true},
-                          {"alto 1:3", 200, 600, true}, {"alto em retrato", 200, 600, false}};
+    const Caso casos[] = {{"padrão", 600, 315, true},
+                          {"largo 4:1", 800, 200, true},
+                          {"alto 1:3", 200, 600, true},
+                          {"alto em retrato", 200, 600, false}};
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const double proporcao = static_cast<double>(caso.w) / caso.h;
         Documento d = documento("prova", caso.paisagem,
-                                {.logo = jpeg_teste(caso.w, caso.h), .logo_proporcao = proporcao,
+                                {.logo = jpeg_teste(caso.w, caso.h),
+                                 .logo_proporcao = proporcao,
                                  .nota_capa = "CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO",
                                  .site = "www.estudio-lume-fotografia.com.br"},
                                 true);
@@ -573,7 +589,8 @@ TEST(Documento, CapaSemLogoFicaOndeSempreEsteve) {
 
 TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
     const std::string longo =
-        "Um título tão longo que jamais caberia inteiro na largura da capa de um ensaio fotográfico editorial";
+        "Um título tão longo que jamais caberia inteiro na largura da capa de um ensaio "
+        "fotográfico editorial";
     Documento d(longo, "", true, Tipografia(teste::papeis_base14()));
     d.capa(jpeg_teste(64, 45), 1, "");
     const Capa c = ler_capa(d);
@@ -592,7 +609,9 @@ TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
         enorme.capa(jpeg_teste(64, 45), 1, "");
         ADD_FAILURE() << "no refusal";
     } catch (const Erro& e) {
-        EXPECT_TRUE(std::string(e.what()).starts_with("O título da capa não cabe: tem 300 caracteres")) << e.what();
+        EXPECT_TRUE(
+            std::string(e.what()).starts_with("O título da capa não cabe: tem 300 caracteres"))
+            << e.what();
     }
 }
 

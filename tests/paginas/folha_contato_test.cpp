@@ -8,8 +8,8 @@
 
 #include "orvela/base/sistema/erros.hpp"
 #include "tests/apoio/apoio.hpp"
-#include "tests/paginas/apoio_pdf.hpp"
 #include "tests/apoio/erros.hpp"
+#include "tests/paginas/apoio_pdf.hpp"
 
 namespace orvela {
 namespace {
@@ -128,9 +128,8 @@ TEST(FolhaContato, MolduraCabecalhoERodape) {
     };
 
     // Studio name instead of a logo; footer text left and the site centred.
-    const std::string com_rodape = pdf_de({.rodape = "ANOTE OS CÓDIGOS", .estudio = "Luz de Março",
-                                           .site = "luz.com.br"},
-                                          "a.pdf");
+    const std::string com_rodape = pdf_de(
+        {.rodape = "ANOTE OS CÓDIGOS", .estudio = "Luz de Março", .site = "luz.com.br"}, "a.pdf");
     const auto textos = textos_desenhados(com_rodape, H);
     const auto* estudio = achar(textos, "LUZ DE MARÇO");
     ASSERT_NE(estudio, nullptr) << com_rodape;
@@ -155,8 +154,10 @@ TEST(FolhaContato, MolduraCabecalhoERodape) {
     EXPECT_GT(titulo->x, A4_PAISAGEM.largura / 2.0);
 
     // Without footer text the site takes the left margin; with a logo no name is written.
-    const std::string sem_rodape = pdf_de({.logo = teste::jpeg_teste(40, 20), .logo_proporcao = 2.0,
-                                           .estudio = "Luz de Março", .site = "luz.com.br"},
+    const std::string sem_rodape = pdf_de({.logo = teste::jpeg_teste(40, 20),
+                                           .logo_proporcao = 2.0,
+                                           .estudio = "Luz de Março",
+                                           .site = "luz.com.br"},
                                           "b.pdf");
     const auto textos_b = textos_desenhados(sem_rodape, H);
     ASSERT_NE(achar(textos_b, "luz.com.br"), nullptr);
@@ -178,8 +179,8 @@ TEST(FolhaContato, CartaoFotoContidaELegendaSobFoto) {
         Documento doc = documento({});
         pdf::PaginaPdf& pagina = doc.nova_pagina();
         doc.cartao(pagina, cel, teste::jpeg_teste(300, 200), 1.5, "IMG_0042");
-        doc.cartao(pagina, {400.0, 100.0, 600.0, 250.0}, teste::jpeg_teste(200, 300), 2.0 / 3.0,
-                   "", RESPIRO_CARTAO);
+        doc.cartao(pagina, {400.0, 100.0, 600.0, 250.0}, teste::jpeg_teste(200, 300), 2.0 / 3.0, "",
+                   RESPIRO_CARTAO);
         doc.salvar(tmp / "c.pdf");
     }
     auto lido = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "c.pdf");
@@ -213,7 +214,8 @@ TEST(FolhaContato, CartaoDaProvaComCaixaSobAFoto) {
         Documento doc = documento({.formulario = true});
         pdf::PaginaPdf& pagina = doc.nova_pagina();
         doc.cartao(pagina, cel, teste::jpeg_teste(300, 200), 1.5, "IMG_0042");
-        doc.cartao(pagina, {400.0, 100.0, 600.0, 250.0}, teste::jpeg_teste(200, 300), 2.0 / 3.0, "");
+        doc.cartao(pagina, {400.0, 100.0, 600.0, 250.0}, teste::jpeg_teste(200, 300), 2.0 / 3.0,
+                   "");
         doc.salvar(tmp / "c.pdf");
     }
     auto lido = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "c.pdf");

@@ -22,16 +22,22 @@ protected:
         pasta_ = new teste::PastaTemporaria();
         for (const std::string modo : {"prova", "fotolivro"}) {
             Documento d("Ensaio Aurora", "Março de 2025", true, Tipografia(),
-                        {.estudio = "Estúdio Lume", .site = "lume.com.br", .modo = modo_de_nome(modo).value()});
+                        {.estudio = "Estúdio Lume",
+                         .site = "lume.com.br",
+                         .modo = modo_de_nome(modo).value()});
             d.capa(teste::jpeg_teste(64, 45), 3, "Suas fotos favoritas");
-            const RenderAsset a("/s/IMG_0001.jpg", "IMG_0001", teste::jpeg_teste(200, 300), 200, 300);
-            const RenderAsset b("/s/IMG_0002.jpg", "IMG_0002", teste::jpeg_teste(300, 200, 1), 300, 200);
-            const RenderAsset c("/s/IMG_0003.jpg", "IMG_0003", teste::jpeg_teste(300, 300, 2), 300, 300);
+            const RenderAsset a("/s/IMG_0001.jpg", "IMG_0001", teste::jpeg_teste(200, 300), 200,
+                                300);
+            const RenderAsset b("/s/IMG_0002.jpg", "IMG_0002", teste::jpeg_teste(300, 200, 1), 300,
+                                200);
+            const RenderAsset c("/s/IMG_0003.jpg", "IMG_0003", teste::jpeg_teste(300, 300, 2), 300,
+                                300);
             const MapaAssets assets{{a.id(), a}, {b.id(), b}, {c.id(), c}};
             d.render_page(PagePlan{1, "single-full", {a.id()}, PapelPagina::abertura},
                           template_por_id("single-full"), assets);
-            d.render_page(PagePlan{2, "pair-asymmetric-left", {b.id(), c.id()}, PapelPagina::fechamento},
-                          template_por_id("pair-asymmetric-left"), assets);
+            d.render_page(
+                PagePlan{2, "pair-asymmetric-left", {b.id(), c.id()}, PapelPagina::fechamento},
+                template_por_id("pair-asymmetric-left"), assets);
             if (modo == "prova") {
                 usa_arquivos_ = d.tipo().usando_fontes_do_sistema();
                 for (const auto papel : PAPEIS_TIPOGRAFICOS)
@@ -42,7 +48,9 @@ protected:
     }
     static void TearDownTestSuite() { delete pasta_; }
 
-    static std::string caminho(const std::string& modo) { return (*pasta_ / (modo + ".pdf")).string(); }
+    static std::string caminho(const std::string& modo) {
+        return (*pasta_ / (modo + ".pdf")).string();
+    }
 
     static inline teste::PastaTemporaria* pasta_ = nullptr;
     static inline bool usa_arquivos_ = false;
@@ -87,7 +95,8 @@ TEST_F(Leitores, PdftotextLeCodigosSoNasProvas) {
     // The worked page: IMG_0001 centred under the portrait at x ≈ 420.95.
     const auto caixas = rodar("pdftotext", "-bbox -f 2 -l 2 '" + caminho("prova") + "' -");
     ASSERT_TRUE(caixas);
-    const std::regex palavra(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">IMG_0001</word>)re");
+    const std::regex palavra(
+        R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">IMG_0001</word>)re");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(*caixas, m, palavra)) << *caixas;
     EXPECT_NEAR((std::stod(m[1]) + std::stod(m[2])) / 2.0, 420.95, 0.3);
@@ -101,10 +110,9 @@ TEST_F(Leitores, PdftotextLeCodigosSoNasProvas) {
 TEST_F(Leitores, PdfinfoMostraAInformacao) {
     const auto saida = rodar("pdfinfo", "'" + caminho("prova") + "'");
     if (!saida) GTEST_SKIP() << "pdfinfo ausente";
-    for (const char* linha : {"Title:           Ensaio Aurora — provas",
-                              "Subject:         Seleção de fotos do ensaio",
-                              "Author:          Estúdio Lume", "Creator:         Tessela",
-                              "Pages:           3"})
+    for (const char* linha :
+         {"Title:           Ensaio Aurora — provas", "Subject:         Seleção de fotos do ensaio",
+          "Author:          Estúdio Lume", "Creator:         Tessela", "Pages:           3"})
         EXPECT_NE(saida->find(linha), std::string::npos) << linha << "\n" << *saida;
 }
 

@@ -21,8 +21,9 @@ Px rgba(const Imagem& imagem, int x, int y) {
 }
 
 void gravar(const std::filesystem::path& caminho, const Bytes& bytes) {
-    std::ofstream(caminho, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(caminho, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 Imagem preenchida(int w, int h, Canais canais, std::array<std::uint8_t, 4> cor) {
@@ -87,7 +88,8 @@ TEST(CarregarLogo, FullyTransparentLogoComesBackUncropped) {
 
 TEST(CarregarLogo, PaletteWithTransparencyUsesItsTransparencyTable) {
     // 4 × 3 palette image: transparent white around a dark and a half-transparent rose pixel.
-    const Imagem logo = carregar_logo(teste::pasta_testes() / "paginas" / "fixtures" / "logo_paleta.png");
+    const Imagem logo =
+        carregar_logo(teste::pasta_testes() / "paginas" / "fixtures" / "logo_paleta.png");
     ASSERT_EQ(logo.canais(), Canais::RGBA);
     ASSERT_EQ(logo.largura(), 2);
     ASSERT_EQ(logo.altura(), 1);

@@ -158,7 +158,8 @@ TEST(AplicarMarcaDagua, SizeAndPlacementFollowTheRelativeWidthAndTheHeightLimit)
     for (const auto& caso : casos) {
         // An opaque white watermark at full opacity on black shows its exact extent.
         Imagem foto = aplicar_marca_dagua(preenchida(caso.foto_w, caso.foto_h, Canais::RGB, 0),
-                                          preenchida(caso.marca_w, caso.marca_h, Canais::RGBA, 255), 0.62, 1.0);
+                                          preenchida(caso.marca_w, caso.marca_h, Canais::RGBA, 255),
+                                          0.62, 1.0);
         ASSERT_EQ(foto.canais(), Canais::RGB);
         ASSERT_EQ(foto.largura(), caso.foto_w);
         ASSERT_EQ(foto.altura(), caso.foto_h);
@@ -182,9 +183,10 @@ TEST(AplicarMarcaDagua, AlphaIsScaledByOpacityRoundingHalvesToEven) {
     };
     for (const auto& caso : casos) {
         const Imagem foto = aplicar_marca_dagua(preenchida(100, 100, Canais::RGB, 0),
-                                                preenchida(10, 10, Canais::RGBA, 255, caso.alfa), 0.5,
-                                                caso.opacidade);
-        EXPECT_EQ(foto.pixel(50, 50)[0], caso.esperado) << int(caso.alfa) << " × " << caso.opacidade;
+                                                preenchida(10, 10, Canais::RGBA, 255, caso.alfa),
+                                                0.5, caso.opacidade);
+        EXPECT_EQ(foto.pixel(50, 50)[0], caso.esperado)
+            << int(caso.alfa) << " × " << caso.opacidade;
         EXPECT_EQ(foto.pixel(5, 5)[0], 0);
     }
 }
@@ -193,8 +195,8 @@ TEST(AplicarMarcaDagua, ZeroOrNegativeOpacityReturnsTheSamePhotograph) {
     for (const double opacidade : {0.0, -0.5}) {
         Imagem foto = preenchida(40, 30, Canais::RGB, 77);
         const std::uint8_t* pixels = foto.dados();
-        const Imagem saida = aplicar_marca_dagua(std::move(foto), preenchida(8, 8, Canais::RGBA, 255), 0.62,
-                                                 opacidade);
+        const Imagem saida = aplicar_marca_dagua(
+            std::move(foto), preenchida(8, 8, Canais::RGBA, 255), 0.62, opacidade);
         EXPECT_EQ(saida.dados(), pixels);
         EXPECT_EQ(caixa_diferente(saida, 0, 77), (Retangulo{40, 30, 0, 0}));
     }
@@ -202,8 +204,9 @@ TEST(AplicarMarcaDagua, ZeroOrNegativeOpacityReturnsTheSamePhotograph) {
 
 TEST(AplicarMarcaDagua, HugeOpacitySaturatesAndNonFiniteValuesAreRefused) {
     // A huge opacity stamps the watermark fully opaque, never leaves the photo unmarked.
-    const Imagem cheia = aplicar_marca_dagua(preenchida(100, 100, Canais::RGB, 0),
-                                             preenchida(10, 10, Canais::RGBA, 255, 200), 0.5, 1e300);
+    const Imagem cheia =
+        aplicar_marca_dagua(preenchida(100, 100, Canais::RGB, 0),
+                            preenchida(10, 10, Canais::RGBA, 255, 200), 0.5, 1e300);
     EXPECT_EQ(cheia.pixel(50, 50)[0], 255);
     EXPECT_EQ(cheia.pixel(5, 5)[0], 0);
     // A width far beyond the photograph is bounded and still marks it across.
@@ -212,7 +215,8 @@ TEST(AplicarMarcaDagua, HugeOpacitySaturatesAndNonFiniteValuesAreRefused) {
     EXPECT_EQ(larga.pixel(0, 50)[0], 255);
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const auto& [largura, opacidade] : {std::pair{0.62, inf}, {0.62, nan}, {inf, 0.2}, {nan, 0.2}})
+    for (const auto& [largura, opacidade] :
+         {std::pair{0.62, inf}, {0.62, nan}, {inf, 0.2}, {nan, 0.2}})
         EXPECT_THROW(aplicar_marca_dagua(preenchida(40, 30, Canais::RGB, 77),
                                          preenchida(8, 8, Canais::RGBA, 255), largura, opacidade),
                      ErroContrato)
@@ -224,7 +228,8 @@ TEST(AplicarMarcaDagua, TransparentPixelsNeverDarkenTheInk) {
     // into the strokes, and the dark edge stays outside them.
     Imagem marca(2, 1, Canais::RGBA, true);
     std::fill_n(marca.pixel(1, 0), 4, 255);
-    const Imagem foto = aplicar_marca_dagua(preenchida(200, 100, Canais::RGB, 128), marca, 1.0, 1.0);
+    const Imagem foto =
+        aplicar_marca_dagua(preenchida(200, 100, Canais::RGB, 128), marca, 1.0, 1.0);
     // the 120 × 60 mark starts at x = 40; its opaque half, past the resampled ramp
     for (int x = 130; x < 160; ++x) EXPECT_EQ(foto.pixel(x, 50)[0], 255) << x;
     EXPECT_EQ(*std::max_element(foto.dados(), foto.dados() + foto.tamanho_bytes()), 255);
@@ -236,7 +241,8 @@ TEST(AplicarMarcaDagua, MarkReadsOnDarkMidAndBrightPhotographs) {
     // The strokes' area: the mark fully opaque on black.
     const Imagem tinta = aplicar_marca_dagua(preenchida(W, H, Canais::RGB, 0), marca, 0.62, 1.0);
     const auto traco = std::count_if(tinta.dados(), tinta.dados() + tinta.tamanho_bytes(),
-                                     [](std::uint8_t v) { return v >= 128; }) / 3;
+                                     [](std::uint8_t v) { return v >= 128; }) /
+                       3;
     ASSERT_GT(traco, 1000);
     const int largura = static_cast<int>(std::lround(W * 0.62));
     for (const std::uint8_t tom : {10, 128, 245}) {
@@ -249,8 +255,8 @@ TEST(AplicarMarcaDagua, MarkReadsOnDarkMidAndBrightPhotographs) {
             for (int x = 0; x < W; ++x)
                 if (std::abs(foto.pixel(x, y)[1] - tom) >= 12) {
                     ++visiveis;
-                    caixa = {std::min(caixa.x0, x), std::min(caixa.y0, y), std::max(caixa.x1, x + 1),
-                             std::max(caixa.y1, y + 1)};
+                    caixa = {std::min(caixa.x0, x), std::min(caixa.y0, y),
+                             std::max(caixa.x1, x + 1), std::max(caixa.y1, y + 1)};
                 }
         EXPECT_GT(visiveis, traco / 3);
         // Same size and place: centred, within the mark's width plus its soft edge.

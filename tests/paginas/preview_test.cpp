@@ -30,8 +30,10 @@ BookPlan plano() {
 }
 
 MapaAssets assets() {
-    return {{"a", asset_teste("a", 300, 200, 1)}, {"b", asset_teste("b", 200, 300, 2)},
-            {"c", asset_teste("c", 200, 300, 3)}, {"d", asset_teste("d", 200, 300, 4)}};
+    return {{"a", asset_teste("a", 300, 200, 1)},
+            {"b", asset_teste("b", 200, 300, 2)},
+            {"c", asset_teste("c", 200, 300, 3)},
+            {"d", asset_teste("d", 200, 300, 4)}};
 }
 
 // A factory that counts the documents it makes (one per drawing), with a cache of
@@ -137,8 +139,10 @@ TEST(Miniatura, CadaComponenteMudaAChave) {
         mudadas.emplace_back(nome, com_plano(mudar));
     };
     mudar_plano("modo", [](BookPlan& p) { p.mode = Modo::fotolivro; });
-    mudar_plano("template da página", [](BookPlan& p) { p.pages[1].template_id = "pair-landscapes"; });
-    mudar_plano("fotos da página", [](BookPlan& p) { std::swap(p.pages[1].photo_ids[0], p.pages[1].photo_ids[1]); });
+    mudar_plano("template da página",
+                [](BookPlan& p) { p.pages[1].template_id = "pair-landscapes"; });
+    mudar_plano("fotos da página",
+                [](BookPlan& p) { std::swap(p.pages[1].photo_ids[0], p.pages[1].photo_ids[1]); });
     mudadas.emplace_back("outra página", chave(base, 3, a, estilo, 420));
     MapaAssets bytes = a;
     bytes.insert_or_assign("c", asset_teste("c", 200, 300, 9));
@@ -147,11 +151,12 @@ TEST(Miniatura, CadaComponenteMudaAChave) {
     const auto& c = std::get<RenderAsset>(a.at("c"));
     rotulo.insert_or_assign("c", RenderAsset("c", "outro", c.jpeg(), c.width(), c.height()));
     mudadas.emplace_back("rótulo do asset", chave(base, 2, rotulo, estilo, 420));
-    mudadas.emplace_back("estilo", chave(base, 2, a, json{{"fundo", "preto"}, {"sombra", true},
-                                                          {"lista", {1, 2}}}, 420));
-    mudadas.emplace_back("ordem de uma lista", chave(base, 2, a, json{{"fundo", "branco"},
-                                                                      {"sombra", true},
-                                                                      {"lista", {2, 1}}}, 420));
+    mudadas.emplace_back(
+        "estilo",
+        chave(base, 2, a, json{{"fundo", "preto"}, {"sombra", true}, {"lista", {1, 2}}}, 420));
+    mudadas.emplace_back(
+        "ordem de uma lista",
+        chave(base, 2, a, json{{"fundo", "branco"}, {"sombra", true}, {"lista", {2, 1}}}, 420));
     mudadas.emplace_back("largura", chave(base, 2, a, estilo, 421));
     for (const auto& [nome, mudada] : mudadas) EXPECT_NE(mudada, referencia) << nome;
 }
@@ -182,7 +187,8 @@ TEST(Miniatura, ImpressaoDeCadaFonte) {
             .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     };
     gravar(teste::jpeg_teste(30, 20));
-    const PhotoInfo info{.id = arquivo, .path = arquivo, .label = "IMG_1", .width = 30, .height = 20};
+    const PhotoInfo info{
+        .id = arquivo, .path = arquivo, .label = "IMG_1", .width = 30, .height = 20};
     const std::string antes = assinatura_do_asset(arquivo, info);
     EXPECT_EQ(assinatura_do_asset(arquivo, info), antes);
     gravar(teste::jpeg_teste(60, 40));  // rewritten: new size
@@ -253,7 +259,8 @@ TEST(Miniatura, Erros) {
     EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 2, a, 100); }),
               "Faltam fotos para desenhar a página: b, c.");
     p.pages[0].template_id = "nope";
-    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 100); }), "Diagramação desconhecida: nope.");
+    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(p, 1, a, 100); }),
+              "Diagramação desconhecida: nope.");
 
     // A drawing failure propagates and leaves nothing cached.
     CacheMiniaturas cache(LIMITE_MINIATURAS);

@@ -30,9 +30,17 @@ TEST(RegraTitulo, UmaLinhaDuasEquilibradasMenorOuNada) {
     };
     const std::vector<Caso> casos{
         {"fits on one line", "  Ana e Rui  ", true, {"Ana e Rui"}, 20},
-        {"two balanced lines before a smaller size", "Ensaio de Ana e Rui", true, {"Ensaio de", "Ana e Rui"}, 20},
+        {"two balanced lines before a smaller size",
+         "Ensaio de Ana e Rui",
+         true,
+         {"Ensaio de", "Ana e Rui"},
+         20},
         {"one word only shrinks", "Fotografias", true, {"Fotografias"}, 15},
-        {"no room for two lines: shrinks", "Ensaio de Ana e Rui", false, {"Ensaio de Ana e Rui"}, 10},
+        {"no room for two lines: shrinks",
+         "Ensaio de Ana e Rui",
+         false,
+         {"Ensaio de Ana e Rui"},
+         10},
         {"blank", "   ", true, {}, 0},
     };
     for (const Caso& c : casos) {
@@ -47,8 +55,9 @@ TEST(RegraTitulo, UmaLinhaDuasEquilibradasMenorOuNada) {
 
 TEST(RegraTitulo, RecusaDizQuantoCabeDesteTitulo) {
     // 20 characters fit on one line at the floor; with a space, two lines hold more.
-    EXPECT_EQ(caracteres_que_cabem(std::string(30, 'x'),
-                                   [](std::string_view t) { return compor_titulo(t, regra()).has_value(); }),
+    EXPECT_EQ(caracteres_que_cabem(
+                  std::string(30, 'x'),
+                  [](std::string_view t) { return compor_titulo(t, regra()).has_value(); }),
               20u);
     try {
         exigir_titulo("Élan " + std::string(40, 'x'), regra());

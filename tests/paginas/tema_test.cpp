@@ -19,8 +19,8 @@ TEST(Tema, LerHex) {
     EXPECT_EQ(ler_hex("  #fff \n"), (Cor{1, 1, 1}));
     EXPECT_EQ(ler_hex("##d2D2d2"), (Cor{210 / 255.0, 210 / 255.0, 210 / 255.0}));
     EXPECT_EQ(ler_hex("0a0"), (Cor{0, 170 / 255.0, 0}));
-    for (const char* ruim : {"#12345", "zzzzzz", "", "   ", "#", "#1234567", "+12345", "12 345",
-                             "#ggg", "0x1234"})
+    for (const char* ruim :
+         {"#12345", "zzzzzz", "", "   ", "#", "#1234567", "+12345", "12 345", "#ggg", "0x1234"})
         EXPECT_EQ(ler_hex(ruim), PADRAO) << '"' << ruim << '"';
     EXPECT_EQ(ler_hex(std::nullopt), PADRAO);
 }

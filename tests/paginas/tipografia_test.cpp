@@ -21,8 +21,9 @@ const std::filesystem::path DEJAVU = "/usr/share/fonts/truetype/dejavu";
 bool tem_dejavu() { return std::filesystem::exists(DEJAVU / "DejaVuSans.ttf"); }
 
 std::array<Fonte, 4> papeis_dejavu() {
-    return {Fonte{DEJAVU / "DejaVuSerif.ttf", "tiro"}, Fonte{DEJAVU / "DejaVuSerif-Italic.ttf", "tiit"},
-            Fonte{DEJAVU / "DejaVuSans.ttf", "helv"}, Fonte{DEJAVU / "DejaVuSans-Bold.ttf", "hebo"}};
+    return {
+        Fonte{DEJAVU / "DejaVuSerif.ttf", "tiro"}, Fonte{DEJAVU / "DejaVuSerif-Italic.ttf", "tiit"},
+        Fonte{DEJAVU / "DejaVuSans.ttf", "helv"}, Fonte{DEJAVU / "DejaVuSans-Bold.ttf", "hebo"}};
 }
 
 std::array<Fonte, 4> papeis_ausentes() {
@@ -199,9 +200,11 @@ TEST(Tipografia, Base14EscreveBytesWinAnsi) {
 
 TEST(Tipografia, Utf32) {
     EXPECT_EQ(decodificar_utf8("aé…"), U"aé…");
-    EXPECT_EQ(decodificar_utf8("a\xFF" "b"), U"a\uFFFDb");
-    EXPECT_EQ(decodificar_utf8("\xC3"), U"\uFFFD");           // truncated sequence
-    EXPECT_EQ(decodificar_utf8("\xC0\xAF"), U"\uFFFD");       // overlong form
+    EXPECT_EQ(decodificar_utf8("a\xFF"
+                               "b"),
+              U"a\uFFFDb");
+    EXPECT_EQ(decodificar_utf8("\xC3"), U"\uFFFD");            // truncated sequence
+    EXPECT_EQ(decodificar_utf8("\xC0\xAF"), U"\uFFFD");        // overlong form
     EXPECT_EQ(decodificar_utf8("\xED\xA0\x80x"), U"\uFFFDx");  // UTF-16 surrogate
 }
 
@@ -217,8 +220,9 @@ TEST(Tipografia, LegendaDaFotoEncolheAntesDeEncurtar) {
     // One that only fits smaller is written whole at the first size where it does.
     const std::string longo = "Casamento_Marina_e_Rafael_0142";
     for (const auto& [tamanho, entreletra] : {std::pair{6.2, 0.2}, {5.4, 0.1}, {4.8, 0.0}})
-        EXPECT_EQ(encaixar_legenda_na_foto(tipo, longo, sans_m(longo, tamanho, entreletra) + 0.01, 7.2),
-                  (LegendaEncaixada{longo, tamanho, entreletra}))
+        EXPECT_EQ(
+            encaixar_legenda_na_foto(tipo, longo, sans_m(longo, tamanho, entreletra) + 0.01, 7.2),
+            (LegendaEncaixada{longo, tamanho, entreletra}))
             << tamanho;
     // A code of eight characters or fewer is never shortened.
     EXPECT_EQ(encaixar_legenda_na_foto(tipo, "IMG_0142", 5, 7.2).texto, "IMG_0142");
@@ -242,8 +246,10 @@ TEST(Tipografia, LegendaEncurtadaGuardaOFinalQueDistingueAsFotos) {
         EXPECT_GE(fim.size(), 8u) << ra.texto;
         EXPECT_EQ(a.substr(a.size() - fim.size()), fim);
         // it fits whenever the last 8 alone would
-        if (tipo.largura("…" + a.substr(a.size() - 8), PapelTipografico::sans_medio, 4.8) <= largura) {
-            EXPECT_LE(tipo.largura(ra.texto, PapelTipografico::sans_medio, 4.8), largura) << ra.texto;
+        if (tipo.largura("…" + a.substr(a.size() - 8), PapelTipografico::sans_medio, 4.8) <=
+            largura) {
+            EXPECT_LE(tipo.largura(ra.texto, PapelTipografico::sans_medio, 4.8), largura)
+                << ra.texto;
         }
     }
     // As much of the code as the width allows: one more character would not fit.
@@ -273,9 +279,10 @@ TEST(Tipografia, TextoForaDaPaginaNaoEEscrito) {
                       10.5, Cor{}, 0.0, c.alinhamento);
     EXPECT_EQ(pagina.conteudo_atual().tamanho(), 0u);
     EXPECT_FALSE(pagina.tem_fonte("tiit"));  // and nothing embedded for it
-    tipo.escrever(pagina, 420, 595.28 - 4, "Escolha suas favoritas", PapelTipografico::serif_italico,
-                  10.5, Cor{}, 0.0, Alinhamento::centro);
-    EXPECT_EQ(teste::textos_desenhados(std::string(pagina.conteudo_atual().ver()), 595.28).size(), 1u);
+    tipo.escrever(pagina, 420, 595.28 - 4, "Escolha suas favoritas",
+                  PapelTipografico::serif_italico, 10.5, Cor{}, 0.0, Alinhamento::centro);
+    EXPECT_EQ(teste::textos_desenhados(std::string(pagina.conteudo_atual().ver()), 595.28).size(),
+              1u);
 }
 
 TEST(Tipografia, TextoComEntreletraLevaOTextoReal) {
@@ -325,17 +332,19 @@ void conferir_pdf(const std::filesystem::path& caminho, bool embutidas) {
     if (auto fontes = rodar("pdffonts", "'" + caminho.string() + "'")) {
         if (embutidas) {
             // every font a subset: a six-capital tag before its name
-            for (const char* nome : {"DejaVuSerif ", "DejaVuSerif-Italic", "DejaVuSans ",
-                                     "DejaVuSans-Bold"})
+            for (const char* nome :
+                 {"DejaVuSerif ", "DejaVuSerif-Italic", "DejaVuSans ", "DejaVuSans-Bold"})
                 EXPECT_TRUE(std::regex_search(
                     *fontes, std::regex("\\n[A-Z]{6}\\+" + std::string(nome) +
                                         ".*CID TrueType +Identity-H +yes +yes +yes")))
-                    << nome << "\n" << *fontes;
+                    << nome << "\n"
+                    << *fontes;
         } else {
             for (const char* nome : {"Times-Roman", "Times-Italic", "Helvetica ", "Helvetica-Bold"})
-                EXPECT_TRUE(std::regex_search(*fontes, std::regex(std::string(nome) +
-                                                                  ".*Type 1.*WinAnsi +no")))
-                    << nome << "\n" << *fontes;
+                EXPECT_TRUE(std::regex_search(
+                    *fontes, std::regex(std::string(nome) + ".*Type 1.*WinAnsi +no")))
+                    << nome << "\n"
+                    << *fontes;
         }
     }
     int status = -1;
@@ -372,9 +381,11 @@ TEST(TipografiaPdf, SubconjuntoDesenhaOMesmoTextoESoComAsFontesUsadas) {
     // (widths are stored in thousandths of an em, so glyphs may move by a fraction
     // of a pixel; a missing glyph would take away a whole letter's ink)
     const auto tinta = [](const Imagem& im) {
-        return std::count_if(im.dados(), im.dados() + im.tamanho_bytes(), [](std::uint8_t v) { return v < 128; });
+        return std::count_if(im.dados(), im.dados() + im.tamanho_bytes(),
+                             [](std::uint8_t v) { return v < 128; });
     };
-    EXPECT_NEAR(static_cast<double>(tinta(depois)), static_cast<double>(tinta(antes)), 0.02 * tinta(antes));
+    EXPECT_NEAR(static_cast<double>(tinta(depois)), static_cast<double>(tinta(antes)),
+                0.02 * tinta(antes));
     // Only the font written is there, a few kilobytes of a 700 KB file.
     EXPECT_LT(std::filesystem::file_size(caminho), 30'000u);
     if (auto fontes = rodar("pdffonts", "'" + caminho.string() + "'")) {

@@ -21,7 +21,8 @@ PagePlan pagina(int n, const std::string& modelo, std::vector<std::string> ids,
 }
 
 BookPlan plano(std::vector<PagePlan> paginas, std::int64_t seed = 7) {
-    return BookPlan{.seed = seed, .mode = Modo::prova, .cover_photo_ids = {}, .pages = std::move(paginas)};
+    return BookPlan{
+        .seed = seed, .mode = Modo::prova, .cover_photo_ids = {}, .pages = std::move(paginas)};
 }
 
 std::vector<std::string> modelos(const std::vector<PagePlan>& estados) {
@@ -39,7 +40,7 @@ std::string erro_de(const std::function<void()>& f) {
     return "";
 }
 
-const ProporcoesFotos PROPORCOES = {{"l.jpg", 1.5}, {"p1.jpg", 0.66}, {"p2.jpg", 0.75},
+const ProporcoesFotos PROPORCOES = {{"l.jpg", 1.5},  {"p1.jpg", 0.66}, {"p2.jpg", 0.75},
                                     {"p3.jpg", 0.8}, {"s1.jpg", 1.0},  {"s2.jpg", 1.0},
                                     {"l2.jpg", 1.4}, {"l3.jpg", 1.6}};
 
@@ -67,7 +68,9 @@ TEST(CicloPaginas, ProporcoesAusentesOuInvalidas) {
     EXPECT_EQ(erro_de([&] { alternativas_da_pagina(p, 1, {}); }),
               "Proporção ausente para a foto: x.jpg");
     for (double r : {0.0, -1.5, std::numeric_limits<double>::infinity(), std::nan("")})
-        EXPECT_EQ(erro_de([&] { alternativas_da_pagina(p, 1, {{"x.jpg", r}}); }),
+        EXPECT_EQ(erro_de([&] {
+                      alternativas_da_pagina(p, 1, {{"x.jpg", r}});
+                  }),
                   "Proporção inválida para a foto: x.jpg")
             << r;
 }
@@ -128,19 +131,20 @@ TEST(CicloPaginas, MelhorOrdemPeloEnquadramentoOuPeloHash) {
         p.pages[1].photo_ids = {"p1.jpg", "p2.jpg"};
         for (const auto& e : alternativas_da_pagina(p, 2, PROPORCOES))
             if (e.template_id == "pair-portraits") ordens.insert(e.photo_ids);
-        EXPECT_EQ(alternativas_da_pagina(p, 2, PROPORCOES), alternativas_da_pagina(p, 2, PROPORCOES));
+        EXPECT_EQ(alternativas_da_pagina(p, 2, PROPORCOES),
+                  alternativas_da_pagina(p, 2, PROPORCOES));
     }
     EXPECT_EQ(ordens.size(), 2u);
 }
 
 TEST(CicloPaginas, VoltaAoInicioDepoisDeNPassos) {
-    const ProporcoesFotos r = {{"a", 0.7}, {"b", 1.5}, {"c", 0.8}, {"d", 1.2},
-                               {"o", 1.5}, {"e", 0.7}};
+    const ProporcoesFotos r = {{"a", 0.7}, {"b", 1.5}, {"c", 0.8},
+                               {"d", 1.2}, {"o", 1.5}, {"e", 0.7}};
     const BookPlan p = plano({pagina(1, "single-landscape", {"o"}, PapelPagina::abertura),
                               pagina(2, "quad-grid", {"a", "b", "c", "d"}),
                               pagina(3, "single-portrait", {"e"}, PapelPagina::fechamento)});
     const std::size_t n = alternativas_da_pagina(p, 2, r).size();
-    ASSERT_EQ(n, 4u);  // every four-photo layout takes a mixed page
+    ASSERT_EQ(n, 4u);                         // every four-photo layout takes a mixed page
     BookPlan atual = ciclar_pagina(p, 2, r);  // onto the first state
     const BookPlan inicio = atual;
     std::set<std::string> vistos;
@@ -157,12 +161,14 @@ TEST(CicloPaginas, VoltaAoInicioDepoisDeNPassos) {
 TEST(CicloPaginas, DensasENeighbourDensity) {
     const ProporcoesFotos r = {{"a", 0.7}, {"b", 0.6}, {"c", 0.8}, {"d", 0.75}, {"x", 0.7}};
     auto quatro = [](int n, const std::string& m) {
-        return pagina(n, m, {"q" + std::to_string(n) + "a", "q" + std::to_string(n) + "b",
-                             "q" + std::to_string(n) + "c", "q" + std::to_string(n) + "d"});
+        return pagina(n, m,
+                      {"q" + std::to_string(n) + "a", "q" + std::to_string(n) + "b",
+                       "q" + std::to_string(n) + "c", "q" + std::to_string(n) + "d"});
     };
     // dense on both sides, or two dense before: no room for another dense page
-    const BookPlan entre = plano({quatro(1, "quad-grid"), pagina(2, "quad-columns", {"a", "b", "c", "d"}),
-                                  quatro(3, "quad-top-feature")});
+    const BookPlan entre =
+        plano({quatro(1, "quad-grid"), pagina(2, "quad-columns", {"a", "b", "c", "d"}),
+               quatro(3, "quad-top-feature")});
     EXPECT_TRUE(alternativas_da_pagina(entre, 2, r).empty());
     const BookPlan depois_de_dois = plano({quatro(1, "quad-grid"), quatro(2, "quad-top-feature"),
                                            pagina(3, "quad-columns", {"a", "b", "c", "d"})});
@@ -178,7 +184,7 @@ TEST(CicloPaginas, DensasENeighbourDensity) {
         bool respiro_primeiro;
     };
     const Caso casos[] = {
-        {"single-full", "pair-landscapes", true},     // balanced, balanced
+        {"single-full", "pair-landscapes", true},       // balanced, balanced
         {"single-portrait", "pair-landscapes", false},  // airy-balanced tie: airy dominates
         {"single-portrait", "single-landscape", false},
     };

@@ -11,8 +11,8 @@
 
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
-#include "orvela/plano/templates.hpp"
 #include "orvela/plano/narrativa_interno.hpp"
+#include "orvela/plano/templates.hpp"
 
 namespace orvela {
 namespace {
@@ -23,8 +23,14 @@ PhotoInfo foto(int index, const std::string& orientacao = "landscape", double qu
     const std::string id = "s/" + std::to_string(1000 + index) + ".jpg";
     const int w = orientacao == "portrait" ? 2 : 3;
     const int h = orientacao == "landscape" ? 2 : 3;
-    return PhotoInfo{.id = id, .path = id, .label = std::to_string(1000 + index), .width = w,
-                     .height = h, .index = index, .quality = quality, .similarity_group = grupo};
+    return PhotoInfo{.id = id,
+                     .path = id,
+                     .label = std::to_string(1000 + index),
+                     .width = w,
+                     .height = h,
+                     .index = index,
+                     .quality = quality,
+                     .similarity_group = grupo};
 }
 
 std::vector<PhotoInfo> iguais(int n, const std::string& orientacao) {
@@ -101,7 +107,8 @@ TEST(Compose, PropriedadesSobreSementesETamanhos) {
         // every size for a fifth of the seeds, a spread of sizes for the rest
         std::vector<int> tamanhos;
         for (int n = 1; n <= 60; ++n)
-            if (seed % 5 == 0 || n % 7 == static_cast<int>(seed % 7) || n <= 6) tamanhos.push_back(n);
+            if (seed % 5 == 0 || n % 7 == static_cast<int>(seed % 7) || n <= 6)
+                tamanhos.push_back(n);
         for (int n : tamanhos) {
             const auto fotos = sessao_mista(n, seed * 61 + static_cast<std::uint64_t>(n));
             BookPlan plano;
@@ -123,14 +130,16 @@ TEST(Compose, PropriedadesSobreSementesETamanhos) {
                 if (meio) {
                     std::set<int> sem_fecho = pendentes;
                     sem_fecho.erase(rank[fecho]);
-                    EXPECT_EQ(rank[pg.photo_ids.front()], *sem_fecho.begin()) << ctx << " page " << i;
+                    EXPECT_EQ(rank[pg.photo_ids.front()], *sem_fecho.begin())
+                        << ctx << " page " << i;
                 }
                 for (const auto& id : pg.photo_ids) {
                     EXPECT_LE(std::abs(rank[id] - posicao), 8) << ctx << " " << id;
                     pendentes.erase(rank[id]);
                     ++posicao;
                 }
-                densas = template_por_id(pg.template_id).density_class() == "dense" ? densas + 1 : 0;
+                densas =
+                    template_por_id(pg.template_id).density_class() == "dense" ? densas + 1 : 0;
                 EXPECT_LT(densas, 3) << ctx;
             }
             if (n % 10 == 0) {
@@ -153,18 +162,23 @@ std::int64_t semente_com_tamanhos(int restantes, const std::vector<int>& esperad
 }
 
 TEST(Compose, Falhas) {
-    EXPECT_EQ(erro_de([] { compose({foto(0), foto(0)}, Modo::prova, 1); }), "Há fotos repetidas na sessão.");
+    EXPECT_EQ(erro_de([] {
+                  compose({foto(0), foto(0)}, Modo::prova, 1);
+              }),
+              "Há fotos repetidas na sessão.");
 }
 
 std::vector<std::string> em_sequencia(const BookPlan& plano) {
     std::vector<std::string> ids;
-    for (const PagePlan& p : plano.pages) ids.insert(ids.end(), p.photo_ids.begin(), p.photo_ids.end());
+    for (const PagePlan& p : plano.pages)
+        ids.insert(ids.end(), p.photo_ids.begin(), p.photo_ids.end());
     return ids;
 }
 
 std::vector<std::string> em_sequencia(const std::vector<PhotoGroup>& grupos) {
     std::vector<std::string> ids;
-    for (const PhotoGroup& g : grupos) ids.insert(ids.end(), g.photo_ids().begin(), g.photo_ids().end());
+    for (const PhotoGroup& g : grupos)
+        ids.insert(ids.end(), g.photo_ids().begin(), g.photo_ids().end());
     return ids;
 }
 
@@ -206,7 +220,7 @@ TEST(Panorama, DuasVezesEMeiaEmQualquerSentido) {
         int largura, altura;
         bool panorama;
     };
-    const Caso casos[] = {{500, 200, true}, {499, 200, false}, {200, 500, true},
+    const Caso casos[] = {{500, 200, true},  {499, 200, false},  {200, 500, true},
                           {200, 499, false}, {6000, 1000, true}, {64, 64, false}};
     for (const Caso& c : casos) {
         PhotoInfo f = foto(0);
@@ -349,7 +363,10 @@ TEST(SelecionarCapa, QuantidadeEManuais) {
               "A capa aceita no máximo 12 fotos escolhidas.");
     EXPECT_EQ(erro_de([&] { compose(vinte, Modo::prova, 1, manuais); }),
               "A capa aceita no máximo 12 fotos escolhidas.");
-    EXPECT_EQ(erro_de([&] { selecionar_capa({foto(1), foto(1)}, 9); }), "Há fotos repetidas na sessão.");
+    EXPECT_EQ(erro_de([&] {
+                  selecionar_capa({foto(1), foto(1)}, 9);
+              }),
+              "Há fotos repetidas na sessão.");
 }
 
 TEST(SelecionarCapa, EspalhadaComMeiosParaOPar) {
@@ -382,28 +399,33 @@ TEST(ValidatePlan, TodasAsMensagensNaOrdem) {
     const std::vector<PhotoInfo> fotos = {foto(0, "portrait"), foto(1, "landscape"),
                                           foto(2, "square"), foto(0, "portrait")};
     const std::string a = fotos[0].id, b = fotos[1].id, c = fotos[2].id;
-    const BookPlan plano{.seed = 1,
-                         .mode = Modo::prova,
-                         .cover_photo_ids = {a, "zz", a},
-                         .pages = {pagina(1, "single-landscape", {a}), pagina(5, "nope", {b}, PapelPagina::pausa),
-                                   pagina(3, "pair-squares", {c}, PapelPagina::pausa),
-                                   pagina(4, "pair-squares", {a, b}, PapelPagina::pausa)}};
-    EXPECT_EQ(validate_plan(plano, fotos),
-              (std::vector<std::string>{
-                  "as fotos de origem se repetem",
-                  "cada foto de origem deve aparecer exatamente uma vez",
-                  "as fotos da capa devem estar entre as fotos do plano", "a capa não pode repetir fotos",
-                  "o template single-landscape não aceita a orientação retrato",
-                  "os números das páginas devem ser consecutivos", "template desconhecido: nope",
-                  "o template pair-squares não comporta essa quantidade de fotos",
-                  "o template pair-squares não aceita a orientação mista",
-                  "páginas vizinhas não podem repetir o template",
-                  "a primeira página deve ter o papel de abertura", "a última página deve ter o papel de fechamento"}));
+    const BookPlan plano{
+        .seed = 1,
+        .mode = Modo::prova,
+        .cover_photo_ids = {a, "zz", a},
+        .pages = {pagina(1, "single-landscape", {a}), pagina(5, "nope", {b}, PapelPagina::pausa),
+                  pagina(3, "pair-squares", {c}, PapelPagina::pausa),
+                  pagina(4, "pair-squares", {a, b}, PapelPagina::pausa)}};
+    EXPECT_EQ(
+        validate_plan(plano, fotos),
+        (std::vector<std::string>{
+            "as fotos de origem se repetem", "cada foto de origem deve aparecer exatamente uma vez",
+            "as fotos da capa devem estar entre as fotos do plano", "a capa não pode repetir fotos",
+            "o template single-landscape não aceita a orientação retrato",
+            "os números das páginas devem ser consecutivos", "template desconhecido: nope",
+            "o template pair-squares não comporta essa quantidade de fotos",
+            "o template pair-squares não aceita a orientação mista",
+            "páginas vizinhas não podem repetir o template",
+            "a primeira página deve ter o papel de abertura",
+            "a última página deve ter o papel de fechamento"}));
 
     // the same role at both ends; an unknown id skips the orientation check
-    const BookPlan extremos{.seed = 1, .mode = Modo::prova, .cover_photo_ids = {},
-                            .pages = {pagina(1, "single-portrait", {a}, PapelPagina::abertura),
-                                      pagina(2, "single-landscape", {"zz"}, PapelPagina::abertura)}};
+    const BookPlan extremos{
+        .seed = 1,
+        .mode = Modo::prova,
+        .cover_photo_ids = {},
+        .pages = {pagina(1, "single-portrait", {a}, PapelPagina::abertura),
+                  pagina(2, "single-landscape", {"zz"}, PapelPagina::abertura)}};
     EXPECT_EQ(validate_plan(extremos, {fotos[0], fotos[1]}),
               (std::vector<std::string>{"cada foto de origem deve aparecer exatamente uma vez",
                                         "a última página deve ter o papel de fechamento",
@@ -429,7 +451,9 @@ TEST(ValidatePlan, PlanosQuebrados) {
     // runs of dense pages; an unknown template breaks a run
     std::vector<std::string> ids;
     for (const auto& f : fotos) ids.push_back(f.id);
-    auto quatro = [&](int i) { return std::vector<std::string>(ids.begin() + i, ids.begin() + i + 4); };
+    auto quatro = [&](int i) {
+        return std::vector<std::string>(ids.begin() + i, ids.begin() + i + 4);
+    };
     auto plano_denso = [&](const std::vector<std::string>& modelos) {
         BookPlan p{.seed = 0, .mode = Modo::prova};
         p.pages.push_back(pagina(1, "single-portrait", {ids[0]}, PapelPagina::abertura));
@@ -438,7 +462,8 @@ TEST(ValidatePlan, PlanosQuebrados) {
             p.pages.push_back(pagina(static_cast<int>(p.pages.size()) + 1, m, quatro(i)));
             i += 4;
         }
-        p.pages.push_back(pagina(static_cast<int>(p.pages.size()) + 1, "single-full", {ids[i]}, PapelPagina::fechamento));
+        p.pages.push_back(pagina(static_cast<int>(p.pages.size()) + 1, "single-full", {ids[i]},
+                                 PapelPagina::fechamento));
         return std::pair(p, std::vector<PhotoInfo>(fotos.begin(), fotos.begin() + i + 1));
     };
     const std::string denso = "no máximo duas páginas densas podem ficar seguidas";
@@ -450,7 +475,8 @@ TEST(ValidatePlan, PlanosQuebrados) {
         {{"quad-grid", "quad-columns"}, {}},
         {{"quad-grid", "quad-columns", "quad-top-feature"}, {denso}},
         {{"quad-grid", "quad-columns", "quad-top-feature", "quad-left-feature"}, {denso, denso}},
-        {{"quad-grid", "quad-columns", "quad-nope", "quad-top-feature"}, {"template desconhecido: quad-nope"}},
+        {{"quad-grid", "quad-columns", "quad-nope", "quad-top-feature"},
+         {"template desconhecido: quad-nope"}},
     };
     for (const auto& caso : casos) {
         const auto [plano, origem] = plano_denso(caso.modelos);

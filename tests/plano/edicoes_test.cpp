@@ -30,8 +30,8 @@ ProporcoesFotos proporcoes_de(const std::vector<std::string>& ids) {
     return r;
 }
 
-const ProporcoesFotos SESSAO = proporcoes_de({"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "p1", "p2",
-                                              "p3", "p4", "p5", "p6", "s1", "s2", "w1"});
+const ProporcoesFotos SESSAO = proporcoes_de({"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "p1",
+                                              "p2", "p3", "p4", "p5", "p6", "s1", "s2", "w1"});
 
 PagePlan pagina(int n, const std::string& modelo, std::vector<std::string> ids, PapelPagina papel) {
     return PagePlan{.number = n, .template_id = modelo, .photo_ids = std::move(ids), .role = papel};
@@ -55,7 +55,8 @@ std::string paginas(const BookPlan& plan) {
     for (const PagePlan& p : plan.pages) {
         if (!texto.empty()) texto += " ";
         texto += p.template_id + "[";
-        for (std::size_t i = 0; i < p.photo_ids.size(); ++i) texto += (i ? " " : "") + p.photo_ids[i];
+        for (std::size_t i = 0; i < p.photo_ids.size(); ++i)
+            texto += (i ? " " : "") + p.photo_ids[i];
         texto += "]";
     }
     return texto;
@@ -71,7 +72,11 @@ void conferir(const BookPlan& plan, const BookPlan& antes, std::multiset<std::st
             const double r = proporcao_de(id);
             const int w = r >= 1 ? static_cast<int>(std::lround(r * 600)) : 600;
             const int h = r >= 1 ? 600 : static_cast<int>(std::lround(600 / r));
-            fotos.push_back(PhotoInfo{.id = id, .path = id, .label = id, .width = w, .height = h,
+            fotos.push_back(PhotoInfo{.id = id,
+                                      .path = id,
+                                      .label = id,
+                                      .width = w,
+                                      .height = h,
                                       .index = static_cast<int>(fotos.size())});
         }
     // the cover may show photographs that are no longer on a page
@@ -95,9 +100,9 @@ std::multiset<std::string> fotos_de(const BookPlan& plan) {
 struct Caso {
     const char* nome;
     std::function<BookPlan(const BookPlan&)> editar;
-    std::string paginas;                           // the pages expected, or empty for a refusal
-    std::string erro;                              // the refusal expected
-    std::vector<std::string> entram{}, saem{};    // photographs that join or leave the book
+    std::string paginas;                        // the pages expected, or empty for a refusal
+    std::string erro;                           // the refusal expected
+    std::vector<std::string> entram{}, saem{};  // photographs that join or leave the book
 };
 
 TEST(EdicoesDoPlano, CadaEdicaoECadaRecusa) {
@@ -108,129 +113,210 @@ TEST(EdicoesDoPlano, CadaEdicaoECadaRecusa) {
          [&](const BookPlan& p) { return substituir_foto(p, 3, 1, "l8", s); },
          "single-landscape[l1] pair-portraits[p1 p2] quad-grid[l2 l8 l4 l5] pair-landscapes[l6 l7] "
          "pair-portraits[p3 p4] single-portrait[p5]",
-         "", {"l8"}, {"l3"}},
+         "",
+         {"l8"},
+         {"l3"}},
         {"substituir por outra orientação refaz só a página",
          [&](const BookPlan& p) { return substituir_foto(p, 2, 0, "l8", s); },
-         "single-landscape[l1] pair-asymmetric-left[l8 p2] quad-grid[l2 l3 l4 l5] pair-landscapes[l6 l7] "
+         "single-landscape[l1] pair-asymmetric-left[l8 p2] quad-grid[l2 l3 l4 l5] "
+         "pair-landscapes[l6 l7] "
          "pair-portraits[p3 p4] single-portrait[p5]",
-         "", {"l8"}, {"p1"}},
+         "",
+         {"l8"},
+         {"p1"}},
         {"panorama ganha página própria",
          [&](const BookPlan& p) { return substituir_foto(p, 3, 1, "w1", s); },
-         "single-landscape[l1] pair-portraits[p1 p2] single-landscape[l2] single-full[w1] pair-asymmetric-left[l4 l5] "
+         "single-landscape[l1] pair-portraits[p1 p2] single-landscape[l2] single-full[w1] "
+         "pair-asymmetric-left[l4 l5] "
          "pair-landscapes[l6 l7] pair-portraits[p3 p4] single-portrait[p5]",
-         "", {"w1"}, {"l3"}},
-        {"quadrada na abertura", [&](const BookPlan& p) { return substituir_foto(p, 1, 0, "s1", s); },
-         "single-square-framed[s1] pair-portraits[p1 p2] quad-grid[l2 l3 l4 l5] pair-landscapes[l6 l7] "
+         "",
+         {"w1"},
+         {"l3"}},
+        {"quadrada na abertura",
+         [&](const BookPlan& p) { return substituir_foto(p, 1, 0, "s1", s); },
+         "single-square-framed[s1] pair-portraits[p1 p2] quad-grid[l2 l3 l4 l5] pair-landscapes[l6 "
+         "l7] "
          "pair-portraits[p3 p4] single-portrait[p5]",
-         "", {"s1"}, {"l1"}},
-        {"página inexistente", [&](const BookPlan& p) { return substituir_foto(p, 9, 0, "l8", s); }, "",
-         "Página 9 não encontrada no plano."},
-        {"posição inexistente", [&](const BookPlan& p) { return substituir_foto(p, 2, 2, "l8", s); }, "",
+         "",
+         {"s1"},
+         {"l1"}},
+        {"página inexistente", [&](const BookPlan& p) { return substituir_foto(p, 9, 0, "l8", s); },
+         "", "Página 9 não encontrada no plano."},
+        {"posição inexistente",
+         [&](const BookPlan& p) { return substituir_foto(p, 2, 2, "l8", s); }, "",
          "A página 2 não tem a posição 3."},
-        {"foto de fora da sessão", [&](const BookPlan& p) { return substituir_foto(p, 2, 0, "x9", s); }, "",
+        {"foto de fora da sessão",
+         [&](const BookPlan& p) { return substituir_foto(p, 2, 0, "x9", s); }, "",
          "A foto x9 não pertence a esta sessão."},
-        {"foto que já está no livro", [&](const BookPlan& p) { return substituir_foto(p, 2, 0, "l6", s); }, "",
+        {"foto que já está no livro",
+         [&](const BookPlan& p) { return substituir_foto(p, 2, 0, "l6", s); }, "",
          "l6 já está no livro, na página 4."},
         // remove
-        {"quatro viram duas e uma", [&](const BookPlan& p) { return remover_foto(p, "l3", s); },
-         "single-landscape[l1] pair-portraits[p1 p2] pair-asymmetric-left[l2 l4] single-landscape[l5] pair-landscapes[l6 l7] "
+        {"quatro viram duas e uma",
+         [&](const BookPlan& p) { return remover_foto(p, "l3", s); },
+         "single-landscape[l1] pair-portraits[p1 p2] pair-asymmetric-left[l2 l4] "
+         "single-landscape[l5] pair-landscapes[l6 l7] "
          "pair-portraits[p3 p4] single-portrait[p5]",
-         "", {}, {"l3"}},
-        {"par vira página de uma", [&](const BookPlan& p) { return remover_foto(p, "p1", s); },
+         "",
+         {},
+         {"l3"}},
+        {"par vira página de uma",
+         [&](const BookPlan& p) { return remover_foto(p, "p1", s); },
          "single-landscape[l1] single-portrait[p2] quad-grid[l2 l3 l4 l5] pair-landscapes[l6 l7] "
          "pair-portraits[p3 p4] single-portrait[p5]",
-         "", {}, {"p1"}},
+         "",
+         {},
+         {"p1"}},
         {"última foto do encerramento: a página anterior encerra",
          [&](const BookPlan& p) { return remover_foto(p, "p5", s); },
          "single-landscape[l1] pair-portraits[p1 p2] quad-grid[l2 l3 l4 l5] pair-landscapes[l6 l7] "
          "pair-portraits[p3 p4]",
-         "", {}, {"p5"}},
-        {"foto da abertura: a página seguinte abre", [&](const BookPlan& p) { return remover_foto(p, "l1", s); },
-         "pair-portraits[p1 p2] quad-grid[l2 l3 l4 l5] pair-landscapes[l6 l7] pair-portraits[p3 p4] "
+         "",
+         {},
+         {"p5"}},
+        {"foto da abertura: a página seguinte abre",
+         [&](const BookPlan& p) { return remover_foto(p, "l1", s); },
+         "pair-portraits[p1 p2] quad-grid[l2 l3 l4 l5] pair-landscapes[l6 l7] pair-portraits[p3 "
+         "p4] "
          "single-portrait[p5]",
-         "", {}, {"l1"}},
-        {"remover foto fora do livro", [&](const BookPlan& p) { return remover_foto(p, "s1", s); }, "",
-         "s1 não está no livro."},
+         "",
+         {},
+         {"l1"}},
+        {"remover foto fora do livro", [&](const BookPlan& p) { return remover_foto(p, "s1", s); },
+         "", "s1 não está no livro."},
         {"remover a última foto do livro",
          [&](const BookPlan&) {
-             return remover_foto(BookPlan{.pages = {pagina(1, "single-full", {"s1"}, PapelPagina::abertura)}},
-                                 "s1", s);
+             return remover_foto(
+                 BookPlan{.pages = {pagina(1, "single-full", {"s1"}, PapelPagina::abertura)}}, "s1",
+                 s);
          },
          "", "Não é possível remover a última foto do livro."},
         // swap
-        {"trocar na mesma página", [&](const BookPlan& p) { return trocar_fotos(p, "l3", "l4", s); },
+        {"trocar na mesma página",
+         [&](const BookPlan& p) { return trocar_fotos(p, "l3", "l4", s); },
          "single-landscape[l1] pair-portraits[p1 p2] quad-grid[l2 l4 l3 l5] pair-landscapes[l6 l7] "
          "pair-portraits[p3 p4] single-portrait[p5]",
-         "", {}, {}},
-        {"trocar entre páginas, mesma orientação", [&](const BookPlan& p) { return trocar_fotos(p, "l1", "l7", s); },
+         "",
+         {},
+         {}},
+        {"trocar entre páginas, mesma orientação",
+         [&](const BookPlan& p) { return trocar_fotos(p, "l1", "l7", s); },
          "single-landscape[l7] pair-portraits[p1 p2] quad-grid[l2 l3 l4 l5] pair-landscapes[l6 l1] "
          "pair-portraits[p3 p4] single-portrait[p5]",
-         "", {}, {}},
-        {"trocar entre páginas refaz as duas", [&](const BookPlan& p) { return trocar_fotos(p, "p1", "l6", s); },
-         "single-landscape[l1] pair-asymmetric-left[l6 p2] quad-grid[l2 l3 l4 l5] pair-asymmetric-right[p1 l7] "
+         "",
+         {},
+         {}},
+        {"trocar entre páginas refaz as duas",
+         [&](const BookPlan& p) { return trocar_fotos(p, "p1", "l6", s); },
+         "single-landscape[l1] pair-asymmetric-left[l6 p2] quad-grid[l2 l3 l4 l5] "
+         "pair-asymmetric-right[p1 l7] "
          "pair-portraits[p3 p4] single-portrait[p5]",
-         "", {}, {}},
-        {"trocar a mesma foto", [&](const BookPlan& p) { return trocar_fotos(p, "l1", "l1", s); }, "",
-         "Escolha duas fotos diferentes para trocar."},
-        {"trocar com foto fora do livro", [&](const BookPlan& p) { return trocar_fotos(p, "l1", "s2", s); }, "",
+         "",
+         {},
+         {}},
+        {"trocar a mesma foto", [&](const BookPlan& p) { return trocar_fotos(p, "l1", "l1", s); },
+         "", "Escolha duas fotos diferentes para trocar."},
+        {"trocar com foto fora do livro",
+         [&](const BookPlan& p) { return trocar_fotos(p, "l1", "s2", s); }, "",
          "s2 não está no livro."},
         // move
-        {"mover o encerramento para o início", [&](const BookPlan& p) { return mover_pagina(p, 6, 1, s); },
+        {"mover o encerramento para o início",
+         [&](const BookPlan& p) { return mover_pagina(p, 6, 1, s); },
          "single-portrait[p5] single-landscape[l1] pair-portraits[p1 p2] quad-grid[l2 l3 l4 l5] "
          "pair-landscapes[l6 l7] pair-portraits[p3 p4]",
-         "", {}, {}},
-        {"mover a abertura para o fim", [&](const BookPlan& p) { return mover_pagina(p, 1, 6, s); },
-         "pair-portraits[p1 p2] quad-grid[l2 l3 l4 l5] pair-landscapes[l6 l7] pair-portraits[p3 p4] "
+         "",
+         {},
+         {}},
+        {"mover a abertura para o fim",
+         [&](const BookPlan& p) { return mover_pagina(p, 1, 6, s); },
+         "pair-portraits[p1 p2] quad-grid[l2 l3 l4 l5] pair-landscapes[l6 l7] pair-portraits[p3 "
+         "p4] "
          "single-portrait[p5] single-landscape[l1]",
-         "", {}, {}},
+         "",
+         {},
+         {}},
         {"mover para junto do mesmo modelo refaz a página movida",
          [&](const BookPlan& p) { return mover_pagina(p, 5, 3, s); },
-         "single-landscape[l1] pair-portraits[p1 p2] pair-asymmetric-left[p3 p4] quad-grid[l2 l3 l4 l5] "
+         "single-landscape[l1] pair-portraits[p1 p2] pair-asymmetric-left[p3 p4] quad-grid[l2 l3 "
+         "l4 l5] "
          "pair-landscapes[l6 l7] single-portrait[p5]",
-         "", {}, {}},
-        {"mover para o mesmo lugar não muda nada", [&](const BookPlan& p) { return mover_pagina(p, 3, 3, s); },
-         paginas(LIVRO), "", {}, {}},
-        {"mover para fora do livro", [&](const BookPlan& p) { return mover_pagina(p, 2, 7, s); }, "",
-         "Não é possível mover a página para a posição 7: o livro vai de 1 a 6."},
+         "",
+         {},
+         {}},
+        {"mover para o mesmo lugar não muda nada",
+         [&](const BookPlan& p) { return mover_pagina(p, 3, 3, s); },
+         paginas(LIVRO),
+         "",
+         {},
+         {}},
+        {"mover para fora do livro", [&](const BookPlan& p) { return mover_pagina(p, 2, 7, s); },
+         "", "Não é possível mover a página para a posição 7: o livro vai de 1 a 6."},
         // delete
-        {"excluir uma página do meio", [&](const BookPlan& p) { return excluir_pagina(p, 3, s); },
+        {"excluir uma página do meio",
+         [&](const BookPlan& p) { return excluir_pagina(p, 3, s); },
          "single-landscape[l1] pair-portraits[p1 p2] pair-landscapes[l6 l7] pair-portraits[p3 p4] "
          "single-portrait[p5]",
-         "", {}, {"l2", "l3", "l4", "l5"}},
+         "",
+         {},
+         {"l2", "l3", "l4", "l5"}},
         {"excluir a página entre dois modelos iguais refaz a seguinte",
          [&](const BookPlan& p) { return excluir_pagina(excluir_pagina(p, 4, s), 3, s); },
-         "single-landscape[l1] pair-portraits[p1 p2] pair-asymmetric-left[p3 p4] single-portrait[p5]", "", {},
+         "single-landscape[l1] pair-portraits[p1 p2] pair-asymmetric-left[p3 p4] "
+         "single-portrait[p5]",
+         "",
+         {},
          {"l2", "l3", "l4", "l5", "l6", "l7"}},
         {"excluir a única página",
          [&](const BookPlan&) {
-             return excluir_pagina(BookPlan{.pages = {pagina(1, "single-full", {"s1"}, PapelPagina::abertura)}}, 1,
-                                   s);
+             return excluir_pagina(
+                 BookPlan{.pages = {pagina(1, "single-full", {"s1"}, PapelPagina::abertura)}}, 1,
+                 s);
          },
          "", "O livro precisa de pelo menos uma página."},
         // add
         {"adicionar ao fim: a nova página encerra",
-         [&](const BookPlan& p) { return adicionar_pagina(p, {"s1", "s2"}, 6, s); },
+         [&](const BookPlan& p) {
+             return adicionar_pagina(p, {"s1", "s2"}, 6, s);
+         },
          "single-landscape[l1] pair-portraits[p1 p2] quad-grid[l2 l3 l4 l5] pair-landscapes[l6 l7] "
          "pair-portraits[p3 p4] single-portrait[p5] pair-squares[s1 s2]",
-         "", {"s1", "s2"}, {}},
+         "",
+         {"s1", "s2"},
+         {}},
         {"adicionar no início: a nova página abre",
          [&](const BookPlan& p) { return adicionar_pagina(p, {"l8"}, 0, s); },
          "single-full[l8] single-landscape[l1] pair-portraits[p1 p2] quad-grid[l2 l3 l4 l5] "
          "pair-landscapes[l6 l7] pair-portraits[p3 p4] single-portrait[p5]",
-         "", {"l8"}, {}},
+         "",
+         {"l8"},
+         {}},
         {"adicionar panorama e retrato: cada um na sua página",
-         [&](const BookPlan& p) { return adicionar_pagina(p, {"w1", "p6"}, 2, s); },
-         "single-landscape[l1] pair-portraits[p1 p2] single-landscape[w1] single-portrait[p6] quad-grid[l2 l3 l4 l5] "
+         [&](const BookPlan& p) {
+             return adicionar_pagina(p, {"w1", "p6"}, 2, s);
+         },
+         "single-landscape[l1] pair-portraits[p1 p2] single-landscape[w1] single-portrait[p6] "
+         "quad-grid[l2 l3 l4 l5] "
          "pair-landscapes[l6 l7] pair-portraits[p3 p4] single-portrait[p5]",
-         "", {"w1", "p6"}, {}},
-        {"adicionar três fotos", [&](const BookPlan& p) { return adicionar_pagina(p, {"s1", "s2", "l8"}, 1, s); },
+         "",
+         {"w1", "p6"},
+         {}},
+        {"adicionar três fotos",
+         [&](const BookPlan& p) {
+             return adicionar_pagina(p, {"s1", "s2", "l8"}, 1, s);
+         },
          "", "Escolha uma, duas ou quatro fotos para a nova página."},
-        {"adicionar a mesma foto duas vezes", [&](const BookPlan& p) { return adicionar_pagina(p, {"s1", "s1"}, 1, s); },
+        {"adicionar a mesma foto duas vezes",
+         [&](const BookPlan& p) {
+             return adicionar_pagina(p, {"s1", "s1"}, 1, s);
+         },
          "", "s1 foi escolhida mais de uma vez."},
         {"adicionar foto que já está no livro",
-         [&](const BookPlan& p) { return adicionar_pagina(p, {"s1", "p2"}, 1, s); }, "",
-         "p2 já está no livro, na página 2."},
-        {"adicionar fora do livro", [&](const BookPlan& p) { return adicionar_pagina(p, {"s1"}, 7, s); }, "",
+         [&](const BookPlan& p) {
+             return adicionar_pagina(p, {"s1", "p2"}, 1, s);
+         },
+         "", "p2 já está no livro, na página 2."},
+        {"adicionar fora do livro",
+         [&](const BookPlan& p) { return adicionar_pagina(p, {"s1"}, 7, s); }, "",
          "Não é possível pôr a página depois da página 7: o livro tem 6 páginas."},
     };
     for (const Caso& caso : casos) {
@@ -257,7 +343,6 @@ TEST(EdicoesDoPlano, CadaEdicaoECadaRecusa) {
     }
 }
 
-
 // Composed sessions of every shape, then long chains of random edits: each edit
 // that is accepted leaves a plan that passes validation with exactly the photographs
 // expected; each refusal leaves the plan as it was.
@@ -280,16 +365,23 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
             const std::string& id = sessao[i];
             const int w = id.front() == 'p' ? 2 : 3;
             const int h = id.front() == 'l' ? 2 : id.front() == 'p' ? 3 : id.front() == 's' ? 3 : 1;
-            fotos.push_back(PhotoInfo{.id = id, .path = id, .label = id, .width = w, .height = h,
+            fotos.push_back(PhotoInfo{.id = id,
+                                      .path = id,
+                                      .label = id,
+                                      .width = w,
+                                      .height = h,
                                       .index = static_cast<int>(fotos.size())});
         }
         if (fotos.empty()) continue;
         BookPlan plano = compose(fotos, Modo::fotolivro, static_cast<std::int64_t>(semente));
         const BookPlan inicial = plano;
         for (int passo = 0; passo < 150; ++passo) {
-            const auto qualquer = [&](const std::vector<std::string>& ids) { return ids[sorte() % ids.size()]; };
+            const auto qualquer = [&](const std::vector<std::string>& ids) {
+                return ids[sorte() % ids.size()];
+            };
             std::vector<std::string> usadas, livres;
-            for (const auto& id : sessao) (pagina_da_foto(plano, id) ? usadas : livres).push_back(id);
+            for (const auto& id : sessao)
+                (pagina_da_foto(plano, id) ? usadas : livres).push_back(id);
             const int paginas_n = static_cast<int>(plano.pages.size());
             const int pagina_qualquer = 1 + static_cast<int>(sorte() % paginas_n);
             std::multiset<std::string> esperadas = fotos_de(plano);
@@ -323,8 +415,8 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
                         break;
                     }
                     case 3:
-                        novo = mover_pagina(plano, pagina_qualquer, 1 + static_cast<int>(sorte() % paginas_n),
-                                            proporcoes);
+                        novo = mover_pagina(plano, pagina_qualquer,
+                                            1 + static_cast<int>(sorte() % paginas_n), proporcoes);
                         break;
                     case 4:
                         for (const auto& id : plano.pages[pagina_qualquer - 1].photo_ids)
@@ -339,12 +431,13 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
                             if (novas.size() < quantas && sorte() % 2) novas.push_back(id);
                         esperadas.insert(novas.begin(), novas.end());
                         pode_recusar = novas.size() != quantas;
-                        novo = adicionar_pagina(plano, novas, static_cast<int>(sorte() % (paginas_n + 1)),
-                                                proporcoes);
+                        novo = adicionar_pagina(
+                            plano, novas, static_cast<int>(sorte() % (paginas_n + 1)), proporcoes);
                     }
                 }
             } catch (const Erro& e) {
-                EXPECT_TRUE(pode_recusar) << e.what() << " (semente " << semente << ", passo " << passo << ")";
+                EXPECT_TRUE(pode_recusar)
+                    << e.what() << " (semente " << semente << ", passo " << passo << ")";
                 if (::testing::Test::HasFailure()) return;
                 continue;
             }

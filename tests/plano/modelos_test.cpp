@@ -44,15 +44,20 @@ TEST(Template, ValidacoesNaOrdem) {
         const char* mensagem;
     };
     const Caso casos[] = {
-        {[&] { Template("t", {bom, bom, bom}, {"portrait"}, 1, "airy"); },
+        {[&] {
+             Template("t", {bom, bom, bom}, {"portrait"}, 1, "airy");
+         },
          "Uma diagramação deve ter uma, duas ou quatro fotos."},
         {[&] { Template("t", {}, {"portrait"}, 1, "airy"); },
          "Uma diagramação deve ter uma, duas ou quatro fotos."},
         {[&] { Template("t", {bom}, {}, 1, "airy"); },
          "Uma diagramação deve aceitar ao menos uma orientação."},
-        {[&] { Template("t", {bom}, {"portrait"}, 1, "loose"); }, "Densidade de diagramação desconhecida."},
-        {[] { um_slot(Rect(1.1, 0, 0.1, 0.1)); }, "A posição de uma foto na página deve ficar entre 0 e 1."},
-        {[] { um_slot(Rect(0.1, 0.1, 0, 0.1)); }, "A largura e a altura de uma foto na página devem ser positivas."},
+        {[&] { Template("t", {bom}, {"portrait"}, 1, "loose"); },
+         "Densidade de diagramação desconhecida."},
+        {[] { um_slot(Rect(1.1, 0, 0.1, 0.1)); },
+         "A posição de uma foto na página deve ficar entre 0 e 1."},
+        {[] { um_slot(Rect(0.1, 0.1, 0, 0.1)); },
+         "A largura e a altura de uma foto na página devem ser positivas."},
         {[] { um_slot(Rect(0.6, 0.1, 0.5, 0.1)); }, "Uma foto sai da página."},
         {[] { um_slot(Rect(0.1, 0.1, 0.2, 0.2), Rect(0.1, -0.1, 0.2, 0.05)); },
          "A posição de uma legenda deve ficar entre 0 e 1."},
@@ -61,8 +66,7 @@ TEST(Template, ValidacoesNaOrdem) {
         {[] { um_slot(Rect(0.1, 0.1, 0.2, 0.2), Rect(0.9, 0.3, 0.2, 0.05)); },
          "Uma legenda sai da página."},
     };
-    for (const auto& caso : casos)
-        EXPECT_EQ(mensagem_ao_construir(caso.construir), caso.mensagem);
+    for (const auto& caso : casos) EXPECT_EQ(mensagem_ao_construir(caso.construir), caso.mensagem);
     // two and four slots are fine
     EXPECT_NO_THROW(Template("t", {bom, bom, bom, bom}, {"mixed"}, 1, "dense"));
 }
@@ -96,7 +100,9 @@ TEST(Template, ResolvePorModo) {
 
 TEST(BookPlan, IgualdadeEHash) {
     auto plano = [] {
-        return BookPlan{7, Modo::prova, {"a", "b"},
+        return BookPlan{7,
+                        Modo::prova,
+                        {"a", "b"},
                         {PagePlan{1, "single-full", {"a"}, PapelPagina::abertura},
                          PagePlan{2, "duo", {"b", "c"}, PapelPagina::fechamento}}};
     };

@@ -13,8 +13,14 @@ namespace {
 
 PhotoInfo foto(int index, double quality = 0.5, std::optional<int> grupo = std::nullopt) {
     const std::string id = "f" + std::to_string(100 + index) + ".jpg";
-    return PhotoInfo{.id = id, .path = id, .label = id.substr(0, 4), .width = 3, .height = 2,
-                     .index = index, .quality = quality, .similarity_group = grupo};
+    return PhotoInfo{.id = id,
+                     .path = id,
+                     .label = id.substr(0, 4),
+                     .width = 3,
+                     .height = 2,
+                     .index = index,
+                     .quality = quality,
+                     .similarity_group = grupo};
 }
 
 std::vector<PhotoInfo> sessao(int n) {
@@ -46,11 +52,15 @@ std::string erro_de(const std::function<void()>& f) {
 
 TEST(PhotoGroup, Validacao) {
     for (std::size_t n : {1u, 2u, 4u})
-        EXPECT_NO_THROW(PhotoGroup(std::vector<std::string>(n, "a"), PapelPagina::sequencia, "dense"));
+        EXPECT_NO_THROW(
+            PhotoGroup(std::vector<std::string>(n, "a"), PapelPagina::sequencia, "dense"));
     for (std::size_t n : {0u, 3u, 5u})
-        EXPECT_EQ(erro_de([&] { PhotoGroup(std::vector<std::string>(n, "a"), PapelPagina::sequencia, "airy"); }),
+        EXPECT_EQ(erro_de([&] {
+                      PhotoGroup(std::vector<std::string>(n, "a"), PapelPagina::sequencia, "airy");
+                  }),
                   "Um grupo deve ter uma, duas ou quatro fotos.");
-    EXPECT_EQ(erro_de([] { PhotoGroup({"a"}, PapelPagina::pausa, "loose"); }), "Densidade de grupo desconhecida.");
+    EXPECT_EQ(erro_de([] { PhotoGroup({"a"}, PapelPagina::pausa, "loose"); }),
+              "Densidade de grupo desconhecida.");
 }
 
 TEST(AgruparFotos, SessoesCurtas) {
@@ -60,8 +70,9 @@ TEST(AgruparFotos, SessoesCurtas) {
 
     // the better of two opens, whatever the input order
     const auto dois = agrupar_fotos({foto(1, 0.9), foto(0, 0.2)}, 5);
-    EXPECT_EQ(dois, (std::vector<PhotoGroup>{PhotoGroup({foto(1).id}, PapelPagina::abertura, "airy"),
-                                             PhotoGroup({foto(0).id}, PapelPagina::fechamento, "airy")}));
+    EXPECT_EQ(dois,
+              (std::vector<PhotoGroup>{PhotoGroup({foto(1).id}, PapelPagina::abertura, "airy"),
+                                       PhotoGroup({foto(0).id}, PapelPagina::fechamento, "airy")}));
 
     const auto tres = agrupar_fotos({foto(0, 0.9), foto(1), foto(2, 0.6)}, 5);
     ASSERT_EQ(tres.size(), 3u);

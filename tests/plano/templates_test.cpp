@@ -56,12 +56,12 @@ TEST(FitContain, RazaoInvalidaECaixaSemArea) {
 TEST(Catalogo, OrdemNumerosIrregularesEBusca) {
     const auto& c = catalog();
     ASSERT_EQ(c.size(), 14u);
-    EXPECT_EQ(ids(c), (std::vector<std::string>{
-                          "single-portrait", "single-landscape", "single-full",
-                          "single-square-framed", "pair-portraits", "pair-landscapes",
-                          "pair-squares", "pair-asymmetric-left", "pair-asymmetric-right",
-                          "pair-breathing", "quad-grid", "quad-left-feature", "quad-top-feature",
-                          "quad-columns"}));
+    EXPECT_EQ(ids(c),
+              (std::vector<std::string>{"single-portrait", "single-landscape", "single-full",
+                                        "single-square-framed", "pair-portraits", "pair-landscapes",
+                                        "pair-squares", "pair-asymmetric-left",
+                                        "pair-asymmetric-right", "pair-breathing", "quad-grid",
+                                        "quad-left-feature", "quad-top-feature", "quad-columns"}));
     EXPECT_EQ(&catalog(), &c);  // created once
     EXPECT_NEAR(template_por_id("pair-asymmetric-right").slots()[1].rect.right(), 0.95, 1e-12);
     EXPECT_NEAR(template_por_id("pair-asymmetric-left").slots()[1].rect.right(), 0.94, 1e-12);
@@ -101,7 +101,8 @@ TEST(CompatibleTemplates, TabelaPorOrientacaoEContagem) {
     const std::map<std::string, std::map<std::size_t, V>> tabela = {
         {"portrait",
          {{1, {"single-portrait", "single-full"}},
-          {2, {"pair-portraits", "pair-asymmetric-left", "pair-asymmetric-right", "pair-breathing"}},
+          {2,
+           {"pair-portraits", "pair-asymmetric-left", "pair-asymmetric-right", "pair-breathing"}},
           {4, {"quad-grid", "quad-left-feature", "quad-top-feature", "quad-columns"}}}},
         {"landscape",
          {{1, {"single-landscape", "single-full"}},
@@ -129,7 +130,8 @@ TEST(CompatibleTemplates, AnteriorExcluidoEOrientacaoDoGrupo) {
     EXPECT_EQ(orientacao_do_grupo(std::vector<std::string>{"square", "square"}), "square");
     EXPECT_EQ(orientacao_do_grupo(std::vector<std::string>{}), std::nullopt);
     EXPECT_EQ(orientacao_do_grupo(std::string("landscape")), "landscape");
-    const auto mistos = ids(compatible_templates(std::vector<std::string>{"portrait", "landscape"}));
+    const auto mistos =
+        ids(compatible_templates(std::vector<std::string>{"portrait", "landscape"}));
     for (const char* recusado : {"single-full", "pair-portraits"})
         EXPECT_EQ(std::find(mistos.begin(), mistos.end(), recusado), mistos.end()) << recusado;
     // no orientation: only the previous page's template goes

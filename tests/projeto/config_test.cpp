@@ -105,12 +105,14 @@ TEST(Config, ValoresTipadosTemUmNomeDeTextoCadaEOTextoExato) {
         EXPECT_EQ(nome(COVER_STYLES[i]), estilos[i]);
         EXPECT_EQ(estilo_de_nome(estilos[i]), COVER_STYLES[i]);
     }
-    const std::vector<std::string> papeis{"opening", "sequence", "narrative", "pause", "ending", "cover"};
+    const std::vector<std::string> papeis{"opening", "sequence", "narrative",
+                                          "pause",   "ending",   "cover"};
     for (std::size_t i = 0; i < PAPEIS_DE_PAGINA.size(); ++i) {
         EXPECT_EQ(nome(PAPEIS_DE_PAGINA[i]), papeis[i]);
         EXPECT_EQ(papel_de_nome(papeis[i]), PAPEIS_DE_PAGINA[i]);
     }
-    for (const char* texto : {"", "Prova", "prova ", "album", "Mosaico", "curvas editoriais", "Opening"}) {
+    for (const char* texto :
+         {"", "Prova", "prova ", "album", "Mosaico", "curvas editoriais", "Opening"}) {
         EXPECT_FALSE(modo_de_nome(texto)) << texto;
         EXPECT_FALSE(estilo_de_nome(texto)) << texto;
         EXPECT_FALSE(papel_de_nome(texto)) << texto;

@@ -37,14 +37,18 @@ Motor motor_com_projetos(const fs::path& sessao, Exportacao& exportada) {
             const std::string caminho = (sessao / nome).string();
             analise.photos.push_back(PhotoInfo{.id = caminho, .path = caminho, .label = nome});
         }
-        const std::string a = analise.photos[0].id, b = analise.photos[1].id, c = analise.photos[2].id;
-        analise.plan = BookPlan{.seed = config.semente, .mode = config.modo, .cover_photo_ids = {b, a},
+        const std::string a = analise.photos[0].id, b = analise.photos[1].id,
+                          c = analise.photos[2].id;
+        analise.plan = BookPlan{.seed = config.semente,
+                                .mode = config.modo,
+                                .cover_photo_ids = {b, a},
                                 .pages = {{1, "pair-landscapes", {a, b}, PapelPagina::abertura},
                                           {2, "single-landscape", {c}, PapelPagina::fechamento}}};
         analise.failures = {{"IMG_04.jpg", "corrompido"}};
         return analise;
     };
-    motor.exportar = [&exportada](const Config& config, const BookPlan& plano, const Progresso&, bool) {
+    motor.exportar = [&exportada](const Config& config, const BookPlan& plano, const Progresso&,
+                                  bool) {
         exportada = {config, plano};
         Resultado r;
         r.saida = config.saida;
@@ -80,9 +84,9 @@ TEST(LinhaDeComandoProjeto, SalvaEReabreOMesmoPlanoEConfiguracao) {
     const ProjectState salvo = load_project(projeto);
     EXPECT_EQ(salvo.config.to_motor_config(), primeira.config);
     EXPECT_EQ(salvo.plan, primeira.plano);
-    EXPECT_EQ(salvo.photo_paths,
-              (std::vector<std::string>{(sessao / "IMG_01.jpg").string(), (sessao / "IMG_02.jpg").string(),
-                                        (sessao / "IMG_03.jpg").string()}));
+    EXPECT_EQ(salvo.photo_paths, (std::vector<std::string>{(sessao / "IMG_01.jpg").string(),
+                                                           (sessao / "IMG_02.jpg").string(),
+                                                           (sessao / "IMG_03.jpg").string()}));
     EXPECT_TRUE(salvo.cache_keys.empty());
     EXPECT_FALSE(salvo.previous_plan.has_value());
 
@@ -92,8 +96,9 @@ TEST(LinhaDeComandoProjeto, SalvaEReabreOMesmoPlanoEConfiguracao) {
                                   "--modo", "prova", "-t", "Outro"},
                                  motor_com_projetos(sessao, segunda));
     ASSERT_EQ(abrindo.status, 0) << abrindo.erro;
-    EXPECT_NE(abrindo.saida.find("\nProjeto aberto: " + projeto + "\n\nModo: fotolivro\nSemente: 9\n"),
-              std::string::npos)
+    EXPECT_NE(
+        abrindo.saida.find("\nProjeto aberto: " + projeto + "\n\nModo: fotolivro\nSemente: 9\n"),
+        std::string::npos)
         << abrindo.saida;
     EXPECT_EQ(segunda.plano, primeira.plano);
     Config esperada = primeira.config;
@@ -103,7 +108,8 @@ TEST(LinhaDeComandoProjeto, SalvaEReabreOMesmoPlanoEConfiguracao) {
 
 TEST(LinhaDeComandoProjeto, ProjetoInvalidoEhErroDeEntrada) {
     std::ifstream golden(teste::pasta_testes() / "projeto" / "fixtures" / "pequeno.tessela.json");
-    const std::string bom((std::istreambuf_iterator<char>(golden)), std::istreambuf_iterator<char>());
+    const std::string bom((std::istreambuf_iterator<char>(golden)),
+                          std::istreambuf_iterator<char>());
     const auto trocado = [&](const std::string& de, const std::string& para) {
         std::string texto = bom;
         texto.replace(texto.find(de), de.size(), para);
@@ -112,16 +118,19 @@ TEST(LinhaDeComandoProjeto, ProjetoInvalidoEhErroDeEntrada) {
     // A hand-edited mode reaches the user as the project's own message.
     const std::pair<std::string, std::string> casos[] = {
         {"{\"schema_version\": 4, \"config\": ", "Projeto inválido: JSON não pôde ser lido."},
-        {trocado("\"modo\": \"prova\"", "\"modo\": \"album\""), "Projeto inválido: metadados malformados."},
-        {trocado("\"mode\": \"prova\"", "\"mode\": \"album\""), "Projeto inválido: plano malformado."},
+        {trocado("\"modo\": \"prova\"", "\"modo\": \"album\""),
+         "Projeto inválido: metadados malformados."},
+        {trocado("\"mode\": \"prova\"", "\"mode\": \"album\""),
+         "Projeto inválido: plano malformado."},
     };
     for (const auto& [conteudo, mensagem] : casos) {
         teste::PastaTemporaria tmp;
         const fs::path projeto = tmp / "ruim.tessela.json";
         std::ofstream(projeto) << conteudo;
         Exportacao exportada;
-        const Rodada r = rodar({"--abrir-projeto", projeto.string(), "-o", (tmp / "x.pdf").string()},
-                               motor_com_projetos(tmp.caminho(), exportada));
+        const Rodada r =
+            rodar({"--abrir-projeto", projeto.string(), "-o", (tmp / "x.pdf").string()},
+                  motor_com_projetos(tmp.caminho(), exportada));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.erro, "\nErro: " + mensagem + "\n");
         EXPECT_FALSE(fs::exists(tmp / "x.pdf"));

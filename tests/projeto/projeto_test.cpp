@@ -58,7 +58,9 @@ ProjectState estado_pequeno() {
     campos.cover_ids = {C};
     return ProjectState{
         .config = ProjectConfig(campos),
-        .plan = BookPlan{.seed = 7, .mode = Modo::prova, .cover_photo_ids = {C, A},
+        .plan = BookPlan{.seed = 7,
+                         .mode = Modo::prova,
+                         .cover_photo_ids = {C, A},
                          .pages = {{1, "single-full", {A}, PapelPagina::abertura},
                                    {2, "pair-portraits", {B, C}, PapelPagina::fechamento}}},
         .photo_paths = {A, B, C},
@@ -72,10 +74,14 @@ ProjectState estado_completo() {
     const std::string E = "/sessões/Ana & Léo/Ñandú ção.jpg";
     estado.photo_paths = {A, B, C, D, E};
     estado.cache_keys = {"miniatura:ã1", "b2"};
-    estado.plan = BookPlan{.seed = 8, .mode = Modo::fotolivro, .cover_photo_ids = {E},
+    estado.plan = BookPlan{.seed = 8,
+                           .mode = Modo::fotolivro,
+                           .cover_photo_ids = {E},
                            .pages = {{1, "single-full", {A}, PapelPagina::abertura},
                                      {2, "quad-grid", {B, C, D, E}, PapelPagina::fechamento}}};
-    estado.previous_plan = BookPlan{.seed = 7, .mode = Modo::fotolivro, .cover_photo_ids = {A, B},
+    estado.previous_plan = BookPlan{.seed = 7,
+                                    .mode = Modo::fotolivro,
+                                    .cover_photo_ids = {A, B},
                                     .pages = {{1, "pair-portraits", {A, B}, PapelPagina::abertura},
                                               {2, "pair-breathing", {C, D}, PapelPagina::sequencia},
                                               {3, "single-full", {E}, PapelPagina::fechamento}}};
@@ -136,16 +142,17 @@ TEST(Projeto, ReaisSempreComFracaoOuExpoenteNaFormaMaisCurta) {
         double valor;
         const char* texto;
     } casos[] = {
-        {2.0, "2.0"}, {0.1 + 0.2, "0.30000000000000004"}, {1e-07, "1e-07"},
-        {1e+20, "1e+20"}, {-0.0, "-0.0"}, {123456.789, "123456.789"},
+        {2.0, "2.0"},   {0.1 + 0.2, "0.30000000000000004"}, {1e-07, "1e-07"}, {1e+20, "1e+20"},
+        {-0.0, "-0.0"}, {123456.789, "123456.789"},
     };
     for (const auto& caso : casos) {
         ProjectState estado = estado_pequeno();
         ConfigCampos campos = estado.config;
         campos.marca_largura = caso.valor;
         estado.config = ProjectConfig(campos);
-        EXPECT_NE(texto_do_projeto(estado).find(std::string("\"marca_largura\": ") + caso.texto + ",\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            texto_do_projeto(estado).find(std::string("\"marca_largura\": ") + caso.texto + ",\n"),
+            std::string::npos)
             << caso.texto;
     }
 }
@@ -163,7 +170,8 @@ TEST(ProjectConfig, ValidaEnquadraEConverte) {
         {[](ConfigCampos& c) { c.marca_opacidade = std::numeric_limits<double>::quiet_NaN(); },
          "Opacidade da marca d'água inválida."},
         {[](ConfigCampos& c) { c.marca_opacidade = 1.5; }, "Opacidade da marca d'água inválida."},
-        {[](ConfigCampos& c) { c.capa_enquadramento = "Manual"; }, "Enquadramento da capa inválido."},
+        {[](ConfigCampos& c) { c.capa_enquadramento = "Manual"; },
+         "Enquadramento da capa inválido."},
     };
     for (const auto& caso : invalidos) {
         ConfigCampos campos = ProjectConfig::campos_padrao();
@@ -193,8 +201,14 @@ TEST(ProjectConfig, ValidaEnquadraEConverte) {
     EXPECT_EQ(ProjectConfig(campos).sangria_mm, 0.0);
 
     // Every field survives Config -> ProjectConfig -> Config.
-    Config motor({.pasta = "/s", .titulo = "Ateliê", .marca_opacidade = 0.35, .cor_fundo = "#000000",
-                  .sangria_mm = 3, .limite = 12, .semente = -3, .cover_ids = {"x", "y"}});
+    Config motor({.pasta = "/s",
+                  .titulo = "Ateliê",
+                  .marca_opacidade = 0.35,
+                  .cor_fundo = "#000000",
+                  .sangria_mm = 3,
+                  .limite = 12,
+                  .semente = -3,
+                  .cover_ids = {"x", "y"}});
     EXPECT_EQ(ProjectConfig::from_motor_config(motor).to_motor_config(), motor);
     EXPECT_EQ(ProjectConfig::from_motor_config(motor).cor_fundo, "#000000");
 }
@@ -223,9 +237,9 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     const fs::path v1 = tmp / "v1.json";
     escrever(v1, golden_alterado([](Json& d) {
                  d["schema_version"] = 1;
-                 for (const char* chave : {"estilo_capa", "foto_capa_id", "capa_foco_x", "capa_foco_y",
-                                           "capa_zoom", "capa_enquadramento", "fundo_paginas",
-                                           "sombra_fotos", "cor_fundo"})
+                 for (const char* chave :
+                      {"estilo_capa", "foto_capa_id", "capa_foco_x", "capa_foco_y", "capa_zoom",
+                       "capa_enquadramento", "fundo_paginas", "sombra_fotos", "cor_fundo"})
                      d["config"].erase(chave);
              }));
     const ProjectConfig c1 = load_project(v1.string()).config;
@@ -288,8 +302,10 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
          "A versão do projeto true não é suportada."},
         {"sem versao", [](Json& d) { d.erase("schema_version"); },
          "A versão do projeto ausente não é suportada."},
-        {"topo lista", [](Json& d) { d = Json::array({1}); }, "Projeto inválido: conteúdo JSON esperado."},
-        {"config numero", [](Json& d) { d["config"] = 5; }, "Projeto inválido: metadados malformados."},
+        {"topo lista", [](Json& d) { d = Json::array({1}); },
+         "Projeto inválido: conteúdo JSON esperado."},
+        {"config numero", [](Json& d) { d["config"] = 5; },
+         "Projeto inválido: metadados malformados."},
         {"config numero v1",
          [](Json& d) {
              d["schema_version"] = 1;
@@ -311,8 +327,7 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
         {"enquadramento", [](Json& d) { d["config"]["capa_enquadramento"] = "torto"; },
          "Projeto inválido: enquadramento da capa inválido."},
         // refused while parsing, before the tree holds a hostile count of values
-        {"valores demais",
-         [](Json& d) { d["cache_keys"] = Json::array_t(1'000'000, Json("")); },
+        {"valores demais", [](Json& d) { d["cache_keys"] = Json::array_t(1'000'000, Json("")); },
          "Projeto inválido: o arquivo tem mais de 1000000 valores."},
         // texts that name no mode, style or role are refused where they enter
         {"modo desconhecido", [](Json& d) { d["config"]["modo"] = "album"; },
@@ -325,11 +340,14 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
          "Projeto inválido: plano malformado."},
         {"caminhos nao lista", [](Json& d) { d["photo_paths"] = "a"; },
          "Projeto inválido: metadados malformados."},
-        {"plano numero", [](Json& d) { d["plan"] = 5; }, "Projeto inválido: plano ausente ou malformado."},
-        {"sem plano", [](Json& d) { d.erase("plan"); }, "Projeto inválido: plano ausente ou malformado."},
+        {"plano numero", [](Json& d) { d["plan"] = 5; },
+         "Projeto inválido: plano ausente ou malformado."},
+        {"sem plano", [](Json& d) { d.erase("plan"); },
+         "Projeto inválido: plano ausente ou malformado."},
         {"anterior lista", [](Json& d) { d["previous_plan"] = Json::array(); },
          "Projeto inválido: plano ausente ou malformado."},
-        {"semente texto", [](Json& d) { d["plan"]["seed"] = "7"; }, "Projeto inválido: plano malformado."},
+        {"semente texto", [](Json& d) { d["plan"]["seed"] = "7"; },
+         "Projeto inválido: plano malformado."},
         {"pagina sem template", [](Json& d) { d["plan"]["pages"][1].erase("template_id"); },
          "Projeto inválido: plano malformado."},
         {"paginas objeto", [](Json& d) { d["plan"]["pages"] = Json::object(); },
@@ -340,7 +358,8 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
          "Projeto inválido: a capa contém fotos duplicadas."},
         {"foto fora", [](Json& d) { d["plan"]["pages"][1]["photo_ids"][1] = "/fora.jpg"; },
          "Projeto inválido: a foto da página 2 não pertence ao projeto."},
-        {"template inexistente", [](Json& d) { d["plan"]["pages"][1]["template_id"] = "pair-circles"; },
+        {"template inexistente",
+         [](Json& d) { d["plan"]["pages"][1]["template_id"] = "pair-circles"; },
          "Projeto inválido: o template da página 2 não existe."},
         {"contagem", [](Json& d) { d["plan"]["pages"][0]["template_id"] = "quad-grid"; },
          "Projeto inválido: a página 1 tem quantidade de fotos incompatível com o template."},
@@ -363,7 +382,8 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
          "Projeto inválido: metadados malformados."},
         {"caminho longo", [](Json& d) { d["photo_paths"].push_back("/" + std::string(4096, 'a')); },
          "Projeto inválido: metadados malformados."},
-        {"bytes marcados acima de U+00FF", [](Json& d) { d["config"]["pasta"] = std::string("\0/s/\u0101", 6); },
+        {"bytes marcados acima de U+00FF",
+         [](Json& d) { d["config"]["pasta"] = std::string("\0/s/\u0101", 6); },
          "Projeto inválido: metadados malformados."},
         // A broken plan is reported before a broken configuration.
         {"plano antes da config",
@@ -425,7 +445,9 @@ TEST(Projeto, FotosMovidasCarregamEAparecemEmMissingPaths) {
     }
     ProjectState estado = estado_pequeno();
     estado.photo_paths = caminhos;
-    estado.plan = BookPlan{.seed = 1, .mode = Modo::prova, .cover_photo_ids = {caminhos[0]},
+    estado.plan = BookPlan{.seed = 1,
+                           .mode = Modo::prova,
+                           .cover_photo_ids = {caminhos[0]},
                            .pages = {{1, "quad-grid", caminhos, PapelPagina::abertura}}};
     const fs::path arquivo = tmp / "p.tessela.json";
     save_project(arquivo.string(), estado);
@@ -444,7 +466,8 @@ namespace {
 
 std::vector<std::string> nomes_na_pasta(const fs::path& pasta) {
     std::vector<std::string> nomes;
-    for (const auto& entrada : fs::directory_iterator(pasta)) nomes.push_back(entrada.path().filename());
+    for (const auto& entrada : fs::directory_iterator(pasta))
+        nomes.push_back(entrada.path().filename());
     std::sort(nomes.begin(), nomes.end());
     return nomes;
 }
@@ -476,12 +499,14 @@ TEST(Projeto, SalvamentoQueFalhaNaoTocaNoArquivoAnteriorNemDeixaTemporario) {
 
     // A folder in the destination's place: the rename fails after the write.
     fs::create_directories(tmp / "pasta.tessela.json" / "dentro");
-    EXPECT_ERRO(save_project((tmp / "pasta.tessela.json").string(), estado_pequeno()), CodigoErro::gravacao_falhou);
+    EXPECT_ERRO(save_project((tmp / "pasta.tessela.json").string(), estado_pequeno()),
+                CodigoErro::gravacao_falhou);
     EXPECT_TRUE(fs::is_directory(tmp / "pasta.tessela.json" / "dentro"));
 
     // No file name at all.
     EXPECT_ERRO(save_project("", estado_pequeno()), CodigoErro::gravacao_falhou);
-    EXPECT_ERRO(save_project(tmp.caminho().string() + "/", estado_pequeno()), CodigoErro::gravacao_falhou);
+    EXPECT_ERRO(save_project(tmp.caminho().string() + "/", estado_pequeno()),
+                CodigoErro::gravacao_falhou);
 
     // A file where the destination's folder should be.
     EXPECT_ERRO(save_project((tmp / "p.tessela.json" / "x.json").string(), estado_pequeno()),
@@ -496,7 +521,9 @@ TEST(Projeto, SalvamentoQueFalhaNaoTocaNoArquivoAnteriorNemDeixaTemporario) {
 // the project stores it so that reopening finds the very same bytes.
 TEST(Projeto, CaminhosQueNaoSaoUtf8VoltamIguais) {
     teste::PastaTemporaria tmp;
-    const std::string pasta = "/sess\xf5" "es/Jo\xe3o";
+    const std::string pasta =
+        "/sess\xf5"
+        "es/Jo\xe3o";
     const std::string foto = pasta + "/Jo\xe3o 1.jpg";
     ProjectState estado = estado_pequeno();
     ConfigCampos campos = estado.config;
@@ -504,7 +531,9 @@ TEST(Projeto, CaminhosQueNaoSaoUtf8VoltamIguais) {
     campos.titulo = std::string("\0comeca com nulo", 16);
     estado.config = ProjectConfig(campos);
     estado.photo_paths.push_back(foto);
-    estado.plan = BookPlan{.seed = 7, .mode = Modo::prova, .cover_photo_ids = {foto},
+    estado.plan = BookPlan{.seed = 7,
+                           .mode = Modo::prova,
+                           .cover_photo_ids = {foto},
                            .pages = {{1, "single-full", {foto}, PapelPagina::abertura},
                                      {2, "pair-portraits", {B, C}, PapelPagina::fechamento}}};
     const fs::path arquivo = tmp / "p.tessela.json";
@@ -523,12 +552,15 @@ TEST(Projeto, AninhamentoProfundoEhProjetoInvalido) {
     const std::string fundo = std::string(150'000, '[') + std::string(150'000, ']');
     for (const int versao : {4, 3}) {
         const fs::path arquivo = tmp / ("fundo" + std::to_string(versao) + ".json");
-        escrever(arquivo, "{\"schema_version\":" + std::to_string(versao) + ",\"config\":{},\"x\":" +
-                              fundo + "}");
-        EXPECT_EQ(mensagem_ao_carregar(arquivo), "Projeto inválido: JSON não pôde ser lido.") << versao;
+        escrever(arquivo, "{\"schema_version\":" + std::to_string(versao) +
+                              ",\"config\":{},\"x\":" + fundo + "}");
+        EXPECT_EQ(mensagem_ao_carregar(arquivo), "Projeto inválido: JSON não pôde ser lido.")
+            << versao;
     }
     // A modest depth in a key nobody reads is dropped unread.
     const fs::path raso = tmp / "raso.json";
-    escrever(raso, golden_alterado([](Json& d) { d["x"] = Json::parse(std::string(50, '[') + std::string(50, ']')); }));
+    escrever(raso, golden_alterado([](Json& d) {
+                 d["x"] = Json::parse(std::string(50, '[') + std::string(50, ']'));
+             }));
     EXPECT_EQ(load_project(raso.string()).plan, estado_pequeno().plan);
 }

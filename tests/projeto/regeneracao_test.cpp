@@ -18,7 +18,8 @@ using namespace orvela;
 namespace {
 
 PhotoInfo foto(const std::string& id, double quality = 0.5) {
-    return PhotoInfo{.id = id, .path = id, .label = id, .width = 3, .height = 2, .quality = quality};
+    return PhotoInfo{
+        .id = id, .path = id, .label = id, .width = 3, .height = 2, .quality = quality};
 }
 
 std::vector<PhotoInfo> fotos(const std::vector<std::string>& ids) {
@@ -41,7 +42,10 @@ struct ComposicaoFalsa {
             capas.push_back(cover_ids);
             BookPlan plano{.seed = seed, .mode = mode, .cover_photo_ids = cover_ids, .pages = {}};
             for (std::size_t i = 0; i < photos.size(); ++i)
-                plano.pages.push_back({static_cast<int>(i) + 1, "single-full", {photos[i].id}, PapelPagina::sequencia});
+                plano.pages.push_back({static_cast<int>(i) + 1,
+                                       "single-full",
+                                       {photos[i].id},
+                                       PapelPagina::sequencia});
             return plano;
         };
     }
@@ -55,7 +59,9 @@ ProjectState estado_com_semente(std::int64_t semente) {
     campos.cover_ids = {"c", "a"};
     return ProjectState{
         .config = ProjectConfig(campos),
-        .plan = BookPlan{.seed = semente, .mode = Modo::fotolivro, .cover_photo_ids = {"a"},
+        .plan = BookPlan{.seed = semente,
+                         .mode = Modo::fotolivro,
+                         .cover_photo_ids = {"a"},
                          .pages = {{1, "pair-breathing", {"a", "b"}, PapelPagina::abertura},
                                    {2, "single-full", {"c"}, PapelPagina::fechamento}}},
         .photo_paths = {"a", "b", "c"},
@@ -89,7 +95,8 @@ TEST(Regeneracao, ProximaSementeEDesfazer) {
     const ProjectState nova = regenerate(original, photos, falsa.compor());
     EXPECT_EQ(falsa.sementes, std::vector<std::int64_t>{42});
     EXPECT_EQ(falsa.modos, std::vector<Modo>{Modo::fotolivro});
-    EXPECT_EQ(falsa.capas, (std::vector<std::vector<std::string>>{{"c", "a"}}));  // manual cover first
+    EXPECT_EQ(falsa.capas,
+              (std::vector<std::vector<std::string>>{{"c", "a"}}));  // manual cover first
     EXPECT_EQ(nova.plan.seed, 42);
     EXPECT_EQ(nova.config.semente, 42);
     ASSERT_TRUE(nova.previous_plan.has_value());
@@ -145,8 +152,12 @@ TEST(Regeneracao, ComOCompositorDoMotorOPlanoSalvoContinuaValido) {
     std::vector<std::string> caminhos;
     for (int i = 0; i < 9; ++i) {
         const std::string caminho = (tmp / ("IMG_" + std::to_string(i) + ".jpg")).string();
-        photos.push_back(PhotoInfo{.id = caminho, .path = caminho, .label = "IMG", .width = 3,
-                                   .height = i % 3 == 0 ? 4 : 2, .index = i});
+        photos.push_back(PhotoInfo{.id = caminho,
+                                   .path = caminho,
+                                   .label = "IMG",
+                                   .width = 3,
+                                   .height = i % 3 == 0 ? 4 : 2,
+                                   .index = i});
         caminhos.push_back(caminho);
     }
     ConfigCampos campos = ProjectConfig::campos_padrao();
@@ -175,8 +186,12 @@ TEST(Regeneracao, LivroDasEscolhasDoCliente) {
     std::vector<std::string> caminhos;
     for (int i = 0; i < 9; ++i) {
         const std::string caminho = (tmp / ("IMG_" + std::to_string(i) + ".jpg")).string();
-        photos.push_back(PhotoInfo{.id = caminho, .path = caminho, .label = "IMG_" + std::to_string(i),
-                                   .width = 3, .height = i % 3 == 0 ? 4 : 2, .index = i});
+        photos.push_back(PhotoInfo{.id = caminho,
+                                   .path = caminho,
+                                   .label = "IMG_" + std::to_string(i),
+                                   .width = 3,
+                                   .height = i % 3 == 0 ? 4 : 2,
+                                   .index = i});
         caminhos.push_back(caminho);
     }
     ConfigCampos campos = ProjectConfig::campos_padrao();
@@ -189,7 +204,8 @@ TEST(Regeneracao, LivroDasEscolhasDoCliente) {
                              .plan = compose(photos, Modo::prova, 41, campos.cover_ids),
                              .photo_paths = caminhos};
 
-    const ProjectState livro = livro_das_escolhidas(prova, photos, {"IMG_7", "IMG_1", "IMG_5", "XYZ"});
+    const ProjectState livro =
+        livro_das_escolhidas(prova, photos, {"IMG_7", "IMG_1", "IMG_5", "XYZ"});
     const std::vector<PhotoInfo> tres{photos[1], photos[5], photos[7]};
     EXPECT_EQ(livro.plan, compose(tres, Modo::fotolivro, 41, {caminhos[5]}));
     EXPECT_TRUE(validate_plan(livro.plan, tres).empty());
@@ -226,7 +242,10 @@ TEST(Diagnostico, SubsequenciaCrescenteMaisLonga) {
         std::vector<int> valores;
         int esperado;
     } casos[] = {
-        {{}, 0}, {{5}, 1}, {{0, 1, 2, 3}, 4}, {{3, 2, 1, 0}, 1},
+        {{}, 0},
+        {{5}, 1},
+        {{0, 1, 2, 3}, 4},
+        {{3, 2, 1, 0}, 1},
         {{1, 1, 1}, 1},  // strictly increasing
         {{2, 5, 3, 7, 11, 8, 10, 13, 6}, 6},
     };
@@ -251,21 +270,24 @@ TEST(Diagnostico, OrdemPreservada) {
         {fotos({"a", "b", "c", "d", "e", "f", "g", "h"}),
          plano_de({{"h", "g", "f", "e"}, {"d", "c", "b", "a"}}), 12.5},
         {fotos({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"}),
-         plano_de({{"F", "E", "D", "C"}, {"B", "A", "9", "8"}, {"7", "6", "5", "4"}, {"3", "2", "1", "0"}}),
+         plano_de({{"F", "E", "D", "C"},
+                   {"B", "A", "9", "8"},
+                   {"7", "6", "5", "4"},
+                   {"3", "2", "1", "0"}}),
          6.2},
         // 2 of 3 is 66.666… -> 66.7
         {fotos({"a", "b", "c"}), plano_de({{"b"}, {"c", "a"}}), 66.7},
     };
     for (const auto& caso : casos)
-        EXPECT_DOUBLE_EQ(diagnostic_summary(estado_com_plano(caso.plano), caso.photos)
-                             .preserved_order_percent,
-                         caso.esperado);
+        EXPECT_DOUBLE_EQ(
+            diagnostic_summary(estado_com_plano(caso.plano), caso.photos).preserved_order_percent,
+            caso.esperado);
 
     // An id given twice keeps its later position: "a" counts at 2, after "b".
     const auto repetida = fotos({"a", "b", "a"});
-    EXPECT_DOUBLE_EQ(
-        diagnostic_summary(estado_com_plano(plano_de({{"a"}, {"b"}})), repetida).preserved_order_percent,
-        50.0);
+    EXPECT_DOUBLE_EQ(diagnostic_summary(estado_com_plano(plano_de({{"a"}, {"b"}})), repetida)
+                         .preserved_order_percent,
+                     50.0);
 }
 
 TEST(Diagnostico, ContagensDistribuicaoEAvisos) {
@@ -276,19 +298,22 @@ TEST(Diagnostico, ContagensDistribuicaoEAvisos) {
     const std::string ausente2 = (tmp / "c.jpg").string();
 
     std::vector<PhotoInfo> photos{foto(presente, 0.2), foto(ausente1, 0.35), foto(ausente2, 0.9)};
-    const ProjectState estado = estado_com_plano(
-        plano_de({{presente}, {ausente1, ausente2}, {"x", "y", "z"}}), {presente, ausente1, ausente2});
-    const DiagnosticSummary resumo =
-        diagnostic_summary(estado, photos, {{"IMG_9.JPG", "corrompido"}, {ausente1, "sumiu"},
-                                            {"IMG_9.JPG", "de novo"}});
+    const ProjectState estado =
+        estado_com_plano(plano_de({{presente}, {ausente1, ausente2}, {"x", "y", "z"}}),
+                         {presente, ausente1, ausente2});
+    const DiagnosticSummary resumo = diagnostic_summary(
+        estado, photos,
+        {{"IMG_9.JPG", "corrompido"}, {ausente1, "sumiu"}, {"IMG_9.JPG", "de novo"}});
     EXPECT_EQ(resumo.valid_count, 3);
     EXPECT_EQ(resumo.page_count, 3);
-    EXPECT_EQ(resumo.distribution, (std::map<int, int>{{1, 1}, {2, 1}, {4, 0}}));  // 3 counts nowhere
+    EXPECT_EQ(resumo.distribution,
+              (std::map<int, int>{{1, 1}, {2, 1}, {4, 0}}));  // 3 counts nowhere
     EXPECT_EQ(resumo.missing_paths, (std::vector<std::string>{ausente1, ausente2}));
     EXPECT_EQ(resumo.failed_count, 3);  // IMG_9.JPG, b.jpg (failure and missing), c.jpg
     EXPECT_EQ(resumo.warnings,
-              (std::vector<std::string>{"1 foto(s) com baixa qualidade; elas continuam no álbum.",
-                                        "2 foto(s) de origem ausente(s); o projeto foi mantido intacto."}));
+              (std::vector<std::string>{
+                  "1 foto(s) com baixa qualidade; elas continuam no álbum.",
+                  "2 foto(s) de origem ausente(s); o projeto foi mantido intacto."}));
 }
 
 TEST(Diagnostico, AlbumLongoAPartirDe21Paginas) {

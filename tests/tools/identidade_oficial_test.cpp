@@ -9,9 +9,9 @@
 #include "orvela/base/imagem/codecs.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/recursos.hpp"
-#include "tools/identidade_oficial.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/erros.hpp"
+#include "tools/identidade_oficial.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvela;
@@ -29,7 +29,8 @@ std::vector<std::uint8_t> ler(const fs::path& arquivo) {
 
 void gravar(const fs::path& arquivo, const std::vector<std::uint8_t>& bytes) {
     std::ofstream saida(arquivo, std::ios::binary);
-    saida.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    saida.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
 }
 
 unsigned u16(const std::vector<std::uint8_t>& b, std::size_t i) { return b[i] | (b[i + 1] << 8); }
@@ -64,7 +65,7 @@ TEST(IdentidadeOficial, BrandPinkToleranceIsEightPerChannel) {
         bool rosa;
     };
     const Caso casos[] = {
-        {218, 66, 101, true}, {226, 58, 109, true}, {210, 74, 93, true},
+        {218, 66, 101, true},  {226, 58, 109, true},  {210, 74, 93, true},
         {227, 66, 101, false}, {218, 57, 101, false}, {218, 66, 110, false},
     };
     for (const Caso& c : casos) {
@@ -109,7 +110,8 @@ TEST(IdentidadeOficial, DerivationIsReproducibleAndWritesSymbolAndIcon) {
     ASSERT_EQ(s.canais(), Canais::RGBA);
     EXPECT_EQ(s.largura(), 1024);
     EXPECT_EQ(s.altura(), 1024);
-    for (const auto& [x, y] : {std::pair{0, 0}, {1023, 0}, {0, 1023}, {1023, 1023}, {512, 20}, {20, 512}})
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {1023, 0}, {0, 1023}, {1023, 1023}, {512, 20}, {20, 512}})
         EXPECT_EQ(s.pixel(x, y)[3], 0) << x << "," << y;
     const std::uint8_t* meio = s.pixel(512, 520);  // inside the "O"
     EXPECT_EQ(meio[3], 255);
@@ -201,7 +203,7 @@ TEST(IdentidadeOficial, SymbolIsClippedToTheEllipseOfThePinkBounds) {
     EXPECT_EQ(s.pixel(px(56), px(100))[3], 255);  // inside, near its left
     EXPECT_EQ(s.pixel(px(56), px(56))[3], 0);     // the square's pink corner
     EXPECT_EQ(s.pixel(px(144), px(144))[3], 0);
-    EXPECT_EQ(s.pixel(px(20), px(100))[3], 0);    // the white around
+    EXPECT_EQ(s.pixel(px(20), px(100))[3], 0);  // the white around
 }
 
 TEST(IdentidadeOficial, ThemeIconsAreTheSymbolAtEachSizeWithItsTransparency) {
@@ -213,7 +215,8 @@ TEST(IdentidadeOficial, ThemeIconsAreTheSymbolAtEachSizeWithItsTransparency) {
         SCOPED_TRACE(lado);
         const std::string tamanho = std::to_string(lado) + "x" + std::to_string(lado);
         const Imagem icone =
-            decodificar_arquivo((pasta / "hicolor" / tamanho / "apps" / "orvela.png").string()).imagem;
+            decodificar_arquivo((pasta / "hicolor" / tamanho / "apps" / "orvela.png").string())
+                .imagem;
         ASSERT_EQ(icone.canais(), Canais::RGBA);
         ASSERT_EQ(icone.largura(), lado);
         ASSERT_EQ(icone.altura(), lado);
@@ -224,5 +227,6 @@ TEST(IdentidadeOficial, ThemeIconsAreTheSymbolAtEachSizeWithItsTransparency) {
         EXPECT_EQ(meio[3], 255);
         EXPECT_NEAR(meio[0], original.pixel(512, 520)[0], 3);
     }
-    EXPECT_ERRO(gerar_icones_do_tema(pasta / "nada.png", pasta / "x"), CodigoErro::arquivo_ilegivel);
+    EXPECT_ERRO(gerar_icones_do_tema(pasta / "nada.png", pasta / "x"),
+                CodigoErro::arquivo_ilegivel);
 }

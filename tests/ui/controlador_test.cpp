@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "cli/linha_de_comando.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/pdf/pdf.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/ui/controlador.hpp"
@@ -56,7 +56,8 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     mesa.select_folder(demo());
     EXPECT_EQ(mesa.folder_path(), demo());
     EXPECT_EQ(mesa.nome_do_projeto(), QStringLiteral("ensaio-demo"));
-    EXPECT_EQ(mesa.status_message(), QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
+    EXPECT_EQ(mesa.status_message(),
+              QStringLiteral("Pasta escolhida. Analise as fotografias para continuar."));
     EXPECT_TRUE(mesa.acoes().analisar);
 
     mesa.request_analysis();
@@ -102,11 +103,13 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
     EXPECT_EQ(mesa.project_state()->plan, ciclado);
     // Going back is itself a step of the history.
-    EXPECT_EQ(mesa.acoes().texto_desfazer, QStringLiteral("Desfazer: voltar à diagramação anterior"));
+    EXPECT_EQ(mesa.acoes().texto_desfazer,
+              QStringLiteral("Desfazer: voltar à diagramação anterior"));
 
     const QString projeto = q(tmp / "album.tessela.json");
     EXPECT_TRUE(mesa.save_project(projeto));
-    EXPECT_EQ(mesa.status_message(), QStringLiteral("Projeto salvo. As fotografias permanecem na pasta original."));
+    EXPECT_EQ(mesa.status_message(),
+              QStringLiteral("Projeto salvo. As fotografias permanecem na pasta original."));
     EXPECT_FALSE(mesa.modificado());
     EXPECT_EQ(mesa.nome_do_projeto(), QStringLiteral("album"));
     mesa.select_folder(demo());  // saved: nothing is asked, everything forgotten
@@ -136,7 +139,8 @@ TEST(Controlador, CancelarUmaAnaliseEmAndamento) {
     };
     r.mesa.select_folder(demo());
     r.mesa.request_analysis();
-    ASSERT_TRUE(esperar([&] { return r.mesa.status_message() == QStringLiteral("Lendo IMG_0001.JPG"); }));
+    ASSERT_TRUE(
+        esperar([&] { return r.mesa.status_message() == QStringLiteral("Lendo IMG_0001.JPG"); }));
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("loading"));
 
     // Requests that start work, or change folder or project, wait for the desk.
@@ -150,10 +154,12 @@ TEST(Controlador, CancelarUmaAnaliseEmAndamento) {
 
     QSignalSpy pedido(&r.mesa, &ControladorMesa::cancelamento_pedido);
     r.mesa.cancel_active_operation();
-    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Cancelamento solicitado. Finalizando a etapa atual…"));
+    EXPECT_EQ(r.mesa.status_message(),
+              QStringLiteral("Cancelamento solicitado. Finalizando a etapa atual…"));
     EXPECT_EQ(pedido.count(), 1);
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy() && r.mesa.live_thread_count() == 0; }));
-    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Operação cancelada. Você pode tentar novamente."));
+    EXPECT_EQ(r.mesa.status_message(),
+              QStringLiteral("Operação cancelada. Você pode tentar novamente."));
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("idle"));
     EXPECT_FALSE(r.mesa.project_state());
     EXPECT_TRUE(r.mesa.acoes().analisar);
@@ -175,11 +181,15 @@ TEST(Controlador, FecharDuranteUmaAnaliseEsperaOTrabalhoTerminar) {
 
     EXPECT_FALSE(r.mesa.pedir_fechamento());
     EXPECT_EQ(fechando.count(), 1);
-    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Fechando após cancelar a operação em andamento…"));
-    ASSERT_TRUE(esperar([&] {
-        return r.mesa.status_message() ==
-               QStringLiteral("A operação ainda está finalizando com segurança. A janela continua responsiva.");
-    }, 20000));
+    EXPECT_EQ(r.mesa.status_message(),
+              QStringLiteral("Fechando após cancelar a operação em andamento…"));
+    ASSERT_TRUE(esperar(
+        [&] {
+            return r.mesa.status_message() == QStringLiteral(
+                                                  "A operação ainda está finalizando com "
+                                                  "segurança. A janela continua responsiva.");
+        },
+        20000));
     EXPECT_EQ(liberado.count(), 0);
     trava.liberada = true;
     ASSERT_TRUE(esperar([&] { return liberado.count() == 1; }));
@@ -199,13 +209,16 @@ TEST(Controlador, FrasesDeFalha) {
     };
     for (const auto& [mensagem, detalhe] : casos) {
         r.mesa.apply_failure(mensagem);
-        EXPECT_EQ(r.mesa.status_message(),
-                  QStringLiteral("Não foi possível concluir: %1. Verifique a pasta e tente novamente.").arg(detalhe));
+        EXPECT_EQ(
+            r.mesa.status_message(),
+            QStringLiteral("Não foi possível concluir: %1. Verifique a pasta e tente novamente.")
+                .arg(detalhe));
         EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
     }
     ASSERT_FALSE(vazia.isEmpty());
     EXPECT_EQ(vazia.last().at(0).toString(),
-              QStringLiteral("A análise não terminou. Confira a pasta e use Analisar fotografias novamente."));
+              QStringLiteral(
+                  "A análise não terminou. Confira a pasta e use Analisar fotografias novamente."));
 
     // A project that cannot be read leaves the desk as it was.
     std::ofstream(r.lugar / "ruim.tessela.json") << "{ isto não é json";
@@ -219,21 +232,24 @@ TEST(Controlador, FrasesDeFalha) {
 TEST(Controlador, AnaliseSeguidaDePreviaEAvisosDaCapa) {
     MesaRapida r;
     Trava trava;
-    r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&, const Cancelar& c) {
+    r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&,
+                                  const Cancelar& c) {
         trava.segurar({}, c);
         return previa_falsa(p, {{"sem-rosto", "Nenhum rosto encontrado; a capa usa o centro."},
                                 {"outro", "segundo aviso"}});
     };
     r.mesa.select_folder(demo());
     r.mesa.apply_analysis_result(analise_demo().plan, analise_demo().photos);
-    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Análise concluída. Preparando a prévia editorial."));
+    EXPECT_EQ(r.mesa.status_message(),
+              QStringLiteral("Análise concluída. Preparando a prévia editorial."));
     r.roteiro.respostas = {Resposta::descartar};  // the new analysis replaces an unsaved plan
     r.mesa.request_analysis();
     ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
     EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Preparando a prévia…"));
     trava.liberada = true;
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
-    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Nenhum rosto encontrado; a capa usa o centro."));
+    EXPECT_EQ(r.mesa.status_message(),
+              QStringLiteral("Nenhum rosto encontrado; a capa usa o centro."));
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("warning"));
     EXPECT_TRUE(r.mesa.acoes().exportar);
 }
@@ -249,7 +265,8 @@ TEST(Controlador, DesfazerUmaVezEComJanelaOcultaSemPrevia) {
     const int previas = r.previas;
     r.mesa.undo_regeneration();  // not on screen: no preview starts
     EXPECT_FALSE(r.mesa.is_busy());
-    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Diagramação anterior restaurada. Atualizando a prévia…"));
+    EXPECT_EQ(r.mesa.status_message(),
+              QStringLiteral("Diagramação anterior restaurada. Atualizando a prévia…"));
     EXPECT_EQ(r.previas, previas);
     EXPECT_EQ(r.mesa.project_state()->plan, antes);
     EXPECT_EQ(r.mesa.project_state()->config.semente, antes.seed);
@@ -350,11 +367,13 @@ TEST(NaoSalvo, PerguntaAntesDeCadaCaminhoQuePerdeTrabalho) {
     const std::vector<Caminho> caminhos{
         {"fechar a mesa", [](ControladorMesa& m, const QString&) { (void)m.pedir_fechamento(); },
          [](const ControladorMesa& m) { return m.is_closing(); }},
-        {"escolher outra pasta", [](ControladorMesa& m, const QString&) { m.select_folder(QStringLiteral("/tmp")); },
+        {"escolher outra pasta",
+         [](ControladorMesa& m, const QString&) { m.select_folder(QStringLiteral("/tmp")); },
          [](const ControladorMesa& m) { return !m.project_state(); }},
         {"abrir outro projeto", [](ControladorMesa& m, const QString& p) { m.open_project(p); },
          [](const ControladorMesa& m) { return m.nome_do_projeto() == QStringLiteral("outro"); }},
-        {"analisar as fotografias de novo", [](ControladorMesa& m, const QString&) { m.request_analysis(); },
+        {"analisar as fotografias de novo",
+         [](ControladorMesa& m, const QString&) { m.request_analysis(); },
          [](const ControladorMesa& m) { return m.is_busy(); }},
     };
     {
@@ -363,8 +382,10 @@ TEST(NaoSalvo, PerguntaAntesDeCadaCaminhoQuePerdeTrabalho) {
         ASSERT_TRUE(base.mesa.save_project(outro_projeto));
     }
     for (const Caminho& caminho : caminhos) {
-        for (const Resposta resposta : {Resposta::cancelar, Resposta::descartar, Resposta::salvar}) {
-            SCOPED_TRACE(std::string(caminho.acao) + " " + std::to_string(static_cast<int>(resposta)));
+        for (const Resposta resposta :
+             {Resposta::cancelar, Resposta::descartar, Resposta::salvar}) {
+            SCOPED_TRACE(std::string(caminho.acao) + " " +
+                         std::to_string(static_cast<int>(resposta)));
             MesaRapida r;
             r.ate_a_previa();
             const ProjectState antes = *r.mesa.project_state();
@@ -435,16 +456,22 @@ TEST(Recuperacao, CopiaDeUmaMesaInterrompidaVoltaComAEdicao) {
         r.ate_a_previa();
         ASSERT_TRUE(r.mesa.save_project(arquivo));
         // Nothing unsaved, nothing to recover.
-        EXPECT_TRUE(esperar([&] { return !fs::exists(r.mesa.copia_de_recuperacao().toStdString()); }, 10000));
-        r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana e João")}}, false);
-        ASSERT_TRUE(esperar([&] { return fs::exists(r.mesa.copia_de_recuperacao().toStdString()); }, 10000));
-        ASSERT_TRUE(esperar([&] {
-            try {
-                return load_project(r.mesa.copia_de_recuperacao().toStdString()).config.titulo == "Ana e João";
-            } catch (const std::exception&) {
-                return false;
-            }
-        }, 10000));
+        EXPECT_TRUE(esperar(
+            [&] { return !fs::exists(r.mesa.copia_de_recuperacao().toStdString()); }, 10000));
+        r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana e João")}},
+                                  false);
+        ASSERT_TRUE(esperar([&] { return fs::exists(r.mesa.copia_de_recuperacao().toStdString()); },
+                            10000));
+        ASSERT_TRUE(esperar(
+            [&] {
+                try {
+                    return load_project(r.mesa.copia_de_recuperacao().toStdString())
+                               .config.titulo == "Ana e João";
+                } catch (const std::exception&) {
+                    return false;
+                }
+            },
+            10000));
         // What a kill leaves: the copy and its origin, no desk holding them.
         fs::create_directories(lugar / "estado");
         copia = lugar / "estado" / "mesa-morta.tessela.json";
@@ -486,9 +513,10 @@ TEST(Recuperacao, PastaDeEstadoSegueOXdg) {
         const char* valor;
         QString esperada;
     };
-    for (const Caso& caso : {Caso{"/var/estado", QStringLiteral("/var/estado/orvela")},
-                             Caso{"", QDir::homePath() + QStringLiteral("/.local/state/orvela")},
-                             Caso{"relativo/estado", QDir::homePath() + QStringLiteral("/.local/state/orvela")}}) {
+    for (const Caso& caso :
+         {Caso{"/var/estado", QStringLiteral("/var/estado/orvela")},
+          Caso{"", QDir::homePath() + QStringLiteral("/.local/state/orvela")},
+          Caso{"relativo/estado", QDir::homePath() + QStringLiteral("/.local/state/orvela")}}) {
         qputenv("XDG_STATE_HOME", caso.valor);
         EXPECT_EQ(ui::pasta_de_estado(), caso.esperada) << caso.valor;
     }
@@ -521,11 +549,13 @@ TEST(Previa, EdicaoDuranteAPreviaASubstitui) {
     EXPECT_EQ(r.mesa.estado_dos_cartoes(), EstadoDosCartoes::atualizando);
     EXPECT_FALSE(r.mesa.acoes().gerar_previa_de_novo);
     r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana e João")}});
-    EXPECT_EQ(r.mesa.project_state()->config.titulo, "Ana e João");  // at once, not after the render
+    EXPECT_EQ(r.mesa.project_state()->config.titulo,
+              "Ana e João");  // at once, not after the render
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_EQ(titulos, (std::vector<std::string>{"Ana", "Ana e João"}));
     for (const QList<QVariant>& s : status)
-        EXPECT_NE(s.at(0).toString(), QStringLiteral("Operação cancelada. Você pode tentar novamente."));
+        EXPECT_NE(s.at(0).toString(),
+                  QStringLiteral("Operação cancelada. Você pode tentar novamente."));
     EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Prévia pronta para revisão."));
 }
 
@@ -581,13 +611,16 @@ TEST(FilaDeCiclos, UmaPaginaPorVezSemRepetirEComEdicoesAdiadas) {
     std::vector<BookPlan> recebidos;
     Trava trava;
     std::atomic<int> rodadas{0};
-    r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int, const Cancelar& c) {
+    r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int,
+                                 const Cancelar& c) {
         {
             std::lock_guard l(guarda);
             recebidos.push_back(plano);
         }
         if (rodadas++ == 0) trava.segurar({}, c);
-        if (n == a) throw Erro(CodigoErro::plano_invalido, "Diagramação desconhecida: x.");  // the first one fails
+        if (n == a)
+            throw Erro(CodigoErro::plano_invalido,
+                       "Diagramação desconhecida: x.");  // the first one fails
         BookPlan novo = plano;
         for (PagePlan& p : novo.pages)
             if (p.number == n) p.template_id += "-outro";
@@ -629,7 +662,8 @@ TEST(FilaDeCiclos, FalhaContinuaAFilaECancelarLiberaAsPaginas) {
     MesaRapida r;
     r.ate_a_previa();
     const BookPlan original = r.mesa.project_state()->plan;
-    const int a = original.pages[0].number, b = original.pages[1].number, c = original.pages[2].number;
+    const int a = original.pages[0].number, b = original.pages[1].number,
+              c = original.pages[2].number;
     Trava trava;
     std::atomic<int> vistas{0};
     r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int,
@@ -657,7 +691,8 @@ TEST(FilaDeCiclos, FalhaContinuaAFilaECancelarLiberaAsPaginas) {
     EXPECT_EQ(ocupadas.at(0), (QList<QVariant>{c, false}));
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
     EXPECT_TRUE(r.mesa.page_cycle_busy().empty());
-    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Atualização de páginas cancelada. Você pode tentar novamente."));
+    EXPECT_EQ(r.mesa.status_message(),
+              QStringLiteral("Atualização de páginas cancelada. Você pode tentar novamente."));
     EXPECT_EQ(r.mesa.project_state()->plan, original);
     EXPECT_EQ(vistas, 2);
     EXPECT_TRUE(r.mesa.preview_ready());
@@ -678,9 +713,10 @@ TEST(MesmasRegras, PastaDaMesaComoNaLinhaDeComando) {
     const std::string pai = raiz.caminho().filename().string();
     MesaRapida r;
     const cli::ParserEmPortugues parser = cli::criar_parser();
-    for (const std::string& forma : {std::string("Casamento Ana"), std::string("Casamento Ana/"),
-                                     std::string("./Casamento Ana//"), "../" + pai + "/Casamento Ana",
-                                     (raiz / "Casamento Ana").string() + "/"}) {
+    for (const std::string& forma :
+         {std::string("Casamento Ana"), std::string("Casamento Ana/"),
+          std::string("./Casamento Ana//"), "../" + pai + "/Casamento Ana",
+          (raiz / "Casamento Ana").string() + "/"}) {
         SCOPED_TRACE(forma);
         ASSERT_TRUE(r.mesa.select_folder(QString::fromStdString(forma)));
         const Config& mesa = *r.mesa.draft_config();

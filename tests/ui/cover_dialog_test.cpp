@@ -28,14 +28,16 @@ void assentar(const ThumbnailListWidget* lista = nullptr) {
     for (int i = 0; i < 5; ++i) QTest::qWait(10);
     QElapsedTimer relogio;
     relogio.start();
-    while (lista && lista->pending_thumbnail_count() > 0 && relogio.elapsed() < 20000) QTest::qWait(5);
+    while (lista && lista->pending_thumbnail_count() > 0 && relogio.elapsed() < 20000)
+        QTest::qWait(5);
 }
 
 // The rows whose rectangle meets the list's viewport.
 std::vector<int> linhas_visiveis(const ThumbnailListWidget& lista) {
     std::vector<int> linhas;
     for (int i = 0; i < lista.count(); ++i)
-        if (lista.visualItemRect(lista.item(i)).intersects(lista.viewport()->rect())) linhas.push_back(i);
+        if (lista.visualItemRect(lista.item(i)).intersects(lista.viewport()->rect()))
+            linhas.push_back(i);
     return linhas;
 }
 
@@ -49,7 +51,8 @@ std::vector<int> linhas_carregadas(const ThumbnailListWidget& lista) {
 }  // namespace
 
 TEST(CoverDialog, SelecaoUnicaListaAEscolhidaPrimeiroEEmiteUmaVez) {
-    const QString a = amostra("IMG_0001.JPG"), b = amostra("IMG_0002.JPG"), c = amostra("IMG_0003.JPG");
+    const QString a = amostra("IMG_0001.JPG"), b = amostra("IMG_0002.JPG"),
+                  c = amostra("IMG_0003.JPG");
     CoverDialog dialogo({b}, {a, b, c}, nullptr, true);
     EXPECT_EQ(dialogo.objectName(), QStringLiteral("coverDialog"));
     EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Escolher foto da capa"));
@@ -76,8 +79,8 @@ TEST(CoverDialog, SelecaoUnicaListaAEscolhidaPrimeiroEEmiteUmaVez) {
 }
 
 TEST(CoverDialog, TrocaPedePosicaoEFotoEFecharNaoEmite) {
-    const QString a = amostra("IMG_0001.JPG"), b = amostra("IMG_0002.JPG"), c = amostra("IMG_0003.JPG"),
-                  d = amostra("IMG_0004.JPG");
+    const QString a = amostra("IMG_0001.JPG"), b = amostra("IMG_0002.JPG"),
+                  c = amostra("IMG_0003.JPG"), d = amostra("IMG_0004.JPG");
     CoverDialog dialogo({a, b, c}, {d}, nullptr);
     EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Trocar fotos da capa"));
     EXPECT_EQ(dialogo.selected_list->item(1)->text(), QStringLiteral("2. IMG_0002.JPG"));
@@ -176,7 +179,8 @@ TEST(CoverDialog, QuinhentasFotosDecodificaSoAsLinhasVisiveis) {
     const std::vector<int> no_fim = linhas_visiveis(*lista);
     ASSERT_EQ(no_fim.back(), 499) << lista->verticalScrollBar()->value() << " de "
                                   << lista->verticalScrollBar()->maximum();
-    for (int linha : no_fim) EXPECT_TRUE(lista->item(linha)->data(ThumbnailListWidget::LOADED_ROLE).toBool());
+    for (int linha : no_fim)
+        EXPECT_TRUE(lista->item(linha)->data(ThumbnailListWidget::LOADED_ROLE).toBool());
     lista->verticalScrollBar()->setValue(0);
     assentar(lista);
     // Each decoded once, and none of the rows that never came into view.

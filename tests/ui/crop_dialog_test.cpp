@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QElapsedTimer>
 #include <QTest>
 #include <fstream>
 
@@ -27,7 +27,8 @@ const std::pair<int, int> FAIXA = classic_photo_target();
 QImage foto(int largura, int altura) {
     QImage imagem(largura, altura, QImage::Format_RGB888);
     for (int y = 0; y < altura; ++y)
-        for (int x = 0; x < largura; ++x) imagem.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+        for (int x = 0; x < largura; ++x)
+            imagem.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
     return imagem;
 }
 
@@ -38,7 +39,8 @@ ClassicCrop manual(double fx, double fy, double zoom) {
 // A canvas laid out at its minimum size, as in a dialog.
 struct Tela {
     CropCanvas canvas;
-    explicit Tela(const QImage& imagem, const ClassicCrop& recorte, std::vector<FaceBox> rostos = {})
+    explicit Tela(const QImage& imagem, const ClassicCrop& recorte,
+                  std::vector<FaceBox> rostos = {})
         : canvas(imagem, recorte, FAIXA, std::move(rostos)) {
         canvas.resize(600, 360);
         canvas.show();
@@ -76,7 +78,8 @@ TEST(CropCanvas, RecusaImagemNulaEAlvoInvalido) {
 TEST(CropDialog, FotografiaIlegivelAvisaEFecha) {
     teste::PastaTemporaria tmp;
     std::ofstream(tmp / "texto.jpg") << "não é imagem";
-    for (const std::string& caminho : {(tmp / "texto.jpg").string(), (tmp / "ausente.jpg").string()}) {
+    for (const std::string& caminho :
+         {(tmp / "texto.jpg").string(), (tmp / "ausente.jpg").string()}) {
         CropDialog dialogo(QString::fromStdString(caminho), ClassicCrop{}, FAIXA);
         QSignalSpy falhas(&dialogo, &CropDialog::read_failed);
         dialogo.show();
@@ -84,7 +87,8 @@ TEST(CropDialog, FotografiaIlegivelAvisaEFecha) {
         EXPECT_FALSE(dialogo.apply_button->isEnabled());
         ASSERT_TRUE(falhas.wait(20000));
         EXPECT_EQ(falhas.at(0).at(0).toString(),
-                  QStringLiteral("A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente novamente."));
+                  QStringLiteral("A fotografia da capa não pôde ser lida. Escolha outra fotografia "
+                                 "e tente novamente."));
         EXPECT_EQ(dialogo.result(), QDialog::Rejected);
         EXPECT_FALSE(dialogo.isVisible());
         EXPECT_FALSE(dialogo.loaded());
@@ -126,8 +130,8 @@ TEST(CropCanvas, TeclasMovemEShiftValeQuatro) {
         Qt::Key tecla;
         double dx, dy;  // sign of the box's move
     };
-    for (const Caso& caso : {Caso{Qt::Key_Left, -1, 0}, Caso{Qt::Key_Right, 1, 0}, Caso{Qt::Key_Up, 0, -1},
-                            Caso{Qt::Key_Down, 0, 1}}) {
+    for (const Caso& caso : {Caso{Qt::Key_Left, -1, 0}, Caso{Qt::Key_Right, 1, 0},
+                             Caso{Qt::Key_Up, 0, -1}, Caso{Qt::Key_Down, 0, 1}}) {
         Tela simples(foto(3000, 2000), centro), com_shift(foto(3000, 2000), centro);
         const Retangulo inicio = simples.canvas.source_box();
         for (int i = 0; i < 4; ++i) QTest::keyClick(&simples.canvas, caso.tecla);
@@ -187,8 +191,8 @@ bool esperar(F condicao, int limite_ms = 60000) {
 struct Dialogo {
     CropDialog dialogo;
     explicit Dialogo(const ClassicCrop& recorte)
-        : dialogo(QString::fromStdString((teste::pasta_amostras() / "IMG_0001.JPG").string()), recorte,
-                  FAIXA) {
+        : dialogo(QString::fromStdString((teste::pasta_amostras() / "IMG_0001.JPG").string()),
+                  recorte, FAIXA) {
         dialogo.show();
         EXPECT_TRUE(esperar([&] { return dialogo.loaded(); }));
         QTest::qWait(10);
@@ -227,14 +231,16 @@ TEST(CropDialog, ControlesEAutomaticoVoltaSemRepetirOZoom) {
 }
 
 TEST(CropDialog, AutomaticoCentraNosRostosEArrasteNaoSalta) {
-    const std::vector<FaceBox> rostos{FaceBox(0.70, 0.30, 0.08, 0.10, 1.0), FaceBox(0.1, 0.1, 0.1, 0.1, 0.2)};
+    const std::vector<FaceBox> rostos{FaceBox(0.70, 0.30, 0.08, 0.10, 1.0),
+                                      FaceBox(0.1, 0.1, 0.1, 0.1, 0.2)};
     Tela t(foto(3000, 2000), ClassicCrop{}, rostos);
-    const Retangulo automatica = resolve_classic_crop_box({3000, 2000}, FAIXA, ClassicCrop{}, rostos);
+    const Retangulo automatica =
+        resolve_classic_crop_box({3000, 2000}, FAIXA, ClassicCrop{}, rostos);
     EXPECT_EQ(t.canvas.source_box(), automatica);
     // A zoom from the face-centred view starts from what is shown.
     t.canvas.set_zoom(1.0001);
-    EXPECT_NEAR((t.canvas.source_box().x0 + t.canvas.source_box().x1) / 2, (automatica.x0 + automatica.x1) / 2,
-                1.0);
+    EXPECT_NEAR((t.canvas.source_box().x0 + t.canvas.source_box().x1) / 2,
+                (automatica.x0 + automatica.x1) / 2, 1.0);
     t.canvas.reset_automatic();
     EXPECT_EQ(t.canvas.source_box(), automatica);
 }
@@ -278,6 +284,7 @@ TEST(CropDialog, CabeNumaTelaPequenaComOsBotoesAVista) {
     caber_na_tela(&dialogo);
     QTest::qWait(10);
     EXPECT_LE(dialogo.height() + MOLDURA_ESTIMADA, dialogo.screen()->availableGeometry().height());
-    const QRect aplicar(dialogo.apply_button->mapTo(&dialogo, QPoint(0, 0)), dialogo.apply_button->size());
+    const QRect aplicar(dialogo.apply_button->mapTo(&dialogo, QPoint(0, 0)),
+                        dialogo.apply_button->size());
     EXPECT_TRUE(dialogo.rect().contains(aplicar));
 }

@@ -38,7 +38,8 @@ TEST(Diagnostico, PlanoContaPaginasFotosDistintasEImpacto) {
     EXPECT_EQ(painel.photos_value->text(), QStringLiteral("7"));
     EXPECT_EQ(painel.impact_value->text(), QStringLiteral("2"));
     EXPECT_EQ(painel.order_value->text(), QStringLiteral("Calculada no projeto"));
-    EXPECT_EQ(painel.summary_label->text(), QStringLiteral("A sequência está pronta para revisão."));
+    EXPECT_EQ(painel.summary_label->text(),
+              QStringLiteral("A sequência está pronta para revisão."));
     EXPECT_EQ(painel.warnings_label->text(), QStringLiteral("Nenhum alerta no momento."));
 }
 
@@ -53,9 +54,10 @@ TEST(Diagnostico, FalhasListamTresELembramAsOutras) {
     EXPECT_EQ(painel.warnings_label->text(),
               QStringLiteral("IMG_1.JPG — não pôde ser lida\nIMG_2.JPG — não pôde ser lida\n"
                              "IMG_3.JPG — não pôde ser lida\ne mais 2 fotografia(s)"));
-    EXPECT_EQ(painel.warnings_label->toolTip(),
-              QStringLiteral("IMG_1.JPG: corrompida 1\nIMG_2.JPG: corrompida 2\nIMG_3.JPG: corrompida 3\n"
-                             "IMG_4.JPG: corrompida 4\nIMG_5.JPG: corrompida 5"));
+    EXPECT_EQ(
+        painel.warnings_label->toolTip(),
+        QStringLiteral("IMG_1.JPG: corrompida 1\nIMG_2.JPG: corrompida 2\nIMG_3.JPG: corrompida 3\n"
+                       "IMG_4.JPG: corrompida 4\nIMG_5.JPG: corrompida 5"));
 
     falhas.resize(3);  // exactly three: no "e mais" line
     painel.set_plan(plano_com({1}), 0, falhas);

@@ -87,25 +87,28 @@ TEST(EdicoesCapa, TrocaDeUmaPosicaoPreservaAsOutrasEAsRecusasNaoMudamNada) {
     EXPECT_EQ(depois.config.cover_ids, esperada);
     EXPECT_EQ(depois.plan.pages, antes.plan.pages);
     EXPECT_EQ(depois.photo_paths, antes.photo_paths);
-    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Foto da capa substituída. A posição foi preservada."));
+    EXPECT_EQ(r.mesa.status_message(),
+              QStringLiteral("Foto da capa substituída. A posição foi preservada."));
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("success"));
     EXPECT_FALSE(r.mesa.preview_ready());
     EXPECT_TRUE(r.mesa.acoes().gerar_previa_de_novo);
     EXPECT_TRUE(r.mesa.acoes().exportar);  // the plan is valid
-    EXPECT_EQ(r.previas, 0);  // a direct call asks for no preview
+    EXPECT_EQ(r.previas, 0);               // a direct call asks for no preview
 
     const ProjectState trocado = *r.mesa.project_state();
     struct Caso {
         int posicao;
         std::string foto, mensagem;
     };
-    for (const Caso& caso : {Caso{3, ids[9], "Essa fotografia já está na capa."},
-                             Caso{0, "/fora/do/projeto.jpg", "A fotografia escolhida não pertence a este projeto."}})
+    for (const Caso& caso :
+         {Caso{3, ids[9], "Essa fotografia já está na capa."},
+          Caso{0, "/fora/do/projeto.jpg", "A fotografia escolhida não pertence a este projeto."}})
         EXPECT_EQ(recusa<Erro>([&] { r.mesa.replace_cover_photo(caso.posicao, q(caso.foto)); }),
                   caso.mensagem);
     for (int posicao : {-1, 9})
-        EXPECT_EQ(recusa<std::out_of_range>([&] { r.mesa.replace_cover_photo(posicao, q(ids[0])); }),
-                  "Posição de capa inválida.");
+        EXPECT_EQ(
+            recusa<std::out_of_range>([&] { r.mesa.replace_cover_photo(posicao, q(ids[0])); }),
+            "Posição de capa inválida.");
     EXPECT_EQ(*r.mesa.project_state(), trocado);
 
     MesaRapida vazia;
@@ -167,10 +170,12 @@ TEST(EdicoesCapa, FotoClassicaZeraOEnquadramentoEOSeletorAMostraPrimeiro) {
     const int previas = r.previas;
     EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_classic_cover_photo(QStringLiteral("/fora.jpg")); }),
               "A fotografia escolhida não pertence a este projeto.");
-    EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("torto")); }),
-              "Enquadramento da capa inválido.");
+    EXPECT_EQ(
+        recusa<Erro>([&] { r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("torto")); }),
+        "Enquadramento da capa inválido.");
     EXPECT_EQ(recusa<Erro>([&] {
-                  r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("manual"), QStringLiteral("/fora.jpg"));
+                  r.mesa.set_classic_crop(0.5, 0.5, 1.0, QStringLiteral("manual"),
+                                          QStringLiteral("/fora.jpg"));
               }),
               "A fotografia exibida não pertence a este projeto.");
     EXPECT_EQ(*r.mesa.project_state(), antes);
@@ -189,7 +194,8 @@ TEST(EdicoesCapa, FotoClassicaZeraOEnquadramentoEOSeletorAMostraPrimeiro) {
     EXPECT_TRUE(dialogo->single_selection());
     EXPECT_EQ(dialogo->listed_ids().front(), q(ids[1]));
     EXPECT_EQ(dialogo->listed_ids().count(q(ids[1])), 1);
-    EXPECT_EQ(dialogo->listed_ids().size(), static_cast<int>(r.mesa.project_state()->photo_paths.size()));
+    EXPECT_EQ(dialogo->listed_ids().size(),
+              static_cast<int>(r.mesa.project_state()->photo_paths.size()));
     dialogo->remaining_list->setCurrentRow(3);
     const QString escolhida = dialogo->listed_ids()[3];
     dialogo->submit();
@@ -209,7 +215,8 @@ TEST(EdicoesCapa, EnquadramentoPedePreviaClassicaEFotoSumidaOuIlegivelDaErro) {
     JanelaRapida r;
     r.janela.show();
     std::string classica;  // the classic photograph the next previews report
-    r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&, const Cancelar&) {
+    r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&,
+                                  const Cancelar&) {
         ++r.previas;
         return classica.empty() ? previa_falsa(p) : previa_falsa(p, {}, classica, FAIXA);
     };
@@ -220,8 +227,9 @@ TEST(EdicoesCapa, EnquadramentoPedePreviaClassicaEFotoSumidaOuIlegivelDaErro) {
     const int previas = r.previas;
     r.mesa.open_crop_dialog();
     EXPECT_EQ(r.janela.crop_dialog(), nullptr);
-    EXPECT_EQ(r.mesa.status_message(),
-              QStringLiteral("Prepare a prévia da Capa Clássica antes de ajustar o enquadramento."));
+    EXPECT_EQ(
+        r.mesa.status_message(),
+        QStringLiteral("Prepare a prévia da Capa Clássica antes de ajustar o enquadramento."));
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.previas, previas + 1);
 
@@ -231,10 +239,12 @@ TEST(EdicoesCapa, EnquadramentoPedePreviaClassicaEFotoSumidaOuIlegivelDaErro) {
     };
     for (const Caso& caso :
          {Caso{(tmp / "sumiu.jpg").string(),
-               QStringLiteral("A fotografia exibida na prévia não está mais disponível. Atualize a prévia.")},
+               QStringLiteral(
+                   "A fotografia exibida na prévia não está mais disponível. Atualize a prévia.")},
           Caso{(tmp / "texto.jpg").string(),
-               QStringLiteral("A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente "
-                              "novamente.")}}) {
+               QStringLiteral(
+                   "A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente "
+                   "novamente.")}}) {
         classica = caso.foto;
         r.mesa.set_cover_style(QStringLiteral("classica"));  // a new preview
         r.mesa.set_classic_cover_photo(q(fotos_das_paginas(r.mesa.project_state()->plan)[0]));
@@ -324,7 +334,8 @@ TEST(EdicoesAparencia, MesmaAparenciaNaoFazNadaENovaRenovaTodasAsPaginas) {
     JanelaRapida r;
     r.janela.show();
     std::atomic<int> tom{10};
-    r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&, const Cancelar&) {
+    r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&,
+                                  const Cancelar&) {
         ++r.previas;
         return previa_falsa(p, {}, {}, std::nullopt, static_cast<std::uint8_t>(tom += 40));
     };
@@ -347,7 +358,8 @@ TEST(EdicoesAparencia, MesmaAparenciaNaoFazNadaENovaRenovaTodasAsPaginas) {
     EXPECT_TRUE(r.mesa.project_state()->config.sombra_fotos);
     EXPECT_EQ(r.previas, previas + 1);
     for (const PagePlan& p : r.mesa.project_state()->plan.pages)
-        EXPECT_EQ(qRed(r.janela.preview_grid->card(p.number)->source().pixel(0, 0)), tom.load()) << p.number;
+        EXPECT_EQ(qRed(r.janela.preview_grid->card(p.number)->source().pixel(0, 0)), tom.load())
+            << p.number;
 }
 
 TEST(EdicoesAparencia, DuranteUmCicloEsperaEVoltarAoAtualCancela) {
@@ -355,7 +367,8 @@ TEST(EdicoesAparencia, DuranteUmCicloEsperaEVoltarAoAtualCancela) {
     r.ate_a_previa();
     const ConfigCampos atual = r.mesa.project_state()->config;
     Trava trava;
-    r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int, const Cancelar& c) {
+    r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& plano, int n, int,
+                                 const Cancelar& c) {
         trava.segurar({}, c);
         return PageCycleResult{plano, n, Imagem(40, 28, Canais::RGB, true)};
     };
@@ -402,7 +415,8 @@ TEST(EdicoesIdentidade, DuranteUmaPreviaEntraJaERenovaAsPaginas) {
     ASSERT_TRUE(esperar([&] { return r.previas == 2 && livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Prévia pronta para revisão."));
     for (const PagePlan& p : r.mesa.project_state()->plan.pages)
-        EXPECT_EQ(qRed(r.janela.preview_grid->card(p.number)->source().pixel(0, 0)), tom.load()) << p.number;
+        EXPECT_EQ(qRed(r.janela.preview_grid->card(p.number)->source().pixel(0, 0)), tom.load())
+            << p.number;
 }
 
 // A cover replaced while a page is being laid out again survives that page's result.
@@ -413,14 +427,16 @@ TEST(EdicoesCapa, TrocaDuranteUmCicloSobreviveAoResultadoDaPagina) {
     const std::vector<std::string> ids = fotos_das_paginas(plano);
     std::string fora_da_capa;
     for (const std::string& id : ids)
-        if (std::find(plano.cover_photo_ids.begin(), plano.cover_photo_ids.end(), id) == plano.cover_photo_ids.end())
+        if (std::find(plano.cover_photo_ids.begin(), plano.cover_photo_ids.end(), id) ==
+            plano.cover_photo_ids.end())
             fora_da_capa = id;
     ASSERT_FALSE(fora_da_capa.empty());
     ASSERT_FALSE(plano.cover_photo_ids.empty());
 
     Trava trava;
     const int pagina = plano.pages[1].number;
-    r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& atual, int n, int, const Cancelar& c) {
+    r.mesa.operacoes.ciclo = [&](const Config&, const BookPlan& atual, int n, int,
+                                 const Cancelar& c) {
         trava.segurar({}, c);
         BookPlan novo = atual;
         for (PagePlan& p : novo.pages)
@@ -480,7 +496,8 @@ TEST(EdicoesCapa, CaixaDoDialogoEAMesmaDaExportacao) {
     EXPECT_EQ(alvo, classic_photo_target(1754, 1240));
     const Retangulo exportada =
         crop_box({original.largura(), original.altura()}, classic_photo_target(1754, 1240),
-                 ClassicCrop{campos.capa_foco_x, campos.capa_foco_y, campos.capa_zoom, campos.capa_enquadramento});
+                 ClassicCrop{campos.capa_foco_x, campos.capa_foco_y, campos.capa_zoom,
+                             campos.capa_enquadramento});
     EXPECT_NEAR(exportada.x0, mostrada.x0, 1e-6);
     EXPECT_NEAR(exportada.y0, mostrada.y0, 1e-6);
     EXPECT_NEAR(exportada.x1, mostrada.x1, 1e-6);
@@ -498,7 +515,8 @@ namespace {
 TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
     std::vector<Config> previas_pedidas;
     const auto gravar_previas = [&](JanelaRapida& r) {
-        r.mesa.operacoes.previa = [&](const Config& c, const BookPlan& p, int, const Progresso&, const Cancelar&) {
+        r.mesa.operacoes.previa = [&](const Config& c, const BookPlan& p, int, const Progresso&,
+                                      const Cancelar&) {
             previas_pedidas.push_back(c);
             return previa_falsa(p);
         };
@@ -587,7 +605,8 @@ TEST(FolhaDeContato, DaPastaComAsFotosPorPaginaGuardadas) {
     r.roteiro.folhas = {{destino, 12}};
     r.mesa.export_contact_sheet_dialog();
     EXPECT_EQ(r.roteiro.perguntas.last(), QStringLiteral("opcoes_da_folha 4"));
-    EXPECT_EQ(r.roteiro.sugestoes.last(), demo() + QStringLiteral("/ensaio-demo - folha de contato.pdf"));
+    EXPECT_EQ(r.roteiro.sugestoes.last(),
+              demo() + QStringLiteral("/ensaio-demo - folha de contato.pdf"));
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
     ASSERT_TRUE(pedida);
     EXPECT_EQ(pedida->por_pagina, 12);
@@ -611,7 +630,8 @@ TEST(Progresso, ContagemETempoRestante) {
     std::atomic<bool> continuar{false};
     r.mesa.operacoes.analise = [&](const Config&, const Progresso& p, const Cancelar&) {
         for (int i = 1; i <= 5; ++i) {
-            p(i, 24, "Analisando IMG_" + std::to_string(i) + " · " + std::to_string(i) + " de 24 fotos");
+            p(i, 24,
+              "Analisando IMG_" + std::to_string(i) + " · " + std::to_string(i) + " de 24 fotos");
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
         }
         while (!continuar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -624,7 +644,8 @@ TEST(Progresso, ContagemETempoRestante) {
     r.mesa.request_analysis();
     ASSERT_TRUE(esperar([&] { return textos.size() == 5; }));
     EXPECT_EQ(textos.front(), QStringLiteral("Analisando IMG_1 · 1 de 24 fotos"));
-    EXPECT_TRUE(textos.back().startsWith(QStringLiteral("Analisando IMG_5 · 5 de 24 fotos · cerca de ")))
+    EXPECT_TRUE(
+        textos.back().startsWith(QStringLiteral("Analisando IMG_5 · 5 de 24 fotos · cerca de ")))
         << textos.back().toStdString();
     EXPECT_TRUE(textos.back().endsWith(QStringLiteral("restantes"))) << textos.back().toStdString();
     EXPECT_EQ(r.mesa.status_message(), textos.back());

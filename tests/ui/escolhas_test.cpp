@@ -25,7 +25,8 @@ using teste::JanelaRapida;
 using teste::MesaRapida;
 
 std::string minusculas(std::string texto) {
-    std::transform(texto.begin(), texto.end(), texto.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(texto.begin(), texto.end(), texto.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return texto;
 }
 
@@ -33,13 +34,15 @@ std::string minusculas(std::string texto) {
 // code that is no photograph of the session.
 QString lista_do_cliente(const teste::PastaTemporaria& pasta, const std::vector<PhotoInfo>& fotos) {
     const auto caminho = pasta / "escolhas.txt";
-    std::ofstream(caminho) << minusculas(fotos[2].label) << ".JPG, " << fotos[0].label << "\nNAO_EXISTE\n";
+    std::ofstream(caminho) << minusculas(fotos[2].label) << ".JPG, " << fotos[0].label
+                           << "\nNAO_EXISTE\n";
     return QString::fromStdString(caminho.string());
 }
 
 std::set<std::string> fotos_nas_paginas(const BookPlan& plano) {
     std::set<std::string> ids;
-    for (const PagePlan& pagina : plano.pages) ids.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+    for (const PagePlan& pagina : plano.pages)
+        ids.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
     return ids;
 }
 
@@ -66,7 +69,7 @@ TEST(EscolhasDoCliente, MarcaAsEscolhidasEMontaOFotolivroQueCtrlZDesfaz) {
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
     EXPECT_EQ(*r.mesa.project_state(), antes);
     EXPECT_EQ(marcadas(r.mesa), (QStringList{QString::fromStdString(fotos[0].id),
-                                              QString::fromStdString(fotos[2].id)}));
+                                             QString::fromStdString(fotos[2].id)}));
     EXPECT_EQ(r.roteiro.desconhecidos, QStringList{QStringLiteral("NAO_EXISTE")});
     EXPECT_TRUE(r.roteiro.perguntas.contains(
         QStringLiteral("montar_com_escolhidas 2 de %1").arg(fotos.size())));
@@ -106,7 +109,8 @@ TEST(EscolhasDoCliente, ListaSemNenhumCodigoDaSessaoNadaMuda) {
         EXPECT_EQ(status.last().at(1).toString(), QStringLiteral("error"));
         EXPECT_EQ(*r.mesa.project_state(), antes);
         EXPECT_TRUE(marcadas(r.mesa).isEmpty());
-        EXPECT_FALSE(r.roteiro.perguntas.filter(QStringLiteral("montar_com_escolhidas")).size() > 0);
+        EXPECT_FALSE(r.roteiro.perguntas.filter(QStringLiteral("montar_com_escolhidas")).size() >
+                     0);
     }
 }
 
@@ -126,7 +130,8 @@ TEST(EscolhasDoCliente, MenuEFaixaMostramAsEscolhidas) {
     QListWidget* lista = r.janela.faixa->lista;
     QStringList estreladas;
     for (int i = 0; i < lista->count(); ++i)
-        if (lista->item(i)->text().startsWith(QStringLiteral("★ "))) estreladas << lista->item(i)->text();
+        if (lista->item(i)->text().startsWith(QStringLiteral("★ ")))
+            estreladas << lista->item(i)->text();
     EXPECT_EQ(estreladas.size(), 2);
     EXPECT_TRUE(r.janela.faixa->resumo->text().endsWith(QStringLiteral("★ 2 do cliente")))
         << r.janela.faixa->resumo->text().toStdString();

@@ -39,10 +39,10 @@ TEST(Estimativa, Texto) {
     const struct {
         long long ms;
         const char* texto;
-    } casos[] = {{0, "menos de 10 s restantes"},      {9'000, "menos de 10 s restantes"},
-                 {9'001, "cerca de 10 s restantes"},  {31'000, "cerca de 35 s restantes"},
-                 {55'000, "cerca de 55 s restantes"}, {56'000, "cerca de 1 min restante"},
-                 {89'000, "cerca de 1 min restante"}, {150'000, "cerca de 3 min restantes"},
+    } casos[] = {{0, "menos de 10 s restantes"},          {9'000, "menos de 10 s restantes"},
+                 {9'001, "cerca de 10 s restantes"},      {31'000, "cerca de 35 s restantes"},
+                 {55'000, "cerca de 55 s restantes"},     {56'000, "cerca de 1 min restante"},
+                 {89'000, "cerca de 1 min restante"},     {150'000, "cerca de 3 min restantes"},
                  {3'600'000, "cerca de 60 min restantes"}};
     for (const auto& c : casos) EXPECT_EQ(texto_restante(c.ms), QString::fromUtf8(c.texto)) << c.ms;
 }

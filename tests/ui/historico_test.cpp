@@ -8,8 +8,8 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
@@ -66,12 +66,15 @@ void acionar(ui::PreviewGrid& grade, int pagina, const QString& foto, const QStr
 
 // Drops `dados` on the card of `pagina`, over photograph `alvo` (or the page's
 // middle), as the pointer would: entering, then letting go.
-void soltar(ui::PreviewGrid& grade, int pagina, const QString& alvo, std::unique_ptr<QMimeData> dados) {
+void soltar(ui::PreviewGrid& grade, int pagina, const QString& alvo,
+            std::unique_ptr<QMimeData> dados) {
     ASSERT_NE(dados, nullptr);
     grade.selecionar(pagina);  // scrolled into view
     ui::LazyPageThumbnail* cartao = grade.card(pagina);
-    ASSERT_TRUE(esperar([&] { return cartao->is_materialized() && !cartao->pixmap().isNull(); }, 5000));
-    const QPoint ponto = alvo.isEmpty() ? cartao->image_rect().center() : cartao->area_da_foto(alvo).center();
+    ASSERT_TRUE(
+        esperar([&] { return cartao->is_materialized() && !cartao->pixmap().isNull(); }, 5000));
+    const QPoint ponto =
+        alvo.isEmpty() ? cartao->image_rect().center() : cartao->area_da_foto(alvo).center();
     const Qt::DropActions acoes = Qt::CopyAction | Qt::MoveAction;
     // Entering by the card's corner, on no photograph: the card must still take the
     // drag, or the moves onto the photograph would never reach it.
@@ -121,83 +124,76 @@ TEST(HistoricoDaMesa, CadaEdicaoDesfeitaERefeitaPelosAtalhos) {
     };
     QString removida;
     const std::vector<std::pair<const char*, Passo>> passos{
-        {"remover uma foto pelo menu",
-         {[&] {
+        {"remover uma foto pelo menu", {[&] {
              const PagePlan& pagina = pagina_com_varias(plano());
              removida = q(pagina.photo_ids.back());
              acionar(grade, pagina.number, removida, QStringLiteral("Remover do livro"));
              return QStringLiteral("Desfazer: remover %1").arg(codigo(removida.toStdString()));
          }}},
-        {"excluir uma página pelo menu",
-         {[&] {
+        {"excluir uma página pelo menu", {[&] {
              acionar(grade, 2, {}, QStringLiteral("Excluir página"));
              return QStringLiteral("Desfazer: excluir a página 2");
          }}},
-        {"mover a primeira página para a última posição",
-         {[&] {
+        {"mover a primeira página para a última posição", {[&] {
              const int ultima = static_cast<int>(plano().pages.size());
              r.roteiro.destinos_de_pagina = {ultima};
              acionar(grade, 1, {}, QStringLiteral("Mover para…"));
              return QStringLiteral("Desfazer: mover a página 1 para a posição %1").arg(ultima);
          }}},
-        {"Alt+← leva a página selecionada uma posição antes",
-         {[&] {
+        {"Alt+← leva a página selecionada uma posição antes", {[&] {
              grade.selecionar(3);
              grade.setFocus();
              QTest::keyClick(&grade, Qt::Key_Left, Qt::AltModifier);
              return QStringLiteral("Desfazer: mover a página 3 para a posição 2");
          }}},
-        {"substituir uma foto por uma fora do livro, pelo menu",
-         {[&] {
+        {"substituir uma foto por uma fora do livro, pelo menu", {[&] {
              const std::string antiga = plano().pages.front().photo_ids.front();
              EXPECT_TRUE(mesa.fotos_fora_do_livro().contains(removida));
-             acionar(grade, 1, q(antiga), codigo(removida.toStdString()), QStringLiteral("Substituir por"));
+             acionar(grade, 1, q(antiga), codigo(removida.toStdString()),
+                     QStringLiteral("Substituir por"));
              return QStringLiteral("Desfazer: substituir %1 por %2")
                  .arg(codigo(antiga), codigo(removida.toStdString()));
          }}},
-        {"trocar fotos de páginas diferentes",
-         {[&] {
+        {"trocar fotos de páginas diferentes", {[&] {
              const std::string a = plano().pages.front().photo_ids.front();
              const std::string b = plano().pages.back().photo_ids.front();
              EXPECT_TRUE(mesa.trocar_fotos(q(a), q(b)));
              return QStringLiteral("Desfazer: trocar %1 e %2").arg(codigo(a), codigo(b));
          }}},
-        {"arrastar uma foto fora do livro, da faixa, sobre uma foto de página",
-         {[&] {
+        {"arrastar uma foto fora do livro, da faixa, sobre uma foto de página", {[&] {
              ui::FaixaDeFotos& faixa = *r.janela.faixa;
              const QString fora = mesa.fotos_fora_do_livro().front();
              const std::string antiga = plano().pages.back().photo_ids.front();
              const QModelIndex linha = linha_da_faixa(faixa, fora);
              soltar(grade, plano().pages.back().number, q(antiga),
                     std::unique_ptr<QMimeData>(faixa.lista->model()->mimeData({linha})));
-             return QStringLiteral("Desfazer: substituir %1 por %2").arg(codigo(antiga), codigo(fora.toStdString()));
+             return QStringLiteral("Desfazer: substituir %1 por %2")
+                 .arg(codigo(antiga), codigo(fora.toStdString()));
          }}},
-        {"arrastar uma foto sobre a de outra página troca as duas",
-         {[&] {
+        {"arrastar uma foto sobre a de outra página troca as duas", {[&] {
              const std::string a = plano().pages.front().photo_ids.front();
              const std::string b = pagina_com_varias(plano()).photo_ids.back();
-             soltar(grade, pagina_com_varias(plano()).number, q(b), std::unique_ptr<QMimeData>(ui::dados_da_foto(q(a))));
+             soltar(grade, pagina_com_varias(plano()).number, q(b),
+                    std::unique_ptr<QMimeData>(ui::dados_da_foto(q(a))));
              return QStringLiteral("Desfazer: trocar %1 e %2").arg(codigo(a), codigo(b));
          }}},
-        {"arrastar a primeira página sobre a terceira",
-         {[&] {
+        {"arrastar a primeira página sobre a terceira", {[&] {
              soltar(grade, 3, {}, std::unique_ptr<QMimeData>(ui::dados_da_pagina(1)));
              return QStringLiteral("Desfazer: mover a página 1 para a posição 3");
          }}},
-        {"Adicionar página com uma foto escolhida na faixa, depois da página selecionada",
-         {[&] {
+        {"Adicionar página com uma foto escolhida na faixa, depois da página selecionada", {[&] {
              ui::FaixaDeFotos& faixa = *r.janela.faixa;
              const QString fora = mesa.fotos_fora_do_livro().front();
              grade.selecionar(2);
              faixa.lista->clearSelection();
-             faixa.lista->selectionModel()->select(linha_da_faixa(faixa, fora), QItemSelectionModel::Select);
+             faixa.lista->selectionModel()->select(linha_da_faixa(faixa, fora),
+                                                   QItemSelectionModel::Select);
              EXPECT_TRUE(faixa.adicionar_pagina->isEnabled());
              faixa.adicionar_pagina->click();
              EXPECT_EQ(plano().pages[2].photo_ids, std::vector<std::string>{fora.toStdString()});
              return QStringLiteral("Desfazer: adicionar uma página");
          }}},
-        {"R pede outra diagramação da página selecionada",
-         {[&] {
+        {"R pede outra diagramação da página selecionada", {[&] {
              const int pagina = *mesa.page_alternatives().begin();
              grade.selecionar(pagina);
              grade.setFocus();
@@ -220,7 +216,8 @@ TEST(HistoricoDaMesa, CadaEdicaoDesfeitaERefeitaPelosAtalhos) {
         ASSERT_TRUE(pronta(mesa));
         EXPECT_EQ(plano(), antes);
         EXPECT_EQ(grade.plan(), antes);
-        EXPECT_EQ(r.janela.refazer_acao->text(), QStringLiteral("Refazer:") + texto.mid(texto.indexOf(' ')));
+        EXPECT_EQ(r.janela.refazer_acao->text(),
+                  QStringLiteral("Refazer:") + texto.mid(texto.indexOf(' ')));
 
         QTest::keyClick(&r.janela, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_TRUE(pronta(mesa));
@@ -298,7 +295,8 @@ TEST(GradeDoLivro, TecladoVistaAmpliadaEExclusaoConfirmada) {
     ui::PreviewGrid& grade = *r.janela.preview_grid;
     const int paginas = static_cast<int>(r.mesa.project_state()->plan.pages.size());
 
-    QTest::mouseClick(grade.card(1), Qt::LeftButton, {}, grade.card(1)->rect().bottomLeft() + QPoint(12, -6));
+    QTest::mouseClick(grade.card(1), Qt::LeftButton, {},
+                      grade.card(1)->rect().bottomLeft() + QPoint(12, -6));
     EXPECT_EQ(grade.pagina_selecionada(), 1);
     EXPECT_TRUE(grade.card(1)->selecionado());
     EXPECT_EQ(QApplication::focusWidget(), &grade);
@@ -379,12 +377,14 @@ TEST(FaixaDaSessao, MarcasFiltroEEscolhaParaNovaPagina) {
     ASSERT_TRUE(r.mesa.remover_foto(removida));
     ASSERT_TRUE(pronta(r.mesa));
     EXPECT_EQ(marca(removida), QStringLiteral("fora do livro"));
-    EXPECT_EQ(faixa.resumo->text(), QStringLiteral("%1 fotos · 1 fora do livro").arg(faixa.lista->count()));
+    EXPECT_EQ(faixa.resumo->text(),
+              QStringLiteral("%1 fotos · 1 fora do livro").arg(faixa.lista->count()));
 
     const auto escolher = [&](const QStringList& ids) {
         faixa.lista->clearSelection();
         for (const QString& id : ids)
-            faixa.lista->selectionModel()->select(linha_da_faixa(faixa, id), QItemSelectionModel::Select);
+            faixa.lista->selectionModel()->select(linha_da_faixa(faixa, id),
+                                                  QItemSelectionModel::Select);
         return faixa.adicionar_pagina->isEnabled();
     };
     EXPECT_TRUE(escolher({removida}));
@@ -432,7 +432,8 @@ TEST(HistoricoDaMesa, ProjetoAbertoEditaAPaginaDeUmaWebP) {
     ASSERT_GT(pagina, 0);
     const auto& ids = plano.pages[static_cast<std::size_t>(pagina - 1)].photo_ids;
     // Another photograph of its page leaves, or the WebP itself when it is alone.
-    const std::string sai = ids.size() > 1 ? (ids.front() == webp ? ids.back() : ids.front()) : webp;
+    const std::string sai =
+        ids.size() > 1 ? (ids.front() == webp ? ids.back() : ids.front()) : webp;
     EXPECT_TRUE(r.mesa.remover_foto(q(sai))) << r.mesa.status_message().toStdString();
     ASSERT_TRUE(pronta(r.mesa));
     EXPECT_EQ(pagina_da_foto(r.mesa.project_state()->plan, sai), 0);

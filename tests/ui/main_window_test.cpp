@@ -2,29 +2,29 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 #include <QUrl>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QLabel>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QTest>
-#include <QWidget>
 
 #include "orvela/ui/app.hpp"
-#include "orvela/ui/menus.hpp"
 #include "orvela/ui/diagnostics.hpp"
 #include "orvela/ui/main_window.hpp"
+#include "orvela/ui/menus.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
 #include "tests/apoio/apoio.hpp"
@@ -47,7 +47,8 @@ TEST(MainWindow, PropriedadesDaJanela) {
     EXPECT_EQ(janela.top_bar->objectName(), QStringLiteral("topBar"));
     EXPECT_EQ(janela.top_bar->height(), 58);
     EXPECT_EQ(janela.project_label->text(), QStringLiteral("Novo projeto"));
-    EXPECT_EQ(janela.controlador->status_message(), QStringLiteral("Escolha a pasta da sessão para começar."));
+    EXPECT_EQ(janela.controlador->status_message(),
+              QStringLiteral("Escolha a pasta da sessão para começar."));
     EXPECT_EQ(janela.status_label->property("kind").toString(), QStringLiteral("idle"));
     EXPECT_EQ(janela.export_button->objectName(), QStringLiteral("primaryButton"));
     EXPECT_EQ(janela.open_project_button->accessibleName(),
@@ -67,8 +68,8 @@ TEST(MainWindow, SoAbrirProjetoEEscolherPastaComecamHabilitados) {
              janela.preview_grid->regenerate_button, janela.preview_grid->undo_button,
              janela.sidebar->cover_button, janela.sidebar->crop_button,
              janela.sidebar->page_background, janela.sidebar->photo_shadow})
-        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className() << " "
-                                     << w->property("text").toString().toStdString();
+        EXPECT_FALSE(w->isEnabled())
+            << w->metaObject()->className() << " " << w->property("text").toString().toStdString();
     for (QWidget* w : std::initializer_list<QWidget*>{
              janela.sidebar->proof_radio, janela.sidebar->book_radio, janela.sidebar->cover_style,
              janela.sidebar->title_edit, janela.sidebar->studio_edit, janela.sidebar->site_edit,
@@ -96,7 +97,8 @@ TEST(MainWindow, DiagnosticoAoLadoAPartirDe1180PixelsENumaAbaAbaixo) {
     janela.show();
     QTest::qWait(10);
     EXPECT_TRUE(janela.diagnostics->isVisible());  // shown at 1366 x 768
-    const std::vector<std::pair<int, bool>> casos{{1179, false}, {1180, true}, {900, false}, {1920, true}};
+    const std::vector<std::pair<int, bool>> casos{
+        {1179, false}, {1180, true}, {900, false}, {1920, true}};
     for (const auto& [largura, ao_lado] : casos) {
         janela.resize(largura, 768);
         QTest::qWait(10);
@@ -107,7 +109,8 @@ TEST(MainWindow, DiagnosticoAoLadoAPartirDe1180PixelsENumaAbaAbaixo) {
         janela.paineis_laterais->setCurrentIndex(1);
         EXPECT_EQ(janela.paineis_laterais->tabText(1), QString::fromUtf8("Diagnóstico"));
         // Unreadable files and photographs too small for print are counted on the tab.
-        janela.diagnostics->set_plan({}, 2, {{"IMG_0101.JPG", "corrompido"}, {"IMG_0102.JPG", "vazio"}});
+        janela.diagnostics->set_plan({}, 2,
+                                     {{"IMG_0101.JPG", "corrompido"}, {"IMG_0102.JPG", "vazio"}});
         janela.diagnostics->set_resolution_warnings({{"/s/IMG_0001.JPG", "IMG_0001", 96, 2}});
         EXPECT_EQ(janela.paineis_laterais->tabText(1), QString::fromUtf8("Diagnóstico (3)"));
         janela.diagnostics->set_plan({});
@@ -135,9 +138,11 @@ TEST(MainWindow, CabeNumaTelaPequenaSemApertarNenhumPainel) {
     // What the panels need now (the window's own hint keeps the wider start's).
     const QSize mesa = janela.desk_splitter->minimumSizeHint();
     EXPECT_LE(std::max(mesa.width(), janela.top_bar->minimumSizeHint().width()), janela.width());
-    EXPECT_LE(janela.menuBar()->height() + janela.top_bar->height() + mesa.height(), janela.height());
+    EXPECT_LE(janela.menuBar()->height() + janela.top_bar->height() + mesa.height(),
+              janela.height());
     const QRect dentro = janela.rect();
-    for (QWidget* painel : std::initializer_list<QWidget*>{janela.paineis_laterais, janela.preview_grid})
+    for (QWidget* painel :
+         std::initializer_list<QWidget*>{janela.paineis_laterais, janela.preview_grid})
         EXPECT_TRUE(dentro.contains(QRect(painel->mapTo(&janela, QPoint(0, 0)), painel->size())))
             << painel->objectName().toStdString();
 }
@@ -151,7 +156,8 @@ TEST(MainWindow, StatusLongoEReticenciadoComOTextoCompletoNaDica) {
     EXPECT_TRUE(janela.status_label->text().endsWith(QStringLiteral("…")));
     EXPECT_EQ(janela.status_label->toolTip(), longo);
     EXPECT_EQ(janela.status_label->property("kind").toString(), QStringLiteral("error"));
-    janela.controlador->set_status(QStringLiteral("Prévia pronta para revisão."), QStringLiteral("success"));
+    janela.controlador->set_status(QStringLiteral("Prévia pronta para revisão."),
+                                   QStringLiteral("success"));
     EXPECT_EQ(janela.status_label->text(), QStringLiteral("Prévia pronta para revisão."));
     EXPECT_TRUE(janela.status_label->toolTip().isEmpty());
 }
@@ -177,7 +183,8 @@ TEST(LinhaDeComando, NuncaCriaAAplicacaoQt) {
     orvela::teste::PastaTemporaria pasta;
     for (const char* argumentos : {"-h", "/pasta/que/nao/existe"}) {
         const auto processo = orvela::teste::rodar_orvela(argumentos, pasta.caminho());
-        EXPECT_TRUE(processo.status == 0 || processo.status == 1) << argumentos << ": " << processo.status;
+        EXPECT_TRUE(processo.status == 0 || processo.status == 1)
+            << argumentos << ": " << processo.status;
         EXPECT_EQ(processo.erro.find("qt."), std::string::npos) << processo.erro;
         EXPECT_EQ(processo.erro.find("QApplication"), std::string::npos) << processo.erro;
     }
@@ -298,7 +305,8 @@ TEST(DepoisDeExportar, AbrirPDFEMostrarNaPastaSemAbrirNenhumPrograma) {
     Abertos abertos;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &abertos, "abrir");
     const fs::path pdf = r.lugar / "saida" / "album.pdf";
-    r.mesa.operacoes.exportacao = [&](const Config& c, const BookPlan&, const Progresso&, const Cancelar&) {
+    r.mesa.operacoes.exportacao = [&](const Config& c, const BookPlan&, const Progresso&,
+                                      const Cancelar&) {
         fs::create_directories(fs::path(c.saida).parent_path());
         std::ofstream(c.saida) << "%PDF-1.7";
         return Resultado{.saida = c.saida, .fotos = 11, .paginas = 6};
@@ -313,8 +321,10 @@ TEST(DepoisDeExportar, AbrirPDFEMostrarNaPastaSemAbrirNenhumPrograma) {
 
     r.janela.sidebar->open_pdf_button->click();
     r.janela.sidebar->show_folder_button->click();
-    EXPECT_EQ(abertos.urls, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(pdf.string())),
-                                         QUrl::fromLocalFile(QString::fromStdString((r.lugar / "saida").string()))}));
+    EXPECT_EQ(
+        abertos.urls,
+        (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(pdf.string())),
+                     QUrl::fromLocalFile(QString::fromStdString((r.lugar / "saida").string()))}));
 
     // Moved away since: told, nothing opened.
     fs::remove(pdf);
@@ -337,9 +347,11 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
     const BookPlan plano = r.mesa.project_state()->plan;
     ASSERT_GE(plano.pages.size(), 2u);
     const PagePlan& pagina = plano.pages[1];
-    r.mesa.operacoes.exportacao = [&](const Config& c, const BookPlan&, const Progresso&, const Cancelar&) {
+    r.mesa.operacoes.exportacao = [&](const Config& c, const BookPlan&, const Progresso&,
+                                      const Cancelar&) {
         std::ofstream(c.saida) << "%PDF-1.7";
-        return Resultado{.saida = c.saida, .resolucao = {{pagina.photo_ids.front(), "IMG_0002", 97, pagina.number}}};
+        return Resultado{.saida = c.saida,
+                         .resolucao = {{pagina.photo_ids.front(), "IMG_0002", 97, pagina.number}}};
     };
     const auto exportar = [&] {
         r.mesa.request_export(QString::fromStdString((r.lugar / "album.pdf").string()));

@@ -100,7 +100,8 @@ TEST(Menus, AtalhosChegamAsOperacoesDaMesa) {
     for (const auto& caso : perguntas) {
         teclar(r.janela, QKeySequence(QString::fromLatin1(caso.teclas)));
         ASSERT_FALSE(r.roteiro.perguntas.isEmpty()) << caso.teclas;
-        EXPECT_EQ(r.roteiro.perguntas.takeLast(), QString::fromLatin1(caso.pergunta)) << caso.teclas;
+        EXPECT_EQ(r.roteiro.perguntas.takeLast(), QString::fromLatin1(caso.pergunta))
+            << caso.teclas;
     }
 
     // Zoom, by steps of ten and back.
@@ -138,7 +139,8 @@ TEST(Menus, EscCancelaOTrabalhoEmAndamento) {
     EXPECT_FALSE(r.janela.menus->analisar->isEnabled());
     teclar(r.janela, QKeySequence(Qt::Key_Escape));
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
-    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Operação cancelada. Você pode tentar novamente."));
+    EXPECT_EQ(r.mesa.status_message(),
+              QStringLiteral("Operação cancelada. Você pode tentar novamente."));
 }
 
 TEST(Menus, HabilitadosSeguemOEstadoDaMesa) {
@@ -146,21 +148,21 @@ TEST(Menus, HabilitadosSeguemOEstadoDaMesa) {
     ui::MenusDaMesa& m = *r.janela.menus;
     const auto habilitados = [&] {
         QStringList nomes;
-        for (QAction* a : {m.escolher_pasta, m.abrir_projeto, m.salvar, m.salvar_como, m.exportar_pdf,
-                           m.exportar_folha, m.abrir_pdf, m.desfazer, m.analisar, m.regenerar,
-                           m.gerar_previa, m.cancelar, m.trocar_fotos})
+        for (QAction* a : {m.escolher_pasta, m.abrir_projeto, m.salvar, m.salvar_como,
+                           m.exportar_pdf, m.exportar_folha, m.abrir_pdf, m.desfazer, m.analisar,
+                           m.regenerar, m.gerar_previa, m.cancelar, m.trocar_fotos})
             if (a->isEnabled()) nomes << a->text();
         return nomes;
     };
     EXPECT_EQ(habilitados(), (QStringList{"Escolher pasta…", "Abrir projeto…"}));
     r.mesa.select_folder(demo());
-    EXPECT_EQ(habilitados(), (QStringList{"Escolher pasta…", "Abrir projeto…", "Exportar folha de contato…",
-                                          "Analisar fotografias"}));
+    EXPECT_EQ(habilitados(), (QStringList{"Escolher pasta…", "Abrir projeto…",
+                                          "Exportar folha de contato…", "Analisar fotografias"}));
     r.ate_a_previa();
     EXPECT_EQ(habilitados(), (QStringList{"Escolher pasta…", "Abrir projeto…", "Salvar projeto",
-                                          "Salvar projeto como…", "Exportar PDF…", "Exportar folha de contato…",
-                                          "Analisar fotografias", "Gerar outra diagramação",
-                                          "Trocar fotos da capa…"}));
+                                          "Salvar projeto como…", "Exportar PDF…",
+                                          "Exportar folha de contato…", "Analisar fotografias",
+                                          "Gerar outra diagramação", "Trocar fotos da capa…"}));
 }
 
 // The mode and the style chosen in the menus are the sidebar's choices: the
@@ -186,12 +188,15 @@ TEST(Menus, TipoDeSaidaEEstiloPelaBarraLateral) {
 // its own: the choice reaches the sidebar when made, and a window that closes
 // meanwhile takes the dialog with it.
 TEST(Menus, EscolherLogotipoNaoPrendeAMesa) {
-    const QString logo = QString::fromStdString((fs::path(ORVELA_SOURCE_DIR) / "assets" / "logo.png").string());
+    const QString logo =
+        QString::fromStdString((fs::path(ORVELA_SOURCE_DIR) / "assets" / "logo.png").string());
     auto janela = std::make_unique<JanelaRapida>();
     janela->ate_a_previa();
     ui::MenusDaMesa& m = *janela->janela.menus;
     ASSERT_TRUE(m.escolher_logo->isEnabled());
-    const auto dialogo = [&] { return janela->janela.findChild<QFileDialog*>(QStringLiteral("logoDialog")); };
+    const auto dialogo = [&] {
+        return janela->janela.findChild<QFileDialog*>(QStringLiteral("logoDialog"));
+    };
     m.escolher_logo->trigger();  // returns at once
     ASSERT_NE(dialogo(), nullptr);
     dialogo()->selectFile(logo);
@@ -217,7 +222,8 @@ TEST(Ajuda, AtalhosListaCadaComandoComAtalhoESobreMostraAVersao) {
     QList<QMenu*> menus;
     for (QAction* a : janela.menuBar()->actions()) menus << a->menu();
     for (const ui::ComandoDoMenu& c : ui::comandos_dos_menus(menus))
-        EXPECT_EQ(listadas.contains(c.acao), !c.acao->shortcuts().isEmpty()) << c.acao->text().toStdString();
+        EXPECT_EQ(listadas.contains(c.acao), !c.acao->shortcuts().isEmpty())
+            << c.acao->text().toStdString();
     dialogo->reject();
 
     janela.menus->sobre->trigger();
@@ -234,7 +240,8 @@ TEST(Recentes, ListaSemRepeticaoLimitadaEGuardada) {
     for (int i = 0; i < ui::MAXIMO_RECENTES + 2; ++i)
         ui::lembrar_recente(ui::TipoRecente::pasta, QStringLiteral("/sessoes/%1").arg(i), arquivo);
     ui::lembrar_recente(ui::TipoRecente::pasta, QStringLiteral("/sessoes/5"), arquivo);
-    ui::lembrar_recente(ui::TipoRecente::projeto, QStringLiteral("/sessoes/a.tessela.json"), arquivo);
+    ui::lembrar_recente(ui::TipoRecente::projeto, QStringLiteral("/sessoes/a.tessela.json"),
+                        arquivo);
     const ui::Recentes r = ui::ler_recentes(arquivo);
     ASSERT_EQ(r.pastas.size(), ui::MAXIMO_RECENTES);
     EXPECT_EQ(r.pastas.front(), QStringLiteral("/sessoes/5"));
@@ -262,13 +269,15 @@ TEST(Recentes, PastaEProjetoNoMenuAbremDeNovo) {
         if (a->data().toString() == QString::fromStdString(projeto.string())) do_projeto = a;
         if (a->data().toString() == demo()) da_pasta = a;
     }
-    EXPECT_EQ(entradas, (QStringList{"Pastas", "&1  ensaio-demo", "Projetos", "&2  album", "Limpar lista"}));
+    EXPECT_EQ(entradas,
+              (QStringList{"Pastas", "&1  ensaio-demo", "Projetos", "&2  album", "Limpar lista"}));
     ASSERT_NE(do_projeto, nullptr);
     ASSERT_NE(da_pasta, nullptr);
 
     // The folder again: chosen and analysed.
     da_pasta->trigger();
-    ASSERT_TRUE(esperar([&] { return r.mesa.arquivo_do_projeto().isEmpty() && livre_e_pronta(r.mesa); }));
+    ASSERT_TRUE(
+        esperar([&] { return r.mesa.arquivo_do_projeto().isEmpty() && livre_e_pronta(r.mesa); }));
     EXPECT_TRUE(r.mesa.arquivo_do_projeto().isEmpty());
     // The project again, as saved (the new analysis let go).
     r.roteiro.respostas = {ui::Interlocutor::Resposta::descartar};
@@ -278,7 +287,8 @@ TEST(Recentes, PastaEProjetoNoMenuAbremDeNovo) {
         if (a->data().toString() == QString::fromStdString(projeto.string())) do_projeto = a;
     ASSERT_NE(do_projeto, nullptr);
     do_projeto->trigger();
-    ASSERT_TRUE(esperar([&] { return !r.mesa.arquivo_do_projeto().isEmpty() && livre_e_pronta(r.mesa); }));
+    ASSERT_TRUE(
+        esperar([&] { return !r.mesa.arquivo_do_projeto().isEmpty() && livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.mesa.arquivo_do_projeto(), QString::fromStdString(projeto.string()));
 
     // A file gone since is left out; "Limpar lista" empties the menu.

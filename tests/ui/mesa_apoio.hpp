@@ -10,8 +10,8 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 #include <thread>
@@ -45,7 +45,9 @@ inline QString demo() { return QString::fromStdString(pasta_amostras().string())
 // a valid plan.
 inline const PlanAnalysisResult& analise_demo() {
     static const PlanAnalysisResult resultado = [] {
-        Config config({.pasta = demo().toStdString(), .titulo = "ensaio-demo", .paisagem = true,
+        Config config({.pasta = demo().toStdString(),
+                       .titulo = "ensaio-demo",
+                       .paisagem = true,
                        .girar_horizontais = false});
         return analisar_plano(config, {}, {});
     }();
@@ -116,7 +118,8 @@ struct Roteiro : ui::Interlocutor {
         sugestoes << sugestao;
         return proximo(destinos_de_pdf);
     }
-    std::optional<ui::OpcoesDaFolha> opcoes_da_folha(const QString& sugestao, int por_pagina) override {
+    std::optional<ui::OpcoesDaFolha> opcoes_da_folha(const QString& sugestao,
+                                                     int por_pagina) override {
         perguntas << QStringLiteral("opcoes_da_folha %1").arg(por_pagina);
         sugestoes << sugestao;
         if (folhas.empty()) return std::nullopt;

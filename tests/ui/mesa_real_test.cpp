@@ -45,8 +45,8 @@ using teste::previa_falsa;
 
 // Previews that take a while, as on a real session, and stop when cancelled.
 void previas_lentas(JanelaRapida& r) {
-    r.mesa.operacoes.previa = [&r](const Config&, const BookPlan& p, int, const Progresso& progresso,
-                                   const Cancelar&) {
+    r.mesa.operacoes.previa = [&r](const Config&, const BookPlan& p, int,
+                                   const Progresso& progresso, const Cancelar&) {
         for (int i = 0; i < 40; ++i) {
             progresso(i, 40, "Renderizando");
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -115,8 +115,10 @@ TEST(MesaReal, TituloMarcaOQueNaoFoiSalvoEFecharPergunta) {
     EXPECT_EQ(r->janela.windowTitle(), QStringLiteral("Orvela - Fotolivro · Mesa de edição"));
     r->ate_a_previa();
     EXPECT_TRUE(r->janela.isWindowModified());
-    EXPECT_EQ(r->janela.windowTitle(), QStringLiteral("ensaio-demo[*] · Orvela - Fotolivro · Mesa de edição"));
-    r->roteiro.destinos_de_projeto = {QString::fromStdString((r->lugar / "ana.tessela.json").string())};
+    EXPECT_EQ(r->janela.windowTitle(),
+              QStringLiteral("ensaio-demo[*] · Orvela - Fotolivro · Mesa de edição"));
+    r->roteiro.destinos_de_projeto = {
+        QString::fromStdString((r->lugar / "ana.tessela.json").string())};
     r->janela.save_button->click();
     EXPECT_FALSE(r->janela.isWindowModified());
     EXPECT_TRUE(r->janela.windowTitle().startsWith(QStringLiteral("ana[*]")));
@@ -139,12 +141,13 @@ TEST(MesaReal, TituloMarcaOQueNaoFoiSalvoEFecharPergunta) {
 TEST(MesaReal, RodaSoMudaUmaListaComFoco) {
     JanelaRapida r;
     ativar(r.janela);
-    auto* painel = r.janela.sidebar->findChild<QAbstractScrollArea*>(QStringLiteral("sidebarScroll"));
+    auto* painel =
+        r.janela.sidebar->findChild<QAbstractScrollArea*>(QStringLiteral("sidebarScroll"));
     ASSERT_NE(painel, nullptr);
     const auto rolar_o_painel = [&] {
         const QPointF canto(2, 2);
-        QWheelEvent roda(canto, painel->viewport()->mapToGlobal(canto), QPoint(), QPoint(0, -120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent roda(canto, painel->viewport()->mapToGlobal(canto), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(painel->viewport(), &roda);
     };
     for (QComboBox* lista : {r.janela.sidebar->cover_style, r.janela.sidebar->page_background}) {
@@ -152,8 +155,8 @@ TEST(MesaReal, RodaSoMudaUmaListaComFoco) {
         lista->setEnabled(true);
         const auto rodar = [&] {
             const QPointF centro(lista->width() / 2.0, lista->height() / 2.0);
-            QWheelEvent roda(centro, lista->mapToGlobal(centro), QPoint(), QPoint(0, -120), Qt::NoButton,
-                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent roda(centro, lista->mapToGlobal(centro), QPoint(), QPoint(0, -120),
+                             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(lista, &roda);
             return roda.isAccepted();
         };
@@ -185,9 +188,9 @@ TEST(MesaReal, CabeEmTelasPequenasComTudoAlcancavel) {
         QTest::qWait(30);
         EXPECT_EQ(r.janela.size(), tamanho);
         const QRect janela = r.janela.rect();
-        for (QWidget* w : std::initializer_list<QWidget*>{r.janela.open_project_button, r.janela.save_button,
-                                                          r.janela.export_button, r.janela.sidebar->cancel_button,
-                                                          r.janela.sidebar->progress_bar})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 r.janela.open_project_button, r.janela.save_button, r.janela.export_button,
+                 r.janela.sidebar->cancel_button, r.janela.sidebar->progress_bar})
             EXPECT_TRUE(janela.contains(QRect(w->mapTo(&r.janela, QPoint(0, 0)), w->size())))
                 << w->metaObject()->className();
     }
@@ -201,7 +204,8 @@ TEST(MesaReal, CartoesAnterioresFicamEsmaecidosEGerarDeNovo) {
     r.ate_a_previa();
     const int cartoes = r.janela.preview_grid->thumbnail_count();
     teste::Trava trava;
-    r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&, const Cancelar& c) {
+    r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&,
+                                  const Cancelar& c) {
         trava.segurar({}, c);
         return previa_falsa(p);
     };
@@ -255,7 +259,8 @@ TEST(MesaReal, AbrirMesaComPastaAnalisaEProjetoAusenteMostraErro) {
     janela = janela_mostrada();
     ASSERT_NE(janela, nullptr);
     EXPECT_EQ(janela->controlador->status_kind(), QStringLiteral("error"));
-    EXPECT_TRUE(janela->controlador->status_message().contains(QStringLiteral("/nao/existe.tessela.json")));
+    EXPECT_TRUE(
+        janela->controlador->status_message().contains(QStringLiteral("/nao/existe.tessela.json")));
     fechar(janela);
 }
 
@@ -277,13 +282,15 @@ TEST(MesaReal, FilhoQueSeraMorto) {
     janela.sidebar->title_edit->end(false);
     QTest::keyClicks(janela.sidebar->title_edit, QStringLiteral(" Ana"));
     const std::string copia = janela.controlador->copia_de_recuperacao().toStdString();
-    ASSERT_TRUE(esperar([&] {
-        try {
-            return load_project(copia).config.titulo == "ensaio-demo Ana";
-        } catch (const std::exception&) {
-            return false;
-        }
-    }, 60000));
+    ASSERT_TRUE(esperar(
+        [&] {
+            try {
+                return load_project(copia).config.titulo == "ensaio-demo Ana";
+            } catch (const std::exception&) {
+                return false;
+            }
+        },
+        60000));
     std::printf("pronto\n");
     std::fflush(stdout);
     for (;;) QTest::qWait(100);
@@ -293,11 +300,12 @@ TEST(MesaReal, MatarAMesaEAbrirDeNovoOfereceARecuperacao) {
     if (!qEnvironmentVariableIsEmpty("ORVELA_TESTE_FILHO")) GTEST_SKIP();
     teste::PastaTemporaria lugar;
     const std::string estado = (lugar / "estado").string();
-    teste::OrvelaRodando filho(fs::read_symlink("/proc/self/exe").string(),
-                               {"--gtest_filter=MesaReal.FilhoQueSeraMorto"},
-                               {"ORVELA_TESTE_FILHO=1", "XDG_STATE_HOME=" + estado,
-                                "XDG_CONFIG_HOME=" + (lugar / "config").string(), "QT_QPA_PLATFORM=offscreen"});
-    ASSERT_TRUE(filho.esperar_saida("pronto", std::chrono::seconds(120))) << filho.saida() << filho.erro();
+    teste::OrvelaRodando filho(
+        fs::read_symlink("/proc/self/exe").string(), {"--gtest_filter=MesaReal.FilhoQueSeraMorto"},
+        {"ORVELA_TESTE_FILHO=1", "XDG_STATE_HOME=" + estado,
+         "XDG_CONFIG_HOME=" + (lugar / "config").string(), "QT_QPA_PLATFORM=offscreen"});
+    ASSERT_TRUE(filho.esperar_saida("pronto", std::chrono::seconds(120)))
+        << filho.saida() << filho.erro();
     filho.sinalizar(SIGKILL);
     ASSERT_EQ(filho.esperar_fim(std::chrono::seconds(30)), 128 + SIGKILL);
 

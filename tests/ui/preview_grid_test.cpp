@@ -18,8 +18,10 @@ namespace {
 BookPlan plano_de(int paginas, std::int64_t semente = 7) {
     BookPlan plano{semente, Modo::prova, {"/f/capa.jpg"}, {}};
     for (int n = 1; n <= paginas; ++n)
-        plano.pages.push_back(
-            PagePlan{n, "single_full", {"/f/" + std::to_string(n) + ".jpg"}, n == 1 ? PapelPagina::abertura : PapelPagina::sequencia});
+        plano.pages.push_back(PagePlan{n,
+                                       "single_full",
+                                       {"/f/" + std::to_string(n) + ".jpg"},
+                                       n == 1 ? PapelPagina::abertura : PapelPagina::sequencia});
     return plano;
 }
 
@@ -99,8 +101,7 @@ TEST_F(Grade, CapaPrimeiroQuandoHaUmaImagemAMaisEQuantidadeErradaFalha) {
     EXPECT_EQ(grade.thumbnail_count(), 11);
     EXPECT_EQ(grade.page_labels().first(), QStringLiteral("Capa"));
     EXPECT_EQ(grade.page_labels().last(), QStringLiteral("Página 10"));
-    EXPECT_EQ(grade.page_roles().mid(0, 3),
-              (QStringList{"Capa", "Abertura", "Sequência"}));
+    EXPECT_EQ(grade.page_roles().mid(0, 3), (QStringList{"Capa", "Abertura", "Sequência"}));
     assentar();  // the buttons come with the cards' first appearance
     EXPECT_EQ(grade.card(0)->reload_button(), nullptr);
     EXPECT_NE(grade.card(1)->reload_button(), nullptr);
@@ -151,7 +152,7 @@ TEST_F(Grade, ZoomEmPassosDe10ComMetadesParaOParEBotoesNosLimites) {
         if (b->accessibleName() == QStringLiteral("Aumentar zoom")) mais = b;
     }
     ASSERT_TRUE(menos && mais);
-    const std::vector<std::pair<int, int>> casos{{55, 60}, {65, 60}, {75, 80}, {104, 100},
+    const std::vector<std::pair<int, int>> casos{{55, 60},   {65, 60},    {75, 80}, {104, 100},
                                                  {146, 150}, {1000, 150}, {-20, 60}};
     for (const auto& [pedido, esperado] : casos) {
         grade.set_zoom(pedido);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
-#include <QLocale>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,7 +54,8 @@ TEST(Sidebar, IdentidadeEmRajadaEmiteUmaVezAparadaDepoisDe800ms) {
     qint64 ultima_tecla = 0;
     qint64 maior_intervalo = 0;
     for (const char* texto : {" A", " Ab", " Abc "}) {
-        if (ultima_tecla > 0) maior_intervalo = std::max(maior_intervalo, relogio.elapsed() - ultima_tecla);
+        if (ultima_tecla > 0)
+            maior_intervalo = std::max(maior_intervalo, relogio.elapsed() - ultima_tecla);
         barra.title_edit->setText(QString::fromUtf8(texto));
         ultima_tecla = relogio.elapsed();
         QTest::qWait(200);  // each key well within the debounce
@@ -79,8 +80,11 @@ TEST(Sidebar, SetCoverIdentityDescartaEdicaoPendenteENuncaEmite) {
     QSignalSpy identidade(&barra, &WorkflowSidebar::cover_identity_changed);
     barra.studio_edit->setText(QStringLiteral("Estúdio"));
     EXPECT_TRUE(barra.identity_pending());
-    barra.set_cover_identity(Config({.pasta = "/p", .titulo = "Casamento", .logo = "/logos/marca.png",
-                                     .estudio = "Luz", .site = "luz.com"}));
+    barra.set_cover_identity(Config({.pasta = "/p",
+                                     .titulo = "Casamento",
+                                     .logo = "/logos/marca.png",
+                                     .estudio = "Luz",
+                                     .site = "luz.com"}));
     EXPECT_FALSE(barra.identity_pending());
     QTest::qWait(1000);
     EXPECT_EQ(identidade.count(), 0);
@@ -105,7 +109,8 @@ TEST(Sidebar, TextosLongosMostradosDesdeOComeco) {
     barra.resize(WorkflowSidebar::WIDTH, 900);
     barra.show();
     EXPECT_EQ(barra.note_edit->cursorPosition(), 0);  // the default note, longer than the field
-    const QString nota = QStringLiteral("CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO, ANOTE AS SUAS FAVORITAS");
+    const QString nota =
+        QStringLiteral("CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO, ANOTE AS SUAS FAVORITAS");
     barra.set_cover_identity({{QStringLiteral("titulo"), nota}, {QStringLiteral("nota"), nota}});
     for (QLineEdit* campo : {barra.title_edit, barra.note_edit}) {
         EXPECT_EQ(campo->text(), nota);
@@ -145,7 +150,8 @@ TEST(Sidebar, AparenciaEmiteNaHoraESettersRecusamValoresDesconhecidos) {
     barra.set_page_appearance_ready(true);
     QSignalSpy aparencia(&barra, &WorkflowSidebar::page_appearance_changed);
     barra.photo_shadow->setChecked(true);
-    barra.page_background->setCurrentIndex(barra.page_background->findData(QStringLiteral("preto")));
+    barra.page_background->setCurrentIndex(
+        barra.page_background->findData(QStringLiteral("preto")));
     ASSERT_EQ(aparencia.count(), 2);
     EXPECT_EQ(aparencia[1][0].toString(), QStringLiteral("preto"));
     EXPECT_TRUE(aparencia[1][1].toBool());
@@ -205,8 +211,9 @@ TEST(Sidebar, OcupadoTravaSoOQueComecaTrabalhoEMostraOProgresso) {
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     // The photographer keeps typing and choosing while the desk works.
     for (QWidget* w : std::initializer_list<QWidget*>{
-             barra.proof_radio, barra.book_radio, barra.cover_style, barra.title_edit, barra.studio_edit,
-             barra.site_edit, barra.logo_choose_button, barra.page_background, barra.photo_shadow})
+             barra.proof_radio, barra.book_radio, barra.cover_style, barra.title_edit,
+             barra.studio_edit, barra.site_edit, barra.logo_choose_button, barra.page_background,
+             barra.photo_shadow})
         EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_FALSE(barra.progress_panel->isHidden());
     EXPECT_TRUE(barra.cancel_button->isEnabled());
@@ -255,13 +262,20 @@ TEST(Sidebar, ConfiguracoesDeSaidaSoMostramEProvaTemMarcaEChamada) {
     QSignalSpy qualidade(&barra, &WorkflowSidebar::quality_changed);
     QSignalSpy identidade(&barra, &WorkflowSidebar::cover_identity_changed);
     QSignalSpy sangria(&barra, &WorkflowSidebar::bleed_changed);
-    const Config config({.pasta = "/p", .subtitulo = "01.02.2026", .qualidade = NivelQualidade::leve,
-                         .marca_opacidade = 0.35, .recursivo = true, .sangria_mm = 2.5, .chamada = "Escolha 20",
+    const Config config({.pasta = "/p",
+                         .subtitulo = "01.02.2026",
+                         .qualidade = NivelQualidade::leve,
+                         .marca_opacidade = 0.35,
+                         .recursivo = true,
+                         .sangria_mm = 2.5,
+                         .chamada = "Escolha 20",
                          .nota_capa = ""});
     barra.set_output_settings(config);
     barra.set_cover_identity(config);
     QTest::qWait(WorkflowSidebar::OPACITY_DEBOUNCE_MS + 50);
-    EXPECT_EQ(subpastas.count() + marca.count() + qualidade.count() + identidade.count() + sangria.count(), 0);
+    EXPECT_EQ(subpastas.count() + marca.count() + qualidade.count() + identidade.count() +
+                  sangria.count(),
+              0);
     EXPECT_DOUBLE_EQ(barra.bleed_spin->value(), 2.5);
     EXPECT_TRUE(barra.subfolders_check->isChecked());
     EXPECT_EQ(barra.watermark_slider->value(), 35);

@@ -22,7 +22,8 @@ namespace {
 BookPlan plano_de(int paginas) {
     BookPlan plano{7, Modo::prova, {}, {}};
     for (int n = 1; n <= paginas; ++n)
-        plano.pages.push_back(PagePlan{n, "single_full", {"/f/" + std::to_string(n) + ".jpg"}, PapelPagina::sequencia});
+        plano.pages.push_back(PagePlan{
+            n, "single_full", {"/f/" + std::to_string(n) + ".jpg"}, PapelPagina::sequencia});
     return plano;
 }
 
@@ -78,14 +79,14 @@ bool esperar(const std::atomic<bool>& flag, int ms = 5000) {
 
 TEST(Workers, SucessoEntregaProgressoEResultadoNaOrdemEEncerraAThread) {
     QThread* thread_da_operacao = nullptr;
-    auto* worker = new AnalysisWorker(
-        config_de_teste(), std::nullopt,
-        [&](const Config&, const Progresso& progresso, const Cancelar&) {
-            thread_da_operacao = QThread::currentThread();
-            progresso(1, 4, "Analisando IMG_0001");
-            progresso(2, 4, "Analisando IMG_0002");
-            return PlanAnalysisResult{plano_de(3), {}, {{"x.jpg", "ilegível"}}};
-        });
+    auto* worker =
+        new AnalysisWorker(config_de_teste(), std::nullopt,
+                           [&](const Config&, const Progresso& progresso, const Cancelar&) {
+                               thread_da_operacao = QThread::currentThread();
+                               progresso(1, 4, "Analisando IMG_0001");
+                               progresso(2, 4, "Analisando IMG_0002");
+                               return PlanAnalysisResult{plano_de(3), {}, {{"x.jpg", "ilegível"}}};
+                           });
     Execucao execucao(worker);
     execucao.iniciar();
     ASSERT_TRUE(execucao.esperar_fim());
@@ -105,18 +106,19 @@ TEST(Workers, FalhaCarregaAMensagemEmPortugues) {
     const std::vector<std::pair<std::function<void()>, QString>> casos{
         {[] { throw Erro(CodigoErro::pasta_ilegivel, "A pasta não pôde ser lida."); },
          "failed A pasta não pôde ser lida."},
-        {[] { throw ErroContrato("índice fora do plano"); }, "failed Erro interno: índice fora do plano"},
+        {[] { throw ErroContrato("índice fora do plano"); },
+         "failed Erro interno: índice fora do plano"},
         {[] { throw std::bad_alloc(); }, "failed Memória insuficiente."},
         {[] { throw std::runtime_error("vector::reserve"); }, "failed Erro inesperado."},
         {[] { throw 42; }, "failed Erro inesperado."},
     };
     for (const auto& [lancar, esperado] : casos) {
-        auto* worker = new ExportWorker(config_de_teste(), plano_de(1), std::nullopt,
-                                        [&](const Config&, const BookPlan&, const Progresso&,
-                                            const Cancelar&) -> Resultado {
-                                            lancar();
-                                            return {};
-                                        });
+        auto* worker = new ExportWorker(
+            config_de_teste(), plano_de(1), std::nullopt,
+            [&](const Config&, const BookPlan&, const Progresso&, const Cancelar&) -> Resultado {
+                lancar();
+                return {};
+            });
         Execucao execucao(worker);
         execucao.iniciar();
         ASSERT_TRUE(execucao.esperar_fim());
@@ -128,12 +130,12 @@ TEST(Workers, TokenJaMarcadoCancelaSemChamarOMotor) {
     EventoCancelamento token;
     token.set();
     bool chamado = false;
-    auto* worker = new PreviewWorker(config_de_teste(), plano_de(2), 420, token,
-                                     [&](const Config&, const BookPlan&, int, const Progresso&,
-                                         const Cancelar&) {
-                                         chamado = true;
-                                         return PreviewResult({});
-                                     });
+    auto* worker = new PreviewWorker(
+        config_de_teste(), plano_de(2), 420, token,
+        [&](const Config&, const BookPlan&, int, const Progresso&, const Cancelar&) {
+            chamado = true;
+            return PreviewResult({});
+        });
     Execucao execucao(worker);
     execucao.iniciar();
     ASSERT_TRUE(execucao.esperar_fim());
@@ -170,20 +172,20 @@ TEST(Workers, CancelarDuranteOMotorVenceUmResultadoNormal) {
 TEST(Workers, InterrupcaoDaThreadEOCanceladoDoMotorTerminamCancelados) {
     for (const bool por_interrupcao : {true, false}) {
         std::atomic<bool> entrou{false};
-        auto* worker = new ExportWorker(
-            config_de_teste(), plano_de(1), std::nullopt,
-            [&](const Config&, const BookPlan&, const Progresso& progresso,
-                const Cancelar& cancelar) -> Resultado {
-                entrou = true;
-                if (!por_interrupcao) throw Cancelado();
-                // Each progress report is a cancellation point.
-                for (int i = 0; i < 5000; ++i) {
-                    progresso(i, 5000, "Exportando");
-                    if (cancelar()) throw Cancelado();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                return {};
-            });
+        auto* worker =
+            new ExportWorker(config_de_teste(), plano_de(1), std::nullopt,
+                             [&](const Config&, const BookPlan&, const Progresso& progresso,
+                                 const Cancelar& cancelar) -> Resultado {
+                                 entrou = true;
+                                 if (!por_interrupcao) throw Cancelado();
+                                 // Each progress report is a cancellation point.
+                                 for (int i = 0; i < 5000; ++i) {
+                                     progresso(i, 5000, "Exportando");
+                                     if (cancelar()) throw Cancelado();
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                 }
+                                 return {};
+                             });
         Execucao execucao(worker);
         execucao.iniciar();
         ASSERT_TRUE(esperar(entrou));
@@ -197,15 +199,16 @@ TEST(Workers, InterrupcaoDaThreadEOCanceladoDoMotorTerminamCancelados) {
 
 TEST(Workers, PercentualArredondaMetadesParaOParELimitaA0E100) {
     const std::vector<std::pair<std::pair<int, int>, int>> casos{
-        {{1, 8}, 12}, {{3, 8}, 38}, {{5, 0}, 100}, {{0, 0}, 0}, {{-3, 10}, 0}, {{12, 10}, 100},
-        {{1, 3}, 33}, {{1, 200}, 0}, {{3, 200}, 2},
+        {{1, 8}, 12},    {{3, 8}, 38}, {{5, 0}, 100}, {{0, 0}, 0},   {{-3, 10}, 0},
+        {{12, 10}, 100}, {{1, 3}, 33}, {{1, 200}, 0}, {{3, 200}, 2},
     };
-    auto* worker = new AnalysisWorker(config_de_teste(), std::nullopt,
-                                      [&](const Config&, const Progresso& progresso, const Cancelar&) {
-                                          for (const auto& [passo, _] : casos)
-                                              progresso(passo.first, passo.second, "m");
-                                          return PlanAnalysisResult{plano_de(1), {}, {}};
-                                      });
+    auto* worker =
+        new AnalysisWorker(config_de_teste(), std::nullopt,
+                           [&](const Config&, const Progresso& progresso, const Cancelar&) {
+                               for (const auto& [passo, _] : casos)
+                                   progresso(passo.first, passo.second, "m");
+                               return PlanAnalysisResult{plano_de(1), {}, {}};
+                           });
     QSignalSpy progresso(worker, &EditorialWorker::progress);
     worker->run();
     ASSERT_EQ(progresso.count(), static_cast<int>(casos.size()));
@@ -242,27 +245,29 @@ TEST(Workers, BaseSemOperacaoFalha) {
 }
 
 TEST(Workers, CicloDePaginaMostraAMensagemDoMotor) {
-    PageCycleWorker worker(config_de_teste(), plano_de(3), 2, 400, std::nullopt,
-                           [&](const Config&, const BookPlan&, int, int, const Cancelar&) -> PageCycleResult {
-                               throw Erro(CodigoErro::pagina_inexistente, "Página 12 não encontrada no plano.");
-                           });
+    PageCycleWorker worker(
+        config_de_teste(), plano_de(3), 2, 400, std::nullopt,
+        [&](const Config&, const BookPlan&, int, int, const Cancelar&) -> PageCycleResult {
+            throw Erro(CodigoErro::pagina_inexistente, "Página 12 não encontrada no plano.");
+        });
     EXPECT_EQ(worker.page_number(), 2);
     QSignalSpy falhou(&worker, &EditorialWorker::failed);
     worker.run();
     ASSERT_EQ(falhou.count(), 1);
-    EXPECT_EQ(falhou[0][0].toString(),
-              QStringLiteral("Não foi possível atualizar a página: Página 12 não encontrada no plano."));
+    EXPECT_EQ(
+        falhou[0][0].toString(),
+        QStringLiteral("Não foi possível atualizar a página: Página 12 não encontrada no plano."));
 }
 
 TEST(Workers, CicloDePaginaEntregaAPaginaComSuaMiniatura) {
     int pagina_pedida = 0, largura_pedida = 0;
-    PageCycleWorker worker(config_de_teste(), plano_de(3), 3, 360, std::nullopt,
-                           [&](const Config&, const BookPlan& plano, int n, int largura,
-                               const Cancelar&) {
-                               pagina_pedida = n;
-                               largura_pedida = largura;
-                               return PageCycleResult{plano, n, Imagem(4, 3, Canais::RGB, true)};
-                           });
+    PageCycleWorker worker(
+        config_de_teste(), plano_de(3), 3, 360, std::nullopt,
+        [&](const Config&, const BookPlan& plano, int n, int largura, const Cancelar&) {
+            pagina_pedida = n;
+            largura_pedida = largura;
+            return PageCycleResult{plano, n, Imagem(4, 3, Canais::RGB, true)};
+        });
     QSignalSpy concluido(&worker, &EditorialWorker::completed);
     worker.run();
     ASSERT_EQ(concluido.count(), 1);
@@ -277,7 +282,8 @@ TEST(Workers, CicloDePaginaEntregaAPaginaComSuaMiniatura) {
 // on worker threads.
 TEST(Workers, OperacoesPadraoSaoAsDoMotor) {
     teste::PastaTemporaria pasta;
-    for (int i = 0; i < 3; ++i) teste::gravar_foto(pasta / ("IMG_000" + std::to_string(i) + ".png"), i);
+    for (int i = 0; i < 3; ++i)
+        teste::gravar_foto(pasta / ("IMG_000" + std::to_string(i) + ".png"), i);
     Config config({.pasta = pasta.caminho().string()});
 
     Execucao analise(new AnalysisWorker(config));

@@ -81,9 +81,9 @@ enum class Transposicao {
     EspelharVertical,    // top-bottom mirror
     Girar90,             // 90° counter-clockwise
     Girar180,
-    Girar270,            // 90° clockwise
-    Transpor,            // over the main diagonal
-    Transversa,          // over the anti-diagonal
+    Girar270,    // 90° clockwise
+    Transpor,    // over the main diagonal
+    Transversa,  // over the anti-diagonal
 };
 Imagem transpor(const Imagem& imagem, Transposicao operacao);
 

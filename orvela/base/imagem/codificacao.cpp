@@ -6,8 +6,8 @@
 #include <string>
 
 #include "orvela/base/imagem/codecs.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/jpeg_apoio.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 
@@ -67,7 +67,8 @@ struct Compressor {
 };
 
 // `fonte` is grey or RGB. Returns false when libjpeg raised an error.
-bool comprimir_jpeg_c(const Imagem& imagem, int qualidade, Compressor& c, detalhe::ErroLibjpeg& erro) {
+bool comprimir_jpeg_c(const Imagem& imagem, int qualidade, Compressor& c,
+                      detalhe::ErroLibjpeg& erro) {
     const Imagem* const fonte = &imagem;
     c.cinfo.err = detalhe::instalar_erro_libjpeg(erro, false);
     if (setjmp(erro.salto)) return false;
@@ -94,7 +95,8 @@ bool comprimir_jpeg_c(const Imagem& imagem, int qualidade, Compressor& c, detalh
     }
     jpeg_start_compress(&c.cinfo, TRUE);
     while (c.cinfo.next_scanline < c.cinfo.image_height) {
-        JSAMPROW linha = const_cast<JSAMPROW>(fonte->linha(static_cast<int>(c.cinfo.next_scanline)));
+        JSAMPROW linha =
+            const_cast<JSAMPROW>(fonte->linha(static_cast<int>(c.cinfo.next_scanline)));
         jpeg_write_scanlines(&c.cinfo, &linha, 1);
     }
     jpeg_finish_compress(&c.cinfo);
@@ -121,7 +123,8 @@ Bytes codificar_jpeg(const Imagem& imagem, int qualidade) {
 }
 
 Bytes codificar_jpeg_colorido(const Imagem& imagem, int qualidade) {
-    if (imagem.canais() == Canais::Cinza) return codificar_jpeg(converter(imagem, Canais::RGB), qualidade);
+    if (imagem.canais() == Canais::Cinza)
+        return codificar_jpeg(converter(imagem, Canais::RGB), qualidade);
     return codificar_jpeg(imagem, qualidade);
 }
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <memory>
 
-#include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/imagem/decodificadores.hpp"
+#include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
@@ -79,8 +79,9 @@ DestinoLinhas::DestinoLinhas(int largura, int altura, Canais canais, int maior_l
         uma_linha_ = Imagem(largura, 1, canais);
         return;
     }
-    reserva_ = reservar_memoria(static_cast<std::size_t>(largura) * static_cast<std::size_t>(altura) *
-                                static_cast<std::size_t>(canais));
+    reserva_ =
+        reservar_memoria(static_cast<std::size_t>(largura) * static_cast<std::size_t>(altura) *
+                         static_cast<std::size_t>(canais));
     inteira_ = Imagem(largura, altura, canais);
 }
 
@@ -125,9 +126,7 @@ TamanhoImagem ler_tamanho(const std::string& caminho) {
     // Enough for every header but JPEG's, which is read from the stream as needed.
     const Bytes inicio = ler_inicio(f.get(), 4096);
     switch (reconhecer(inicio)) {
-        case Formato::Jpeg:
-            std::rewind(f.get());
-            return detalhe::tamanho_jpeg(f.get(), nome);
+        case Formato::Jpeg: std::rewind(f.get()); return detalhe::tamanho_jpeg(f.get(), nome);
         case Formato::Png: return detalhe::tamanho_png(inicio, nome);
         case Formato::Tiff: f.reset(); return detalhe::tamanho_tiff(&caminho, {}, nome);
         case Formato::Webp: return detalhe::tamanho_webp(inicio, nome);
@@ -153,9 +152,12 @@ int orientacao_exif(std::span<const std::uint8_t> exif) {
     const std::size_t n = exif.size();
     if (n < 8) return 1;
     bool intel;
-    if (b[0] == 'I' && b[1] == 'I') intel = true;
-    else if (b[0] == 'M' && b[1] == 'M') intel = false;
-    else return 1;
+    if (b[0] == 'I' && b[1] == 'I')
+        intel = true;
+    else if (b[0] == 'M' && b[1] == 'M')
+        intel = false;
+    else
+        return 1;
     auto u16 = [&](std::size_t p) -> std::uint32_t {
         return intel ? b[p] | (b[p + 1] << 8) : (b[p] << 8) | b[p + 1];
     };
@@ -201,9 +203,9 @@ Imagem transpor(const Imagem& imagem, Transposicao operacao) {
     // Source pixel of output (x, y): column sx = a + dx·y, row sy = b + dy·x.
     int a = 0, dx = 1, b = 0, dy = 1;
     switch (operacao) {
-        case Transposicao::Transpor: break;                                    // (y, x)
-        case Transposicao::Girar90: a = w - 1, dx = -1; break;                 // (w-1-y, x)
-        case Transposicao::Girar270: b = h - 1, dy = -1; break;                // (y, h-1-x)
+        case Transposicao::Transpor: break;                      // (y, x)
+        case Transposicao::Girar90: a = w - 1, dx = -1; break;   // (w-1-y, x)
+        case Transposicao::Girar270: b = h - 1, dy = -1; break;  // (y, h-1-x)
         case Transposicao::Transversa: a = w - 1, dx = -1, b = h - 1, dy = -1; break;
         default: break;
     }

@@ -13,8 +13,8 @@
 #include <string>
 #include <utility>
 
-#include "orvela/base/sistema/cache_lru.hpp"
 #include "orvela/base/imagem/imagem.hpp"
+#include "orvela/base/sistema/cache_lru.hpp"
 
 namespace orvela::detalhe {
 
@@ -88,7 +88,8 @@ bool curva_igual(const cmsToneCurve* a, const cmsToneCurve* b) {
     if (!a || !b) return false;
     for (int i = 0; i <= 32; ++i) {
         const float x = static_cast<float>(i) / 32.0f;
-        if (std::fabs(cmsEvalToneCurveFloat(a, x) - cmsEvalToneCurveFloat(b, x)) > 0.002f) return false;
+        if (std::fabs(cmsEvalToneCurveFloat(a, x) - cmsEvalToneCurveFloat(b, x)) > 0.002f)
+            return false;
     }
     return true;
 }
@@ -99,10 +100,12 @@ bool e_srgb(cmsHPROFILE perfil, Pixels pixels) {
     if (!cmsIsMatrixShaper(perfil)) return false;
     const Curva srgb = curva_srgb();
     if (pixels == Pixels::Cinza) {
-        return curva_igual(static_cast<const cmsToneCurve*>(cmsReadTag(perfil, cmsSigGrayTRCTag)), srgb.get());
+        return curva_igual(static_cast<const cmsToneCurve*>(cmsReadTag(perfil, cmsSigGrayTRCTag)),
+                           srgb.get());
     }
     const Perfil referencia = destino_srgb();
-    for (cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
+    for (cmsTagSignature tag :
+         {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
         const auto* a = static_cast<const cmsCIEXYZ*>(cmsReadTag(perfil, tag));
         const auto* b = static_cast<const cmsCIEXYZ*>(cmsReadTag(referencia.get(), tag));
         if (!a || !b || std::fabs(a->X - b->X) > 0.002 || std::fabs(a->Y - b->Y) > 0.002 ||
@@ -110,7 +113,8 @@ bool e_srgb(cmsHPROFILE perfil, Pixels pixels) {
             return false;
     }
     for (cmsTagSignature tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) {
-        if (!curva_igual(static_cast<const cmsToneCurve*>(cmsReadTag(perfil, tag)), srgb.get())) return false;
+        if (!curva_igual(static_cast<const cmsToneCurve*>(cmsReadTag(perfil, tag)), srgb.get()))
+            return false;
     }
     return true;
 }
@@ -121,7 +125,8 @@ std::shared_ptr<const ConversaoSrgb::Transformacao> transformar(cmsHPROFILE orig
     const cmsUInt32Number saida = cmyk ? TYPE_RGB_8 : formato(pixels);
     cmsUInt32Number flags = cmsFLAGS_NOCACHE;
     if (pixels == Pixels::RGBA) flags |= cmsFLAGS_COPY_ALPHA;
-    cmsHTRANSFORM h = cmsCreateTransform(origem, formato(pixels), destino.get(), saida, INTENT_PERCEPTUAL, flags);
+    cmsHTRANSFORM h =
+        cmsCreateTransform(origem, formato(pixels), destino.get(), saida, INTENT_PERCEPTUAL, flags);
     if (!h) return nullptr;
     auto t = std::make_shared<ConversaoSrgb::Transformacao>();
     t->h = h;
@@ -200,35 +205,41 @@ void formula_cmyk(const std::uint8_t* cmyk, std::uint8_t* rgb, std::size_t n, bo
 
 }  // namespace
 
-std::optional<ConversaoSrgb> ConversaoSrgb::de_perfil(std::span<const std::uint8_t> icc, Pixels pixels) {
+std::optional<ConversaoSrgb> ConversaoSrgb::de_perfil(std::span<const std::uint8_t> icc,
+                                                      Pixels pixels) {
     if (icc.size() < 132) return std::nullopt;  // not even a header and a tag count
-    auto t = transformacoes().buscar(chave('p', pixels, icc), [&]() -> std::shared_ptr<const Transformacao> {
-        const Perfil perfil(cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
-        if (!perfil || cmsGetColorSpace(perfil.get()) != espaco(pixels)) return nullptr;
-        if (pixels != Pixels::Cmyk && pixels != Pixels::CmykInvertido && e_srgb(perfil.get(), pixels))
-            return nullptr;
-        return transformar(perfil.get(), pixels);
-    });
+    auto t = transformacoes().buscar(
+        chave('p', pixels, icc), [&]() -> std::shared_ptr<const Transformacao> {
+            const Perfil perfil(
+                cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+            if (!perfil || cmsGetColorSpace(perfil.get()) != espaco(pixels)) return nullptr;
+            if (pixels != Pixels::Cmyk && pixels != Pixels::CmykInvertido &&
+                e_srgb(perfil.get(), pixels))
+                return nullptr;
+            return transformar(perfil.get(), pixels);
+        });
     if (!t) return std::nullopt;
     return ConversaoSrgb(std::move(t));
 }
 
-std::optional<ConversaoSrgb> ConversaoSrgb::de_gama(double gama, const std::optional<Cromaticidades>& cromaticidades,
-                                                    Pixels pixels) {
+std::optional<ConversaoSrgb> ConversaoSrgb::de_gama(
+    double gama, const std::optional<Cromaticidades>& cromaticidades, Pixels pixels) {
     if (!(gama > 0.05 && gama < 5.0) || pixels == Pixels::Cmyk || pixels == Pixels::CmykInvertido)
         return std::nullopt;
     const Cromaticidades srgb{0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
     const Cromaticidades c = cromaticidades.value_or(srgb);
     const std::array<double, 8> a{c.branco_x, c.branco_y, c.vermelho_x, c.vermelho_y,
-                                  c.verde_x, c.verde_y, c.azul_x, c.azul_y};
+                                  c.verde_x,  c.verde_y,  c.azul_x,     c.azul_y};
     const std::array<double, 8> b{srgb.branco_x, srgb.branco_y, srgb.vermelho_x, srgb.vermelho_y,
-                                  srgb.verde_x, srgb.verde_y, srgb.azul_x, srgb.azul_y};
+                                  srgb.verde_x,  srgb.verde_y,  srgb.azul_x,     srgb.azul_y};
     bool primarias_srgb = true;
-    for (std::size_t i = 0; i < a.size(); ++i) primarias_srgb = primarias_srgb && std::fabs(a[i] - b[i]) < 0.01;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        primarias_srgb = primarias_srgb && std::fabs(a[i] - b[i]) < 0.01;
     // A file written for a 2.2 display means sRGB: that is what every writer of
     // gAMA 0.45455 without a profile had in mind.
     const double expoente = 1.0 / gama;
-    if ((primarias_srgb || pixels == Pixels::Cinza) && std::fabs(expoente - 2.2) < 0.1) return std::nullopt;
+    if ((primarias_srgb || pixels == Pixels::Cinza) && std::fabs(expoente - 2.2) < 0.1)
+        return std::nullopt;
 
     std::string dados = std::to_string(gama);
     for (double v : a) {
@@ -236,24 +247,24 @@ std::optional<ConversaoSrgb> ConversaoSrgb::de_gama(double gama, const std::opti
         dados += std::to_string(v);
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(dados.data());
-    auto t = transformacoes().buscar(chave('g', pixels, {bytes, dados.size()}),
-                                     [&]() -> std::shared_ptr<const Transformacao> {
-        const Curva curva(cmsBuildGamma(nullptr, expoente));
-        if (!curva) return nullptr;
-        const cmsCIExyY branco{c.branco_x, c.branco_y, 1.0};
-        Perfil perfil;
-        if (pixels == Pixels::Cinza) {
-            perfil.reset(cmsCreateGrayProfile(&branco, curva.get()));
-        } else {
-            const cmsCIExyYTRIPLE primarias{{c.vermelho_x, c.vermelho_y, 1.0},
-                                            {c.verde_x, c.verde_y, 1.0},
-                                            {c.azul_x, c.azul_y, 1.0}};
-            cmsToneCurve* curvas[3] = {curva.get(), curva.get(), curva.get()};
-            perfil.reset(cmsCreateRGBProfile(&branco, &primarias, curvas));
-        }
-        if (!perfil) return nullptr;
-        return transformar(perfil.get(), pixels);
-    });
+    auto t = transformacoes().buscar(
+        chave('g', pixels, {bytes, dados.size()}), [&]() -> std::shared_ptr<const Transformacao> {
+            const Curva curva(cmsBuildGamma(nullptr, expoente));
+            if (!curva) return nullptr;
+            const cmsCIExyY branco{c.branco_x, c.branco_y, 1.0};
+            Perfil perfil;
+            if (pixels == Pixels::Cinza) {
+                perfil.reset(cmsCreateGrayProfile(&branco, curva.get()));
+            } else {
+                const cmsCIExyYTRIPLE primarias{{c.vermelho_x, c.vermelho_y, 1.0},
+                                                {c.verde_x, c.verde_y, 1.0},
+                                                {c.azul_x, c.azul_y, 1.0}};
+                cmsToneCurve* curvas[3] = {curva.get(), curva.get(), curva.get()};
+                perfil.reset(cmsCreateRGBProfile(&branco, &primarias, curvas));
+            }
+            if (!perfil) return nullptr;
+            return transformar(perfil.get(), pixels);
+        });
     if (!t) return std::nullopt;
     return ConversaoSrgb(std::move(t));
 }
@@ -261,20 +272,23 @@ std::optional<ConversaoSrgb> ConversaoSrgb::de_gama(double gama, const std::opti
 ConversaoSrgb ConversaoSrgb::cmyk_padrao(bool invertido) {
     const Pixels pixels = invertido ? Pixels::CmykInvertido : Pixels::Cmyk;
     const Bytes& perfil = cmyk_padrao_bytes();
-    auto t = transformacoes().buscar(chave('c', pixels, {}), [&]() -> std::shared_ptr<const Transformacao> {
-        if (!perfil.empty()) {
-            const Perfil p(cmsOpenProfileFromMem(perfil.data(), static_cast<cmsUInt32Number>(perfil.size())));
-            if (p && cmsGetColorSpace(p.get()) == cmsSigCmykData)
-                if (auto t = transformar(p.get(), pixels)) return t;
-        }
-        auto formula = std::make_shared<Transformacao>();
-        formula->pixels = pixels;
-        return formula;
-    });
+    auto t = transformacoes().buscar(
+        chave('c', pixels, {}), [&]() -> std::shared_ptr<const Transformacao> {
+            if (!perfil.empty()) {
+                const Perfil p(cmsOpenProfileFromMem(perfil.data(),
+                                                     static_cast<cmsUInt32Number>(perfil.size())));
+                if (p && cmsGetColorSpace(p.get()) == cmsSigCmykData)
+                    if (auto t = transformar(p.get(), pixels)) return t;
+            }
+            auto formula = std::make_shared<Transformacao>();
+            formula->pixels = pixels;
+            return formula;
+        });
     return ConversaoSrgb(std::move(t));
 }
 
-void ConversaoSrgb::converter(const std::uint8_t* entrada, std::uint8_t* saida, std::size_t n) const {
+void ConversaoSrgb::converter(const std::uint8_t* entrada, std::uint8_t* saida,
+                              std::size_t n) const {
     if (t_->h) {
         cmsDoTransform(t_->h, entrada, saida, static_cast<cmsUInt32Number>(n));
         return;
@@ -305,12 +319,15 @@ Bytes perfil_adobe_rgb() {
     return salvar(p.get());
 }
 
-Bytes de_srgb_para_perfil(std::span<const std::uint8_t> rgb, std::span<const std::uint8_t> icc, bool cmyk) {
+Bytes de_srgb_para_perfil(std::span<const std::uint8_t> rgb, std::span<const std::uint8_t> icc,
+                          bool cmyk) {
     const Perfil origem = destino_srgb();
-    const Perfil destino(cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+    const Perfil destino(
+        cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
     if (!destino) return {};
-    cmsHTRANSFORM h = cmsCreateTransform(origem.get(), TYPE_RGB_8, destino.get(), cmyk ? TYPE_CMYK_8 : TYPE_RGB_8,
-                                         INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM h =
+        cmsCreateTransform(origem.get(), TYPE_RGB_8, destino.get(), cmyk ? TYPE_CMYK_8 : TYPE_RGB_8,
+                           INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
     if (!h) return {};
     const std::size_t n = rgb.size() / 3;
     Bytes saida(n * (cmyk ? 4 : 3));

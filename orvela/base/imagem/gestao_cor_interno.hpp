@@ -33,7 +33,8 @@ public:
     // PNG without a profile: `gama` is the file's gAMA (0.45455 for a 2.2
     // display), primaries and white from cHRM or sRGB's. Absent when that is sRGB
     // within rounding or the values make no profile.
-    static std::optional<ConversaoSrgb> de_gama(double gama, const std::optional<Cromaticidades>& cromaticidades,
+    static std::optional<ConversaoSrgb> de_gama(double gama,
+                                                const std::optional<Cromaticidades>& cromaticidades,
                                                 Pixels pixels);
     // Untagged CMYK through the standard press profile.
     static ConversaoSrgb cmyk_padrao(bool invertido);

@@ -39,7 +39,9 @@ public:
     const std::uint8_t* linha(int y) const {
         return pixels_.get() + passo() * static_cast<std::size_t>(y);
     }
-    std::uint8_t* pixel(int x, int y) { return linha(y) + static_cast<std::size_t>(x) * n_canais(); }
+    std::uint8_t* pixel(int x, int y) {
+        return linha(y) + static_cast<std::size_t>(x) * n_canais();
+    }
     const std::uint8_t* pixel(int x, int y) const {
         return linha(y) + static_cast<std::size_t>(x) * n_canais();
     }

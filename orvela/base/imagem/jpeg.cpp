@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "orvela/base/imagem/decodificadores.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/gestao_cor_interno.hpp"
 #include "orvela/base/imagem/jpeg_apoio.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -55,7 +55,8 @@ namespace {
 // Everything libjpeg may longjmp out of lives here; objects with destructors
 // belong to the caller. Returns false when libjpeg raised an error.
 bool descomprimir(std::span<const std::uint8_t> bytes, const std::string& nome, int maior_lado_alvo,
-                  Descompressor& d, detalhe::ErroLibjpeg& erro, std::vector<std::uint8_t>& linha_cmyk,
+                  Descompressor& d, detalhe::ErroLibjpeg& erro,
+                  std::vector<std::uint8_t>& linha_cmyk,
                   std::optional<detalhe::ConversaoSrgb>& conversao, ImagemDecodificada& resultado) {
     d.cinfo.err = detalhe::instalar_erro_libjpeg(erro, true);
     if (setjmp(erro.salto)) return false;
@@ -79,9 +80,11 @@ bool descomprimir(std::span<const std::uint8_t> bytes, const std::string& nome, 
     unsigned int tamanho_icc = 0;
     if (jpeg_read_icc_profile(&d.cinfo, &d.icc, &tamanho_icc))
         conversao = detalhe::ConversaoSrgb::de_perfil({d.icc, tamanho_icc}, pixels);
-    if (!conversao && cmyk) conversao = detalhe::ConversaoSrgb::cmyk_padrao(pixels == Pixels::CmykInvertido);
+    if (!conversao && cmyk)
+        conversao = detalhe::ConversaoSrgb::cmyk_padrao(pixels == Pixels::CmykInvertido);
     if (maior_lado_alvo > 0) escolher_escala(d.cinfo, maior_lado_alvo);
-    resultado.tamanho_jpeg = {static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height)};
+    resultado.tamanho_jpeg = {static_cast<int>(d.cinfo.image_width),
+                              static_cast<int>(d.cinfo.image_height)};
     resultado.divisor_jpeg = maior_lado_alvo > 0 ? static_cast<int>(d.cinfo.scale_denom) : 1;
 
     jpeg_start_decompress(&d.cinfo);
@@ -89,7 +92,8 @@ bool descomprimir(std::span<const std::uint8_t> bytes, const std::string& nome, 
     const Canais canais = cinza ? Canais::Cinza : Canais::RGB;
     resultado.reserva = reservar_memoria(static_cast<std::size_t>(largura) * d.cinfo.output_height *
                                          static_cast<std::size_t>(canais));
-    resultado.imagem = Imagem(static_cast<int>(largura), static_cast<int>(d.cinfo.output_height), canais);
+    resultado.imagem =
+        Imagem(static_cast<int>(largura), static_cast<int>(d.cinfo.output_height), canais);
     if (cmyk) {
         linha_cmyk.resize(static_cast<std::size_t>(largura) * 4);
         while (d.cinfo.output_scanline < d.cinfo.output_height) {
@@ -104,7 +108,8 @@ bool descomprimir(std::span<const std::uint8_t> bytes, const std::string& nome, 
             const int y = static_cast<int>(d.cinfo.output_scanline);
             const int n = std::min<int>(16, static_cast<int>(d.cinfo.output_height) - y);
             for (int i = 0; i < n; ++i) linhas[i] = resultado.imagem.linha(y + i);
-            const auto lidas = static_cast<int>(jpeg_read_scanlines(&d.cinfo, linhas, static_cast<JDIMENSION>(n)));
+            const auto lidas =
+                static_cast<int>(jpeg_read_scanlines(&d.cinfo, linhas, static_cast<JDIMENSION>(n)));
             if (conversao)
                 for (int i = 0; i < lidas; ++i) conversao->converter(linhas[i], linhas[i], largura);
         }
@@ -163,8 +168,8 @@ TamanhoImagem tamanho_jpeg(std::span<const std::uint8_t> bytes, const std::strin
 }
 
 TamanhoImagem tamanho_jpeg(std::FILE* arquivo, const std::string& nome) {
-    return ler_cabecalho([arquivo](jpeg_decompress_struct& cinfo) { jpeg_stdio_src(&cinfo, arquivo); },
-                         nome);
+    return ler_cabecalho(
+        [arquivo](jpeg_decompress_struct& cinfo) { jpeg_stdio_src(&cinfo, arquivo); }, nome);
 }
 
 }  // namespace detalhe

@@ -28,7 +28,8 @@ ReservaMemoria reservar_memoria(std::size_t bytes) {
     Orcamento& o = orcamento();
     std::unique_lock trava(o.guarda);
     if (reservas_da_thread == 0) {
-        o.liberado.wait(trava, [&] { return o.em_uso == 0 || o.em_uso + bytes <= ORCAMENTO_IMAGENS; });
+        o.liberado.wait(trava,
+                        [&] { return o.em_uso == 0 || o.em_uso + bytes <= ORCAMENTO_IMAGENS; });
     }
     o.em_uso += bytes;
     ++reservas_da_thread;

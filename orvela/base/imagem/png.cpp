@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "orvela/base/imagem/decodificadores.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/gestao_cor_interno.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela::detalhe {
 namespace {
@@ -64,7 +64,8 @@ std::optional<ConversaoSrgb> conversao_png(png_structp png, png_infop info, Pixe
     }
     if (png_get_valid(png, info, PNG_INFO_sRGB)) return std::nullopt;
     double gama = 0.0;
-    if (!png_get_valid(png, info, PNG_INFO_gAMA) || !png_get_gAMA(png, info, &gama)) return std::nullopt;
+    if (!png_get_valid(png, info, PNG_INFO_gAMA) || !png_get_gAMA(png, info, &gama))
+        return std::nullopt;
     std::optional<Cromaticidades> cromaticidades;
     Cromaticidades c{};
     if (png_get_valid(png, info, PNG_INFO_cHRM) &&
@@ -84,10 +85,12 @@ bool ler_png_c(Leitor& l, LeituraPng& leitura, const std::string& nome, int maio
     png_read_info(l.png, l.info);
     png_uint_32 largura = 0, altura = 0;
     int profundidade = 0, tipo = 0, entrelacamento = 0;
-    png_get_IHDR(l.png, l.info, &largura, &altura, &profundidade, &tipo, &entrelacamento, nullptr, nullptr);
+    png_get_IHDR(l.png, l.info, &largura, &altura, &profundidade, &tipo, &entrelacamento, nullptr,
+                 nullptr);
     verificar_limite(nome, largura, altura);
 
-    const bool alfa = (tipo & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(l.png, l.info, PNG_INFO_tRNS);
+    const bool alfa =
+        (tipo & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(l.png, l.info, PNG_INFO_tRNS);
     const bool cinza = (tipo & PNG_COLOR_MASK_COLOR) == 0;
     png_set_expand(l.png);
     if (profundidade == 16) png_set_scale_16(l.png);
@@ -96,11 +99,12 @@ bool ler_png_c(Leitor& l, LeituraPng& leitura, const std::string& nome, int maio
     png_read_update_info(l.png, l.info);
 
     const int canais = png_get_channels(l.png, l.info);
-    const Canais tipo_saida = canais == 1 ? Canais::Cinza : (canais == 3 ? Canais::RGB : Canais::RGBA);
+    const Canais tipo_saida =
+        canais == 1 ? Canais::Cinza : (canais == 3 ? Canais::RGB : Canais::RGBA);
     if (canais == 2 || canais > 4) png_error(l.png, "unexpected channel layout");
     const int w = static_cast<int>(largura), h = static_cast<int>(altura);
-    conversao = conversao_png(l.png, l.info,
-                              canais == 1 ? Pixels::Cinza : (canais == 3 ? Pixels::RGB : Pixels::RGBA));
+    conversao = conversao_png(
+        l.png, l.info, canais == 1 ? Pixels::Cinza : (canais == 3 ? Pixels::RGB : Pixels::RGBA));
     if (passagens == 1 && entrelacamento == PNG_INTERLACE_NONE) {
         // one row at a time, in sRGB before it is reduced
         destino.emplace(w, h, tipo_saida, maior_lado_alvo);
@@ -120,7 +124,8 @@ bool ler_png_c(Leitor& l, LeituraPng& leitura, const std::string& nome, int maio
         }
         png_read_image(l.png, linhas.data());
         if (conversao)
-            for (png_bytep linha : linhas) conversao->converter(linha, linha, static_cast<std::size_t>(w));
+            for (png_bytep linha : linhas)
+                conversao->converter(linha, linha, static_cast<std::size_t>(w));
     }
     resultado = destino->concluir(orientacao_png(l.png, l.info));
     leitura.imagem_completa = true;

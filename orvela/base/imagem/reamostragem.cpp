@@ -39,9 +39,7 @@ double nucleo_cubico(double x) {
     return 0.0;
 }
 
-double nucleo_lanczos3(double x) {
-    return (x >= -3.0 && x < 3.0) ? sinc(x) * sinc(x / 3.0) : 0.0;
-}
+double nucleo_lanczos3(double x) { return (x >= -3.0 && x < 3.0) ? sinc(x) * sinc(x / 3.0) : 0.0; }
 
 struct DescricaoFiltro {
     double (*nucleo)(double);
@@ -195,26 +193,29 @@ struct ReducaoEmLinhas::Estado {
     bool horizontal, vertical;
     Pesos pesos_h, pesos_v;
     Imagem saida;
-    Imagem anel;            // horizontally filtered rows, row r at r % altura
-    Imagem linha_origem;    // one source row seen as an image, for the horizontal pass
-    Imagem filtrada;        // that row filtered
+    Imagem anel;          // horizontally filtered rows, row r at r % altura
+    Imagem linha_origem;  // one source row seen as an image, for the horizontal pass
+    Imagem filtrada;      // that row filtered
     std::vector<std::int32_t> acumulado;
-    int recebidas = 0;      // source rows received
-    int feitas = 0;         // output rows made
+    int recebidas = 0;  // source rows received
+    int feitas = 0;     // output rows made
 
     void fazer_linhas_prontas() {
         while (feitas < saida.altura()) {
-            const int fim = vertical ? pesos_v.inicio[feitas] + pesos_v.quantos[feitas] : feitas + 1;
+            const int fim =
+                vertical ? pesos_v.inicio[feitas] + pesos_v.quantos[feitas] : feitas + 1;
             if (fim > recebidas) return;
             std::uint8_t* destino = saida.linha(feitas);
             const std::size_t passo = saida.passo();
             if (!vertical) {
                 std::memcpy(destino, anel.linha(feitas % anel.altura()), passo);
             } else {
-                const std::int32_t* k = &pesos_v.k[static_cast<std::size_t>(feitas) * pesos_v.largura_max];
+                const std::int32_t* k =
+                    &pesos_v.k[static_cast<std::size_t>(feitas) * pesos_v.largura_max];
                 std::fill(acumulado.begin(), acumulado.end(), 1 << (BITS_PRECISAO - 1));
                 for (int i = 0; i < pesos_v.quantos[feitas]; ++i) {
-                    const std::uint8_t* entrada = anel.linha((pesos_v.inicio[feitas] + i) % anel.altura());
+                    const std::uint8_t* entrada =
+                        anel.linha((pesos_v.inicio[feitas] + i) % anel.altura());
                     const std::int32_t peso = k[i];
                     for (std::size_t j = 0; j < passo; ++j) acumulado[j] += entrada[j] * peso;
                 }
@@ -237,7 +238,8 @@ ReducaoEmLinhas::ReducaoEmLinhas(int largura_origem, int altura_origem, Canais c
     e->canais = canais;
     e->horizontal = largura != largura_origem;
     e->vertical = altura != altura_origem;
-    if (e->horizontal) e->pesos_h = calcular_pesos(largura_origem, 0.0, largura_origem, largura, descricao);
+    if (e->horizontal)
+        e->pesos_h = calcular_pesos(largura_origem, 0.0, largura_origem, largura, descricao);
     int linhas_anel = 1;
     if (e->vertical) {
         e->pesos_v = calcular_pesos(altura_origem, 0.0, altura_origem, altura, descricao);
@@ -281,17 +283,18 @@ Imagem reamostrar(const Imagem& origem, int largura, int altura, Filtro filtro,
                   std::optional<Retangulo> caixa) {
     if (largura <= 0 || altura <= 0) throw ErroContrato("reamostragem para um tamanho vazio");
     if (origem.vazia()) throw ErroContrato("reamostragem de uma imagem vazia");
-    const Retangulo box = caixa.value_or(
-        Retangulo{0.0, 0.0, static_cast<double>(origem.largura()), static_cast<double>(origem.altura())});
-    if (!(box.x0 >= 0.0 && box.y0 >= 0.0 && box.x1 <= origem.largura() && box.y1 <= origem.altura() &&
-          box.x1 > box.x0 && box.y1 > box.y0)) {
+    const Retangulo box = caixa.value_or(Retangulo{0.0, 0.0, static_cast<double>(origem.largura()),
+                                                   static_cast<double>(origem.altura())});
+    if (!(box.x0 >= 0.0 && box.y0 >= 0.0 && box.x1 <= origem.largura() &&
+          box.y1 <= origem.altura() && box.x1 > box.x0 && box.y1 > box.y0)) {
         throw ErroContrato("caixa de origem vazia ou fora da imagem");
     }
     const DescricaoFiltro descricao = descrever(filtro);
 
     const bool precisa_horizontal =
         largura != origem.largura() || box.x0 != 0.0 || box.x1 != origem.largura();
-    const bool precisa_vertical = altura != origem.altura() || box.y0 != 0.0 || box.y1 != origem.altura();
+    const bool precisa_vertical =
+        altura != origem.altura() || box.y0 != 0.0 || box.y1 != origem.altura();
     if (!precisa_horizontal && !precisa_vertical) return origem.clonar();
 
     const Pesos verticais = calcular_pesos(origem.altura(), box.y0, box.y1, altura, descricao);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "orvela/base/imagem/decodificadores.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/gestao_cor_interno.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela::detalhe {
 namespace {
@@ -64,10 +64,11 @@ Tiff abrir_tiff(const std::string* caminho, MemoriaTiff& memoria, const std::str
     if (!opcoes) throw std::bad_alloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opcoes, ignorar, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(opcoes, ignorar, nullptr);
-    TIFF* t = caminho ? TIFFOpenExt(caminho->c_str(), "r", opcoes)
-                      : TIFFClientOpenExt(nome.c_str(), "r", &memoria, ler_memoria, escrever_memoria,
-                                          buscar_memoria, fechar_memoria, tamanho_memoria,
-                                          mapear_memoria, desmapear_memoria, opcoes);
+    TIFF* t = caminho
+                  ? TIFFOpenExt(caminho->c_str(), "r", opcoes)
+                  : TIFFClientOpenExt(nome.c_str(), "r", &memoria, ler_memoria, escrever_memoria,
+                                      buscar_memoria, fechar_memoria, tamanho_memoria,
+                                      mapear_memoria, desmapear_memoria, opcoes);
     TIFFOpenOptionsFree(opcoes);
     if (!t) {
         throw Erro(CodigoErro::imagem_invalida, nome + ": TIFF inválido");
@@ -107,15 +108,16 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
     const int w = static_cast<int>(largura), h = static_cast<int>(altura);
     std::uint16_t orientacao = 1;
     TIFFGetFieldDefaulted(t.get(), TIFFTAG_ORIENTATION, &orientacao);
-    std::uint16_t fotometria = PHOTOMETRIC_RGB, amostras = 1, bits = 1, planos = PLANARCONFIG_CONTIG,
-                  compressao = COMPRESSION_NONE;
+    std::uint16_t fotometria = PHOTOMETRIC_RGB, amostras = 1, bits = 1,
+                  planos = PLANARCONFIG_CONTIG, compressao = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(t.get(), TIFFTAG_SAMPLESPERPIXEL, &amostras);
     TIFFGetFieldDefaulted(t.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(t.get(), TIFFTAG_PLANARCONFIG, &planos);
     TIFFGetFieldDefaulted(t.get(), TIFFTAG_COMPRESSION, &compressao);
     TIFFGetField(t.get(), TIFFTAG_PHOTOMETRIC, &fotometria);
-    const bool cinza = (fotometria == PHOTOMETRIC_MINISBLACK || fotometria == PHOTOMETRIC_MINISWHITE) &&
-                       amostras == 1;
+    const bool cinza =
+        (fotometria == PHOTOMETRIC_MINISBLACK || fotometria == PHOTOMETRIC_MINISWHITE) &&
+        amostras == 1;
 
     // The common layouts (8-bit grey, RGB or CMYK inks in strips) are read one
     // scanline at a time, whatever the strip size: a single strip of a whole huge
@@ -130,7 +132,8 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
     const std::span<const std::uint8_t> perfil = perfil_tiff(t.get());
     if (por_linhas) {
         const Canais canais = cinza ? Canais::Cinza : Canais::RGB;
-        const std::size_t passo = static_cast<std::size_t>(w) * static_cast<std::size_t>(cmyk ? 4 : static_cast<int>(canais));
+        const std::size_t passo = static_cast<std::size_t>(w) *
+                                  static_cast<std::size_t>(cmyk ? 4 : static_cast<int>(canais));
         const tmsize_t tamanho_linha = TIFFScanlineSize(t.get());
         if (tamanho_linha <= 0 || static_cast<std::size_t>(tamanho_linha) < passo)
             falhar(nome, "TIFF com linhas inválidas");
@@ -145,11 +148,13 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
                 falhar(nome, "falha ao ler os pixels do TIFF");
             std::uint8_t* s = destino.linha();
             if (inverter) {
-                for (std::size_t i = 0; i < passo; ++i) s[i] = static_cast<std::uint8_t>(255 - linha[i]);
+                for (std::size_t i = 0; i < passo; ++i)
+                    s[i] = static_cast<std::uint8_t>(255 - linha[i]);
             } else if (!cmyk) {
                 std::memcpy(s, linha.data(), passo);
             }
-            if (conversao) conversao->converter(cmyk ? linha.data() : s, s, static_cast<std::size_t>(w));
+            if (conversao)
+                conversao->converter(cmyk ? linha.data() : s, s, static_cast<std::size_t>(w));
             destino.pronta();
         }
         return destino.concluir(orientacao);
@@ -167,8 +172,10 @@ ImagemDecodificada decodificar_tiff(const std::string* caminho, std::span<const 
     img.req_orientation = ORIENTATION_TOPLEFT;
     img.orientation = ORIENTATION_TOPLEFT;
     std::uint32_t faixa = 0;
-    if (TIFFIsTiled(t.get())) TIFFGetField(t.get(), TIFFTAG_TILELENGTH, &faixa);
-    else TIFFGetFieldDefaulted(t.get(), TIFFTAG_ROWSPERSTRIP, &faixa);
+    if (TIFFIsTiled(t.get()))
+        TIFFGetField(t.get(), TIFFTAG_TILELENGTH, &faixa);
+    else
+        TIFFGetFieldDefaulted(t.get(), TIFFTAG_ROWSPERSTRIP, &faixa);
     faixa = std::clamp<std::uint32_t>(faixa, 1, altura);
 
     const bool alfa = img.alpha != 0;

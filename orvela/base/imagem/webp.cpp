@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "orvela/base/imagem/decodificadores.hpp"
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/gestao_cor_interno.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela::detalhe {
 namespace {
@@ -21,7 +21,8 @@ const char* descrever(VP8StatusCode estado) {
     }
 }
 
-WebPBitstreamFeatures caracteristicas(std::span<const std::uint8_t> bytes, const std::string& nome) {
+WebPBitstreamFeatures caracteristicas(std::span<const std::uint8_t> bytes,
+                                      const std::string& nome) {
     WebPBitstreamFeatures f{};
     const VP8StatusCode estado = WebPGetFeatures(bytes.data(), bytes.size(), &f);
     if (estado != VP8_STATUS_OK)
@@ -61,17 +62,21 @@ ImagemDecodificada decodificar_webp(std::span<const std::uint8_t> bytes, const s
     const WebPBitstreamFeatures f = caracteristicas(bytes, nome);
     if (f.has_animation)
         throw Erro(CodigoErro::imagem_invalida, nome + ": WebP animado não é suportado");
-    verificar_limite(nome, static_cast<std::uint64_t>(f.width), static_cast<std::uint64_t>(f.height));
+    verificar_limite(nome, static_cast<std::uint64_t>(f.width),
+                     static_cast<std::uint64_t>(f.height));
     ImagemDecodificada resultado;
     const Canais canais = f.has_alpha ? Canais::RGBA : Canais::RGB;
-    resultado.reserva = reservar_memoria(static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) *
-                                         static_cast<std::size_t>(canais));
+    resultado.reserva =
+        reservar_memoria(static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) *
+                         static_cast<std::size_t>(canais));
     resultado.imagem = Imagem(f.width, f.height, canais);
     Imagem& img = resultado.imagem;
     const auto passo = static_cast<int>(img.passo());
-    const std::uint8_t* ok =
-        f.has_alpha ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), img.dados(), img.tamanho_bytes(), passo)
-                    : WebPDecodeRGBInto(bytes.data(), bytes.size(), img.dados(), img.tamanho_bytes(), passo);
+    const std::uint8_t* ok = f.has_alpha
+                                 ? WebPDecodeRGBAInto(bytes.data(), bytes.size(), img.dados(),
+                                                      img.tamanho_bytes(), passo)
+                                 : WebPDecodeRGBInto(bytes.data(), bytes.size(), img.dados(),
+                                                     img.tamanho_bytes(), passo);
     if (!ok)
         throw Erro(CodigoErro::imagem_invalida,
                    nome + ": " + descrever(VP8_STATUS_BITSTREAM_ERROR));

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/geometria.hpp"
 #include "orvela/base/imagem/imagem.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 // MuPDF's handles, incomplete here.
 struct fz_context;
@@ -142,12 +142,12 @@ class DocumentoPdf;
 // make one up. The appearances are content operators in the box's own space
 // (origin at its bottom-left corner, one unit a point).
 struct CaixaDeMarcar {
-    std::string nome;         // the field's name
-    std::string dica;         // what readers show over the box
-    std::string estado;       // the name of the ticked state ("Off" is unticked)
-    Retangulo caixa;          // top-down points on the page
-    std::string marcada;      // the ticked appearance
-    std::string desmarcada;   // the unticked appearance
+    std::string nome;        // the field's name
+    std::string dica;        // what readers show over the box
+    std::string estado;      // the name of the ticked state ("Off" is unticked)
+    Retangulo caixa;         // top-down points on the page
+    std::string marcada;     // the ticked appearance
+    std::string desmarcada;  // the unticked appearance
 };
 
 // A check box field as read back from a file: its full name, the names of its
@@ -199,7 +199,7 @@ private:
     int indice_;
     double largura_, altura_;
     double sangria_;  // the content is shifted by it; annotations are not
-    Obj objeto_;  // the page dictionary
+    Obj objeto_;      // the page dictionary
     Obj recursos_;
     Obj conteudo_ref_;
     Buffer conteudo_;

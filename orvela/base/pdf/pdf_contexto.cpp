@@ -41,8 +41,10 @@ std::shared_ptr<Contexto> Contexto::criar() {
     if (!contexto->ctx_)
         throw Erro(CodigoErro::biblioteca_falhou, "O MuPDF não pôde ser iniciado.");
     // MuPDF speaks to developers; its diagnoses never reach stderr or the user.
-    fz_set_error_callback(contexto->ctx_, [](void*, const char*) {}, nullptr);
-    fz_set_warning_callback(contexto->ctx_, [](void*, const char*) {}, nullptr);
+    fz_set_error_callback(
+        contexto->ctx_, [](void*, const char*) {}, nullptr);
+    fz_set_warning_callback(
+        contexto->ctx_, [](void*, const char*) {}, nullptr);
     return contexto;
 }
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/gestao_cor_interno.hpp"
+#include "orvela/base/sistema/erros.hpp"
 
 namespace orvela::pdf {
 
@@ -111,7 +111,8 @@ PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura, double sangr
     pdf_document* d = doc_;
     if (!(sangria > 0.0)) sangria = 0.0;
     const auto s = static_cast<float>(sangria);
-    const fz_rect caixa{0, 0, static_cast<float>(largura) + 2 * s, static_cast<float>(altura) + 2 * s};
+    const fz_rect caixa{0, 0, static_cast<float>(largura) + 2 * s,
+                        static_cast<float>(altura) + 2 * s};
     const fz_rect corte{s, s, static_cast<float>(largura) + s, static_cast<float>(altura) + s};
     pdf_obj* recursos = nullptr;
     pdf_obj* conteudo = nullptr;
@@ -145,10 +146,11 @@ PaginaPdf& DocumentoPdf::nova_pagina(double largura, double altura, double sangr
     Obj recursos_obj(ctx_, recursos);
     Obj conteudo_obj(ctx_, conteudo);
     const int indice = static_cast<int>(paginas_.size());
-    paginas_.push_back(std::unique_ptr<PaginaPdf>(new PaginaPdf(
-        *this, indice, largura, altura, sangria, std::move(pagina_obj), std::move(recursos_obj),
-        std::move(conteudo_obj))));
-    if (sangria > 0.0) paginas_.back()->conteudo("1 0 0 1 " + num(sangria) + " " + num(sangria) + " cm");
+    paginas_.push_back(std::unique_ptr<PaginaPdf>(
+        new PaginaPdf(*this, indice, largura, altura, sangria, std::move(pagina_obj),
+                      std::move(recursos_obj), std::move(conteudo_obj))));
+    if (sangria > 0.0)
+        paginas_.back()->conteudo("1 0 0 1 " + num(sangria) + " " + num(sangria) + " cm");
     return *paginas_.back();
 }
 
@@ -175,12 +177,15 @@ void DocumentoPdf::intencao_saida_srgb() {
                 pdf_obj* intencao = pdf_array_push_dict(c, intencoes, 6);
                 pdf_dict_put(c, intencao, PDF_NAME(Type), PDF_NAME(OutputIntent));
                 pdf_dict_put_drop(c, intencao, PDF_NAME(S), pdf_new_name(c, tipo));
-                pdf_dict_put_text_string(c, intencao, PDF_NAME(OutputConditionIdentifier), "sRGB IEC61966-2.1");
-                pdf_dict_puts_drop(c, intencao, "RegistryName", pdf_new_text_string(c, "http://www.color.org"));
+                pdf_dict_put_text_string(c, intencao, PDF_NAME(OutputConditionIdentifier),
+                                         "sRGB IEC61966-2.1");
+                pdf_dict_puts_drop(c, intencao, "RegistryName",
+                                   pdf_new_text_string(c, "http://www.color.org"));
                 pdf_dict_put_text_string(c, intencao, PDF_NAME(Info), "sRGB IEC61966-2.1");
                 pdf_dict_put(c, intencao, PDF_NAME(DestOutputProfile), perfil);
             }
-            pdf_dict_put(c, pdf_dict_get(c, pdf_trailer(c, d), PDF_NAME(Root)), PDF_NAME(OutputIntents), intencoes);
+            pdf_dict_put(c, pdf_dict_get(c, pdf_trailer(c, d), PDF_NAME(Root)),
+                         PDF_NAME(OutputIntents), intencoes);
         }
         fz_always(c) {
             pdf_drop_obj(c, perfil_dic);
@@ -236,7 +241,10 @@ std::optional<QuadroJpeg> quadro_jpeg(const std::uint8_t* b, std::size_t n) {
     while (p + 4 <= n) {
         if (b[p] != 0xFF) return std::nullopt;
         const std::uint8_t marcador = b[p + 1];
-        if (marcador == 0xFF) { ++p; continue; }  // fill byte
+        if (marcador == 0xFF) {
+            ++p;
+            continue;
+        }  // fill byte
         const std::size_t comprimento = (std::size_t{b[p + 2]} << 8) | b[p + 3];
         if (comprimento < 2 || p + 2 + comprimento > n) return std::nullopt;
         if (marcador == 0xEE) return std::nullopt;  // Adobe: colour transform of its own

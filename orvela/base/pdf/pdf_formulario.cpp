@@ -50,7 +50,9 @@ struct PercursoFormulario {
 
     pdf_obj* chave(pdf_obj* dicionario, pdf_obj* nome) {
         pdf_obj* r = nullptr;
-        protegido(c, [&] { r = pdf_is_dict(c, dicionario) ? pdf_dict_get(c, dicionario, nome) : nullptr; });
+        protegido(c, [&] {
+            r = pdf_is_dict(c, dicionario) ? pdf_dict_get(c, dicionario, nome) : nullptr;
+        });
         return r;
     }
     pdf_obj* caminho(pdf_obj* dicionario, const char* trilha) {
@@ -119,9 +121,10 @@ struct PercursoFormulario {
 
     // A field node with its inherited type, flags and value. A node whose kids
     // have no names of their own is a terminal field whose kids are its widgets.
-    void campo(pdf_obj* no, const std::string& prefixo, pdf_obj* tipo, pdf_obj* flags, pdf_obj* valor,
-               int profundidade) {
-        if (profundidade > PROFUNDIDADE_MAXIMA_FORMULARIO || !dicionario(no) || ja_visto(no)) return;
+    void campo(pdf_obj* no, const std::string& prefixo, pdf_obj* tipo, pdf_obj* flags,
+               pdf_obj* valor, int profundidade) {
+        if (profundidade > PROFUNDIDADE_MAXIMA_FORMULARIO || !dicionario(no) || ja_visto(no))
+            return;
         if (pdf_obj* t = chave(no, PDF_NAME(FT))) tipo = t;
         if (pdf_obj* f = chave(no, PDF_NAME(Ff))) flags = f;
         if (pdf_obj* v = chave(no, PDF_NAME(V))) valor = v;
@@ -135,7 +138,8 @@ struct PercursoFormulario {
         for (int i = 0; i < n && !filhos_sao_campos; ++i)
             filhos_sao_campos = chave(item(filhos, i), PDF_NAME(T)) != nullptr;
         if (filhos_sao_campos) {
-            for (int i = 0; i < n; ++i) campo(item(filhos, i), completo, tipo, flags, valor, profundidade + 1);
+            for (int i = 0; i < n; ++i)
+                campo(item(filhos, i), completo, tipo, flags, valor, profundidade + 1);
             return;
         }
 

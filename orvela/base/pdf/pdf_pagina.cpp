@@ -127,7 +127,8 @@ void PaginaPdf::caixa_de_marcar(const CaixaDeMarcar& caixa) {
     const fz_rect limites{0, 0, x1 - x0, y1 - y0};
     Buffer marcada(doc.contexto(), reinterpret_cast<const std::uint8_t*>(caixa.marcada.data()),
                    caixa.marcada.size());
-    Buffer desmarcada(doc.contexto(), reinterpret_cast<const std::uint8_t*>(caixa.desmarcada.data()),
+    Buffer desmarcada(doc.contexto(),
+                      reinterpret_cast<const std::uint8_t*>(caixa.desmarcada.data()),
                       caixa.desmarcada.size());
     fz_buffer* bm = nativo(marcada.get());
     fz_buffer* bd = nativo(desmarcada.get());
@@ -147,8 +148,10 @@ void PaginaPdf::caixa_de_marcar(const CaixaDeMarcar& caixa) {
             campo = pdf_new_dict(c, d, 12);
             pdf_dict_put_drop(c, campo, PDF_NAME(AP), ap);
             pdf_obj* normal = pdf_dict_put_dict(c, ap, PDF_NAME(N), 2);
-            pdf_dict_puts_drop(c, normal, estado, pdf_new_xobject(c, d, limites, fz_identity, recursos, bm));
-            pdf_dict_put_drop(c, normal, PDF_NAME(Off), pdf_new_xobject(c, d, limites, fz_identity, recursos, bd));
+            pdf_dict_puts_drop(c, normal, estado,
+                               pdf_new_xobject(c, d, limites, fz_identity, recursos, bm));
+            pdf_dict_put_drop(c, normal, PDF_NAME(Off),
+                              pdf_new_xobject(c, d, limites, fz_identity, recursos, bd));
             pdf_dict_put(c, campo, PDF_NAME(Type), PDF_NAME(Annot));
             pdf_dict_put(c, campo, PDF_NAME(Subtype), PDF_NAME(Widget));
             pdf_dict_put(c, campo, PDF_NAME(FT), PDF_NAME(Btn));

@@ -30,8 +30,9 @@ struct SoltarEntrada {
 // The TrueType font reduced to the given glyphs (their ids unchanged) and to the
 // tables a PDF reader draws with; empty when the font cannot be subset.
 std::string subconjunto_truetype(std::string_view fonte, const std::map<int, char32_t>& glifos) {
-    std::unique_ptr<hb_blob_t, SoltarBlob> blob(hb_blob_create(
-        fonte.data(), static_cast<unsigned>(fonte.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+    std::unique_ptr<hb_blob_t, SoltarBlob> blob(
+        hb_blob_create(fonte.data(), static_cast<unsigned>(fonte.size()), HB_MEMORY_MODE_READONLY,
+                       nullptr, nullptr));
     std::unique_ptr<hb_face_t, SoltarFace> face(hb_face_create(blob.get(), 0));
     std::unique_ptr<hb_subset_input_t, SoltarEntrada> entrada(hb_subset_input_create_or_fail());
     if (!entrada || hb_face_get_glyph_count(face.get()) == 0) return {};
@@ -44,10 +45,10 @@ std::string subconjunto_truetype(std::string_view fonte, const std::map<int, cha
     // Text is already shaped into glyph ids: layout tables would only pull in
     // glyphs (ligatures, alternates) that no page draws.
     hb_set_t* descartar = hb_subset_input_set(entrada.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
-    for (hb_tag_t tabela : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'),
-                            HB_TAG('G', 'D', 'E', 'F'), HB_TAG('k', 'e', 'r', 'n'),
-                            HB_TAG('m', 'o', 'r', 'x'), HB_TAG('B', 'A', 'S', 'E'),
-                            HB_TAG('J', 'S', 'T', 'F'), HB_TAG('M', 'A', 'T', 'H')})
+    for (hb_tag_t tabela :
+         {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+          HB_TAG('k', 'e', 'r', 'n'), HB_TAG('m', 'o', 'r', 'x'), HB_TAG('B', 'A', 'S', 'E'),
+          HB_TAG('J', 'S', 'T', 'F'), HB_TAG('M', 'A', 'T', 'H')})
         hb_set_add(descartar, tabela);
     hb_subset_input_set_flags(entrada.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
     std::unique_ptr<hb_face_t, SoltarFace> reduzida(hb_subset_or_fail(face.get(), entrada.get()));

@@ -91,7 +91,8 @@ void DocumentoPdf::salvar(int descritor, const OpcoesSalvar& opcoes) {
     SaidaDescritor estado{descritor};
     try {
         protegido(c, [&] {
-            fz_output* saida = fz_new_output(c, 64 * 1024, &estado, escrever_no_descritor, nullptr, nullptr);
+            fz_output* saida =
+                fz_new_output(c, 64 * 1024, &estado, escrever_no_descritor, nullptr, nullptr);
             saida->seek = buscar_no_descritor;
             saida->tell = posicao_no_descritor;
             fz_try(c) {

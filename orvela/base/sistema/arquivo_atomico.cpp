@@ -43,7 +43,8 @@ pid_t dono_do_temporario(std::string_view nome) {
     if (ponto == std::string_view::npos || ponto < 2) return 0;  // a destination name first
     const std::string_view marca = miolo.substr(ponto + 1);
     const std::size_t traco = marca.find('-');
-    if (traco == std::string_view::npos || traco == 0 || traco > 9 || marca.size() - traco - 1 != HEX)
+    if (traco == std::string_view::npos || traco == 0 || traco > 9 ||
+        marca.size() - traco - 1 != HEX)
         return 0;
     for (const char c : marca.substr(traco + 1))
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
@@ -91,7 +92,8 @@ PastasCriadas::PastasCriadas(const fs::path& pasta) {
 
 PastasCriadas::~PastasCriadas() { desfazer(); }
 
-PastasCriadas::PastasCriadas(PastasCriadas&& outras) noexcept : criadas_(std::move(outras.criadas_)) {
+PastasCriadas::PastasCriadas(PastasCriadas&& outras) noexcept
+    : criadas_(std::move(outras.criadas_)) {
     outras.criadas_.clear();
 }
 
@@ -194,7 +196,8 @@ void TemporarioIrmao::publicar(bool substituir) {
             fs::path irmao;
             for (int tentativa = 0;; ++tentativa) {
                 irmao = nome_irmao();
-                if (::linkat(AT_FDCWD, caminho_.c_str(), AT_FDCWD, irmao.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                if (::linkat(AT_FDCWD, caminho_.c_str(), AT_FDCWD, irmao.c_str(),
+                             AT_SYMLINK_FOLLOW) == 0)
                     break;
                 if (errno != EEXIST || tentativa == 15) falhar(errno, destino_.string());
             }
@@ -203,7 +206,8 @@ void TemporarioIrmao::publicar(bool substituir) {
                 ::unlink(irmao.c_str());
                 falhar(numero, destino_.string());
             }
-        } else if (::linkat(AT_FDCWD, caminho_.c_str(), AT_FDCWD, destino_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        } else if (::linkat(AT_FDCWD, caminho_.c_str(), AT_FDCWD, destino_.c_str(),
+                            AT_SYMLINK_FOLLOW) != 0) {
             falhar(errno, destino_.string());
         }
     } else if (substituir) {
@@ -231,8 +235,8 @@ int remover_temporarios_abandonados(const fs::path& pasta) {
         const int fd = ::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat estado {};
-        if (::fstat(fd, &estado) == 0 && S_ISREG(estado.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::unlink(caminho.c_str()) == 0)
+        if (::fstat(fd, &estado) == 0 && S_ISREG(estado.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(caminho.c_str()) == 0)
             ++removidos;
         ::close(fd);
     }

@@ -40,7 +40,9 @@ std::string causa_do_erro(int numero) {
     }
 }
 
-std::string nome_arquivo(const std::string& caminho) { return fs::path(caminho).filename().string(); }
+std::string nome_arquivo(const std::string& caminho) {
+    return fs::path(caminho).filename().string();
+}
 
 Descritor::~Descritor() {
     if (fd_ >= 0) ::close(fd_);

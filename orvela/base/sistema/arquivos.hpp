@@ -63,7 +63,8 @@ std::vector<std::uint8_t> ler_arquivo(const std::filesystem::path& caminho,
 // The same, with the failure as Erro arquivo_ilegivel "{nome}: não é um arquivo comum",
 // "{nome}: não foi possível abrir o arquivo", "{nome}: arquivo grande demais" or
 // "{nome}: erro de leitura do arquivo".
-std::vector<std::uint8_t> ler_arquivo(const std::filesystem::path& caminho, const std::string& nome);
+std::vector<std::uint8_t> ler_arquivo(const std::filesystem::path& caminho,
+                                      const std::string& nome);
 
 // Size in bytes and modification time in nanoseconds of a file.
 struct ImpressaoArquivo {

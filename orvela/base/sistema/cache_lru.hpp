@@ -102,7 +102,8 @@ private:
         entradas_.erase(it);
     }
     void abrir_espaco(std::size_t bytes) {
-        while (!uso_.empty() && bytes_ + bytes > limite_.load()) esquecer(entradas_.find(uso_.front()));
+        while (!uso_.empty() && bytes_ + bytes > limite_.load())
+            esquecer(entradas_.find(uso_.front()));
     }
 
     std::mutex guarda_;

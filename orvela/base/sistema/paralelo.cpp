@@ -16,6 +16,8 @@ int trabalhadores() {
     return std::clamp(static_cast<int>(processadores), 1, MAX_TRABALHADORES);
 }
 
-void definir_trabalhadores(int quantos) { fixados.store(std::max(0, quantos), std::memory_order_relaxed); }
+void definir_trabalhadores(int quantos) {
+    fixados.store(std::max(0, quantos), std::memory_order_relaxed);
+}
 
 }  // namespace orvela

@@ -58,7 +58,8 @@ void em_ordem(int n, Fazer&& fazer, Entregar&& entregar, int janela = 0) {
             int i;
             {
                 std::unique_lock trava(guarda);
-                livre.wait(trava, [&] { return parar || proxima >= n || proxima < entregues + janela; });
+                livre.wait(trava,
+                           [&] { return parar || proxima >= n || proxima < entregues + janela; });
                 if (parar || proxima >= n) return;
                 i = proxima++;
             }
@@ -90,7 +91,8 @@ void em_ordem(int n, Fazer&& fazer, Entregar&& entregar, int janela = 0) {
                 std::optional<Saida> saida;
                 {
                     std::unique_lock trava(guarda);
-                    pronto.wait(trava, [&] { return saidas[static_cast<std::size_t>(i)].has_value(); });
+                    pronto.wait(trava,
+                                [&] { return saidas[static_cast<std::size_t>(i)].has_value(); });
                     saida = std::move(saidas[static_cast<std::size_t>(i)]);
                     saidas[static_cast<std::size_t>(i)].reset();
                     entregues = i + 1;

@@ -38,7 +38,7 @@ inline bool cancelado(const Cancelar& cancelar) { return cancelar && cancelar();
 
 // The single reporting point: a cancellation point first, then the report.
 inline void avisar(const Progresso& progresso, int feito, int total, const std::string& mensagem,
-                    const Cancelar& cancelar) {
+                   const Cancelar& cancelar) {
     if (cancelado(cancelar)) throw Cancelado();
     if (progresso) progresso(feito, total, mensagem);
 }

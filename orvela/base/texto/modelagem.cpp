@@ -28,7 +28,8 @@ struct FonteHb {
 
 // Joiners and variation selectors belong to the character before them.
 bool agregado(char32_t c) {
-    return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+    return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 // Letters and digits take the first font that draws them; spaces, punctuation and
@@ -43,10 +44,8 @@ bool forte(char32_t c) {
         case HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER:
         case HB_UNICODE_GENERAL_CATEGORY_LETTER_NUMBER:
         case HB_UNICODE_GENERAL_CATEGORY_OTHER_NUMBER:
-        case HB_UNICODE_GENERAL_CATEGORY_OTHER_SYMBOL:
-            return true;
-        default:
-            return false;
+        case HB_UNICODE_GENERAL_CATEGORY_OTHER_SYMBOL: return true;
+        default: return false;
     }
 }
 
@@ -106,9 +105,11 @@ struct Modelador::Estado {
     }
 };
 
-Modelador::Modelador(const std::vector<std::filesystem::path>& fontes) : estado_(std::make_unique<Estado>()) {
+Modelador::Modelador(const std::vector<std::filesystem::path>& fontes)
+    : estado_(std::make_unique<Estado>()) {
     for (const auto& arquivo : fontes) {
-        if (std::find(estado_->arquivos.begin(), estado_->arquivos.end(), arquivo) != estado_->arquivos.end())
+        if (std::find(estado_->arquivos.begin(), estado_->arquivos.end(), arquivo) !=
+            estado_->arquivos.end())
             continue;
         FonteHb f;
         f.blob = hb_blob_create_from_file_or_fail(arquivo.c_str());
@@ -150,7 +151,8 @@ TextoModelado Modelador::modelar(std::string_view texto_utf8, double entreletra)
         const pdf::ContextoPtr ctx = pdf::Contexto::criar();
         fz_bidi_direction base = FZ_BIDI_NEUTRAL;
         pdf::protegido(ctx->get(), [&] {
-            fz_bidi_fragment_text(ctx->get(), codigos.data(), codigos.size(), &base, ao_fragmento, &coleta, 0);
+            fz_bidi_fragment_text(ctx->get(), codigos.data(), codigos.size(), &base, ao_fragmento,
+                                  &coleta, 0);
         });
     }
     const std::vector<Fragmento> visuais = em_ordem_visual(std::move(coleta.fragmentos));
@@ -168,7 +170,8 @@ TextoModelado Modelador::modelar(std::string_view texto_utf8, double entreletra)
             if (!forte(c) && anterior >= 0 && fontes[anterior].desenha(c)) escolhida = anterior;
             for (std::size_t k = 0; escolhida < 0 && k < fontes.size(); ++k)
                 if (fontes[k].desenha(c)) escolhida = static_cast<int>(k);
-            if (escolhida < 0 && saida.sem_desenho.find(c) == std::u32string::npos) saida.sem_desenho += c;
+            if (escolhida < 0 && saida.sem_desenho.find(c) == std::u32string::npos)
+                saida.sem_desenho += c;
         }
         fonte_de[i] = escolhida;
         if (escolhida >= 0 || !agregado(c)) anterior = escolhida;

@@ -56,7 +56,8 @@ std::optional<FonteRaster> FonteRaster::abrir(const std::filesystem::path& arqui
 }
 
 std::optional<std::filesystem::path> FonteRaster::arquivo_padrao() {
-    const std::filesystem::path arquivo = caminho(std::filesystem::path("fonts") / "OpenSans-Light.ttf");
+    const std::filesystem::path arquivo =
+        caminho(std::filesystem::path("fonts") / "OpenSans-Light.ttf");
     std::error_code erro;
     if (std::filesystem::is_regular_file(arquivo, erro)) return arquivo;
     return std::nullopt;
@@ -117,7 +118,9 @@ bool substituir(Glifo& glifo, Operacao&& operacao) {
 struct GlifoPronto {
     Glifo bitmap;  // an FT_BitmapGlyph
     int x, y;      // top-left of the bitmap relative to the anchor
-    const FT_Bitmap& pixels() const { return reinterpret_cast<FT_BitmapGlyph>(bitmap.get())->bitmap; }
+    const FT_Bitmap& pixels() const {
+        return reinterpret_cast<FT_BitmapGlyph>(bitmap.get())->bitmap;
+    }
 };
 
 Mascara rasterizar(FT_Library biblioteca, FT_Face face, int ascendente, std::string_view texto,
@@ -129,8 +132,8 @@ Mascara rasterizar(FT_Library biblioteca, FT_Face face, int ascendente, std::str
         if (FT_Stroker_New(biblioteca, &novo) == 0) tracejador.reset(novo);
     }
     if (tracejador)
-        FT_Stroker_Set(tracejador.get(), static_cast<FT_Fixed>(contorno) * 64, FT_STROKER_LINECAP_ROUND,
-                       FT_STROKER_LINEJOIN_ROUND, 0);
+        FT_Stroker_Set(tracejador.get(), static_cast<FT_Fixed>(contorno) * 64,
+                       FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
 
     std::vector<GlifoPronto> glifos;
     FT_Pos caneta = 0;  // 26.6
@@ -138,7 +141,9 @@ Mascara rasterizar(FT_Library biblioteca, FT_Face face, int ascendente, std::str
     const bool kerning = FT_HAS_KERNING(face);
     const auto acrescentar = [&](Glifo g, FT_Pos x) {
         FT_Vector origem{x & 63, 0};
-        if (!substituir(g, [&](FT_Glyph* p) { return FT_Glyph_To_Bitmap(p, FT_RENDER_MODE_NORMAL, &origem, 1); }))
+        if (!substituir(g, [&](FT_Glyph* p) {
+                return FT_Glyph_To_Bitmap(p, FT_RENDER_MODE_NORMAL, &origem, 1);
+            }))
             return;
         const auto* bg = reinterpret_cast<FT_BitmapGlyph>(g.get());
         const int gx = static_cast<int>(x >> 6) + bg->left, gy = ascendente - bg->top;
@@ -158,7 +163,9 @@ Mascara rasterizar(FT_Library biblioteca, FT_Face face, int ascendente, std::str
                     FT_Glyph copia = nullptr;
                     if (FT_Glyph_Copy(preenchido.get(), &copia) == 0) {
                         Glifo traco(copia);
-                        if (substituir(traco, [&](FT_Glyph* p) { return FT_Glyph_Stroke(p, tracejador.get(), 1); }))
+                        if (substituir(traco, [&](FT_Glyph* p) {
+                                return FT_Glyph_Stroke(p, tracejador.get(), 1);
+                            }))
                             acrescentar(std::move(traco), caneta);
                     }
                 }

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/imagem/gestao_cor_interno.hpp"
 #include "orvela/base/imagem/jpeg_apoio.hpp"
+#include "orvela/base/sistema/erros.hpp"
 #include "tests/apoio/apoio.hpp"
-#include "tests/fotos/gerador.hpp"
 #include "tests/apoio/erros.hpp"
+#include "tests/fotos/gerador.hpp"
 
 namespace orvela {
 namespace {
@@ -19,7 +19,8 @@ Imagem degrade(int w, int h, Canais canais = Canais::RGB) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint8_t* p = img.pixel(x, y);
-            const int v[4] = {x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), 128, (x + y) % 256};
+            const int v[4] = {x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), 128,
+                              (x + y) % 256};
             for (int c = 0; c < img.n_canais(); ++c) p[c] = static_cast<std::uint8_t>(v[c]);
         }
     return img;
@@ -30,7 +31,8 @@ double diferenca_media(const Imagem& a, const Imagem& b) {
     EXPECT_EQ(a.altura(), b.altura());
     EXPECT_EQ(a.canais(), b.canais());
     double soma = 0;
-    for (std::size_t i = 0; i < a.tamanho_bytes(); ++i) soma += std::abs(a.dados()[i] - b.dados()[i]);
+    for (std::size_t i = 0; i < a.tamanho_bytes(); ++i)
+        soma += std::abs(a.dados()[i] - b.dados()[i]);
     return soma / static_cast<double>(a.tamanho_bytes());
 }
 
@@ -68,7 +70,8 @@ TEST(CodecJpeg, CodificaBaseline422OtimizadoEVoltaParecida) {
     EXPECT_EQ(dc.imagem.canais(), Canais::Cinza);
     EXPECT_LT(diferenca_media(dc.imagem, cinza), 3.0);
     // RGBA is encoded without its alpha.
-    const ImagemDecodificada da = decodificar_jpeg(codificar_jpeg(degrade(16, 16, Canais::RGBA), 90), "a.jpg");
+    const ImagemDecodificada da =
+        decodificar_jpeg(codificar_jpeg(degrade(16, 16, Canais::RGBA), 90), "a.jpg");
     EXPECT_EQ(da.imagem.canais(), Canais::RGB);
 }
 
@@ -85,7 +88,7 @@ TEST(CodecPng, IdaEVoltaExataEmTodosOsCanais) {
 TEST(CodecJpeg, ReducaoNoDominioDctEscolheAMaiorQueAindaExcedeOAlvo) {
     const Bytes j = codificar_jpeg(degrade(400, 300), 90);
     const std::pair<int, TamanhoImagem> casos[] = {
-        {0, {400, 300}},   {49, {50, 38}},  {50, {100, 75}}, {60, {100, 75}},
+        {0, {400, 300}},   {49, {50, 38}},    {50, {100, 75}},    {60, {100, 75}},
         {199, {200, 150}}, {200, {400, 300}}, {1000, {400, 300}},
     };
     for (const auto& [alvo, tamanho] : casos) {
@@ -95,7 +98,8 @@ TEST(CodecJpeg, ReducaoNoDominioDctEscolheAMaiorQueAindaExcedeOAlvo) {
     // Odd sides are rounded up by libjpeg; the divisor the decode reports is the one
     // divisor_jpeg predicts from the header alone (kept decodes rely on it).
     const Bytes impar = codificar_jpeg(degrade(401, 299), 90);
-    const std::pair<int, int> divisores[] = {{0, 1}, {50, 8}, {51, 4}, {100, 4}, {101, 2}, {200, 2}, {201, 1}};
+    const std::pair<int, int> divisores[] = {{0, 1},   {50, 8},  {51, 4}, {100, 4},
+                                             {101, 2}, {200, 2}, {201, 1}};
     for (const auto& [alvo, divisor] : divisores) {
         const ImagemDecodificada d = decodificar_jpeg(impar, "x.jpg", alvo);
         EXPECT_EQ(d.divisor_jpeg, divisor) << "alvo " << alvo;
@@ -197,8 +201,10 @@ TEST(CodecErros, ArquivosRuinsFalhamComErroDeEntradaSemQuebrar) {
         {"cortado.jpg", Bytes(bom.begin(), bom.begin() + bom.size() / 2), "cortado.jpg: "},
         {"vazio.jpg", {}, "vazio.jpg: formato de imagem não reconhecido"},
         {"texto.jpg", {'o', 'l', 'a', '\n'}, "texto.jpg: formato de imagem não reconhecido"},
-        {"enorme.jpg", jpeg_com_tamanho(65000, 65000), "enorme.jpg: imagem grande demais (65000×65000 pixels)"},
-        {"enorme.png", teste::png_so_cabecalho(70000, 70000), "enorme.png: imagem grande demais (70000×70000 pixels)"},
+        {"enorme.jpg", jpeg_com_tamanho(65000, 65000),
+         "enorme.jpg: imagem grande demais (65000×65000 pixels)"},
+        {"enorme.png", teste::png_so_cabecalho(70000, 70000),
+         "enorme.png: imagem grande demais (70000×70000 pixels)"},
         {"lixo.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3}, "lixo.png: "},
         {"lixo.webp", Bytes{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'W', 'E', 'B', 'P', 0}, "lixo.webp: "},
         {"lixo.tif", Bytes{'I', 'I', 42, 0, 200, 0, 0, 0}, "lixo.tif: "},
@@ -213,7 +219,8 @@ TEST(CodecErros, ArquivosRuinsFalhamComErroDeEntradaSemQuebrar) {
             EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
         }
     }
-    EXPECT_ERRO(decodificar_arquivo((pasta / "nao-existe.jpg").string()), CodigoErro::arquivo_ilegivel);
+    EXPECT_ERRO(decodificar_arquivo((pasta / "nao-existe.jpg").string()),
+                CodigoErro::arquivo_ilegivel);
     EXPECT_ERRO(decodificar_arquivo(pasta.caminho().string()), CodigoErro::arquivo_ilegivel);
 }
 
@@ -223,7 +230,8 @@ TEST(CodecTamanho, CabecalhoSemDecodificarPixels) {
     const Bytes j = codificar_jpeg(degrade(300, 200), 90);
     teste::gravar(pasta / "so-cabecalho.jpg", Bytes(j.begin(), j.begin() + 700));
     EXPECT_EQ(ler_tamanho((pasta / "so-cabecalho.jpg").string()), (TamanhoImagem{300, 200}));
-    EXPECT_ERRO(decodificar_arquivo((pasta / "so-cabecalho.jpg").string()), CodigoErro::imagem_invalida);
+    EXPECT_ERRO(decodificar_arquivo((pasta / "so-cabecalho.jpg").string()),
+                CodigoErro::imagem_invalida);
     // A huge declared size is reported, not refused, by a header read.
     teste::gravar(pasta / "enorme.jpg", jpeg_com_tamanho(65000, 60000));
     EXPECT_EQ(ler_tamanho((pasta / "enorme.jpg").string()), (TamanhoImagem{65000, 60000}));

@@ -38,7 +38,8 @@ TEST(Reamostragem, ImagemLisaContinuaLisaEmTodoFiltroCanalETamanho) {
                 ASSERT_EQ(r.altura(), h);
                 ASSERT_EQ(r.canais(), canais);
                 for (std::size_t i = 0; i < r.tamanho_bytes(); ++i)
-                    ASSERT_EQ(r.dados()[i], 200) << "filtro " << int(filtro) << " " << w << "x" << h;
+                    ASSERT_EQ(r.dados()[i], 200)
+                        << "filtro " << int(filtro) << " " << w << "x" << h;
             }
         }
     }
@@ -79,7 +80,8 @@ TEST(Reamostragem, RampaLinearSobreviveAoFiltroNoInterior) {
 TEST(Reamostragem, CaixaFracionariaEscolheARegiao) {
     // Left half black, right half white; the box covers only the white part.
     const Imagem fonte = cinza(100, 50, [](int x, int) { return x < 50 ? 0 : 255; });
-    const Imagem branco = reamostrar(fonte, 10, 10, Filtro::Lanczos3, Retangulo{60.5, 10.25, 95.5, 40.75});
+    const Imagem branco =
+        reamostrar(fonte, 10, 10, Filtro::Lanczos3, Retangulo{60.5, 10.25, 95.5, 40.75});
     for (std::size_t i = 0; i < branco.tamanho_bytes(); ++i) ASSERT_EQ(branco.dados()[i], 255);
     // Identity box on a gradient: destination centres map into the box exactly, so a
     // box [10, 30) sampled at 20 columns returns the source columns 10..29.
@@ -114,11 +116,11 @@ TEST(ReducaoEmLinhas, MesmosPixelsQueReamostrarAImagemInteira) {
         Filtro filtro;
     };
     const Caso casos[] = {
-        {97, 61, 13, 8, Canais::RGB, Filtro::Lanczos3},   // both sides, strong reduction
-        {97, 61, 50, 31, Canais::RGBA, Filtro::Lanczos3},  // mild reduction, alpha
+        {97, 61, 13, 8, Canais::RGB, Filtro::Lanczos3},      // both sides, strong reduction
+        {97, 61, 50, 31, Canais::RGBA, Filtro::Lanczos3},    // mild reduction, alpha
         {40, 300, 40, 17, Canais::Cinza, Filtro::Bicubico},  // rows only
-        {300, 40, 21, 40, Canais::RGB, Filtro::Bilinear},  // columns only
-        {16, 9, 16, 9, Canais::RGB, Filtro::Caixa},        // nothing to do
+        {300, 40, 21, 40, Canais::RGB, Filtro::Bilinear},    // columns only
+        {16, 9, 16, 9, Canais::RGB, Filtro::Caixa},          // nothing to do
         {5, 7, 1, 1, Canais::Cinza, Filtro::Lanczos3},
     };
     for (const Caso& c : casos) {
@@ -129,8 +131,10 @@ TEST(ReducaoEmLinhas, MesmosPixelsQueReamostrarAImagemInteira) {
         const Imagem inteira = reamostrar(fonte, c.largura, c.altura, c.filtro);
         ASSERT_EQ(linha_a_linha.largura(), c.largura);
         ASSERT_EQ(linha_a_linha.altura(), c.altura);
-        EXPECT_EQ(std::vector<std::uint8_t>(linha_a_linha.dados(), linha_a_linha.dados() + linha_a_linha.tamanho_bytes()),
-                  std::vector<std::uint8_t>(inteira.dados(), inteira.dados() + inteira.tamanho_bytes()))
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(linha_a_linha.dados(),
+                                      linha_a_linha.dados() + linha_a_linha.tamanho_bytes()),
+            std::vector<std::uint8_t>(inteira.dados(), inteira.dados() + inteira.tamanho_bytes()))
             << c.w << "x" << c.h << " -> " << c.largura << "x" << c.altura;
     }
     // one row short, or one too many, is a caller's mistake
@@ -150,14 +154,16 @@ TEST(Conversao, RegrasPadrao) {
     std::copy(std::begin(px), std::end(px), rgba.dados());
 
     const Imagem rgb = converter(rgba, Canais::RGB);  // alpha dropped, no compositing
-    EXPECT_EQ(std::vector<int>(rgb.dados(), rgb.dados() + 6), (std::vector<int>{255, 0, 0, 10, 200, 30}));
+    EXPECT_EQ(std::vector<int>(rgb.dados(), rgb.dados() + 6),
+              (std::vector<int>{255, 0, 0, 10, 200, 30}));
 
     const Imagem l = converter(rgb, Canais::Cinza);  // 299/587/114 luma
     EXPECT_EQ(l.pixel(0, 0)[0], 76);                 // 255*0.299 = 76.2
     EXPECT_EQ(l.pixel(1, 0)[0], 124);                // 2.99 + 117.4 + 3.42 = 123.8
 
     const Imagem de_volta = converter(l, Canais::RGBA);  // grey repeated, opaque alpha
-    EXPECT_EQ(std::vector<int>(de_volta.dados(), de_volta.dados() + 4), (std::vector<int>{76, 76, 76, 255}));
+    EXPECT_EQ(std::vector<int>(de_volta.dados(), de_volta.dados() + 4),
+              (std::vector<int>{76, 76, 76, 255}));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 
 TEST(Pdf, NumerosDoConteudoSemExpoenteNemZerosSobrando) {
     const std::pair<double, const char*> casos[] = {
-        {0.0, "0"},       {12.5, "12.5"},     {-0.25, "-0.25"},         {841.89, "841.89"},
-        {1e-7, "0"},      {-1e-7, "0"},       {1234567.0, "1234567"},   {0.33333333, "0.3333"},
+        {0.0, "0"},  {12.5, "12.5"}, {-0.25, "-0.25"},       {841.89, "841.89"},
+        {1e-7, "0"}, {-1e-7, "0"},   {1234567.0, "1234567"}, {0.33333333, "0.3333"},
     };
     for (const auto& [valor, esperado] : casos) EXPECT_EQ(num(valor), esperado) << valor;
 }
@@ -35,7 +35,10 @@ TEST(Pdf, DataDoDocumentoNoFusoLocal) {
         tzset();
         EXPECT_EQ(data_pdf(0), esperado) << fuso;
     }
-    if (antes) setenv("TZ", guardado.c_str(), 1); else unsetenv("TZ");
+    if (antes)
+        setenv("TZ", guardado.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 

@@ -44,7 +44,8 @@ TEST(LerArquivo, SoArquivosComunsSemEsperarNemLerSemFim) {
         {"ausente.jpg", "ausente.jpg: não foi possível abrir o arquivo"},
     };
     for (const auto& caso : casos) {
-        const auto desfecho = teste::com_prazo(10s, [&] { return mensagem_ao_ler(pasta / caso.nome); });
+        const auto desfecho =
+            teste::com_prazo(10s, [&] { return mensagem_ao_ler(pasta / caso.nome); });
         EXPECT_TRUE(desfecho.terminou) << caso.nome;
         EXPECT_EQ(desfecho.texto, caso.mensagem) << caso.nome;
     }

@@ -30,7 +30,8 @@ TEST(EmOrdem, EntregaNaOrdemNaThreadQueChamaQualquerQueSejaOTamanhoDoPool) {
         em_ordem(
             40, [](int i) { return std::to_string(i * i); },
             [&](int i, std::string s) {
-                sempre_na_chamadora = sempre_na_chamadora && std::this_thread::get_id() == chamadora;
+                sempre_na_chamadora =
+                    sempre_na_chamadora && std::this_thread::get_id() == chamadora;
                 EXPECT_EQ(s, std::to_string(i * i));
                 entregues.push_back(i);
                 return true;

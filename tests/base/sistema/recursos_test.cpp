@@ -20,7 +20,8 @@ const fs::path RAIZ = ORVELA_SOURCE_DIR;
 
 void gravar(const fs::path& arquivo, const std::vector<std::uint8_t>& bytes) {
     std::ofstream saida(arquivo, std::ios::binary);
-    saida.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    saida.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -67,4 +68,3 @@ TEST(Recursos, CommittedAssetsAreInPlace) {
     EXPECT_EQ(logo.pixel(0, 0)[3], 0);
     EXPECT_TRUE(fs::is_regular_file(caminho("icone.ico")));
 }
-

@@ -43,13 +43,13 @@ TEST(TextoRaster, AbrirFontesEFonteEmbutida) {
 TEST(TextoRaster, Medir) {
     const auto f = FonteRaster::padrao(40);
     const CaixaTexto h = f.medir("H");
-    EXPECT_GT(h.topo, 0);                        // capitals sit below the ascender line
-    EXPECT_NEAR(h.base, f.ascendente(), 1);      // and stand on the baseline
+    EXPECT_GT(h.topo, 0);                    // capitals sit below the ascender line
+    EXPECT_NEAR(h.base, f.ascendente(), 1);  // and stand on the baseline
     EXPECT_GT(h.largura(), 10);
     EXPECT_GE(h.avanco, h.direita);
     const CaixaTexto hh = f.medir("HH");
     EXPECT_NEAR(hh.avanco, 2 * h.avanco, 1);
-    EXPECT_GT(f.medir("Hg").base, h.base);       // descenders go below the baseline
+    EXPECT_GT(f.medir("Hg").base, h.base);              // descenders go below the baseline
     EXPECT_EQ(f.medir("SELEÇÃO").topo < h.topo, true);  // accents rise above capitals
 
     // A stroke grows the ink box on every side.
@@ -73,8 +73,8 @@ TEST(TextoRaster, DesenharEmRgbComOpacidade) {
         Imagem img = preenchida(80, 60, Canais::RGB, 255);
         f.desenhar(img, 10, 5, "I", {0, 0, 0}, opacidade);
         // The stem's middle is fully covered; outside the ink box nothing changes.
-        const auto* meio = img.pixel(10 + (caixa.esquerda + caixa.direita) / 2,
-                                     5 + (caixa.topo + caixa.base) / 2);
+        const auto* meio =
+            img.pixel(10 + (caixa.esquerda + caixa.direita) / 2, 5 + (caixa.topo + caixa.base) / 2);
         EXPECT_NEAR(meio[0], opacidade == 1.0 ? 0 : 128, 2);
         EXPECT_EQ(img.pixel(10 + caixa.direita + 2, 5 + caixa.topo)[0], 255);
         EXPECT_EQ(img.pixel(10 + caixa.esquerda, 5 + caixa.topo - 2)[0], 255);
