@@ -9,8 +9,8 @@ namespace {
 using Tipo = Arvore::Tipo;
 
 // An airy page's block reaches this share of the live area's width and height
-// (about three quarters of its surface): the paper around it is part of the page.
-constexpr double PREENCHIMENTO_AREJADO = 0.86;
+// (about four fifths of its surface): the paper around it is part of the page.
+constexpr double PREENCHIMENTO_AREJADO = 0.9;
 
 Arvore f(std::size_t slot) { return Arvore{Tipo::folha, slot, {}}; }
 Arvore lado(std::vector<Arvore> filhos) { return Arvore{Tipo::lado_a_lado, 0, std::move(filhos)}; }

@@ -186,7 +186,9 @@ TEST(AjustarPagina, DestaqueMaiorEArejadasComRespiro) {
     const double arejada =
         ajustar_pagina(template_por_id("single-landscape"), {1.5}, area).cobertura;
     const double cheia = ajustar_pagina(template_por_id("single-full"), {1.5}, area).cobertura;
-    EXPECT_NEAR(arejada / cheia, 0.86 * 0.86, 1e-9);
+    const double f = familia_do_modelo(template_por_id("single-landscape")).preenchimento;
+    EXPECT_LT(f, 1.0);
+    EXPECT_NEAR(arejada / cheia, f * f, 1e-9);
     // but a panorama spans the live area on its page of its own
     const Rect viva = area.viva();
     const Rect pano =
