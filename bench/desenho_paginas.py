@@ -83,25 +83,23 @@ def vaos(celulas):
     def sobre(a0, a1, b0, b1):
         return min(a1, b1) - max(a0, b0)
 
-    horizontais, verticais = [], []
-    for i, a in enumerate(celulas):
-        for j, b in enumerate(celulas):
-            if i == j:
-                continue
-            # top-down boxes: (x0, y0, x1, y1) with y growing downward
-            if sobre(a[1], a[3], b[1], b[3]) > 1 and b[0] >= a[2] - 1:
-                meio = [m for m in celulas if m is not a and m is not b and m[0] >= a[2] - 1
-                        and m[2] <= b[0] + 1
-                        and sobre(m[1], m[3], max(a[1], b[1]), min(a[3], b[3])) > 1]
-                if not meio:
-                    horizontais.append(b[0] - a[2])
-            if sobre(a[0], a[2], b[0], b[2]) > 1 and b[1] >= a[3] - 1:
-                meio = [m for m in celulas if m is not a and m is not b and m[1] >= a[3] - 1
-                        and m[3] <= b[1] + 1
-                        and sobre(m[0], m[2], max(a[0], b[0]), min(a[2], b[2])) > 1]
-                if not meio:
-                    verticais.append(b[1] - a[3])
-    return horizontais, verticais
+    def vaos_no_eixo(e):
+        # e = 0: side by side (x across), e = 1: stacked (y down); boxes are top-down
+        # (x0, y0, x1, y1); another box between the two means they are no neighbours
+        o = 1 - e
+        saida = []
+        for a in celulas:
+            for b in celulas:
+                if a is b or sobre(a[o], a[o + 2], b[o], b[o + 2]) <= 1 or b[e] < a[e + 2] - 1:
+                    continue
+                faixa = (max(a[o], b[o]), min(a[o + 2], b[o + 2]))
+                if not any(m is not a and m is not b and m[e] >= a[e + 2] - 1
+                           and m[e + 2] <= b[e] + 1 and sobre(m[o], m[o + 2], *faixa) > 1
+                           for m in celulas):
+                    saida.append(b[e] - a[e + 2])
+        return saida
+
+    return vaos_no_eixo(0), vaos_no_eixo(1)
 
 
 def medir(caminho, listar=False):

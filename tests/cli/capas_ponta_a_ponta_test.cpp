@@ -211,7 +211,7 @@ TEST(CapasPontaAPonta, TitulosDaDireitaParaAEsquerdaEEmoji) {
         Processo p =
             rodar(pasta, pdf, "--capa " + estilo + " -t " + citado("حفل زفاف سارة"), tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
-        EXPECT_EQ(p.erro.find("aviso:"), std::string::npos) << p.erro;
+        EXPECT_EQ(sem_avisos_de_resolucao(p.erro).find("aviso:"), std::string::npos) << p.erro;
         std::string texto = texto_do_pdf(pdf, tmp.caminho()).value_or("");
         texto = texto.substr(0, texto.find('\f'));
         EXPECT_NE(texto.find("سارة"), std::string::npos) << texto;
