@@ -79,6 +79,8 @@ struct OpcoesDocumento {
     // after the code, so that the client ticks the chosen photographs in the PDF.
     bool formulario = false;
     double sangria = 0.0;  // bleed around every page, in points (0: none)
+    // A photobook for the press: saved as PDF/X-4 for this printing condition.
+    std::optional<pdf::CondicaoImpressao> impressao;
 };
 
 // The name of the ticked state of a "favorita" box: it tells our boxes from any
@@ -190,6 +192,7 @@ public:
     // Whether codes get their "favorita" boxes (proofs with a form only).
     bool com_caixas() const { return formulario_ && modo_ == Modo::prova; }
     double sangria() const { return sangria_; }
+    const std::optional<pdf::CondicaoImpressao>& impressao() const { return impressao_; }
     bool paisagem() const { return paisagem_; }
     TamanhoPagina tamanho() const { return tamanho_; }
     const Tipografia& tipo() const { return tipo_; }
@@ -232,6 +235,7 @@ private:
     bool sombra_fotos_;
     bool formulario_;
     double sangria_;
+    std::optional<pdf::CondicaoImpressao> impressao_;
     bool paisagem_;
     TamanhoPagina tamanho_;
     Tipografia tipo_;

@@ -21,8 +21,9 @@ namespace orvela {
 // leave photographs of photo_paths out of the book (the photographer took them
 // out, and regeneration leaves them out), and the cover may show photographs that
 // are on no page. Version 4 files are read as they are: their plans held every
-// photograph the analysis had measured.
-inline constexpr int PROJECT_SCHEMA_VERSION = 5;
+// photograph the analysis had measured. Version 6 adds the book's format and the
+// print PDF (with its output profile); older files are the A4 book as a screen PDF.
+inline constexpr int PROJECT_SCHEMA_VERSION = 6;
 // Cover background of a project that does not say otherwise.
 inline constexpr std::string_view COR_FUNDO_PROJETO = "#F6F0E8";
 // The longest title, date line, studio, site or cover call a project holds, in

@@ -139,10 +139,19 @@ TEST(Parser, FormasAceitas) {
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "0"}).args.opacidade, 0.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "1"}).args.opacidade, 1.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", ".35"}).args.opacidade, 0.35);
-    EXPECT_DOUBLE_EQ(analisar({"p"}).args.sangria, 0.0);
-    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "3"}).args.sangria, 3.0);
-    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "2.5"}).args.sangria, 2.5);
-    EXPECT_DOUBLE_EQ(config_dos_argumentos(analisar({"p", "--sangria", "5"}).args).sangria_mm, 5.0);
+    EXPECT_FALSE(analisar({"p"}).args.sangria.has_value());
+    EXPECT_EQ(analisar({"p", "--sangria", "3"}).args.sangria, 3.0);
+    EXPECT_EQ(analisar({"p", "--sangria", "2.5"}).args.sangria, 2.5);
+    const auto sangria = [&](std::vector<std::string> argumentos) {
+        return config_dos_argumentos(analisar(std::move(argumentos)).args).sangria_mm;
+    };
+    EXPECT_DOUBLE_EQ(sangria({"p", "--sangria", "5"}), 5.0);
+    // The screen PDF has none unless asked; the lab and the press get the lab's 3 mm.
+    EXPECT_DOUBLE_EQ(sangria({"p"}), 0.0);
+    EXPECT_DOUBLE_EQ(sangria({"p", "--modo", "fotolivro", "--impressao"}), 3.0);
+    EXPECT_DOUBLE_EQ(sangria({"p", "--modo", "fotolivro", "--laboratorio", "lab"}), 3.0);
+    EXPECT_DOUBLE_EQ(
+        sangria({"p", "--modo", "fotolivro", "--laboratorio", "lab", "--sangria", "0"}), 0.0);
     EXPECT_EQ(analisar({"p", "-t", "-5"}).args.titulo, "-5");
     EXPECT_EQ(analisar({"p", "--capa", "classica"}).args.capa, EstiloCapa::classica);
     EXPECT_EQ(analisar({"--fundo", "não é cor", "p"}).args.fundo, "não é cor");

@@ -167,7 +167,7 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
     ASSERT_NE(editado.plan, aberto.plan);
     const fs::path v5 = tmp / "v5.tessela.json";
     save_project(v5.string(), editado);
-    EXPECT_NE(ler(v5).find("\"schema_version\": 5,"), std::string::npos);
+    EXPECT_NE(ler(v5).find("\"schema_version\": 6,"), std::string::npos);
     EXPECT_EQ(load_project(v5.string()), editado);
 
     const fs::path pdf = tmp / "editado.pdf";

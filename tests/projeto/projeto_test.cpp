@@ -217,7 +217,7 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
     std::vector<std::string> chaves;
     for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
-    ASSERT_EQ(chaves.size(), 33U);
+    ASSERT_EQ(chaves.size(), 36U);
     EXPECT_EQ(chaves.front(), "pasta");
     EXPECT_EQ(chaves[15], "cor_fundo");
     EXPECT_EQ(chaves.back(), "cover_ids");
@@ -271,8 +271,30 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     // The upgrade works on a copy.
     const Json antigo = Json::parse(ler(v1));
     const Json copia = antigo;
-    EXPECT_EQ(migrar_projeto(antigo)["schema_version"], 5);
+    EXPECT_EQ(migrar_projeto(antigo)["schema_version"], 6);
     EXPECT_EQ(antigo, copia);
+}
+
+// A version 5 file is the A4 book as a screen PDF; version 6 keeps the format and
+// the print settings it was saved with.
+TEST(Projeto, Versao5ELidaComoOLivroA4ParaTelaEAVersao6GuardaOFormato) {
+    const fs::path v5 = teste::pasta_testes() / "projeto" / "fixtures" / "versao5.tessela.json";
+    EXPECT_EQ(load_project(v5.string()), estado_pequeno());
+
+    teste::PastaTemporaria tmp;
+    ProjectState estado = estado_pequeno();
+    ConfigCampos campos = estado.config;
+    campos.formato = *formato_de_nome("21x29,7");
+    campos.impressao = true;
+    campos.perfil_impressao = "/perfis/gráfica.icc";
+    estado.config = ProjectConfig(campos);
+    save_project((tmp / "v6.json").string(), estado);
+    EXPECT_NE(ler(tmp / "v6.json").find("\"formato\": \"21x29,7\""), std::string::npos);
+    EXPECT_EQ(load_project((tmp / "v6.json").string()), estado);
+
+    escrever(tmp / "ruim.json", golden_alterado([](Json& d) { d["config"]["formato"] = "50x50"; }));
+    EXPECT_EQ(mensagem_ao_carregar(tmp / "ruim.json"),
+              "Projeto inválido: formato do livro inválido.");
 }
 
 TEST(Projeto, FocoEZoomForaDosLimitesSaoEnquadradosAoCarregar) {
@@ -292,8 +314,8 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
         std::function<void(Json&)> mudar;
         std::string mensagem;
     } casos[] = {
-        {"versao 6", [](Json& d) { d["schema_version"] = 6; },
-         "A versão do projeto 6 não é suportada."},
+        {"versao 7", [](Json& d) { d["schema_version"] = 7; },
+         "A versão do projeto 7 não é suportada."},
         {"versao texto", [](Json& d) { d["schema_version"] = "4"; },
          "A versão do projeto '4' não é suportada."},
         {"versao real", [](Json& d) { d["schema_version"] = 4.5; },
