@@ -206,7 +206,6 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"-q", "--qualidade"},
                       .campo = "qualidade",
                       .exibicao = "{leve,normal,alta}",
-                      .padrao = "normal",
                       .guardar = [](Argumentos& a, const std::string& v) {
                           a.qualidade = qualidade_editorial(v);
                       }});
@@ -399,7 +398,8 @@ Config config_dos_argumentos(const Argumentos& args) {
         .por_pagina = args.por_pagina,
         .paisagem = true,
         .girar_horizontais = false,
-        .qualidade = args.qualidade,
+        .qualidade = args.qualidade.value_or(args.laboratorio.empty() ? NivelQualidade::normal
+                                                                      : NivelQualidade::alta),
         .marca_dagua = !limpo,
         .mostrar_codigos = !limpo,
         .marca_opacidade = args.opacidade,

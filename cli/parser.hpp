@@ -27,7 +27,8 @@ struct Argumentos {
     std::string titulo{};
     std::string data{};
     int por_pagina = 4;
-    NivelQualidade qualidade = NivelQualidade::normal;
+    // absent: "normal", or "alta" for the lab, whose files are 300 ppi
+    std::optional<NivelQualidade> qualidade{};
     std::string logo{};
     std::string estudio{};
     std::string site{};

@@ -26,8 +26,8 @@ namespace {
 constexpr double PIXELS_POR_PONTO = PPI_LABORATORIO / 72.0;
 
 // The rasters being drawn and encoded at once take at most this much beside one
-// another (one always goes): three A4 spreads, a single 45 × 45 one.
-constexpr std::size_t ORCAMENTO_FOLHAS = std::size_t{192} << 20;
+// another (one always goes): four A4 spreads, a single 45 × 45 one.
+constexpr std::size_t ORCAMENTO_FOLHAS = std::size_t{256} << 20;
 
 int pixels(double pontos) { return static_cast<int>(std::nearbyint(pontos * PIXELS_POR_PONTO)); }
 
@@ -113,8 +113,6 @@ Resultado exportar_laboratorio(const Config& config, const BookPlan& plan,
     Config completa = config.com_padroes();
     exigir_formato_disponivel(completa);
     verificar_texto_da_capa(completa);
-    // The files are 300 ppi: photographs prepared for less would only be enlarged.
-    completa.qualidade = NivelQualidade::alta;
     completa.impressao = false;
     fs::path destino = fs::absolute(opcoes.pasta).lexically_normal();
     if (!destino.has_filename()) destino = destino.parent_path();
@@ -227,7 +225,7 @@ Resultado exportar_laboratorio(const Config& config, const BookPlan& plan,
     if (progresso) progresso(m, std::max(1, m), "Pronto.");
 
     std::vector<std::string> nomes = std::move(resultado.arquivos);
-    resultado = resultado_do_livro(completa, plan, livro, PPI_LABORATORIO);
+    resultado = resultado_do_livro(completa, plan, livro, ppi_minimo(completa.qualidade));
     resultado.saida = destino.string();
     resultado.arquivos = std::move(nomes);
     return resultado;

@@ -55,11 +55,12 @@ TamanhoImagem tamanho_do_arquivo(TamanhoPagina pagina, double sangria_pt, bool l
 void verificar_pasta_do_laboratorio(const std::filesystem::path& pasta, bool sobrescrever);
 
 // Exports the plan of a photobook into `opcoes.pasta`: the pages drawn as for the
-// PDF, with the configuration's bleed, every photograph prepared for 300 ppi
-// whatever the quality asked, and the resolution warnings judged at 300 ppi. A
-// proof is refused (input error): it carries a watermark and codes. Cancellation
-// (and any failure) leaves no folder; the result names the folder in `saida` and
-// its files in `arquivos`.
+// PDF, with the configuration's bleed and its photographs prepared at the
+// configuration's quality ("alta" matches the files' 300 ppi; a lower one is
+// enlarged to it), the resolution warnings judged by that quality as for the PDF.
+// A proof is refused (input error): it carries a watermark and codes.
+// Cancellation (and any failure) leaves no folder; the result names the folder in
+// `saida` and its files in `arquivos`.
 Resultado exportar_laboratorio(const Config& config, const BookPlan& plan,
                                const OpcoesLaboratorio& opcoes, const Progresso& progresso = {},
                                const Cancelar& cancelar = {}, bool sobrescrever = false,

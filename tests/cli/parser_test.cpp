@@ -161,7 +161,15 @@ TEST(Parser, FormasAceitas) {
     const Fim padrao = analisar({});
     EXPECT_EQ(padrao.status, -1);
     EXPECT_TRUE(padrao.args.pasta.empty());
-    EXPECT_EQ(padrao.args.qualidade, NivelQualidade::normal);
+    EXPECT_EQ(config_dos_argumentos(padrao.args).qualidade, NivelQualidade::normal);
+    // The lab's files are 300 ppi: its photographs are prepared for them unless told.
+    const auto qualidade = [&](std::vector<std::string> argumentos) {
+        return config_dos_argumentos(analisar(std::move(argumentos)).args).qualidade;
+    };
+    EXPECT_EQ(qualidade({"p", "--modo", "fotolivro", "--laboratorio", "lab"}),
+              NivelQualidade::alta);
+    EXPECT_EQ(qualidade({"p", "--modo", "fotolivro", "--laboratorio", "lab", "-q", "normal"}),
+              NivelQualidade::normal);
     EXPECT_EQ(padrao.args.capa, EstiloCapa::mosaico);
     EXPECT_EQ(padrao.args.modo, Modo::prova);
     EXPECT_EQ(padrao.args.fundo, "#16161A");

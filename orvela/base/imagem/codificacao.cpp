@@ -141,7 +141,9 @@ bool comprimir_jpeg_c(const Imagem& imagem, int qualidade, const Marcacoes& marc
     c.cinfo.in_color_space = cinza ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c.cinfo);
     jpeg_set_quality(&c.cinfo, qualidade, TRUE);  // baseline-compatible tables
-    c.cinfo.optimize_coding = TRUE;
+    // A lab's file is large and read once: the standard tables spare the second pass
+    // (and its buffer of the whole picture) for a file some 7 % larger.
+    c.cinfo.optimize_coding = marcas.ppi > 0 ? FALSE : TRUE;
     if (!cinza) {
         // 4:2:2: luma sampled twice horizontally, once vertically; 4:4:4: all alike.
         c.cinfo.comp_info[0].h_samp_factor = marcas.croma_inteiro ? 1 : 2;

@@ -2,6 +2,7 @@
 
 #include "orvela/base/sistema/resumos.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -83,6 +84,12 @@ std::vector<std::pair<std::string, bool>> entradas(int fd_pasta) {
     }
     ::closedir(pasta);
     return lista;
+}
+
+// Whether an open folder holds nothing but regular files, as our temporary folders do.
+bool so_arquivos_comuns(int fd_pasta) {
+    const auto lista = entradas(fd_pasta);
+    return std::all_of(lista.begin(), lista.end(), [](const auto& e) { return e.second; });
 }
 
 // Removes the regular files directly inside a folder that `apagar` accepts, then
@@ -276,7 +283,7 @@ int remover_temporarios_abandonados(const fs::path& pasta) {
         if (::fstat(fd, &estado) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (S_ISREG(estado.st_mode) && ::unlink(caminho.c_str()) == 0)
                 ++removidos;
-            else if (S_ISDIR(estado.st_mode) &&
+            else if (S_ISDIR(estado.st_mode) && so_arquivos_comuns(fd) &&
                      esvaziar_e_remover(caminho, [](const std::string&) { return true; }))
                 ++removidos;
         }
