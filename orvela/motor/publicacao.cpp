@@ -22,6 +22,18 @@ constexpr double TOLERANCIA_PAGINA = 0.2;
     throw Erro(CodigoErro::gravacao_falhou, o_que + ": " + causa_do_erro(e.code().value()));
 }
 
+// The destination's missing parent folders, made now; they go again unless what
+// they were made for is published.
+PastasCriadas pastas_do_destino(const fs::path& absoluto) {
+    try {
+        return PastasCriadas(absoluto.parent_path());
+    } catch (const std::system_error& e) {
+        throw Erro(CodigoErro::gravacao_falhou, "Não foi possível criar a pasta " +
+                                                    absoluto.parent_path().string() + ": " +
+                                                    causa_do_erro(e.code().value()));
+    }
+}
+
 }  // namespace
 
 std::string mensagem_destino_existe(const std::string& destination) {
@@ -31,15 +43,7 @@ std::string mensagem_destino_existe(const std::string& destination) {
 
 std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destination) {
     const fs::path absoluto = fs::absolute(destination);
-    // Folders made here for the destination go again if the export does not publish.
-    PastasCriadas pastas;
-    try {
-        pastas = PastasCriadas(absoluto.parent_path());
-    } catch (const std::system_error& e) {
-        throw Erro(CodigoErro::gravacao_falhou, "Não foi possível criar a pasta " +
-                                                    absoluto.parent_path().string() + ": " +
-                                                    causa_do_erro(e.code().value()));
-    }
+    PastasCriadas pastas = pastas_do_destino(absoluto);
     try {
         return std::make_unique<TemporarioIrmao>(absoluto, std::move(pastas));
     } catch (const std::system_error& e) {
@@ -121,14 +125,7 @@ namespace orvela {
 std::unique_ptr<PastaIrma> nova_pasta_irma(const fs::path& destination) {
     fs::path absoluto = fs::absolute(destination).lexically_normal();
     if (!absoluto.has_filename()) absoluto = absoluto.parent_path();
-    PastasCriadas pastas;
-    try {
-        pastas = PastasCriadas(absoluto.parent_path());
-    } catch (const std::system_error& e) {
-        throw Erro(CodigoErro::gravacao_falhou, "Não foi possível criar a pasta " +
-                                                    absoluto.parent_path().string() + ": " +
-                                                    causa_do_erro(e.code().value()));
-    }
+    PastasCriadas pastas = pastas_do_destino(absoluto);
     try {
         return std::make_unique<PastaIrma>(absoluto, std::move(pastas));
     } catch (const std::system_error& e) {

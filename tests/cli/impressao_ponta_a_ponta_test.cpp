@@ -24,18 +24,6 @@ bool tem_poppler() {
                "command -v pdftoppm >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0;
 }
 
-// What a command printed on its standard output.
-std::string saida_de(const std::string& comando) {
-    std::string texto;
-    if (FILE* p = ::popen(comando.c_str(), "r")) {
-        char bloco[4096];
-        std::size_t n;
-        while ((n = std::fread(bloco, 1, sizeof bloco, p)) > 0) texto.append(bloco, n);
-        ::pclose(p);
-    }
-    return texto;
-}
-
 // One page rendered by poppler (PPM, 8-bit RGB).
 Imagem pagina_renderizada(const fs::path& pdf, int pagina, int dpi, const fs::path& pasta) {
     const fs::path base = pasta / ("p" + std::to_string(pagina));

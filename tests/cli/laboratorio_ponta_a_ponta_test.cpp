@@ -23,18 +23,6 @@ bool existe(const char* programa) {
     return std::system(("command -v " + std::string(programa) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// What a command printed on its standard output.
-std::string saida_de(const std::string& comando) {
-    std::string texto;
-    if (FILE* p = ::popen(comando.c_str(), "r")) {
-        char bloco[4096];
-        std::size_t n;
-        while ((n = std::fread(bloco, 1, sizeof bloco, p)) > 0) texto.append(bloco, n);
-        ::pclose(p);
-    }
-    return texto;
-}
-
 // exiftool's tags of every file of a folder: file name → tag → value.
 std::map<std::string, std::map<std::string, std::string>> etiquetas(const fs::path& pasta) {
     const std::string texto = saida_de(

@@ -131,9 +131,9 @@ TEST(Laboratorio, LaminasSaoAsPaginasLadoALado) {
     for (int x = 0; x < metade; x += 97)
         for (int y = 0; y < primeira.altura(); y += 89)
             EXPECT_GE(primeira.pixel(x, y)[0], 250) << x << "," << y;
-    // Judged at the lab's 300 ppi: these small photographs fall short.
+    // Judged by the quality asked, as for the PDF: these small photographs fall short.
     ASSERT_FALSE(r2.resolucao.empty());
-    EXPECT_EQ(r2.resolucao.front().limite, PPI_LABORATORIO);
+    EXPECT_EQ(r2.resolucao.front().limite, 200);
 }
 
 TEST(Laboratorio, ProvaRecusadaECancelamentoNaoDeixaNada) {

@@ -123,7 +123,10 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     const QString pdf = q(tmp / "album.pdf");
     mesa.request_export(pdf);
     ASSERT_TRUE(esperar([&] { return !mesa.is_busy(); }));
-    EXPECT_EQ(mesa.status_message(), QStringLiteral("PDF exportado com sucesso: album.pdf"));
+    // At "normal" (200 ppi) one photograph of the sample session is soft: the export
+    // succeeds and says so.
+    EXPECT_TRUE(mesa.status_message().startsWith(QStringLiteral("PDF exportado: album.pdf. 1 ")))
+        << mesa.status_message().toStdString();
     EXPECT_EQ(mesa.last_export_path(), pdf);
     EXPECT_EQ(mesa.estado_dos_cartoes(), EstadoDosCartoes::atuais);
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "album.pdf");

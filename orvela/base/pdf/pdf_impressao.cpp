@@ -132,6 +132,15 @@ struct InfoDocumento {
 std::string pacote_xmp(const InfoDocumento& info, const std::string& criacao,
                        const std::string& modificacao) {
     std::string x;
+    // One property of plain text, or in a language alternative or a sequence.
+    const auto simples = [&x](const char* nome, const std::string& valor) {
+        x += "   <" + std::string(nome) + ">" + valor + "</" + nome + ">\n";
+    };
+    const auto em_lista = [&](const char* nome, const char* lista, const char* li,
+                              const std::string& valor) {
+        simples(nome, "<rdf:" + std::string(lista) + "><rdf:li" + li + ">" + xml(valor) +
+                          "</rdf:li></rdf:" + lista + ">");
+    };
     x += "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n";
     x += "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n";
     x += " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n";
@@ -142,29 +151,24 @@ std::string pacote_xmp(const InfoDocumento& info, const std::string& criacao,
     x += "    xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"\n";
     x += "    xmlns:pdfxid=\"http://www.npes.org/pdfx/ns/id/\"\n";
     x += "    xmlns:pdfx=\"http://ns.adobe.com/pdfx/1.3/\">\n";
-    x += "   <dc:format>application/pdf</dc:format>\n";
-    x += "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xml(info.titulo) +
-         "</rdf:li></rdf:Alt></dc:title>\n";
-    if (!info.autor.empty())
-        x += "   <dc:creator><rdf:Seq><rdf:li>" + xml(info.autor) +
-             "</rdf:li></rdf:Seq></dc:creator>\n";
+    simples("dc:format", "application/pdf");
+    em_lista("dc:title", "Alt", " xml:lang=\"x-default\"", info.titulo);
+    if (!info.autor.empty()) em_lista("dc:creator", "Seq", "", info.autor);
     if (!info.assunto.empty())
-        x += "   <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xml(info.assunto) +
-             "</rdf:li></rdf:Alt></dc:description>\n";
-    x += "   <xmp:CreateDate>" + criacao + "</xmp:CreateDate>\n";
-    x += "   <xmp:ModifyDate>" + modificacao + "</xmp:ModifyDate>\n";
-    x += "   <xmp:MetadataDate>" + modificacao + "</xmp:MetadataDate>\n";
-    if (!info.criador.empty())
-        x += "   <xmp:CreatorTool>" + xml(info.criador) + "</xmp:CreatorTool>\n";
-    if (!info.produtor.empty()) x += "   <pdf:Producer>" + xml(info.produtor) + "</pdf:Producer>\n";
-    x += "   <pdf:Trapped>False</pdf:Trapped>\n";
-    x += "   <xmpMM:DocumentID>" + uuid_aleatorio() + "</xmpMM:DocumentID>\n";
-    x += "   <xmpMM:InstanceID>" + uuid_aleatorio() + "</xmpMM:InstanceID>\n";
-    x += "   <xmpMM:VersionID>1</xmpMM:VersionID>\n";
-    x += "   <xmpMM:RenditionClass>default</xmpMM:RenditionClass>\n";
+        em_lista("dc:description", "Alt", " xml:lang=\"x-default\"", info.assunto);
+    simples("xmp:CreateDate", criacao);
+    simples("xmp:ModifyDate", modificacao);
+    simples("xmp:MetadataDate", modificacao);
+    if (!info.criador.empty()) simples("xmp:CreatorTool", xml(info.criador));
+    if (!info.produtor.empty()) simples("pdf:Producer", xml(info.produtor));
+    simples("pdf:Trapped", "False");
+    simples("xmpMM:DocumentID", uuid_aleatorio());
+    simples("xmpMM:InstanceID", uuid_aleatorio());
+    simples("xmpMM:VersionID", "1");
+    simples("xmpMM:RenditionClass", "default");
     // The standard's own key, and the older one readers of earlier PDF/X still look for.
-    x += "   <pdfxid:GTS_PDFXVersion>PDF/X-4</pdfxid:GTS_PDFXVersion>\n";
-    x += "   <pdfx:GTS_PDFXVersion>PDF/X-4</pdfx:GTS_PDFXVersion>\n";
+    simples("pdfxid:GTS_PDFXVersion", "PDF/X-4");
+    simples("pdfx:GTS_PDFXVersion", "PDF/X-4");
     x += "  </rdf:Description>\n";
     x += " </rdf:RDF>\n";
     x += "</x:xmpmeta>\n";
@@ -344,7 +348,7 @@ void DocumentoPdf::declarar_pdfx4(const CondicaoImpressao& condicao) {
     const auto modificacao = data_xmp(info.modificacao);
     if (info.titulo.empty() || !criacao || !modificacao)
         throw ErroContrato(
-            "um PDF/X precisa de título e data de criação na informação do documento");
+            "um PDF/X exige o título e o momento de criação na informação do documento");
     const std::string xmp = pacote_xmp(info, *criacao, *modificacao);
     // The document ID: the same first and current identifier, for a new file.
     const std::string semente = info.titulo + '\0' + info.criacao + '\0' + hex_aleatorio(16);

@@ -159,17 +159,24 @@ void PastasCriadas::desfazer() noexcept {
 
 // ---- the temporary ----
 
-fs::path TemporarioIrmao::nome_irmao() const {
+namespace {
+
+// ".{name}.{pid}-{16 hex digits}{fim}" beside `destino`.
+fs::path irmao_de(const fs::path& destino, std::string_view fim) {
     // Appended piece by piece: g++ 12 misreads "." + string&& as an overlapping copy.
     std::string nome = ".";
-    nome += destino_.filename().string();
+    nome += destino.filename().string();
     nome += '.';
     nome += std::to_string(::getpid());
     nome += '-';
     nome += hex_aleatorio(8);
-    nome += ".tmp";
-    return destino_.parent_path() / nome;
+    nome += fim;
+    return destino.parent_path() / nome;
 }
+
+}  // namespace
+
+fs::path TemporarioIrmao::nome_irmao() const { return irmao_de(destino_, ".tmp"); }
 
 TemporarioIrmao::TemporarioIrmao(const fs::path& destino, PastasCriadas pastas, bool anonimo)
     : pastas_(std::move(pastas)), destino_(fs::absolute(destino)) {
@@ -294,16 +301,7 @@ int remover_temporarios_abandonados(const fs::path& pasta) {
 
 // ---- the temporary folder ----
 
-fs::path PastaIrma::nome_irmao(std::string_view fim) const {
-    std::string nome = ".";
-    nome += destino_.filename().string();
-    nome += '.';
-    nome += std::to_string(::getpid());
-    nome += '-';
-    nome += hex_aleatorio(8);
-    nome += fim;
-    return destino_.parent_path() / nome;
-}
+fs::path PastaIrma::nome_irmao(std::string_view fim) const { return irmao_de(destino_, fim); }
 
 PastaIrma::PastaIrma(const fs::path& destino, PastasCriadas pastas)
     : pastas_(std::move(pastas)), destino_(fs::absolute(destino).lexically_normal()) {
