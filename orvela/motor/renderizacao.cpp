@@ -237,7 +237,7 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
 std::vector<AvisoResolucao> avisos_de_resolucao(
     const BookPlan& plan,
     const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels,
-    const GeometriaDoPlano& geometria) {
+    const GeometriaDoPlano& geometria, int ppi_limite, int paginas_antes) {
     std::vector<AvisoResolucao> avisos;
     std::set<std::string> vistas;
     for (const PagePlan& pagina : plan.pages) {
@@ -254,8 +254,14 @@ std::vector<AvisoResolucao> avisos_de_resolucao(
             }
             if (!pior) continue;
             const int ppi = static_cast<int>(std::nearbyint(pior->first));
-            if (ppi >= PPI_MINIMO) continue;
-            avisos.push_back({id, fs::path(id).stem().string(), ppi, pior->second});
+            if (ppi >= ppi_limite) continue;
+            // the plan numbers its pages from 1 in order; the PDF counts the cover first
+            int posicao = 0;
+            while (posicao < static_cast<int>(plan.pages.size()) &&
+                   plan.pages[posicao].number != pior->second)
+                ++posicao;
+            avisos.push_back({id, fs::path(id).stem().string(), ppi, pior->second,
+                              paginas_antes + posicao + 1, ppi_limite});
         }
     }
     // in the order of the pages named, then of first appearance
@@ -435,8 +441,10 @@ Documento novo_documento_editorial(const Config& config, Modo mode) {
     return novo_documento_editorial(config, mode, logo_do_documento(config));
 }
 
-Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDocumento& logo) {
+Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDocumento& logo,
+                                   std::optional<pdf::CondicaoImpressao> impressao) {
     OpcoesDocumento opcoes;
+    opcoes.impressao = std::move(impressao);
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
     const bool caixas = config.formulario && mode == Modo::prova;

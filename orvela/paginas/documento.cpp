@@ -134,6 +134,7 @@ Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
       sombra_fotos_(opcoes.sombra_fotos),
       formulario_(opcoes.formulario),
       sangria_(opcoes.sangria > 0.0 ? opcoes.sangria : 0.0),
+      impressao_(std::move(opcoes.impressao)),
       paisagem_(paisagem),
       tamanho_(paisagem ? A4_PAISAGEM : A4),
       tipo_(std::move(tipografia)),
@@ -634,7 +635,9 @@ void Documento::salvar(int descritor) {
                           pdf::data_pdf(std::chrono::duration_cast<std::chrono::seconds>(
                                             std::chrono::system_clock::now().time_since_epoch())
                                             .count()));
-        doc_.salvar(descritor, pdf::OpcoesSalvar{.deflate = true, .lixo = 3});
+        doc_.salvar(descritor, pdf::OpcoesSalvar{.deflate = true,
+                                                 .lixo = 3,
+                                                 .impressao = impressao_ ? &*impressao_ : nullptr});
     } catch (...) {
         fechar();
         throw;

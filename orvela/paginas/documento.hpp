@@ -85,6 +85,8 @@ struct OpcoesDocumento {
     ModoDiagramacao diagramacao = ModoDiagramacao::catalogo;
     double medianiz = MEDIANIZ_PADRAO_MM * PONTOS_POR_MM;
     double margem = MARGEM_PADRAO_MM * PONTOS_POR_MM;
+    // A photobook for the press: saved as PDF/X-4 for this printing condition.
+    std::optional<pdf::CondicaoImpressao> impressao;
 };
 
 // The band a fitted proof keeps under each photograph for its code and favourite
@@ -206,6 +208,7 @@ public:
     // Whether codes get their "favorita" boxes (proofs with a form only).
     bool com_caixas() const { return formulario_ && modo_ == Modo::prova; }
     double sangria() const { return sangria_; }
+    const std::optional<pdf::CondicaoImpressao>& impressao() const { return impressao_; }
     bool paisagem() const { return paisagem_; }
     TamanhoPagina tamanho() const { return tamanho_; }
     const Tipografia& tipo() const { return tipo_; }
@@ -249,6 +252,7 @@ private:
     bool sombra_fotos_;
     bool formulario_;
     double sangria_;
+    std::optional<pdf::CondicaoImpressao> impressao_;
     bool paisagem_;
     TamanhoPagina tamanho_;
     Tipografia tipo_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
+#include "orvela/paginas/formato.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/geometria.hpp"
 #include "orvela/plano/valores.hpp"
@@ -19,6 +20,8 @@ namespace orvela {
 
 // The widest bleed offered, in millimetres (labs ask for 2 to 5).
 inline constexpr double SANGRIA_MAXIMA_MM = 5.0;
+// The bleed labs ask for when none is chosen: what a lab export and a print PDF get.
+inline constexpr double SANGRIA_LABORATORIO_MM = 3.0;
 
 // ---- configuration ----
 
@@ -45,6 +48,9 @@ struct ConfigCampos {
     bool sombra_fotos = false;                          // shadow under page photographs
     bool recursivo = false;                             // list subfolders too
     double sangria_mm = 0.0;   // bleed for the print lab, 0..SANGRIA_MAXIMA_MM
+    FormatoLivro formato{};    // the book's page shape and size
+    bool impressao = false;    // photobooks: the PDF as PDF/X-4, for a print shop
+    std::string perfil_impressao{};  // its output ICC profile; empty: the standard CMYK press
     bool capa_mosaico = true;  // make a cover page at all
     EstiloCapa estilo_capa = EstiloCapa::classica;
     std::string foto_capa_id{};  // classic cover photo chosen by hand
@@ -69,7 +75,8 @@ struct ConfigCampos {
 };
 
 // A rendering configuration. Mutable and owned by whoever builds it; building one
-// checks the page background (Erro valor_invalido "Fundo das páginas inválido.").
+// checks the page background (Erro valor_invalido "Fundo das páginas inválido.") and
+// the book format (Erro valor_invalido "Formato do livro inválido: …").
 class Config : public ConfigCampos {
 public:
     explicit Config(ConfigCampos campos);

@@ -23,8 +23,9 @@ namespace orvela {
 // are on no page. Version 4 files are read as they are: their plans held every
 // photograph the analysis had measured. Since version 6 the configuration says
 // whether internal pages are fitted to their photographs ("diagramacao") and with
-// what gutter ("medianiz_mm"); older files keep the catalogue's own slots, so they
-// export as they always did.
+// what gutter ("medianiz_mm"), the book's format and the print PDF (with its output
+// profile); older files keep the catalogue's own slots on the A4 book as a screen
+// PDF, so they export as they always did.
 inline constexpr int PROJECT_SCHEMA_VERSION = 6;
 // Cover background of a project that does not say otherwise.
 inline constexpr std::string_view COR_FUNDO_PROJETO = "#F6F0E8";

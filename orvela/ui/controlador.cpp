@@ -1103,7 +1103,7 @@ void ControladorMesa::apply_export_success(const Resultado& result) {
                        "PDF exportado: %1. %2 fotografia(s) abaixo de %3 ppi; veja o diagnóstico.")
                        .arg(ultimo_componente(last_export_path_))
                        .arg(avisos_resolucao_.size())
-                       .arg(PPI_MINIMO),
+                       .arg(avisos_resolucao_.front().limite),
                    QStringLiteral("warning"));
     sync_actions();
 }

@@ -369,7 +369,7 @@ Q_SIGNALS:
     void diagnostico_aguardando();
     // The client's chosen photographs changed (fotos_da_sessao() has them).
     void escolhidas_changed();
-    // Photographs the last export placed below PPI_MINIMO, while the plan and the
+    // Photographs the last export placed below its resolution, while the plan and the
     // quality are those it was made with (empty: none, or out of date).
     void avisos_de_resolucao(const std::vector<orvela::AvisoResolucao>& avisos);
     // The dialogs the window opens (window-modal, never blocking).

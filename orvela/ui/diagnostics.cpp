@@ -127,8 +127,8 @@ void DiagnosticsPanel::set_resolution_warnings(const std::vector<AvisoResolucao>
         const QString linha = QStringLiteral("%1: %2 ppi na página %3 (abaixo de %4)")
                                   .arg(de_utf8(aviso.codigo))
                                   .arg(aviso.ppi)
-                                  .arg(aviso.pagina)
-                                  .arg(PPI_MINIMO);
+                                  .arg(aviso.pagina_pdf)
+                                  .arg(aviso.limite);
         if (i < LISTED_RESOLUTION_WARNINGS) linhas << linha;
         todas << linha;
     }

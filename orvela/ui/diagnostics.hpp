@@ -32,7 +32,7 @@ public:
     void set_plan(const BookPlan& plan, int failed_count = 0,
                   const std::vector<Falha>& failures = {});
     void set_summary(const DiagnosticSummary& summary);
-    // The photographs the last export placed below PPI_MINIMO; empty hides them.
+    // The photographs the last export placed below its quality's resolution; empty hides them.
     void set_resolution_warnings(const std::vector<AvisoResolucao>& warnings);
 
     int failed_count() const { return failed_count_; }

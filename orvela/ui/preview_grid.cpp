@@ -903,7 +903,7 @@ void PreviewGrid::set_low_resolution(const std::vector<AvisoResolucao>& warnings
                       .arg(QString::fromUtf8(aviso.codigo.data(),
                                              static_cast<qsizetype>(aviso.codigo.size())))
                       .arg(aviso.ppi)
-                      .arg(PPI_MINIMO);
+                      .arg(aviso.limite);
     }
     for (LazyPageThumbnail* card : cards_) {
         const auto marca = low_resolution_pages_.find(card->page_number());

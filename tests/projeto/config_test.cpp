@@ -36,6 +36,15 @@ TEST(Config, CamposPadrao) {
     EXPECT_TRUE(c.capa_mosaico && c.marca_dagua && c.mostrar_codigos && c.girar_horizontais);
     EXPECT_FALSE(c.paisagem || c.sombra_fotos || c.recursivo);
     EXPECT_TRUE(c.cover_ids.empty());
+    EXPECT_EQ(c.formato, FORMATO_A4_PAISAGEM);  // the proof stays A4 landscape
+    EXPECT_FALSE(c.impressao);
+    EXPECT_TRUE(c.perfil_impressao.empty());
+}
+
+TEST(Config, FormatoForaDosLimitesRecusadoNaConstrucao) {
+    EXPECT_EQ(Config({.pasta = "x", .formato = {300, 300}}).formato, (FormatoLivro{300, 300}));
+    EXPECT_ERRO(Config({.pasta = "x", .formato = {500, 300}}), CodigoErro::valor_invalido);
+    EXPECT_ERRO(Config({.pasta = "x", .formato = {0, 0}}), CodigoErro::valor_invalido);
 }
 
 TEST(Config, BarrasFinaisNaoMudamPastaTituloNemSaida) {

@@ -217,10 +217,10 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
     std::vector<std::string> chaves;
     for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
-    ASSERT_EQ(chaves.size(), 35U);
+    ASSERT_EQ(chaves.size(), 38U);
     EXPECT_EQ(chaves.front(), "pasta");
     EXPECT_EQ(chaves[15], "cor_fundo");
-    EXPECT_EQ(chaves[32], "cover_ids");
+    EXPECT_EQ(chaves[35], "cover_ids");
     EXPECT_EQ(chaves.back(), "medianiz_mm");
     EXPECT_EQ(dados["diagramacao"], "ajustada");
 
@@ -298,6 +298,32 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     catalogo.config = ProjectConfig(campos);
     escrever(tmp / "v6.json", texto_do_projeto(catalogo));
     EXPECT_EQ(load_project((tmp / "v6.json").string()), catalogo);
+}
+
+// A version 5 file is the A4 book as a screen PDF; version 6 keeps the format and
+// the print settings it was saved with.
+TEST(Projeto, Versao5ELidaComoOLivroA4ParaTelaEAVersao6GuardaOFormato) {
+    const fs::path v5 = teste::pasta_testes() / "projeto" / "fixtures" / "versao5.tessela.json";
+    ProjectState esperado = estado_pequeno();
+    ConfigCampos do_catalogo = esperado.config;
+    do_catalogo.diagramacao = ModoDiagramacao::catalogo;  // pages saved before fitted pages
+    esperado.config = ProjectConfig(do_catalogo);
+    EXPECT_EQ(load_project(v5.string()), esperado);
+
+    teste::PastaTemporaria tmp;
+    ProjectState estado = estado_pequeno();
+    ConfigCampos campos = estado.config;
+    campos.formato = *formato_de_nome("21x29,7");
+    campos.impressao = true;
+    campos.perfil_impressao = "/perfis/gráfica.icc";
+    estado.config = ProjectConfig(campos);
+    save_project((tmp / "v6.json").string(), estado);
+    EXPECT_NE(ler(tmp / "v6.json").find("\"formato\": \"21x29,7\""), std::string::npos);
+    EXPECT_EQ(load_project((tmp / "v6.json").string()), estado);
+
+    escrever(tmp / "ruim.json", golden_alterado([](Json& d) { d["config"]["formato"] = "50x50"; }));
+    EXPECT_EQ(mensagem_ao_carregar(tmp / "ruim.json"),
+              "Projeto inválido: formato do livro inválido.");
 }
 
 TEST(Projeto, FocoEZoomForaDosLimitesSaoEnquadradosAoCarregar) {
@@ -441,7 +467,7 @@ TEST(Projeto, ArquivoDanificado) {
     const std::string bom = ler(GOLDEN);
 
     const fs::path truncado = tmp / "truncado.json";
-    escrever(truncado, bom.substr(0, bom.size() / 2));
+    escrever(truncado, bom.substr(0, bom.find("\"chamada\"")));
     EXPECT_EQ(mensagem_ao_carregar(truncado), "Projeto inválido: JSON não pôde ser lido.");
     const fs::path vazio = tmp / "vazio.json";
     escrever(vazio, "");

@@ -123,7 +123,12 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     const QString pdf = q(tmp / "album.pdf");
     mesa.request_export(pdf);
     ASSERT_TRUE(esperar([&] { return !mesa.is_busy(); }));
-    EXPECT_EQ(mesa.status_message(), QStringLiteral("PDF exportado com sucesso: album.pdf"));
+    // At "normal" (200 ppi) some photographs of the sample session are soft on their
+    // fitted pages: the export succeeds and says so, against the quality's own threshold.
+    EXPECT_TRUE(mesa.status_message().startsWith(QStringLiteral("PDF exportado: album.pdf. ")))
+        << mesa.status_message().toStdString();
+    EXPECT_TRUE(mesa.status_message().contains(QStringLiteral("abaixo de 200 ppi")))
+        << mesa.status_message().toStdString();
     EXPECT_EQ(mesa.last_export_path(), pdf);
     EXPECT_EQ(mesa.estado_dos_cartoes(), EstadoDosCartoes::atuais);
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "album.pdf");

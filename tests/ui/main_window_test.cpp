@@ -351,7 +351,8 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
                                       const Cancelar&) {
         std::ofstream(c.saida) << "%PDF-1.7";
         return Resultado{.saida = c.saida,
-                         .resolucao = {{pagina.photo_ids.front(), "IMG_0002", 97, pagina.number}}};
+                         .resolucao = {{pagina.photo_ids.front(), "IMG_0002", 97, pagina.number,
+                                        pagina.number + 1, 150}}};
     };
     const auto exportar = [&] {
         r.mesa.request_export(QString::fromStdString((r.lugar / "album.pdf").string()));
@@ -362,7 +363,7 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
     ui::PreviewGrid& grade = *r.janela.preview_grid;
     EXPECT_FALSE(diagnostico.resolution_label->isHidden());
     EXPECT_TRUE(diagnostico.resolution_label->text().contains(
-        QStringLiteral("IMG_0002: 97 ppi na página %1 (abaixo de 150)").arg(pagina.number)));
+        QStringLiteral("IMG_0002: 97 ppi na página %1 (abaixo de 150)").arg(pagina.number + 1)));
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("warning"));
     const auto marcadas = [&] {
         std::vector<int> paginas;
