@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
-#include "orvela/plano/geometria.hpp"
 #include "orvela/paginas/formato.hpp"
+#include "orvela/plano/geometria.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/qualidade.hpp"
 

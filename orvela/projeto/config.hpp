@@ -47,11 +47,11 @@ struct ConfigCampos {
     std::string fundo_paginas = "branco";               // internal page background preset
     bool sombra_fotos = false;                          // shadow under page photographs
     bool recursivo = false;                             // list subfolders too
-    double sangria_mm = 0.0;   // bleed for the print lab, 0..SANGRIA_MAXIMA_MM
-    FormatoLivro formato{};    // the book's page shape and size
-    bool impressao = false;    // photobooks: the PDF as PDF/X-4, for a print shop
+    double sangria_mm = 0.0;         // bleed for the print lab, 0..SANGRIA_MAXIMA_MM
+    FormatoLivro formato{};          // the book's page shape and size
+    bool impressao = false;          // photobooks: the PDF as PDF/X-4, for a print shop
     std::string perfil_impressao{};  // its output ICC profile; empty: the standard CMYK press
-    bool capa_mosaico = true;  // make a cover page at all
+    bool capa_mosaico = true;        // make a cover page at all
     EstiloCapa estilo_capa = EstiloCapa::classica;
     std::string foto_capa_id{};  // classic cover photo chosen by hand
     double capa_foco_x = 0.5;
