@@ -224,6 +224,12 @@ Medidas medir(const Imagem& rgb) {
     return m;
 }
 
+std::optional<Medidas> medir_foto(const Foto& foto, CachesFotos* caches) {
+    Resultado r = medir_com_cache(foto, caches);
+    if (auto* medidas = std::get_if<Medidas>(&r)) return std::move(*medidas);
+    return std::nullopt;
+}
+
 AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& cancelar,
                               const ProgressoAnalise& progresso, CachesFotos* caches) {
     std::vector<std::pair<std::vector<PedacoChave>, const Foto*>> por_chave;

@@ -18,6 +18,7 @@
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/planejamento_interno.hpp"
+#include "orvela/motor/proporcoes.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/paginas/preview.hpp"
 #include "orvela/paginas/tema.hpp"
@@ -105,17 +106,6 @@ OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
     opcoes.style_fingerprint = assinatura_do_estilo(config, plan.mode, plan.seed);
     opcoes.cache = &caches.paginas.miniaturas;
     return opcoes;
-}
-
-// The file's absolute path with its size and modification time; "|?" in their
-// place when it cannot be examined.
-std::string identidade_do_arquivo(const std::string& caminho) {
-    std::error_code erro;
-    const fs::path absoluto = fs::absolute(caminho, erro);
-    const auto impressao = impressao_arquivo(absoluto);
-    if (!impressao) return absoluto.string() + "|?";
-    return absoluto.string() + "|" + std::to_string(impressao->tamanho) + "|" +
-           std::to_string(impressao->modificado_ns);
 }
 
 // Everything besides the photograph that changes a prepared asset's pixels: the
@@ -313,12 +303,6 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     if (const auto violacoes = validate_plan(paginas, das_paginas); !violacoes.empty())
         throw Erro(CodigoErro::plano_invalido, "Plano inválido: " + juntar(violacoes, "; ") + ".");
 
-    for (const auto& id : necessarias) {
-        const PhotoInfo& info = *medidas.at(id);
-        if (info.width > 0 && info.height > 0)
-            caches.proporcoes.guardar(identidade_do_arquivo(id),
-                                      static_cast<double>(info.width) / info.height, 1);
-    }
     std::optional<Imagem> marca;
     bool marca_pronta = false;
     std::mutex guarda_marca;
@@ -552,35 +536,34 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = sem_sangria(config.com_padroes());
     // The page's photographs at the preview side, usually already prepared by the
-    // preview on show. Their ratios are those the analysis measured whenever this
-    // process measured them: a near-square photograph reduced to another side can
-    // round to another orientation, and the new page must pass the plan's checks.
+    // preview on show, laid out by the proportions the analysis measured: a
+    // near-square photograph reduced to another side can round to another
+    // orientation, and the new page must pass the plan's checks.
     const PagePlan& pagina = pagina_selecionada(plan, page_number);
     std::optional<std::optional<Imagem>> marca;
     const auto marca_da_pagina = [&]() -> const std::optional<Imagem>& {
         if (!marca) marca = marca_dagua_do_ciclo(completa, plan.mode, &caches.paginas.logos);
         return *marca;
     };
+    const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
+    ProporcoesFotos proporcoes = proporcoes_das_fotos(ids, caches);
     MapaRenderAssets assets;
-    ProporcoesFotos proporcoes;
-    for (const auto& id : sem_repetir(pagina.photo_ids)) {
+    for (const auto& id : ids) {
         if (cancelado(cancelar)) throw Cancelado();
         const std::string codigo = fs::path(id).stem().string();
-        const auto medida = caches.proporcoes.buscar(identidade_do_arquivo(id));
-        RenderAsset asset = [&] {
-            if (medida)
-                return asset_de_previa(caches, completa, plan.mode, id, codigo,
-                                       lado_de_previa(completa, plan, id, *medida),
-                                       marca_da_pagina);
-            // never measured by this process: opened once, whole, for its proportion
+        const auto medida = proporcoes.find(id);
+        if (medida == proporcoes.end()) {
+            // unreadable: the whole decode says why, in the engine's words
             Imagem foto = abrir_foto(id);
-            const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
-            caches.proporcoes.guardar(identidade_do_arquivo(id), proporcao, 1);
-            return codificar_foto(std::move(foto), id, codigo, completa, marca_da_pagina(),
-                                  lado_de_previa(completa, plan, id, proporcao));
-        }();
-        proporcoes[id] = medida ? *medida : asset.ratio();
-        assets.emplace(id, std::move(asset));
+            proporcoes[id] = static_cast<double>(foto.largura()) / foto.altura();
+            assets.emplace(id,
+                           codificar_foto(std::move(foto), id, codigo, completa, marca_da_pagina(),
+                                          lado_de_previa(completa, plan, id, proporcoes[id])));
+            continue;
+        }
+        assets.emplace(id, asset_de_previa(caches, completa, plan.mode, id, codigo,
+                                           lado_de_previa(completa, plan, id, medida->second),
+                                           marca_da_pagina));
     }
     if (cancelado(cancelar)) throw Cancelado();
     BookPlan novo = ciclar_pagina(plan, page_number, proporcoes);

@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLocale>
 #include <QThread>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/motor/proporcoes.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/plano/edicoes.hpp"
@@ -571,7 +571,6 @@ bool ControladorMesa::select_folder(const QString& path) {
     recomecar_historico();
     forget_previews();
     cartoes_ = false;
-    page_cycle_aspect_ratios_.clear();
     paginas_alternativas_.clear();
     analysis_failures_.clear();
     definir_ultimo_pdf(QString());
@@ -637,7 +636,6 @@ void ControladorMesa::open_project(const QString& path) {
     folder_path_ = QDir::cleanPath(QDir(de_std(project_state_->config.pasta)).absolutePath());
     forget_previews();
     cartoes_ = false;
-    page_cycle_aspect_ratios_.clear();
     definir_ultimo_pdf(QString());
     analysis_failures_.clear();
     for (const std::string& ausente : ausentes) {
@@ -792,10 +790,7 @@ void ControladorMesa::apply_analysis_result(const BookPlan& plan,
     // A new analysis cannot be undone.
     recomecar_historico();
 
-    page_cycle_aspect_ratios_.clear();
-    for (const PhotoInfo& foto : photos)
-        if (foto.width > 0 && foto.height > 0)
-            page_cycle_aspect_ratios_[foto.id] = static_cast<double>(foto.width) / foto.height;
+    guardar_proporcoes(photos, *caches_);
 
     Q_EMIT pasta_mostrada(folder_path_, true);
     analysis_failures_ = failures;
@@ -895,9 +890,7 @@ void ControladorMesa::regeneration_completed(const QVariant& result) {
             caminhos.push_back(antigo);
     novo.photo_paths = std::move(caminhos);
     analysis_failures_ = analise->failures;
-    for (const PhotoInfo& foto : analise->photos)
-        if (foto.width > 0 && foto.height > 0)
-            page_cycle_aspect_ratios_[foto.id] = static_cast<double>(foto.width) / foto.height;
+    guardar_proporcoes(analise->photos, *caches_);
     editar(std::move(novo), QStringLiteral("gerar outra diagramação"));
     forget_previews();
     end_operation();
@@ -934,16 +927,20 @@ void ControladorMesa::refazer() {
 
 // ---- photographs and pages ----
 
-std::map<std::string, double> ControladorMesa::proporcoes_da_sessao() {
-    // The photographs on pages and those left out of the book, as analysed, or
-    // from their headers for a project opened from a file.
-    std::map<std::string, double> razoes = page_cycle_ratios_for(project_state_->plan);
-    for (const std::string& caminho : project_state_->photo_paths) {
-        if (razoes.contains(caminho)) continue;
-        // A photograph that cannot be read cannot go into the book.
-        if (const auto razao = proporcao_conhecida(caminho)) razoes[caminho] = *razao;
-    }
-    return razoes;
+ProporcoesFotos ControladorMesa::proporcoes_da_sessao() const {
+    // The photographs on pages and those left out of the book, as analysed; the
+    // preview on show measured every one of them.
+    if (!project_state_) return {};
+    std::vector<std::string> ids = project_state_->photo_paths;
+    for (const PagePlan& pagina : project_state_->plan.pages)
+        ids.insert(ids.end(), pagina.photo_ids.begin(), pagina.photo_ids.end());
+    return proporcoes_das_fotos(ids, *caches_);
+}
+
+ProporcoesFotos ControladorMesa::proporcoes_da_pagina(const BookPlan& plan, int page_number) const {
+    for (const PagePlan& pagina : plan.pages)
+        if (pagina.number == page_number) return proporcoes_das_fotos(pagina.photo_ids, *caches_);
+    return {};
 }
 
 template <class F>
@@ -1328,47 +1325,6 @@ void ControladorMesa::forget_page_cycle_thread(QThread* thread, EditorialWorker*
     forget_thread(thread, worker);
 }
 
-std::optional<double> ControladorMesa::proporcao_conhecida(const std::string& photo_id) {
-    auto conhecida = page_cycle_aspect_ratios_.find(photo_id);
-    if (conhecida == page_cycle_aspect_ratios_.end()) {
-        // Only the header is read, turned upright as the EXIF orientation says;
-        // files the image library cannot open get no ratio.
-        QImageReader leitor(de_std(photo_id));
-        QSize tamanho = leitor.size();
-        if (leitor.transformation() & QImageIOHandler::TransformationRotate90) tamanho.transpose();
-        if (tamanho.width() <= 0 || tamanho.height() <= 0) {
-            // What the image library has no reader for (WebP, RAW without one), the
-            // engine reads: a thumbnail-sized decode, upright, once per photograph.
-            try {
-                const Imagem pequena =
-                    abrir_reduzida(Foto{photo_id, std::filesystem::path(photo_id).stem().string()},
-                                   64, &caches_->fotos.retidas);
-                tamanho = QSize(pequena.largura(), pequena.altura());
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-            if (tamanho.width() <= 0 || tamanho.height() <= 0) return std::nullopt;
-        }
-        conhecida = page_cycle_aspect_ratios_
-                        .emplace(photo_id, static_cast<double>(tamanho.width()) / tamanho.height())
-                        .first;
-    }
-    return conhecida->second;
-}
-
-std::map<std::string, double> ControladorMesa::page_cycle_ratios_for(
-    const BookPlan& plan, const std::vector<int>& page_numbers) {
-    std::map<std::string, double> razoes;
-    for (const PagePlan& pagina : plan.pages) {
-        if (!page_numbers.empty() && std::find(page_numbers.begin(), page_numbers.end(),
-                                               pagina.number) == page_numbers.end())
-            continue;
-        for (const std::string& id : pagina.photo_ids)
-            if (const auto razao = proporcao_conhecida(id)) razoes[id] = *razao;
-    }
-    return razoes;
-}
-
 void ControladorMesa::update_page_cycle_availability(const std::vector<int>& page_numbers) {
     if (!project_state_) {
         paginas_alternativas_.clear();
@@ -1384,7 +1340,7 @@ void ControladorMesa::update_page_cycle_availability(const std::vector<int>& pag
     for (int numero : candidatas) {
         bool tem = false;
         try {
-            tem = tem_alternativa(plano, numero, page_cycle_ratios_for(plano, {numero}));
+            tem = tem_alternativa(plano, numero, proporcoes_da_pagina(plano, numero));
         } catch (const Erro& e) {
             if (e.tipo() != TipoErro::entrada) throw;
             tem = false;
@@ -1905,9 +1861,7 @@ void ControladorMesa::escolhas_lidas(const QVariant& result) {
         sync_actions();
         return;
     }
-    for (const PhotoInfo& foto : fotos)
-        if (foto.width > 0 && foto.height > 0)
-            page_cycle_aspect_ratios_[foto.id] = static_cast<double>(foto.width) / foto.height;
+    guardar_proporcoes(fotos, *caches_);
     modo_ = Modo::fotolivro;
     if (draft_config_) {
         draft_config_->modo = Modo::fotolivro;

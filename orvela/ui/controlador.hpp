@@ -26,6 +26,7 @@
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"
+#include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/projeto/config.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "orvela/ui/estimativa.hpp"
@@ -178,7 +179,9 @@ public:
         return {page_cycle_queue_.begin(), page_cycle_queue_.end()};
     }
     int live_thread_count() const { return static_cast<int>(threads_.size()); }
-    const std::map<std::string, double>& aspect_ratios() const { return page_cycle_aspect_ratios_; }
+    // Upright width / height of every photograph of the session, as the engine
+    // measured them (Caches::proporcoes): what every plan edit lays pages out by.
+    ProporcoesFotos proporcoes_da_sessao() const;
     const std::set<int>& page_alternatives() const { return paginas_alternativas_; }
     const std::optional<IdentidadeCapa>& deferred_cover_identity() const {
         return deferred_cover_identity_;
@@ -403,9 +406,7 @@ private:
     // A plan edit: the engine's new plan (or its refusal) installed as one step.
     template <class F>
     bool aplicar_edicao(const QString& descricao, F&& edicao);
-    std::map<std::string, double> proporcoes_da_sessao();
-    // Width / height of a photograph, upright: as analysed, else from its header.
-    std::optional<double> proporcao_conhecida(const std::string& photo_id);
+    ProporcoesFotos proporcoes_da_pagina(const BookPlan& plan, int page_number) const;
     void marcar_como_salvo(const QString& arquivo);
     void atualizar_modificacao();
     bool confirmar_descarte(const QString& acao);
@@ -457,8 +458,6 @@ private:
     void forget_page_cycle_thread(QThread* thread, EditorialWorker* worker);
     void empty_page_cycle_queue();
     bool page_cycle_running() const;
-    std::map<std::string, double> page_cycle_ratios_for(const BookPlan& plan,
-                                                        const std::vector<int>& page_numbers = {});
     void update_page_cycle_availability(const std::vector<int>& page_numbers = {});
     void apply_page_appearance(const QString& background, bool shadow);
     void lembrar_preferencias();
@@ -513,7 +512,6 @@ private:
     std::optional<int> page_cycle_running_page_;
     QThread* page_cycle_thread_ = nullptr;
     std::set<int> page_cycle_busy_;
-    std::map<std::string, double> page_cycle_aspect_ratios_;
     std::set<int> paginas_alternativas_;
     std::optional<IdentidadeCapa> deferred_cover_identity_;
     std::optional<std::pair<QString, bool>> deferred_page_appearance_;

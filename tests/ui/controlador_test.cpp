@@ -23,6 +23,8 @@
 #include "orvela/ui/preferencias.hpp"
 #include "orvela/ui/recuperacao.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/arquivos.hpp"
+#include "tests/fotos/gerador.hpp"
 #include "tests/ui/mesa_apoio.hpp"
 
 using orvela::ui::ControladorMesa;
@@ -67,7 +69,7 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     const BookPlan analisado = mesa.project_state()->plan;
     EXPECT_EQ(mesa.status_kind(), QStringLiteral("success"));
     EXPECT_EQ(mesa.preview_count(), static_cast<int>(analisado.pages.size()) + 1);
-    EXPECT_FALSE(mesa.aspect_ratios().empty());
+    EXPECT_EQ(mesa.proporcoes_da_sessao().size(), mesa.project_state()->photo_paths.size());
     EXPECT_TRUE(mesa.acoes().exportar);
     EXPECT_FALSE(mesa.acoes().desfazer);  // a new analysis cannot be undone
     EXPECT_TRUE(mesa.modificado());       // never saved
@@ -128,6 +130,102 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     EXPECT_EQ(mesa.estado_dos_cartoes(), EstadoDosCartoes::atuais);
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "album.pdf");
     EXPECT_EQ(documento.contar_paginas(), static_cast<int>(ciclado.pages.size()) + 1);
+}
+
+// A session whose two portrait photographs are stored lying down, turned upright by
+// their EXIF orientation: a PNG (eXIf chunk) and a WebP (EXIF chunk), which Qt's
+// own image reader takes as landscape.
+fs::path sessao_com_fotos_giradas(const teste::PastaTemporaria& tmp) {
+    const fs::path pasta = tmp / "giradas";
+    fs::create_directories(pasta);
+    for (int i = 1; i <= 6; ++i)
+        teste::gravar_foto(pasta / ("IMG_000" + std::to_string(i) + ".png"), i * 5, 180, 120);
+    Imagem deitada(180, 120, Canais::RGB);
+    Imagem rgba(180, 120, Canais::RGBA);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 180; ++x) {
+            std::uint8_t* p = deitada.pixel(x, y);
+            std::uint8_t* a = rgba.pixel(x, y);
+            p[0] = a[0] = static_cast<std::uint8_t>(x);
+            p[1] = a[1] = static_cast<std::uint8_t>(y * 2);
+            p[2] = a[2] = static_cast<std::uint8_t>((x / 12 + y / 12) * 40);
+            a[3] = 255;
+        }
+    Bytes linhas;
+    for (int y = 0; y < 120; ++y)
+        linhas.insert(linhas.end(), deitada.linha(y), deitada.linha(y) + 540);
+    teste::OpcoesPng png{.largura = 180, .altura = 120, .exif = teste::bloco_exif(6, true)};
+    teste::gravar(pasta / "IMG_0007.png", teste::png_cru(png, linhas));
+    teste::gravar(pasta / "IMG_0008.webp", teste::webp_rgba(rgba, 8));
+    return pasta;
+}
+
+const PagePlan* pagina_com(const BookPlan& plano, const std::string& id) {
+    for (const PagePlan& p : plano.pages)
+        if (std::find(p.photo_ids.begin(), p.photo_ids.end(), id) != p.photo_ids.end()) return &p;
+    return nullptr;
+}
+
+TEST(Proporcoes, ProjetoReabertoComFotosGiradasAceitaEdicoesEExporta) {
+    teste::PastaTemporaria tmp;
+    const fs::path pasta = sessao_com_fotos_giradas(tmp);
+    const std::string png = (pasta / "IMG_0007.png").string();
+    const std::string webp = (pasta / "IMG_0008.webp").string();
+    const QString projeto = q(tmp / "giradas.tessela.json");
+    {
+        ControladorMesa analisou(nullptr, teste::lugares_em(tmp));
+        analisou.select_folder(q(pasta));
+        analisou.request_analysis();
+        ASSERT_TRUE(esperar([&] { return livre_e_pronta(analisou); }));
+        ASSERT_TRUE(analisou.save_project(projeto));
+    }
+    // Another desk: nothing of the analysis is kept, every proportion comes from
+    // the engine again.
+    teste::PastaTemporaria outro;
+    ControladorMesa mesa(nullptr, teste::lugares_em(outro));
+    mesa.set_grid_width(700);
+    mesa.open_project(projeto);
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
+    const ProporcoesFotos razoes = mesa.proporcoes_da_sessao();
+    EXPECT_NEAR(razoes.at(png), 120.0 / 180.0, 0.01);
+    EXPECT_NEAR(razoes.at(webp), 120.0 / 180.0, 0.01);
+
+    // Out of the book and back on a page of its own, upright.
+    ASSERT_TRUE(mesa.remover_foto(QString::fromStdString(png)));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
+    ASSERT_EQ(pagina_com(mesa.project_state()->plan, png), nullptr);
+    ASSERT_TRUE(mesa.adicionar_pagina({QString::fromStdString(png)}, 1));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }))
+        << mesa.status_message().toStdString();
+    EXPECT_EQ(mesa.status_kind(), QStringLiteral("success")) << mesa.status_message().toStdString();
+    const PagePlan* sozinha = pagina_com(mesa.project_state()->plan, png);
+    ASSERT_NE(sozinha, nullptr);
+    EXPECT_EQ(sozinha->template_id.find("landscape"), std::string::npos) << sozinha->template_id;
+
+    // The WebP trades places with a landscape photograph; each page is laid out again.
+    const std::string paisagem = (pasta / "IMG_0001.png").string();
+    ASSERT_TRUE(mesa.trocar_fotos(QString::fromStdString(webp), QString::fromStdString(paisagem)));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
+    EXPECT_EQ(mesa.status_kind(), QStringLiteral("success")) << mesa.status_message().toStdString();
+
+    // Another layout of the PNG's page, when it has one.
+    const int numero = pagina_com(mesa.project_state()->plan, png)->number;
+    if (mesa.page_alternatives().contains(numero)) {
+        mesa.request_page_cycle(numero);
+        ASSERT_TRUE(esperar([&] { return !mesa.is_busy(); }));
+        EXPECT_EQ(mesa.status_message(), QStringLiteral("Página %1 atualizada.").arg(numero));
+    }
+
+    const QString pdf = q(tmp / "giradas.pdf");
+    mesa.request_export(pdf);
+    ASSERT_TRUE(esperar([&] { return !mesa.is_busy(); }));
+    // tiny photographs: exported with a resolution warning
+    EXPECT_TRUE(mesa.status_message().startsWith(QStringLiteral("PDF exportado")))
+        << mesa.status_message().toStdString();
+    EXPECT_EQ(mesa.last_export_path(), pdf);
+    auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "giradas.pdf");
+    EXPECT_EQ(documento.contar_paginas(),
+              static_cast<int>(mesa.project_state()->plan.pages.size()) + 1);
 }
 
 TEST(Controlador, CancelarUmaAnaliseEmAndamento) {
