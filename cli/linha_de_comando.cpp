@@ -22,6 +22,7 @@
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/projeto/edicoes.hpp"
 #include "orvela/projeto/projeto.hpp"
 
 namespace orvela::cli {
@@ -483,7 +484,7 @@ Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& arg
     if (args.saida.empty())
         parser.erro("ao abrir um projeto, informe --saida com um novo arquivo .pdf");
     ProjetoAberto projeto = motor.abrir_projeto(args.abrir_projeto);
-    projeto.config.saida = args.saida;
+    projeto.config = Config(definir_saida(projeto.config, args.saida));
     validar_destino_pdf(projeto.config.saida, args.sobrescrever);
     Resultado resultado =
         motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);

@@ -437,7 +437,7 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode, std::int64_
                                   config.estudio,
                                   config.site,
                                   config.cor_fundo,
-                                  config.fundo_paginas,
+                                  std::string(nome(config.fundo_paginas)),
                                   config.sombra_fotos,
                                   std::string(nome(config.qualidade)),
                                   config.marca_dagua,

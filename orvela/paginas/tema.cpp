@@ -10,12 +10,6 @@
 
 namespace orvela {
 
-std::optional<std::string_view> fundo_de_pagina(std::string_view nome) {
-    for (const auto& [chave, valor] : PAGE_BACKGROUNDS)
-        if (chave == nome) return valor;
-    return std::nullopt;
-}
-
 namespace {
 
 // round(c × 255) with halves to the even neighbour, kept inside a byte.
@@ -138,10 +132,8 @@ Paleta paleta(std::string_view fundo_hex, const Cor& acento) {
     };
 }
 
-Paleta paleta_paginas(std::string_view nome) {
-    const auto hex = fundo_de_pagina(nome);
-    if (!hex) throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
-    const Paleta base = paleta(*hex);
+Paleta paleta_paginas(FundoPaginas fundo) {
+    const Paleta base = paleta(fundo_de(fundo).hex);
     return Paleta{
         .fundo = base.fundo,
         .texto = base.texto,

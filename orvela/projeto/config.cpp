@@ -29,11 +29,6 @@ fs::path pasta_absoluta(const std::string& pasta) {
     return fs::path(normal);
 }
 
-void aplicar_regras_de_construcao(const ConfigCampos& campos) {
-    if (!fundo_de_pagina(campos.fundo_paginas))
-        throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
-}
-
 }  // namespace
 
 std::string data_de_hoje() {
@@ -45,9 +40,7 @@ std::string data_de_hoje() {
     return texto;
 }
 
-Config::Config(ConfigCampos campos) : ConfigCampos(std::move(campos)) {
-    aplicar_regras_de_construcao(*this);
-}
+Config::Config(ConfigCampos campos) : ConfigCampos(std::move(campos)) {}
 
 Config Config::com_padroes() const {
     ConfigCampos campos = *this;

@@ -99,7 +99,10 @@ MainWindow::~MainWindow() {
     controlador->set_interlocutor(nullptr);
 }
 
-QString MainWindow::mode() const { return sidebar->mode(); }
+QString MainWindow::mode() const {
+    const std::string_view texto = nome(sidebar->mode());
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
 
 void MainWindow::ajustar_a_tela() {
     caber_na_tela(this);
@@ -377,15 +380,10 @@ void MainWindow::wire_controller() {
                 sidebar->set_project_loaded(carregado);
             });
     connect(c, &ControladorMesa::configuracao_mostrada, this, [this](const ConfigCampos& campos) {
-        const auto texto = [](auto valor) {
-            const std::string_view t = nome(valor);
-            return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-        };
-        sidebar->set_mode(texto(campos.modo));
-        sidebar->set_cover_style(texto(campos.estilo_capa));
+        sidebar->set_mode(campos.modo);
+        sidebar->set_cover_style(campos.estilo_capa);
         sidebar->set_cover_identity(campos);
-        sidebar->set_page_appearance(QString::fromStdString(campos.fundo_paginas),
-                                     campos.sombra_fotos);
+        sidebar->set_page_appearance(campos.fundo_paginas, campos.sombra_fotos);
         sidebar->set_output_settings(campos);
         show_menu_actions();
     });

@@ -522,7 +522,7 @@ TEST(NaoSalvo, PreferenciasDoEstudioAcompanhamAPasta) {
                                {QStringLiteral("estudio"), QStringLiteral("Luz Norte")},
                                {QStringLiteral("site"), QStringLiteral("luznorte.com.br")}},
                               false);
-    r.mesa.set_page_appearance(QStringLiteral("preto"), true);
+    r.mesa.set_page_appearance(FundoPaginas::preto, true);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     r.roteiro.respostas = {Resposta::descartar};
     r.mesa.select_folder(demo());
@@ -530,7 +530,7 @@ TEST(NaoSalvo, PreferenciasDoEstudioAcompanhamAPasta) {
     EXPECT_EQ(rascunho.titulo, "ensaio-demo");
     EXPECT_EQ(rascunho.estudio, "Luz Norte");
     EXPECT_EQ(rascunho.site, "luznorte.com.br");
-    EXPECT_EQ(rascunho.fundo_paginas, "preto");
+    EXPECT_EQ(rascunho.fundo_paginas, FundoPaginas::preto);
     EXPECT_TRUE(rascunho.sombra_fotos);
 
     // Another desk, later, starts with them.
@@ -538,7 +538,7 @@ TEST(NaoSalvo, PreferenciasDoEstudioAcompanhamAPasta) {
     EXPECT_EQ(outra.preferencias().estudio, "Luz Norte");
     outra.select_folder(demo());
     EXPECT_EQ(outra.draft_config()->estudio, "Luz Norte");
-    EXPECT_EQ(outra.draft_config()->fundo_paginas, "preto");
+    EXPECT_EQ(outra.draft_config()->fundo_paginas, FundoPaginas::preto);
 }
 
 // ---- recovery ----
@@ -675,7 +675,7 @@ TEST(Previa, CanceladaOuComFalhaOfereceGerarDeNovo) {
             ++r.previas;
             return previa_falsa(p);
         };
-        r.mesa.set_cover_style(QStringLiteral("mosaico"));
+        r.mesa.set_cover_style(EstiloCapa::mosaico);
         ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
         if (falha)
             trava.liberada = true;
@@ -739,7 +739,7 @@ TEST(FilaDeCiclos, UmaPaginaPorVezSemRepetirEComEdicoesAdiadas) {
 
     // Edits during the run wait for it.
     r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral(" Casamento ")}});
-    r.mesa.set_page_appearance(QStringLiteral("preto"), true);
+    r.mesa.set_page_appearance(FundoPaginas::preto, true);
     EXPECT_EQ(r.mesa.project_state()->config.titulo, "ensaio-demo");
     const int previas = r.previas;
 
@@ -749,7 +749,7 @@ TEST(FilaDeCiclos, UmaPaginaPorVezSemRepetirEComEdicoesAdiadas) {
     EXPECT_EQ(recebidos[1], original);  // a failed page changes nothing
     EXPECT_EQ(r.previas, previas + 1);  // the deferred edits, one preview
     EXPECT_EQ(r.mesa.project_state()->config.titulo, "Casamento");
-    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, "preto");
+    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, FundoPaginas::preto);
     EXPECT_TRUE(r.mesa.project_state()->config.sombra_fotos);
     EXPECT_FALSE(r.mesa.deferred_cover_identity());
     EXPECT_TRUE(r.mesa.page_cycle_busy().empty());

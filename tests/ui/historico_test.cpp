@@ -276,13 +276,13 @@ TEST(HistoricoDaMesa, DesfazerAAparenciaRenovaAsImagensDaGrade) {
     JanelaRapida r;
     r.janela.show();
     r.ate_a_previa();
-    r.mesa.set_page_appearance(QStringLiteral("preto"), true);
+    r.mesa.set_page_appearance(FundoPaginas::preto, true);
     ASSERT_TRUE(pronta(r.mesa));
     QSignalSpy invalidas(&r.mesa, &ui::ControladorMesa::paginas_invalidas);
     r.mesa.desfazer();
     ASSERT_TRUE(pronta(r.mesa));
     EXPECT_EQ(invalidas.count(), 1);
-    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, "branco");
+    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, FundoPaginas::branco);
     EXPECT_EQ(r.janela.refazer_acao->text(), QStringLiteral("Refazer: aparência das páginas"));
 }
 

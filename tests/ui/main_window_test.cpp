@@ -376,7 +376,7 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
 
     r.mesa.set_bleed(3.0);  // no page changes
     EXPECT_FALSE(diagnostico.resolution_label->isHidden());
-    r.mesa.set_quality(QStringLiteral("alta"));
+    r.mesa.set_quality(NivelQualidade::alta);
     EXPECT_TRUE(diagnostico.resolution_label->isHidden());
     EXPECT_TRUE(marcadas().empty());
 
