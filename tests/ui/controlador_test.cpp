@@ -318,6 +318,11 @@ TEST(Controlador, FrasesDeFalha) {
               QStringLiteral(
                   "A análise não terminou. Confira a pasta e use Analisar fotografias novamente."));
 
+    // An internal failure says so, and blames no folder.
+    r.mesa.apply_failure(QStringLiteral("Erro interno: índice fora do plano"),
+                         ui::NaturezaFalha::interna);
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Erro interno: índice fora do plano."));
+
     // A project that cannot be read leaves the desk as it was.
     std::ofstream(r.lugar / "ruim.tessela.json") << "{ isto não é json";
     r.mesa.select_folder(demo());
@@ -325,6 +330,15 @@ TEST(Controlador, FrasesDeFalha) {
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
     EXPECT_EQ(r.mesa.folder_path(), demo());
     EXPECT_FALSE(r.mesa.project_state());
+
+    // So does a broken contract inside the engine's call.
+    r.mesa.operacoes.previa = [](const Config&, const BookPlan&, int, const Progresso&,
+                                 const Cancelar&) -> PreviewResult {
+        throw ErroContrato("a capa não tem fotos");
+    };
+    r.mesa.request_analysis();
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy() && r.mesa.project_state(); }));
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Erro interno: a capa não tem fotos."));
 }
 
 TEST(Controlador, AnaliseSeguidaDePreviaEAvisosDaCapa) {
