@@ -32,7 +32,7 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     DecodificacoesDaCapa da_capa = decodificacoes_para_a_capa(completa, plan, documento);
     auto [assets, analise] = preparar_render_assets(
         caches, completa, plan, progresso, cancelar, false,
-        [&documento, &embutidas](RenderAsset asset) {
+        [&documento, &embutidas](const RenderAsset& asset) {
             embutidas[asset.id()] = {asset.width(), asset.height()};
             documento.incorporar(asset);
         },

@@ -98,7 +98,8 @@ RenderAsset codificar_foto(Imagem foto, const std::string& photo_id, const std::
 // The document a thumbnail is drawn into: the editorial document of the
 // configuration, its logo prepared once for the whole operation.
 OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
-                                    std::shared_ptr<const LogoDocumento> logo, Caches& caches) {
+                                    const std::shared_ptr<const LogoDocumento>& logo,
+                                    Caches& caches) {
     OpcoesMiniatura opcoes;
     opcoes.document_factory = [config, logo, modo = plan.mode] {
         return novo_documento_editorial(config, modo, *logo);

@@ -74,7 +74,7 @@ Cor ler_hex(std::optional<std::string_view> texto) {
     if (digitos.size() == 3) digitos = {s[0], s[0], s[1], s[1], s[2], s[2]};
     if (digitos.size() != 6) return padrao;
     int bytes[3];
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         const int alto = valor_hex(digitos[2 * i]);
         const int baixo = valor_hex(digitos[2 * i + 1]);
         if (alto < 0 || baixo < 0) return padrao;
