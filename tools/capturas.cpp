@@ -229,8 +229,7 @@ int main(int argc, char** argv) {
 
     // Loading: placeholders and the progress panel.
     janela.sidebar->set_busy(true, QStringLiteral("Preparando a prévia…"));
-    janela.sidebar->progress_bar->setValue(45);
-    janela.sidebar->progress_label->setText(QStringLiteral("Renderizando página 5 de 11"));
+    janela.sidebar->set_progress(45, QStringLiteral("Renderizando página 5 de 11"));
     janela.preview_grid->show_loading(QStringLiteral("Preparando a prévia…"));
     janela.controlador->set_status(QStringLiteral("Renderizando página 5 de 11"),
                                    QStringLiteral("loading"));
@@ -263,7 +262,7 @@ int main(int argc, char** argv) {
         if (p.number % 2) alternativas.insert(p.number);
     janela.preview_grid->set_page_alternatives(alternativas);
     janela.preview_grid->set_page_busy(3, true);
-    janela.preview_grid->regenerate_button->setEnabled(true);
+    janela.preview_grid->set_regenerate_available(true);
     janela.save_button->setEnabled(true);
     janela.export_button->setEnabled(true);
     janela.sidebar->set_cover_ready(true);

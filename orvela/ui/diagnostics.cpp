@@ -162,4 +162,8 @@ void DiagnosticsPanel::set_summary(const DiagnosticSummary& summary) {
     Q_EMIT alerts_changed(alerts());
 }
 
+void DiagnosticsPanel::show_waiting() {
+    summary_label->setText(QStringLiteral("Aguardando análise das fotografias."));
+}
+
 }  // namespace orvela::ui

@@ -29,6 +29,8 @@ public:
     explicit DiagnosticsPanel(QWidget* parent = nullptr);
 
     // Shows a plan (the cover is not a page) and the photographs that failed.
+    // Before the first analysis of a folder: its values stay, the summary waits.
+    void show_waiting();
     void set_plan(const BookPlan& plan, int failed_count = 0,
                   const std::vector<Falha>& failures = {});
     void set_summary(const DiagnosticSummary& summary);

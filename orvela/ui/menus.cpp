@@ -281,10 +281,11 @@ void MainWindow::show_menu_actions() {
     m.cancelar->setEnabled(a.cancelar);
     m.modos->setEnabled(a.mudar_modo);
     // The cover's actions follow the sidebar's buttons, which know the style too.
-    m.trocar_fotos->setEnabled(sidebar->cover_button->isEnabled());
-    m.ajustar_enquadramento->setEnabled(sidebar->crop_button->isEnabled());
-    m.escolher_logo->setEnabled(sidebar->logo_choose_button->isEnabled());
-    m.remover_logo->setEnabled(sidebar->logo_remove_button->isEnabled());
+    const auto disponiveis = sidebar->acoes_disponiveis();
+    m.trocar_fotos->setEnabled(disponiveis.trocar_capa);
+    m.ajustar_enquadramento->setEnabled(disponiveis.ajustar_recorte);
+    m.escolher_logo->setEnabled(disponiveis.escolher_logo);
+    m.remover_logo->setEnabled(disponiveis.remover_logo);
     (sidebar->mode() == Modo::prova ? m.prova : m.fotolivro)->setChecked(true);
     for (QAction* e : m.estilos->actions())
         if (e->data().toInt() == static_cast<int>(sidebar->cover_style_value()))

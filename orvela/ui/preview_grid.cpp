@@ -327,6 +327,15 @@ void PreviewGrid::set_esmaecida(bool esmaecida, bool ocupada) {
     update_notice();
 }
 
+void PreviewGrid::set_regenerate_available(bool available) {
+    regenerate_button->setEnabled(available);
+}
+
+void PreviewGrid::set_undo_available(bool available, const QString& what) {
+    undo_button->setEnabled(available);
+    undo_button->setToolTip(what);
+}
+
 void PreviewGrid::set_retry_available(bool available) {
     retry_available_ = available;
     update_notice();

@@ -215,6 +215,9 @@ public:
     // Offers "Gerar prévia novamente" (after a cancelled or failed preview, or an
     // edit whose preview did not start).
     void set_retry_available(bool available);
+    // The toolbar's "Gerar outra diagramação" and "Desfazer" (with what it undoes).
+    void set_regenerate_available(bool available);
+    void set_undo_available(bool available, const QString& what);
 
     void set_zoom(int percent);
     int zoom() const { return zoom_; }

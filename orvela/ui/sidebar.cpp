@@ -304,11 +304,13 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
 
     layout->addSpacing(16);
     cover_button = new QPushButton(QStringLiteral("Trocar fotos da capa"), conteudo);
+    cover_button->setObjectName(QStringLiteral("coverButton"));
     cover_button->setEnabled(false);
     connect(cover_button, &QPushButton::clicked, this, &WorkflowSidebar::cover_requested);
     layout->addWidget(cover_button);
     layout->addSpacing(8);
     crop_button = new QPushButton(QStringLiteral("Ajustar enquadramento"), conteudo);
+    crop_button->setObjectName(QStringLiteral("cropButton"));
     crop_button->setAccessibleName(QStringLiteral("Ajustar enquadramento"));
     crop_button->setToolTip(QStringLiteral("Reposicionar e ampliar a fotografia da Capa Clássica"));
     crop_button->setEnabled(false);
@@ -375,6 +377,7 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     progress_bar->setValue(0);
     progress_bar->setTextVisible(false);
     cancel_button = new QPushButton(QStringLiteral("Cancelar"), progress_panel);
+    cancel_button->setObjectName(QStringLiteral("cancelButton"));
     cancel_button->setEnabled(false);
     connect(cancel_button, &QPushButton::clicked, this, &WorkflowSidebar::cancel_requested);
     progresso->addWidget(progress_label);
@@ -633,6 +636,18 @@ void WorkflowSidebar::set_busy(bool busy, const QString& label) {
         progress_bar->setValue(0);
     }
 }
+
+WorkflowSidebar::AcoesDaBarra WorkflowSidebar::acoes_disponiveis() const {
+    return {cover_button->isEnabled(), crop_button->isEnabled(), logo_choose_button->isEnabled(),
+            logo_remove_button->isEnabled()};
+}
+
+void WorkflowSidebar::set_progress(int percent, const QString& message) {
+    progress_bar->setValue(percent);
+    progress_label->setText(message);
+}
+
+void WorkflowSidebar::set_cancel_requested() { cancel_button->setEnabled(false); }
 
 void WorkflowSidebar::set_mode_enabled(bool enabled) {
     proof_radio->setEnabled(enabled);

@@ -68,8 +68,21 @@ public:
     // would start other work; every setting stays editable.
     void set_busy(bool busy, const QString& label = QString());
     void set_mode_enabled(bool enabled);
+    // The work in progress's report, percent 0 to 100.
+    void set_progress(int percent, const QString& message);
+    // The cancel was asked for: "Cancelar" waits for the work to stop.
+    void set_cancel_requested();
     void set_cover_ready(bool ready);
     void set_crop_ready(bool ready);
+
+    // Which of the sidebar's own actions can be used now (the menus offer them too).
+    struct AcoesDaBarra {
+        bool trocar_capa = false;
+        bool ajustar_recorte = false;
+        bool escolher_logo = false;
+        bool remover_logo = false;
+    };
+    AcoesDaBarra acoes_disponiveis() const;
 
     // The identity now shown (texts trimmed).
     IdentidadeCapa current_identity() const;
