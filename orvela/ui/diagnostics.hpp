@@ -43,6 +43,24 @@ public:
     int alerts() const { return failed_count_ + resolution_warnings_; }
     const std::vector<Falha>& failure_details() const { return failure_details_; }
 
+    // What the panel shows now, as text.
+    struct Leitura {
+        QString resumo;
+        QString paginas;
+        QString fotos;
+        QString impacto;
+        QString ordem;
+        QString alertas;
+        QString alertas_dica;  // the alerts' tooltip: the whole list when it was cut
+        QString resolucao;     // empty while hidden
+        bool resolucao_visivel = false;
+    };
+    Leitura leitura() const;
+
+Q_SIGNALS:
+    void alerts_changed(int alerts);
+
+private:
     QLabel* summary_label = nullptr;
     QLabel* pages_value = nullptr;
     QLabel* photos_value = nullptr;
@@ -50,11 +68,6 @@ public:
     QLabel* order_value = nullptr;
     QLabel* warnings_label = nullptr;
     QLabel* resolution_label = nullptr;
-
-Q_SIGNALS:
-    void alerts_changed(int alerts);
-
-private:
     int failed_count_ = 0;
     int resolution_warnings_ = 0;
     std::vector<Falha> failure_details_;

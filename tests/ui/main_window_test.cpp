@@ -360,8 +360,8 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
     exportar();
     const ui::DiagnosticsPanel& diagnostico = *r.janela.diagnostics;
     ui::PreviewGrid& grade = *r.janela.preview_grid;
-    EXPECT_FALSE(diagnostico.resolution_label->isHidden());
-    EXPECT_TRUE(diagnostico.resolution_label->text().contains(
+    EXPECT_TRUE(diagnostico.leitura().resolucao_visivel);
+    EXPECT_TRUE(diagnostico.leitura().resolucao.contains(
         QStringLiteral("IMG_0002: 97 ppi na página %1 (abaixo de 150)").arg(pagina.number)));
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("warning"));
     const auto marcadas = [&] {
@@ -375,9 +375,9 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
     EXPECT_EQ(marcadas(), std::vector<int>{pagina.number});
 
     r.mesa.set_bleed(3.0);  // no page changes
-    EXPECT_FALSE(diagnostico.resolution_label->isHidden());
+    EXPECT_TRUE(diagnostico.leitura().resolucao_visivel);
     r.mesa.set_quality(NivelQualidade::alta);
-    EXPECT_TRUE(diagnostico.resolution_label->isHidden());
+    EXPECT_FALSE(diagnostico.leitura().resolucao_visivel);
     EXPECT_TRUE(marcadas().empty());
 
     exportar();
@@ -385,7 +385,7 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
     r.mesa.request_regeneration();
     ASSERT_TRUE(esperar([&] { return r.mesa.preview_ready() && !r.mesa.is_busy(); }));
     ASSERT_NE(r.mesa.project_state()->plan, plano);
-    EXPECT_TRUE(diagnostico.resolution_label->isHidden());
+    EXPECT_FALSE(diagnostico.leitura().resolucao_visivel);
     EXPECT_TRUE(marcadas().empty());
 }
 
