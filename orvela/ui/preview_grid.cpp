@@ -118,6 +118,7 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QFrame(parent) {
     linha->addWidget(titulo, 1);
 
     undo_button = new QPushButton(QStringLiteral("Desfazer"), barra);
+    undo_button->setObjectName(QStringLiteral("undoButton"));
     undo_button->setFixedWidth(76);
     undo_button->setEnabled(false);
     undo_button->setToolTip(QStringLiteral("Voltar à diagramação anterior"));
@@ -125,6 +126,7 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QFrame(parent) {
     linha->addWidget(undo_button);
 
     regenerate_button = new QPushButton(QStringLiteral("Gerar outra diagramação"), barra);
+    regenerate_button->setObjectName(QStringLiteral("regenerateButton"));
     regenerate_button->setFixedWidth(176);
     regenerate_button->setEnabled(false);
     connect(regenerate_button, &QPushButton::clicked, this, &PreviewGrid::regenerate_requested);

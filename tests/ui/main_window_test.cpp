@@ -65,7 +65,8 @@ TEST(MainWindow, SoAbrirProjetoEEscolherPastaComecamHabilitados) {
     EXPECT_TRUE(janela.sidebar->folder_button->isEnabled());
     for (QWidget* w : std::initializer_list<QWidget*>{
              janela.save_button, janela.export_button, janela.sidebar->analyze_button,
-             janela.preview_grid->regenerate_button, janela.preview_grid->undo_button,
+             janela.preview_grid->findChild<QPushButton*>(QStringLiteral("regenerateButton")),
+             janela.preview_grid->findChild<QPushButton*>(QStringLiteral("undoButton")),
              janela.sidebar->cover_button, janela.sidebar->crop_button,
              janela.sidebar->page_background, janela.sidebar->photo_shadow})
         EXPECT_FALSE(w->isEnabled())
