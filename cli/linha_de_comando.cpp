@@ -23,6 +23,7 @@
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/laboratorio.hpp"
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/projeto/edicoes.hpp"
 #include "orvela/projeto/projeto.hpp"
 
 namespace orvela::cli {
@@ -594,7 +595,7 @@ Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& arg
     if (args.saida.empty() && args.laboratorio.empty())
         parser.erro("ao abrir um projeto, informe --saida com um novo arquivo .pdf");
     ProjetoAberto projeto = motor.abrir_projeto(args.abrir_projeto);
-    projeto.config.saida = args.saida;
+    projeto.config = Config(definir_saida(projeto.config, args.saida));
     aplicar_diagramacao(args, projeto.config);
     // How the stored plan goes out is this run's choice: the press, the lab, and the
     // bleed they take (the project's own, or the lab's when it has none).

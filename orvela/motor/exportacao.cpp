@@ -51,7 +51,7 @@ LivroDesenhado desenhar_livro(Caches& caches, const Config& completa, const Book
     DecodificacoesDaCapa da_capa = decodificacoes_para_a_capa(completa, plan, livro.documento);
     auto [assets, analise] = preparar_render_assets(
         caches, completa, plan, progresso, cancelar, false,
-        [&livro](RenderAsset asset) {
+        [&livro](const RenderAsset& asset) {
             livro.embutidas[asset.id()] = {asset.width(), asset.height()};
             livro.documento.incorporar(asset);
         },

@@ -30,8 +30,6 @@ fs::path pasta_absoluta(const std::string& pasta) {
 }
 
 void aplicar_regras_de_construcao(const ConfigCampos& campos) {
-    if (!fundo_de_pagina(campos.fundo_paginas))
-        throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
     if (!formato_valido(campos.formato))
         throw Erro(CodigoErro::valor_invalido,
                    "Formato do livro inválido: " + nome(campos.formato) + ". Use " +

@@ -44,7 +44,7 @@ struct ConfigCampos {
     std::string estudio{};                              // studio name
     std::string site{};                                 // site line
     std::string cor_fundo = std::string(FUNDO_PADRAO);  // cover background, hex
-    std::string fundo_paginas = "branco";               // internal page background preset
+    FundoPaginas fundo_paginas = FundoPaginas::branco;  // internal page background
     bool sombra_fotos = false;                          // shadow under page photographs
     bool recursivo = false;                             // list subfolders too
     double sangria_mm = 0.0;         // bleed for the print lab, 0..SANGRIA_MAXIMA_MM
@@ -75,8 +75,7 @@ struct ConfigCampos {
 };
 
 // A rendering configuration. Mutable and owned by whoever builds it; building one
-// checks the page background (Erro valor_invalido "Fundo das páginas inválido.") and
-// the book format (Erro valor_invalido "Formato do livro inválido: …").
+// checks the book format (Erro valor_invalido "Formato do livro inválido: …").
 class Config : public ConfigCampos {
 public:
     explicit Config(ConfigCampos campos);

@@ -99,8 +99,8 @@ using Membro =
     std::variant<std::string ConfigCampos::*, int ConfigCampos::*, std::int64_t ConfigCampos::*,
                  bool ConfigCampos::*, double ConfigCampos::*,
                  std::vector<std::string> ConfigCampos::*, NivelQualidade ConfigCampos::*,
-                 EstiloCapa ConfigCampos::*, Modo ConfigCampos::*, ModoDiagramacao ConfigCampos::*,
-                 FormatoLivro ConfigCampos::*>;
+                 EstiloCapa ConfigCampos::*, Modo ConfigCampos::*, FundoPaginas ConfigCampos::*,
+                 ModoDiagramacao ConfigCampos::*, FormatoLivro ConfigCampos::*>;
 
 struct Campo {
     std::string_view nome;
@@ -227,6 +227,12 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
                     qualidade_de_nome(texto(valor, campo.nome)).value_or(NivelQualidade::normal);
             } else if constexpr (std::is_same_v<T, EstiloCapa>) {
                 campos.*membro = validate_cover_style(texto(valor, campo.nome));
+            } else if constexpr (std::is_same_v<T, FundoPaginas>) {
+                const auto fundo = fundo_de_nome(texto(valor, campo.nome));
+                if (!fundo)
+                    throw Erro(CodigoErro::projeto_invalido,
+                               "Projeto inválido: fundo das páginas inválido.");
+                campos.*membro = *fundo;
             } else if constexpr (std::is_same_v<T, Modo>) {
                 const auto modo = modo_de_nome(texto(valor, campo.nome));
                 if (!modo) tipo_errado(campo.nome);
@@ -346,9 +352,6 @@ struct CampoInvalido {
 };
 
 std::optional<CampoInvalido> campo_invalido(const ConfigCampos& campos) {
-    if (!fundo_de_pagina(campos.fundo_paginas))
-        return CampoInvalido{"Fundo das páginas inválido.",
-                             "Projeto inválido: fundo das páginas inválido."};
     if (!(campos.marca_opacidade >= 0.0 && campos.marca_opacidade <= 1.0))
         return CampoInvalido{
             "Opacidade da marca d'água inválida.",

@@ -162,4 +162,14 @@ void DiagnosticsPanel::set_summary(const DiagnosticSummary& summary) {
     Q_EMIT alerts_changed(alerts());
 }
 
+void DiagnosticsPanel::show_waiting() {
+    summary_label->setText(QStringLiteral("Aguardando análise das fotografias."));
+}
+
+DiagnosticsPanel::Leitura DiagnosticsPanel::leitura() const {
+    return {summary_label->text(),     pages_value->text(),      photos_value->text(),
+            impact_value->text(),      order_value->text(),      warnings_label->text(),
+            warnings_label->toolTip(), resolution_label->text(), !resolution_label->isHidden()};
+}
+
 }  // namespace orvela::ui

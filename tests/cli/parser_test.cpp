@@ -301,7 +301,7 @@ TEST(Parser, ConfigDosArgumentos) {
     EXPECT_TRUE(prova.marca_dagua && prova.mostrar_codigos && prova.capa_mosaico);
     EXPECT_EQ(prova.limite, 0);
     EXPECT_EQ(prova.modo, Modo::prova);
-    EXPECT_EQ(prova.fundo_paginas, "branco");  // untouched fields keep their defaults
+    EXPECT_EQ(prova.fundo_paginas, FundoPaginas::branco);  // untouched fields keep their defaults
     EXPECT_EQ(prova.chamada, "Escolha suas favoritas");
 
     const Config livro =

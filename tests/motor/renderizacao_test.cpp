@@ -634,7 +634,7 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     // An appearance or identity edit prepares nothing; the watermark's settings do.
     const auto antes = caches.previa.estatisticas();
     Config aparencia = completa;
-    aparencia.fundo_paginas = "preto";
+    aparencia.fundo_paginas = FundoPaginas::preto;
     aparencia.sombra_fotos = true;
     aparencia.titulo = "Outro título";
     const PreviewResult r = gerar_preview(aparencia, plano, 320, {}, {}, &caches);

@@ -28,7 +28,7 @@ TEST(Config, CamposPadrao) {
     EXPECT_DOUBLE_EQ(c.marca_opacidade, 0.2);
     EXPECT_DOUBLE_EQ(c.marca_largura, 0.62);
     EXPECT_EQ(c.cor_fundo, "#16161A");
-    EXPECT_EQ(c.fundo_paginas, "branco");
+    EXPECT_EQ(c.fundo_paginas, FundoPaginas::branco);
     EXPECT_EQ(c.estilo_capa, EstiloCapa::classica);
     EXPECT_EQ(c.capa_enquadramento, "automatico");
     EXPECT_EQ(c.chamada, "Escolha suas favoritas");
@@ -129,21 +129,10 @@ TEST(Config, ValoresTipadosTemUmNomeDeTextoCadaEOTextoExato) {
     }
 }
 
-TEST(Config, FundoDasPaginasVerificadoNaConstrucao) {
-    for (const std::string fundo : {"branco", "cinza", "preto"})
-        EXPECT_EQ(Config({.pasta = "x", .fundo_paginas = fundo}).fundo_paginas, fundo);
-    for (const std::string fundo : {"azul", "", "Branco"}) {
-        try {
-            Config({.pasta = "x", .fundo_paginas = fundo});
-            FAIL() << fundo;
-        } catch (const Erro& e) {
-            EXPECT_STREQ(e.what(), "Fundo das páginas inválido.");
-        }
-    }
-    // A background changed after building is caught again on completion.
-    Config c = na_pasta("/tmp/x");
-    c.fundo_paginas = "roxo";
-    EXPECT_ERRO((void)c.com_padroes(), CodigoErro::valor_invalido);
+TEST(Config, FundosDasPaginasPorNomeSoOsTres) {
+    for (const FundoDePagina& f : PAGE_BACKGROUNDS) EXPECT_EQ(fundo_de_nome(f.nome), f.fundo);
+    EXPECT_EQ(nome(FundoPaginas::preto), "preto");
+    for (const std::string fundo : {"azul", "", "Branco"}) EXPECT_FALSE(fundo_de_nome(fundo));
 }
 
 TEST(Config, Qualidades) {

@@ -48,7 +48,7 @@ ProjectState estado_pequeno() {
     campos.girar_horizontais = false;
     campos.qualidade = NivelQualidade::alta;
     campos.estudio = "Ateliê \"Ária\"";
-    campos.fundo_paginas = "cinza";
+    campos.fundo_paginas = FundoPaginas::cinza;
     campos.sombra_fotos = true;
     campos.foto_capa_id = B;
     campos.capa_foco_x = 0.25;
@@ -164,7 +164,6 @@ TEST(ProjectConfig, ValidaEnquadraEConverte) {
         std::function<void(ConfigCampos&)> mudar;
         const char* mensagem;
     } invalidos[] = {
-        {[](ConfigCampos& c) { c.fundo_paginas = "azul"; }, "Fundo das páginas inválido."},
         {[](ConfigCampos& c) { c.marca_opacidade = std::numeric_limits<double>::infinity(); },
          "Opacidade da marca d'água inválida."},
         {[](ConfigCampos& c) { c.marca_opacidade = std::numeric_limits<double>::quiet_NaN(); },
@@ -252,7 +251,7 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     EXPECT_EQ(c1.capa_foco_y, 0.5);
     EXPECT_EQ(c1.capa_zoom, 1.0);
     EXPECT_EQ(c1.capa_enquadramento, "automatico");
-    EXPECT_EQ(c1.fundo_paginas, "branco");
+    EXPECT_EQ(c1.fundo_paginas, FundoPaginas::branco);
     EXPECT_FALSE(c1.sombra_fotos);
     EXPECT_EQ(c1.cor_fundo, "#F6F0E8");
     EXPECT_EQ(c1.diagramacao, ModoDiagramacao::catalogo);
@@ -269,7 +268,7 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
              }));
     const ProjectConfig c2 = load_project(v2.string()).config;
     EXPECT_EQ(c2.estilo_capa, EstiloCapa::mosaico);
-    EXPECT_EQ(c2.fundo_paginas, "cinza");
+    EXPECT_EQ(c2.fundo_paginas, FundoPaginas::cinza);
     EXPECT_EQ(c2.capa_enquadramento, "manual");
 
     // The upgrade works on a copy.

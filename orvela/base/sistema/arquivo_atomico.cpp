@@ -288,11 +288,12 @@ int remover_temporarios_abandonados(const fs::path& pasta) {
         if (fd < 0) continue;
         struct stat estado {};
         if (::fstat(fd, &estado) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (S_ISREG(estado.st_mode) && ::unlink(caminho.c_str()) == 0)
-                ++removidos;
-            else if (S_ISDIR(estado.st_mode) && so_arquivos_comuns(fd) &&
-                     esvaziar_e_remover(caminho, [](const std::string&) { return true; }))
-                ++removidos;
+            // a dead run's temporary file, or its whole temporary folder of plain files
+            const bool removido =
+                (S_ISREG(estado.st_mode) && ::unlink(caminho.c_str()) == 0) ||
+                (S_ISDIR(estado.st_mode) && so_arquivos_comuns(fd) &&
+                 esvaziar_e_remover(caminho, [](const std::string&) { return true; }));
+            if (removido) ++removidos;
         }
         ::close(fd);
     }
