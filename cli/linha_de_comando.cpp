@@ -310,6 +310,31 @@ ParserEmPortugues criar_parser() {
                       .campo = "amostra",
                       .ajuda = "usa só as 12 primeiras fotos",
                       .guardar = sinal(&Argumentos::amostra)});
+    parser.adicionar({.nomes = {"--ordem"},
+                      .campo = "ordem",
+                      .exibicao = "{nome,captura}",
+                      .padrao = "nome",
+                      .ajuda = "ordem da sessão: nomes dos arquivos ou hora da captura (duas "
+                               "câmeras)",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto ordem = ordem_de_nome(aparado(v));
+                          if (!ordem)
+                              throw ValorInvalido("ordem inválida: " + citar(v) +
+                                                  ". Use nome ou captura.");
+                          a.ordem = *ordem;
+                      }});
+    parser.adicionar({.nomes = {"--avaliacao-minima"},
+                      .campo = "avaliacao_minima",
+                      .exibicao = "N",
+                      .ajuda = "só as fotos com pelo menos N estrelas no catálogo (padrão: 0, "
+                               "sem as rejeitadas; -1 inclui as rejeitadas)",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto n = ler_inteiro(v);
+                          if (!n || *n < AVALIACAO_REJEITADA || *n > AVALIACAO_MAXIMA)
+                              throw ValorInvalido("avaliação inválida: " + citar(v) +
+                                                  ". Use de -1 a 5.");
+                          a.avaliacao_minima = static_cast<int>(*n);
+                      }});
     parser.adicionar(
         {.nomes = {"--folha-de-contato"},
          .tipo = T::Sinal,
@@ -321,6 +346,18 @@ ParserEmPortugues criar_parser() {
                       .campo = "sem_formulario",
                       .ajuda = "prova sem as caixas de favoritas que o cliente marca no PDF",
                       .guardar = sinal(&Argumentos::sem_formulario)});
+    parser.adicionar({.nomes = {"--pacote"},
+                      .campo = "pacote",
+                      .exibicao = "N",
+                      .ajuda = "fotos incluídas no pacote do cliente: a prova pede \"Escolha "
+                               "até N fotos\" e a leitura das escolhas conta contra N",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto n = ler_inteiro(v);
+                          if (!n || *n < 1 || *n > PACOTE_MAXIMO)
+                              throw ValorInvalido("pacote inválido: " + citar(v) +
+                                                  ". Use um número de fotos a partir de 1.");
+                          a.pacote = static_cast<int>(*n);
+                      }});
     parser.adicionar({.nomes = {"--escolhas"},
                       .campo = "escolhas",
                       .exibicao = "ARQUIVO",
@@ -328,6 +365,31 @@ ParserEmPortugues criar_parser() {
                           "mostra as fotos escolhidas na prova devolvida pelo cliente ou numa "
                           "lista de códigos (com PASTA, confere os códigos nas fotos da sessão)",
                       .guardar = texto(&Argumentos::escolhas)});
+    parser.adicionar({.nomes = {"--formato-lista"},
+                      .campo = "formato_lista",
+                      .exibicao = "{lista,csv,filtro}",
+                      .padrao = "lista",
+                      .ajuda = "com --escolhas: um código por linha, CSV (código, arquivo, "
+                               "página) ou filtro separado por vírgulas para o catálogo",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const std::string formato = aparado(v);
+                          if (formato == "lista")
+                              a.formato_lista = FormatoLista::lista;
+                          else if (formato == "csv")
+                              a.formato_lista = FormatoLista::csv;
+                          else if (formato == "filtro")
+                              a.formato_lista = FormatoLista::filtro;
+                          else
+                              throw ValorInvalido("formato inválido: " + citar(v) +
+                                                  ". Use lista, csv ou filtro.");
+                      }});
+    parser.adicionar({.nomes = {"--marcar-escolhidas"},
+                      .tipo = T::Sinal,
+                      .campo = "marcar_escolhidas",
+                      .ajuda = "com --escolhas e PASTA: marca as escolhidas no catálogo (rótulo "
+                               "verde e palavra-chave em arquivos .xmp ao lado dos originais, "
+                               "sem tocar nas fotos)",
+                      .guardar = sinal(&Argumentos::marcar_escolhidas)});
     parser.adicionar(
         {.nomes = {"--selecao"},
          .campo = "selecao",
@@ -380,6 +442,9 @@ Config config_dos_argumentos(const Argumentos& args) {
         .modo = args.modo,
         .semente = args.semente,
         .formulario = !args.sem_formulario,
+        .ordem = args.ordem,
+        .avaliacao_minima = args.avaliacao_minima,
+        .pacote = args.pacote,
     });
 }
 

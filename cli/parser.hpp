@@ -14,10 +14,15 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
+#include "orvela/fotos/catalogo.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
 namespace orvela::cli {
+
+// How --escolhas prints the chosen codes: one per line, CSV rows (code, file,
+// page), or one comma-separated line for a catalogue's search field.
+enum class FormatoLista { lista, csv, filtro };
 
 // The parsed arguments of the command line, with their defaults.
 struct Argumentos {
@@ -47,6 +52,11 @@ struct Argumentos {
     std::string escolhas{};           // a returned proof or a list of codes to show
     std::string selecao{};            // the same, to build from the chosen photographs only
     std::string copiar_escolhidas{};  // folder receiving the chosen originals
+    OrdemFotos ordem = OrdemFotos::nome;
+    int avaliacao_minima = 0;  // the catalogue's: -1 lets rejected photographs in
+    int pacote = 0;            // photographs the client's package includes
+    FormatoLista formato_lista = FormatoLista::lista;
+    bool marcar_escolhidas = false;  // the choice into the catalogue's sidecars
 };
 
 // The parser stops: help (status 0, text for standard output) or an error

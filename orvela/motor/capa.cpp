@@ -297,6 +297,7 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
                                               .exposure = info.exposure,
                                               .density = info.density,
                                               .similarity_group = info.similarity_group,
+                                              .avaliacao = info.avaliacao,
                                               .manual_order = !config.cover_ids.empty(),
                                               .rostos = miniaturas.rostos[i]});
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
+#include "orvela/fotos/catalogo.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/qualidade.hpp"
@@ -18,6 +19,8 @@ namespace orvela {
 
 // The widest bleed offered, in millimetres (labs ask for 2 to 5).
 inline constexpr double SANGRIA_MAXIMA_MM = 5.0;
+// The largest package a proof states, far above any session.
+inline constexpr int PACOTE_MAXIMO = 100000;
 
 // ---- configuration ----
 
@@ -60,6 +63,11 @@ struct ConfigCampos {
     std::vector<std::string> cover_ids{};         // cover photographs chosen by hand, in order
     bool formulario = true;                       // proofs: a "favorita" box beside each code
     std::vector<std::string> selecao{};  // codes of the chosen photographs; empty keeps all
+    OrdemFotos ordem = OrdemFotos::nome;  // the session's order: by name or by capture time
+    // The catalogue: only photographs rated at least this go in; -1 lets the
+    // rejected ones in too, 0 leaves them out.
+    int avaliacao_minima = 0;
+    int pacote = 0;  // proofs: photographs the client's package includes; 0 says nothing
 
     bool operator==(const ConfigCampos&) const = default;
 };
@@ -81,6 +89,10 @@ public:
 // The line under a proof cover's call: the photographer's own, or, while it is still
 // the default, one that tells the client to tick the boxes when the proof has them.
 std::string nota_da_prova(const ConfigCampos& config, bool caixas);
+
+// A proof cover's call to the client: the photographer's own, or, while it is
+// still the default and the proof names a package, "Escolha até N fotos".
+std::string chamada_da_prova(const ConfigCampos& config);
 
 // The bleed in PDF points, `sangria_mm` held within 0..SANGRIA_MAXIMA_MM.
 double sangria_em_pontos(const ConfigCampos& config);

@@ -99,7 +99,7 @@ using Membro =
     std::variant<std::string ConfigCampos::*, int ConfigCampos::*, std::int64_t ConfigCampos::*,
                  bool ConfigCampos::*, double ConfigCampos::*,
                  std::vector<std::string> ConfigCampos::*, NivelQualidade ConfigCampos::*,
-                 EstiloCapa ConfigCampos::*, Modo ConfigCampos::*>;
+                 EstiloCapa ConfigCampos::*, Modo ConfigCampos::*, OrdemFotos ConfigCampos::*>;
 
 struct Campo {
     std::string_view nome;
@@ -107,7 +107,7 @@ struct Campo {
 };
 
 using C = ConfigCampos;
-const std::array<Campo, 33> CAMPOS{{
+const std::array<Campo, 36> CAMPOS{{
     {"pasta", &C::pasta},
     {"saida", &C::saida},
     {"titulo", &C::titulo},
@@ -141,6 +141,9 @@ const std::array<Campo, 33> CAMPOS{{
     {"modo", &C::modo},
     {"semente", &C::semente},
     {"cover_ids", &C::cover_ids},
+    {"ordem", &C::ordem},
+    {"avaliacao_minima", &C::avaliacao_minima},
+    {"pacote", &C::pacote},
 }};
 
 bool e_campo(const std::string& nome) {
@@ -225,6 +228,10 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
                 const auto modo = modo_de_nome(texto(valor, campo.nome));
                 if (!modo) tipo_errado(campo.nome);
                 campos.*membro = *modo;
+            } else if constexpr (std::is_same_v<T, OrdemFotos>) {
+                const auto ordem = ordem_de_nome(texto(valor, campo.nome));
+                if (!ordem) tipo_errado(campo.nome);
+                campos.*membro = *ordem;
             } else {
                 campos.*membro = textos(valor, campo.nome);
             }
@@ -340,6 +347,12 @@ std::optional<CampoInvalido> campo_invalido(const ConfigCampos& campos) {
     if (campos.capa_enquadramento != "automatico" && campos.capa_enquadramento != "manual")
         return CampoInvalido{"Enquadramento da capa inválido.",
                              "Projeto inválido: enquadramento da capa inválido."};
+    if (campos.avaliacao_minima < AVALIACAO_REJEITADA || campos.avaliacao_minima > AVALIACAO_MAXIMA)
+        return CampoInvalido{"Avaliação mínima inválida: use de -1 a 5.",
+                             "Projeto inválido: a avaliação mínima deve ficar entre -1 e 5."};
+    if (campos.pacote < 0 || campos.pacote > PACOTE_MAXIMO)
+        return CampoInvalido{"Pacote inválido.",
+                             "Projeto inválido: o pacote deve ficar entre 0 e 100000 fotos."};
     return std::nullopt;
 }
 
@@ -558,6 +571,11 @@ nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data) {
         atual = 4;
     }
     // Version 4 plans already mean what version 5 plans mean: nothing to change.
+    // Before version 6 the catalogue was not read: every photograph went in, in
+    // the order of the names, and the proof named no package.
+    completar(config, "ordem", "nome");
+    completar(config, "avaliacao_minima", AVALIACAO_REJEITADA);
+    completar(config, "pacote", 0);
     migrado["schema_version"] = PROJECT_SCHEMA_VERSION;
     return migrado;
 }

@@ -22,7 +22,10 @@ namespace orvela {
 // out, and regeneration leaves them out), and the cover may show photographs that
 // are on no page. Version 4 files are read as they are: their plans held every
 // photograph the analysis had measured.
-inline constexpr int PROJECT_SCHEMA_VERSION = 5;
+// Version 6 adds the session's order, the catalogue's minimum rating and the
+// client's package; older files read as the order of the names, every photograph
+// in, and no package.
+inline constexpr int PROJECT_SCHEMA_VERSION = 6;
 // Cover background of a project that does not say otherwise.
 inline constexpr std::string_view COR_FUNDO_PROJETO = "#F6F0E8";
 // The longest title, date line, studio, site or cover call a project holds, in
