@@ -612,10 +612,21 @@ int mostrar_escolhas(const ParserEmPortugues& parser, const Argumentos& args, st
     if (!args.abrir_projeto.empty() || !args.selecao.empty() || !args.copiar_escolhidas.empty() ||
         args.folha_de_contato)
         parser.erro("opção --escolhas: use-a só com a PASTA da sessão (e --subpastas)");
+    if (args.marcar_escolhidas && args.pasta.empty())
+        parser.erro("opção --marcar-escolhidas: informe também a PASTA da sessão");
     const EscolhaConferida escolha = conferir_escolhas(parser, args.escolhas, args);
     if (escolha.codigos.empty()) saida << nenhuma_escolhida(escolha) << "\n";
     for (const std::string& codigo : escolha.codigos) saida << exibivel(codigo) << "\n";
     saida << contagem_de_escolhidas(escolha.codigos.size()) << "\n" << std::flush;
+    if (args.marcar_escolhidas && !escolha.codigos.empty()) {
+        const MarcacaoCatalogo marcacao =
+            marcar_no_catalogo(so_escolhidas(escolha.fotos, escolha.codigos));
+        saida << "Escolha marcada no catálogo: "
+              << contagem(marcacao.sidecars, "arquivo .xmp", "arquivos .xmp") << " ("
+              << marcacao.novos << (marcacao.novos == 1 ? " novo" : " novos") << "), rótulo "
+              << ROTULO_ESCOLHIDA << " e palavra-chave \"" << PALAVRA_CHAVE_ESCOLHIDA << "\"\n"
+              << std::flush;
+    }
     return 0;
 }
 
@@ -711,6 +722,8 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         const ParserEmPortugues parser = criar_parser();
         const Argumentos args = parser.analisar(argumentos);
         if (!args.escolhas.empty()) return mostrar_escolhas(parser, args, saida);
+        if (args.marcar_escolhidas)
+            parser.erro("opção --marcar-escolhidas: use-a com --escolhas e a PASTA da sessão");
         if (!args.copiar_escolhidas.empty()) return copiar(parser, args, saida);
         if (!args.selecao.empty() && !args.abrir_projeto.empty())
             parser.erro("opção --selecao: não permitida com a opção --abrir-projeto");

@@ -11,11 +11,13 @@
 #include <set>
 #include <system_error>
 
+#include "orvela/base/metadados/metadados.hpp"
 #include "orvela/base/pdf/pdf.hpp"
 #include "orvela/base/sistema/arquivo_atomico.hpp"
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/texto/texto.hpp"
+#include "orvela/fotos/catalogo.hpp"
 #include "orvela/paginas/documento.hpp"
 
 namespace orvela {
@@ -295,6 +297,85 @@ int copiar_escolhidas(const std::vector<Foto>& escolhidas, const fs::path& desti
     sincronizar_pasta(destino);
     pastas.manter();
     return static_cast<int>(copiados.size());
+}
+
+namespace {
+
+// A sidecar is a few kilobytes; a larger file in its place is no sidecar.
+constexpr std::uint64_t LIMITE_SIDECAR = std::uint64_t{4} << 20;
+
+struct SidecarMarcado {
+    fs::path caminho;
+    std::string conteudo;
+    std::optional<ImpressaoArquivo> lido;  // the sidecar as it was read; none for a new one
+};
+
+// Every sidecar the program writes goes through here: a new one only where no
+// file is (never replacing anything), an existing one only as it was read, its
+// merged content replacing it in one step.
+void gravar_sidecar(const SidecarMarcado& sidecar) {
+    const std::string nome = sidecar.caminho.string();
+    try {
+        TemporarioIrmao temporario(fs::absolute(sidecar.caminho));
+        temporario.gravar(sidecar.conteudo);
+        if (sidecar.lido && impressao_arquivo(sidecar.caminho) != sidecar.lido)
+            throw Erro(CodigoErro::gravacao_falhou,
+                       "O arquivo " + nome +
+                           " mudou enquanto a escolha era marcada; ele não foi alterado.");
+        temporario.publicar(sidecar.lido.has_value());
+    } catch (const std::system_error& e) {
+        if (e.code().value() == EEXIST)
+            throw Erro(CodigoErro::gravacao_falhou,
+                       "O arquivo " + nome +
+                           " apareceu enquanto a escolha era marcada; ele não foi alterado.");
+        throw Erro(CodigoErro::gravacao_falhou,
+                   "Não foi possível gravar " + nome + ": " + causa_do_erro(e.code().value()));
+    }
+}
+
+}  // namespace
+
+MarcacaoCatalogo marcar_no_catalogo(const std::vector<Foto>& escolhidas) {
+    const std::string rotulo(ROTULO_ESCOLHIDA), palavra(PALAVRA_CHAVE_ESCOLHIDA);
+    std::vector<SidecarMarcado> marcados;
+    for (const Foto& foto : escolhidas) {
+        bool algum = false;
+        for (const fs::path& caminho : sidecars_possiveis(foto)) {
+            std::error_code erro;
+            const auto estado = fs::symlink_status(caminho, erro);
+            if (!fs::exists(estado)) continue;
+            // The sidecar and its case twin may be one file on a case-blind disk.
+            if (std::any_of(marcados.begin(), marcados.end(), [&](const SidecarMarcado& m) {
+                    return fs::equivalent(m.caminho, caminho, erro);
+                }))
+                continue;
+            const std::string nome = caminho.string();
+            SidecarMarcado marcado{caminho, {}, impressao_arquivo(caminho)};
+            std::vector<std::uint8_t> bytes;
+            try {
+                bytes = ler_arquivo(caminho, LIMITE_SIDECAR);
+            } catch (const FalhaDeLeitura& falha) {
+                throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível ler " + nome + ": " +
+                                                             causa_do_erro(falha.numero) +
+                                                             ". Nenhuma escolha foi marcada.");
+            }
+            const std::string_view texto(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            marcado.conteudo = marcar_no_xmp(texto, rotulo, palavra, nome);
+            marcados.push_back(std::move(marcado));
+            algum = true;
+        }
+        if (!algum) {
+            const fs::path novo = fs::path(foto.caminho).replace_extension(".xmp");
+            marcados.push_back({novo, marcar_no_xmp({}, rotulo, palavra, novo.string()), {}});
+        }
+    }
+    MarcacaoCatalogo marcacao{.fotos = static_cast<int>(escolhidas.size())};
+    for (const SidecarMarcado& marcado : marcados) {
+        gravar_sidecar(marcado);
+        ++marcacao.sidecars;
+        if (!marcado.lido) ++marcacao.novos;
+    }
+    return marcacao;
 }
 
 }  // namespace orvela

@@ -58,4 +58,24 @@ std::vector<Foto> so_escolhidas(const std::vector<Foto>& fotos,
 // the number of files copied.
 int copiar_escolhidas(const std::vector<Foto>& escolhidas, const std::filesystem::path& destino);
 
+// What a catalogue shows for a photograph the client chose once it reads the
+// sidecars again: this colour label and this keyword.
+inline constexpr std::string_view ROTULO_ESCOLHIDA = "Green";
+inline constexpr std::string_view PALAVRA_CHAVE_ESCOLHIDA = "Escolhida pelo cliente";
+
+struct MarcacaoCatalogo {
+    int fotos = 0;
+    int sidecars = 0;  // sidecars written, new ones included
+    int novos = 0;     // sidecars that did not exist
+};
+
+// Writes the choice into the XMP sidecars of the chosen photographs: merged into
+// every sidecar each capture already has (NOME.xmp, NOME.EXT.xmp), every other
+// property kept, or a new NOME.xmp when it has none. The photographs are never
+// opened for writing. Every sidecar is read and merged before the first one is
+// written, so one that cannot be read (Erro valor_invalido naming it) leaves all
+// of them as they were; each is then replaced in one step. A sidecar changed by
+// someone else meanwhile is not written over (Erro gravacao_falhou).
+MarcacaoCatalogo marcar_no_catalogo(const std::vector<Foto>& escolhidas);
+
 }  // namespace orvela
