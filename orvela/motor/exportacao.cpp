@@ -57,8 +57,11 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
         avisar(progresso, i, std::max(1, n),
                "Diagramando… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
     }
+    // A proof the client ticks ends on the page for a name and a note.
+    const bool observacoes = documento.com_caixas();
+    if (observacoes) documento.pagina_de_observacoes(completa.pacote);
     salvar_no_temporario(documento, *temporario, destino);
-    validar_exportacao(temporario->caminho(), n + (capa ? 1 : 0));
+    validar_exportacao(temporario->caminho(), n + (capa ? 1 : 0) + (observacoes ? 1 : 0));
     if (cancelado(cancelar)) throw Cancelado();
     {
         const auto trava = trava_de_publicacao(destino);

@@ -500,8 +500,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         estilo[8] = nullptr;  // page background
         estilo[9] = nullptr;  // photo shadow
         std::string chave = estilo.dump() + "|" + std::to_string(width) + "|" +
-                            juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada + "|" +
-                            completa.nota_capa;
+                            juntar(plan.cover_photo_ids, "|") + "|" + chamada_da_prova(completa) +
+                            "|" + completa.nota_capa;
         for (const PhotoInfo& foto : analise.photos) chave += "|" + identidade_do_arquivo(foto.id);
         // The classic cover chooses among the photographs on the pages.
         if (completa.estilo_capa == EstiloCapa::classica)

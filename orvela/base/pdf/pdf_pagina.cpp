@@ -177,6 +177,66 @@ void PaginaPdf::caixa_de_marcar(const CaixaDeMarcar& caixa) {
     });
 }
 
+void PaginaPdf::campo_de_texto(const CampoDeTexto& campo) {
+    DocumentoPdf& doc = *doc_;
+    pdf_obj* campos = doc.campos_do_formulario();
+    fz_context* c = doc.contexto()->get();
+    pdf_document* d = doc.get();
+    pdf_obj* pagina = objeto_.get();
+    const float x0 = static_cast<float>(campo.caixa.x0 + sangria_);
+    const float x1 = static_cast<float>(campo.caixa.x1 + sangria_);
+    const float y0 = static_cast<float>(y_pdf(campo.caixa.y1) + sangria_);
+    const float y1 = static_cast<float>(y_pdf(campo.caixa.y0) + sangria_);
+    // The empty field's look until a reader draws the text: a thin grey frame.
+    const std::string vazio = campo.oculto ? std::string()
+                                           : "q 0.6 G 0.75 w 0.375 0.375 " + num(x1 - x0 - 0.75) +
+                                                 " " + num(y1 - y0 - 0.75) + " re S Q";
+    Buffer aparencia(doc.contexto(), reinterpret_cast<const std::uint8_t*>(vazio.data()),
+                     vazio.size());
+    fz_buffer* ba = nativo(aparencia.get());
+    const fz_rect limites{0, 0, x1 - x0, y1 - y0};
+    const std::string da = "/Helv " + num(campo.tamanho) + " Tf 0 g";
+    constexpr int SO_LEITURA = 1, MULTILINHA = 1 << 12;
+    const int ff = (campo.oculto ? SO_LEITURA : 0) | (campo.multilinha ? MULTILINHA : 0);
+    protegido(c, [&] {
+        pdf_obj* recursos = nullptr;
+        pdf_obj* dicionario = nullptr;
+        pdf_obj* ref = nullptr;
+        fz_var(recursos);
+        fz_var(dicionario);
+        fz_var(ref);
+        fz_try(c) {
+            recursos = pdf_new_dict(c, d, 1);
+            dicionario = pdf_new_dict(c, d, 12);
+            pdf_obj* ap = pdf_dict_put_dict(c, dicionario, PDF_NAME(AP), 1);
+            pdf_dict_put_drop(c, ap, PDF_NAME(N),
+                              pdf_new_xobject(c, d, limites, fz_identity, recursos, ba));
+            pdf_dict_put(c, dicionario, PDF_NAME(Type), PDF_NAME(Annot));
+            pdf_dict_put(c, dicionario, PDF_NAME(Subtype), PDF_NAME(Widget));
+            pdf_dict_put(c, dicionario, PDF_NAME(FT), PDF_NAME(Tx));
+            pdf_dict_put_text_string(c, dicionario, PDF_NAME(T), campo.nome.c_str());
+            pdf_dict_put_text_string(c, dicionario, PDF_NAME(TU), campo.dica.c_str());
+            pdf_dict_put_text_string(c, dicionario, PDF_NAME(V), campo.valor.c_str());
+            pdf_dict_put_text_string(c, dicionario, PDF_NAME(DA), da.c_str());
+            if (ff) pdf_dict_put_int(c, dicionario, PDF_NAME(Ff), ff);
+            pdf_dict_put_int(c, dicionario, PDF_NAME(F), campo.oculto ? 2 : 4);
+            pdf_dict_put_rect(c, dicionario, PDF_NAME(Rect), fz_make_rect(x0, y0, x1, y1));
+            pdf_dict_put(c, dicionario, PDF_NAME(P), pagina);
+            ref = pdf_add_object(c, d, dicionario);
+            pdf_array_push(c, campos, ref);
+            pdf_obj* anotacoes = pdf_dict_get(c, pagina, PDF_NAME(Annots));
+            if (!anotacoes) anotacoes = pdf_dict_put_array(c, pagina, PDF_NAME(Annots), 4);
+            pdf_array_push(c, anotacoes, ref);
+        }
+        fz_always(c) {
+            pdf_drop_obj(c, recursos);
+            pdf_drop_obj(c, dicionario);
+            pdf_drop_obj(c, ref);
+        }
+        fz_catch(c) { fz_rethrow(c); }
+    });
+}
+
 void PaginaPdf::gravar() {
     if (!sujo_) return;
     fz_context* c = doc_->contexto()->get();
