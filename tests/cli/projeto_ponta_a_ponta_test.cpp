@@ -94,7 +94,8 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
     const auto paginas_antes = paginas_do_pdf(original);
     const auto paginas_depois = paginas_do_pdf(reexportado);
     EXPECT_EQ(paginas_depois.size(), paginas_antes.size());
-    EXPECT_EQ(static_cast<int>(paginas_depois.size()), antes.paginas + 1);
+    // the cover, the pages, and the proof's page for the client's note
+    EXPECT_EQ(static_cast<int>(paginas_depois.size()), antes.paginas + 2);
     esperar_a4_paisagem(paginas_depois);
 
     if (const auto texto_antes = texto_do_pdf(original, tmp.caminho())) {
@@ -167,7 +168,7 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
     ASSERT_NE(editado.plan, aberto.plan);
     const fs::path v5 = tmp / "v5.tessela.json";
     save_project(v5.string(), editado);
-    EXPECT_NE(ler(v5).find("\"schema_version\": 5,"), std::string::npos);
+    EXPECT_NE(ler(v5).find("\"schema_version\": 6,"), std::string::npos);
     EXPECT_EQ(load_project(v5.string()), editado);
 
     const fs::path pdf = tmp / "editado.pdf";
@@ -177,7 +178,8 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
     const Resumo resumo = ler_resumo(p.saida);
     EXPECT_EQ(resumo.fotos, 6);
     EXPECT_EQ(resumo.paginas, static_cast<int>(editado.plan.pages.size()));
-    EXPECT_EQ(paginas_do_pdf(pdf).size(), editado.plan.pages.size() + 1);
+    // the cover, the pages, and the proof's page for the client's note
+    EXPECT_EQ(paginas_do_pdf(pdf).size(), editado.plan.pages.size() + 2);
     if (const auto texto_pdf = texto_do_pdf(pdf, tmp.caminho())) {
         // the codes under the photographs, page after page, in the edited order
         std::vector<std::string> do_plano;

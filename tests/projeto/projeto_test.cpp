@@ -217,10 +217,10 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
     std::vector<std::string> chaves;
     for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
-    ASSERT_EQ(chaves.size(), 33U);
+    ASSERT_EQ(chaves.size(), 36U);
     EXPECT_EQ(chaves.front(), "pasta");
     EXPECT_EQ(chaves[15], "cor_fundo");
-    EXPECT_EQ(chaves.back(), "cover_ids");
+    EXPECT_EQ(chaves.back(), "pacote");
 
     const ProjectConfig so_pasta = ProjectConfig::from_data(Json{{"pasta", "/s"}});
     EXPECT_EQ(so_pasta.cor_fundo, "#F6F0E8");
@@ -268,10 +268,30 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     EXPECT_EQ(c2.fundo_paginas, "cinza");
     EXPECT_EQ(c2.capa_enquadramento, "manual");
 
+    // Before version 6 every photograph went in, in the order of the names, and no
+    // package was named; a version 5 file keeps meaning that.
+    const fs::path v5 = tmp / "v5.json";
+    escrever(v5, golden_alterado([](Json& d) {
+                 d["schema_version"] = 5;
+                 for (const char* chave : {"ordem", "avaliacao_minima", "pacote"})
+                     d["config"].erase(chave);
+             }));
+    const ProjectConfig c5 = load_project(v5.string()).config;
+    EXPECT_EQ(c5.avaliacao_minima, AVALIACAO_REJEITADA);
+    EXPECT_EQ(c5.ordem, OrdemFotos::nome);
+    EXPECT_EQ(c5.pacote, 0);
+    ProjectConfig esperado = estado_pequeno().config;
+    esperado.avaliacao_minima = AVALIACAO_REJEITADA;
+    EXPECT_EQ(c5, esperado);
+    // out of range in a file: refused with its reason
+    escrever(v5, golden_alterado([](Json& d) { d["config"]["avaliacao_minima"] = 9; }));
+    EXPECT_EQ(mensagem_ao_carregar(v5),
+              "Projeto inválido: a avaliação mínima deve ficar entre -1 e 5.");
+
     // The upgrade works on a copy.
     const Json antigo = Json::parse(ler(v1));
     const Json copia = antigo;
-    EXPECT_EQ(migrar_projeto(antigo)["schema_version"], 5);
+    EXPECT_EQ(migrar_projeto(antigo)["schema_version"], 6);
     EXPECT_EQ(antigo, copia);
 }
 
@@ -292,8 +312,8 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
         std::function<void(Json&)> mudar;
         std::string mensagem;
     } casos[] = {
-        {"versao 6", [](Json& d) { d["schema_version"] = 6; },
-         "A versão do projeto 6 não é suportada."},
+        {"versao 7", [](Json& d) { d["schema_version"] = 7; },
+         "A versão do projeto 7 não é suportada."},
         {"versao texto", [](Json& d) { d["schema_version"] = "4"; },
          "A versão do projeto '4' não é suportada."},
         {"versao real", [](Json& d) { d["schema_version"] = 4.5; },
