@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,6 +17,7 @@
 #include "orvela/base/sistema/arquivo_atomico.hpp"
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 #include "orvela/base/texto/texto.hpp"
 #include "orvela/fotos/catalogo.hpp"
 #include "orvela/paginas/documento.hpp"
@@ -41,12 +43,31 @@ std::string minusculas_ascii(std::string texto) {
     return texto;
 }
 
+// What the document information of a proof says, whatever reader saved it
+// last: readers that rewrite the producer keep the subject.
+bool parece_uma_prova(const pdf::DocumentoPdf& documento) {
+    try {
+        return documento.info("Producer").rfind(std::string(PRODUCT_NAME), 0) == 0 ||
+               documento.info("Subject") == ASSUNTO_DA_PROVA;
+    } catch (const Erro&) {
+        return false;
+    }
+}
+
+bool marcada(const pdf::CampoMarcavel& campo) {
+    return (!campo.valor.empty() && campo.valor != "Off") ||
+           std::find(campo.aparencias.begin(), campo.aparencias.end(), ESTADO_FAVORITA) !=
+               campo.aparencias.end();
+}
+
 EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, const std::string& nome) {
     EscolhasLidas lidas;
     lidas.da_prova = true;
     std::vector<pdf::CampoMarcavel> campos;
+    std::vector<pdf::CampoTextoLido> textos;
     try {
         campos = documento.caixas_de_marcar();
+        textos = documento.campos_de_texto();
     } catch (const Erro&) {
         throw Erro(
             CodigoErro::pdf_invalido,
@@ -57,13 +78,32 @@ EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, const std::string&
                            campo.estados.end();
         if (!nossa || campo.nome.empty()) continue;
         lidas.da_prova_toda.push_back(campo.nome);
-        if (!campo.valor.empty() && campo.valor != "Off") lidas.entradas.push_back(campo.nome);
+        lidas.paginas.emplace(campo.nome, campo.pagina);
+        if (marcada(campo)) lidas.entradas.push_back(campo.nome);
     }
-    if (lidas.da_prova_toda.empty())
+    if (lidas.da_prova_toda.empty()) {
+        if (parece_uma_prova(documento))
+            throw Erro(CodigoErro::pdf_invalido,
+                       nome +
+                           ": o PDF voltou sem as caixas — o leitor do cliente as achatou; peça a "
+                           "lista de códigos.");
         throw Erro(CodigoErro::pdf_invalido,
                    "O PDF " + nome +
                        " não é uma prova do Orvela - Fotolivro com caixas de favoritas. Use a "
                        "prova que o cliente devolveu ou uma lista de códigos em texto.");
+    }
+    for (const pdf::CampoTextoLido& campo : textos) {
+        if (campo.nome == CAMPO_OBSERVACOES) lidas.observacoes = aparado(campo.valor);
+        if (campo.nome == CAMPO_CLIENTE) lidas.cliente = aparado(campo.valor);
+        if (campo.nome == CAMPO_PACOTE) {
+            const std::string valor = aparado(campo.valor);
+            int pacote = 0;
+            const auto [fim, erro] =
+                std::from_chars(valor.data(), valor.data() + valor.size(), pacote);
+            if (erro == std::errc() && fim == valor.data() + valor.size() && pacote > 0)
+                lidas.pacote = pacote;
+        }
+    }
     return lidas;
 }
 
@@ -192,6 +232,21 @@ Conferencia conferir(const std::vector<std::string>& entradas,
     }
     for (const std::size_t i : achados) conferencia.escolhidos.push_back(codigos[i]);
     return conferencia;
+}
+
+std::string contagem_contra_o_pacote(std::size_t escolhidas, int pacote) {
+    const std::string n = std::to_string(escolhidas);
+    if (pacote <= 0) return n + (escolhidas == 1 ? " foto escolhida" : " fotos escolhidas");
+    const auto total = static_cast<std::size_t>(pacote);
+    const std::string de = escolhidas == 1 ? " escolhida — " : " escolhidas — ";
+    const std::string do_pacote =
+        pacote == 1 ? "a 1 do pacote" : "as " + std::to_string(pacote) + " do pacote";
+    if (escolhidas > total)
+        return n + de + std::to_string(escolhidas - total) + " além d" + do_pacote;
+    if (escolhidas == total) return n + de + do_pacote;
+    const std::size_t faltam = total - escolhidas;
+    return n + de + (faltam == 1 ? "falta 1" : "faltam " + std::to_string(faltam)) + " para " +
+           do_pacote;
 }
 
 std::vector<std::string> codigos_das_fotos(const std::vector<Foto>& fotos) {

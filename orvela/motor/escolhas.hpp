@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +19,19 @@ struct EscolhasLidas {
     bool da_prova = false;                   // a returned proof, not a list
     std::vector<std::string> entradas;       // ticked codes, or the list's entries as written
     std::vector<std::string> da_prova_toda;  // every code with a box in the proof
+    std::map<std::string, int> paginas{};    // the proof's page of each box, from 1
+    int pacote = 0;                          // the package the proof states; 0 none
+    std::string cliente{};                   // the client's name, as written in the proof
+    std::string observacoes{};               // the client's note, as written in the proof
 };
 
-// Reads a returned proof or a list of codes. A proof is a PDF with our boxes;
-// a PDF without them or damaged is refused (Erro pdf_invalido), as is a file that
-// is neither a PDF nor UTF-8 text (valor_invalido). An unreadable or oversized
-// list is an Erro arquivo_ilegivel.
+// Reads a returned proof or a list of codes. A proof is a PDF with our boxes: a
+// box is ticked when its value or the state its widget shows names the ticked
+// state, whichever of the two a reader wrote. A proof that came back without
+// its boxes (flattened by the client's reader) is refused saying so; any other
+// PDF without them, or a damaged one, is refused too (Erro pdf_invalido), as is a
+// file that is neither a PDF nor UTF-8 text (valor_invalido). An unreadable or
+// oversized list is an Erro arquivo_ilegivel.
 EscolhasLidas ler_escolhas(const std::filesystem::path& arquivo);
 // The same from bytes already read; `nome` names the file in messages.
 EscolhasLidas ler_escolhas(const std::uint8_t* dados, std::size_t tamanho, const std::string& nome);
@@ -45,6 +53,11 @@ Conferencia conferir(const std::vector<std::string>& entradas,
 
 // The codes of a session's photographs, in the session's order.
 std::vector<std::string> codigos_das_fotos(const std::vector<Foto>& fotos);
+
+// The choice counted against the package: "3 fotos escolhidas" without one,
+// "32 escolhidas — 2 além das 30 do pacote", "30 escolhidas — as 30 do pacote",
+// "28 escolhidas — faltam 2 para as 30 do pacote".
+std::string contagem_contra_o_pacote(std::size_t escolhidas, int pacote);
 
 // The photographs whose codes are among `codigos`, in the session's order. A code
 // that matches none is an Erro valor_invalido naming it.

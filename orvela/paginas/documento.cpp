@@ -629,7 +629,7 @@ void Documento::salvar(int descritor) {
         const bool prova = modo_ == Modo::prova;
         doc_.definir_info("Title", titulo_ + (prova ? " — provas" : " — fotolivro"));
         doc_.definir_info("Author", estudio_);
-        doc_.definir_info("Subject", prova ? "Seleção de fotos do ensaio" : "Fotolivro editorial");
+        doc_.definir_info("Subject", prova ? ASSUNTO_DA_PROVA : "Fotolivro editorial");
         doc_.definir_info("Creator", "Tessela");
         doc_.definir_info("Producer", std::string(PRODUCT_NAME) + " " + ORVELA_VERSAO);
         doc_.intencao_saida_srgb();

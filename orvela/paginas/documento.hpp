@@ -88,6 +88,8 @@ inline constexpr const char* ESTADO_FAVORITA = "Favorita";
 inline constexpr const char* CAMPO_OBSERVACOES = "Observações";
 inline constexpr const char* CAMPO_CLIENTE = "Cliente";
 inline constexpr const char* CAMPO_PACOTE = "Pacote";
+// The subject a proof's document information gives.
+inline constexpr const char* ASSUNTO_DA_PROVA = "Seleção de fotos do ensaio";
 
 // Where the cover page's own text goes, in points from the top of the page
 // (baselines, and the logo's rectangle). The logo fits LOGO_CAPA_ALTURA_MAXIMA in
