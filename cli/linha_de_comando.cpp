@@ -650,12 +650,14 @@ void imprimir_lista(const EscolhaConferida& escolha, FormatoLista formato, std::
 
 // A text the client wrote, its later lines indented under the label.
 std::string escrito_pelo_cliente(const std::string& texto) {
-    std::string saida;
-    for (const char c : exibivel(texto)) {
-        saida += c;
-        if (c == '\n') saida += "  ";
+    std::vector<std::string> linhas;
+    std::size_t inicio = 0;
+    for (std::size_t fim; (fim = texto.find_first_of("\r\n", inicio)) != std::string::npos;) {
+        linhas.push_back(exibivel(texto.substr(inicio, fim - inicio)));
+        inicio = fim + (texto.compare(fim, 2, "\r\n") == 0 ? 2 : 1);
     }
-    return saida;
+    linhas.push_back(exibivel(texto.substr(inicio)));
+    return juntar(linhas, "\n  ");
 }
 
 // --escolhas: the chosen codes (one per line by default), then their count

@@ -17,7 +17,6 @@
 #include "orvela/base/sistema/arquivo_atomico.hpp"
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
-#include "orvela/base/sistema/recursos.hpp"
 #include "orvela/base/texto/texto.hpp"
 #include "orvela/fotos/catalogo.hpp"
 #include "orvela/paginas/documento.hpp"
@@ -43,12 +42,11 @@ std::string minusculas_ascii(std::string texto) {
     return texto;
 }
 
-// What the document information of a proof says, whatever reader saved it
-// last: readers that rewrite the producer keep the subject.
-bool parece_uma_prova(const pdf::DocumentoPdf& documento) {
+// A proof made with boxes says so in its document information, which readers
+// that flatten the form keep.
+bool prova_com_caixas(const pdf::DocumentoPdf& documento) {
     try {
-        return documento.info("Producer").rfind(std::string(PRODUCT_NAME), 0) == 0 ||
-               documento.info("Subject") == ASSUNTO_DA_PROVA;
+        return documento.info(INFO_CAIXAS) == ESTADO_FAVORITA;
     } catch (const Erro&) {
         return false;
     }
@@ -82,7 +80,7 @@ EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, const std::string&
         if (marcada(campo)) lidas.entradas.push_back(campo.nome);
     }
     if (lidas.da_prova_toda.empty()) {
-        if (parece_uma_prova(documento))
+        if (prova_com_caixas(documento))
             throw Erro(CodigoErro::pdf_invalido,
                        nome +
                            ": o PDF voltou sem as caixas — o leitor do cliente as achatou; peça a "

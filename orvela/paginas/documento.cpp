@@ -631,6 +631,8 @@ void Documento::salvar(int descritor) {
         doc_.definir_info("Author", estudio_);
         doc_.definir_info("Subject", prova ? ASSUNTO_DA_PROVA : "Fotolivro editorial");
         doc_.definir_info("Creator", "Tessela");
+        // What tells a proof flattened by the client's reader from one made without boxes.
+        if (com_caixas()) doc_.definir_info(INFO_CAIXAS, ESTADO_FAVORITA);
         doc_.definir_info("Producer", std::string(PRODUCT_NAME) + " " + ORVELA_VERSAO);
         doc_.intencao_saida_srgb();
         doc_.definir_info("CreationDate",

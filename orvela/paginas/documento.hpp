@@ -88,8 +88,11 @@ inline constexpr const char* ESTADO_FAVORITA = "Favorita";
 inline constexpr const char* CAMPO_OBSERVACOES = "Observações";
 inline constexpr const char* CAMPO_CLIENTE = "Cliente";
 inline constexpr const char* CAMPO_PACOTE = "Pacote";
-// The subject a proof's document information gives.
+// The subject a proof's document information gives, and the entry that a proof
+// made with boxes carries there (their ticked state), kept by readers that
+// flatten the form.
 inline constexpr const char* ASSUNTO_DA_PROVA = "Seleção de fotos do ensaio";
+inline constexpr const char* INFO_CAIXAS = "Caixas";
 
 // Where the cover page's own text goes, in points from the top of the page
 // (baselines, and the logo's rectangle). The logo fits LOGO_CAPA_ALTURA_MAXIMA in
