@@ -127,7 +127,8 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     EXPECT_EQ(mesa.last_export_path(), pdf);
     EXPECT_EQ(mesa.estado_dos_cartoes(), EstadoDosCartoes::atuais);
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "album.pdf");
-    EXPECT_EQ(documento.contar_paginas(), static_cast<int>(ciclado.pages.size()) + 1);
+    // the cover, the pages and the proof's page for the client's note
+    EXPECT_EQ(documento.contar_paginas(), static_cast<int>(ciclado.pages.size()) + 2);
 }
 
 TEST(Controlador, CancelarUmaAnaliseEmAndamento) {

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include <exiv2/exiv2.hpp>
 
+#include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
@@ -202,14 +206,24 @@ MetadadosCatalogo ler_metadados_imagem(const std::uint8_t* dados, std::size_t ta
 }
 
 MetadadosCatalogo ler_metadados_arquivo(const std::string& caminho) {
-    preparar_biblioteca();
+    // Opened here, not by the library: a FIFO or a device in a photograph's place
+    // is refused without blocking. The mapping lets the library read the few
+    // pages its metadata lives in, however large the file.
+    std::uint64_t tamanho = 0;
+    Descritor fd;
     try {
-        auto imagem = Exiv2::ImageFactory::open(caminho);
-        if (!imagem.get()) return {};
-        return da_imagem(*imagem);
-    } catch (const std::exception&) {
+        fd = abrir_arquivo_regular(caminho, tamanho);
+    } catch (const FalhaDeLeitura&) {
         return {};
     }
+    if (tamanho == 0 || tamanho > static_cast<std::uint64_t>(std::numeric_limits<long>::max()))
+        return {};
+    void* mapa = ::mmap(nullptr, tamanho, PROT_READ, MAP_PRIVATE, fd.fd(), 0);
+    if (mapa == MAP_FAILED) return {};
+    MetadadosCatalogo lidos = ler_metadados_imagem(static_cast<const std::uint8_t*>(mapa),
+                                                   static_cast<std::size_t>(tamanho));
+    ::munmap(mapa, tamanho);
+    return lidos;
 }
 
 MetadadosCatalogo ler_metadados_xmp(std::string_view pacote) {
