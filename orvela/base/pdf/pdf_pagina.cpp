@@ -113,6 +113,24 @@ std::string PaginaPdf::estado_grafico(double opacidade_preenchimento, double opa
     return nome;
 }
 
+namespace {
+
+// A field's widget placed at `retangulo` on the page: added to the document (into
+// `ref`, which the caller drops on every path), to the form's fields and to the
+// page's annotations. Raises MuPDF's errors (call it inside fz_try).
+void colocar_widget(fz_context* c, pdf_document* d, pdf_obj* campos, pdf_obj* pagina,
+                    pdf_obj* widget, fz_rect retangulo, pdf_obj*& ref) {
+    pdf_dict_put_rect(c, widget, PDF_NAME(Rect), retangulo);
+    pdf_dict_put(c, widget, PDF_NAME(P), pagina);
+    ref = pdf_add_object(c, d, widget);
+    pdf_array_push(c, campos, ref);
+    pdf_obj* anotacoes = pdf_dict_get(c, pagina, PDF_NAME(Annots));
+    if (!anotacoes) anotacoes = pdf_dict_put_array(c, pagina, PDF_NAME(Annots), 4);
+    pdf_array_push(c, anotacoes, ref);
+}
+
+}  // namespace
+
 void PaginaPdf::caixa_de_marcar(const CaixaDeMarcar& caixa) {
     DocumentoPdf& doc = *doc_;
     pdf_obj* campos = doc.campos_do_formulario();
@@ -160,13 +178,7 @@ void PaginaPdf::caixa_de_marcar(const CaixaDeMarcar& caixa) {
             pdf_dict_put(c, campo, PDF_NAME(V), PDF_NAME(Off));
             pdf_dict_put(c, campo, PDF_NAME(AS), PDF_NAME(Off));
             pdf_dict_put_int(c, campo, PDF_NAME(F), 4);  // printed, like the code beside it
-            pdf_dict_put_rect(c, campo, PDF_NAME(Rect), fz_make_rect(x0, y0, x1, y1));
-            pdf_dict_put(c, campo, PDF_NAME(P), pagina);
-            ref = pdf_add_object(c, d, campo);
-            pdf_array_push(c, campos, ref);
-            pdf_obj* anotacoes = pdf_dict_get(c, pagina, PDF_NAME(Annots));
-            if (!anotacoes) anotacoes = pdf_dict_put_array(c, pagina, PDF_NAME(Annots), 4);
-            pdf_array_push(c, anotacoes, ref);
+            colocar_widget(c, d, campos, pagina, campo, fz_make_rect(x0, y0, x1, y1), ref);
         }
         fz_always(c) {
             pdf_drop_obj(c, recursos);
@@ -220,13 +232,7 @@ void PaginaPdf::campo_de_texto(const CampoDeTexto& campo) {
             pdf_dict_put_text_string(c, dicionario, PDF_NAME(DA), da.c_str());
             if (ff) pdf_dict_put_int(c, dicionario, PDF_NAME(Ff), ff);
             pdf_dict_put_int(c, dicionario, PDF_NAME(F), campo.oculto ? 2 : 4);
-            pdf_dict_put_rect(c, dicionario, PDF_NAME(Rect), fz_make_rect(x0, y0, x1, y1));
-            pdf_dict_put(c, dicionario, PDF_NAME(P), pagina);
-            ref = pdf_add_object(c, d, dicionario);
-            pdf_array_push(c, campos, ref);
-            pdf_obj* anotacoes = pdf_dict_get(c, pagina, PDF_NAME(Annots));
-            if (!anotacoes) anotacoes = pdf_dict_put_array(c, pagina, PDF_NAME(Annots), 4);
-            pdf_array_push(c, anotacoes, ref);
+            colocar_widget(c, d, campos, pagina, dicionario, fz_make_rect(x0, y0, x1, y1), ref);
         }
         fz_always(c) {
             pdf_drop_obj(c, recursos);
