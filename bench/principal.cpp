@@ -70,7 +70,8 @@ int ler_catalogo_de(int n, int argc, char** argv) {
     const std::vector<Foto> arquivos = fotos_dos_argumentos(argc, argv);
     if (arquivos.empty()) return 1;
     std::vector<Foto> fotos;
-    for (int i = 0; i < n; ++i) fotos.push_back(arquivos[static_cast<std::size_t>(i) % arquivos.size()]);
+    for (int i = 0; i < n; ++i)
+        fotos.push_back(arquivos[static_cast<std::size_t>(i) % arquivos.size()]);
     const double segundos = cronometrar([&] { ler_catalogos(fotos); });
     std::printf("%.4f\n", segundos);
     return 0;

@@ -62,7 +62,7 @@ struct ConfigCampos {
     std::int64_t semente = 0;                     // seed of a newly composed plan
     std::vector<std::string> cover_ids{};         // cover photographs chosen by hand, in order
     bool formulario = true;                       // proofs: a "favorita" box beside each code
-    std::vector<std::string> selecao{};  // codes of the chosen photographs; empty keeps all
+    std::vector<std::string> selecao{};   // codes of the chosen photographs; empty keeps all
     OrdemFotos ordem = OrdemFotos::nome;  // the session's order: by name or by capture time
     // The catalogue: only photographs rated at least this go in; -1 lets the
     // rejected ones in too, 0 leaves them out.
