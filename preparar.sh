@@ -26,7 +26,7 @@ pacotes=(
 # What the tests read the program's files with: exiftool writes the catalogue
 # metadata the tests start from and reads the sidecars back; pypdf ticks proofs.
 pacotes_testes=(libimage-exiftool-perl python3-pypdf)
-pacotes_bench=(libjpeg-turbo-progs libvips-tools imagemagick libimage-exiftool-perl time)
+pacotes_bench=(libjpeg-turbo-progs libvips-tools imagemagick libimage-exiftool-perl time python3-pypdf)
 
 instalar() {
   local faltam=()

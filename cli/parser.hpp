@@ -15,6 +15,7 @@
 
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/fotos/catalogo.hpp"
+#include "orvela/plano/geometria.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
@@ -38,6 +39,10 @@ struct Argumentos {
     std::string fundo = "#16161A";
     double opacidade = 0.2;
     double sangria = 0.0;  // millimetres
+    // internal pages and their gutter (millimetres); absent: a folder's run takes
+    // the fitted pages and the default gutter, a project keeps its own
+    std::optional<ModoDiagramacao> diagramacao{};
+    std::optional<double> medianiz{};
     EstiloCapa capa = EstiloCapa::mosaico;
     bool sem_capa = false;
     Modo modo = Modo::prova;  // written by --modo and --album; the last one wins

@@ -10,6 +10,7 @@
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/fotos/catalogo.hpp"
 #include "orvela/paginas/tema.hpp"
+#include "orvela/plano/geometria.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
@@ -62,7 +63,10 @@ struct ConfigCampos {
     std::int64_t semente = 0;                     // seed of a newly composed plan
     std::vector<std::string> cover_ids{};         // cover photographs chosen by hand, in order
     bool formulario = true;                       // proofs: a "favorita" box beside each code
-    std::vector<std::string> selecao{};   // codes of the chosen photographs; empty keeps all
+    std::vector<std::string> selecao{};  // codes of the chosen photographs; empty keeps all
+    // internal pages fitted to their photographs, or the catalogue's slots
+    ModoDiagramacao diagramacao = ModoDiagramacao::ajustada;
+    double medianiz_mm = MEDIANIZ_PADRAO_MM;  // gutter between photographs, 0..MEDIANIZ_MAXIMA_MM
     OrdemFotos ordem = OrdemFotos::nome;  // the session's order: by name or by capture time
     // The catalogue: only photographs rated at least this go in; -1 lets the
     // rejected ones in too, 0 leaves them out.
@@ -96,5 +100,8 @@ std::string chamada_da_prova(const ConfigCampos& config);
 
 // The bleed in PDF points, `sangria_mm` held within 0..SANGRIA_MAXIMA_MM.
 double sangria_em_pontos(const ConfigCampos& config);
+
+// The gutter in PDF points, `medianiz_mm` held within 0..MEDIANIZ_MAXIMA_MM.
+double medianiz_em_pontos(const ConfigCampos& config);
 
 }  // namespace orvela
