@@ -204,7 +204,9 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
 std::vector<std::vector<teste::ImagemDesenhada>> imagens_das_paginas(const fs::path& pdf) {
     auto doc = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pdf);
     std::vector<std::vector<teste::ImagemDesenhada>> paginas;
-    for (int i = 1; i < doc.contar_paginas(); ++i)  // the cover first
+    // the cover first; a proof ends on the page for the client's note, without photographs
+    const int ultima = doc.contar_paginas() - (doc.campos_de_texto().empty() ? 0 : 1);
+    for (int i = 1; i < ultima; ++i)
         paginas.push_back(teste::imagens_desenhadas(teste::conteudo_pagina(doc, i), 595.28));
     return paginas;
 }
