@@ -95,6 +95,9 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
                                                      std::vector<Falha>& falhas) {
     const int n = static_cast<int>(fotos.size());
     std::vector<std::optional<Preparada>> prontas(fotos.size());
+    // Each photograph's failures in its own place, listed in the session's order
+    // whichever thread finished first.
+    std::vector<std::vector<Falha>> falhas_por_foto(fotos.size());
     std::atomic<int> proxima{0};
     std::atomic<bool> parar{false};
     std::mutex estado;
@@ -118,17 +121,13 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
                     return preparar(arquivo, receita);
                 });
                 if (lida) prontas[i] = std::move(lida->second);
-                if (!deixadas.empty()) {
-                    std::lock_guard trava(estado);
-                    falhas.insert(falhas.end(), deixadas.begin(), deixadas.end());
-                }
+                falhas_por_foto[static_cast<std::size_t>(i)] = std::move(deixadas);
             } catch (const Cancelado&) {
                 interromper(std::current_exception());
                 return;
             } catch (const std::exception& e) {
-                std::lock_guard trava(estado);
-                falhas.emplace_back(fs::path(foto.caminho).filename().string(),
-                                    mensagem_para_usuario(e));
+                falhas_por_foto[static_cast<std::size_t>(i)].emplace_back(
+                    fs::path(foto.caminho).filename().string(), mensagem_para_usuario(e));
             } catch (...) {
                 interromper(std::current_exception());
                 return;
@@ -157,6 +156,8 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
             if (pool.empty()) throw;
         }
     }  // joined here
+    for (std::vector<Falha>& da_foto : falhas_por_foto)
+        falhas.insert(falhas.end(), da_foto.begin(), da_foto.end());
     if (interrupcao) std::rethrow_exception(interrupcao);
     return prontas;
 }
