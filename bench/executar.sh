@@ -74,10 +74,11 @@ laboratorio() {
 mkdir -p "$build/bench-saida"
 
 declare -A melhor=([reduzir]=1e9 [analisar]=1e9 [djpeg]=1e9 [cli]=1e9 [vips]=1e9 [folha]=1e9
-                   [classica]=1e9 [curvas]=1e9 [livro]=1e9 [laboratorio]=1e9)
+                   [classica]=1e9 [curvas]=1e9 [livro]=1e9 [laboratorio]=1e9 [catalogo]=1e9)
 for _ in $(seq "$repeticoes"); do
   melhor[reduzir]=$(menor "$("$bench" --reduzir 512 "${jpegs[@]}")" "${melhor[reduzir]}")
   melhor[analisar]=$(menor "$("$bench" --analisar "${jpegs[@]}")" "${melhor[analisar]}")
+  melhor[catalogo]=$(menor "$("$bench" --catalogo 1000 "${jpegs[@]}")" "${melhor[catalogo]}")
   melhor[djpeg]=$(menor "$(segundos djpeg_todas)" "${melhor[djpeg]}")
   melhor[cli]=$(menor "$(segundos exportar)" "${melhor[cli]}")
   melhor[vips]=$(menor "$(segundos vips_todas)" "${melhor[vips]}")
@@ -100,6 +101,10 @@ printf 'decodificar+reduzir a 512: %.3f s   djpeg -scale 1/8: %.3f s   razão %s
   "${melhor[reduzir]}" "${melhor[djpeg]}" "$(razao "${melhor[reduzir]}" "${melhor[djpeg]}")"
 printf 'análise das fotos:         %.3f s   djpeg -scale 1/8: %.3f s   razão %s (meta ≤ 0.55)\n' \
   "${melhor[analisar]}" "${melhor[djpeg]}" "$(razao "${melhor[analisar]}" "${melhor[djpeg]}")"
+# The catalogue of 1,000 photographs against the analysis of as many, per photograph.
+printf 'catálogo de 1000 fotos:    %.3f s   análise de 1000:  %.3f s   razão %s (meta ≤ 0.1)\n' \
+  "${melhor[catalogo]}" "$(awk -v a="${melhor[analisar]}" -v n="${#jpegs[@]}" 'BEGIN { printf "%.3f", a * 1000 / n }')" \
+  "$(razao "${melhor[catalogo]}" "$(awk -v a="${melhor[analisar]}" -v n="${#jpegs[@]}" 'BEGIN { printf "%.6f", a * 1000 / n }')")"
 printf 'linha de comando (PDF):    %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.45)\n' \
   "${melhor[cli]}" "${melhor[vips]}" "$(razao "${melhor[cli]}" "${melhor[vips]}")"
 printf 'folha de contato (-n 12): %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.5)\n' \

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <map>
 
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/recursos.hpp"
@@ -383,6 +384,31 @@ ParserEmPortugues criar_parser() {
                       .campo = "amostra",
                       .ajuda = "usa só as 12 primeiras fotos",
                       .guardar = sinal(&Argumentos::amostra)});
+    parser.adicionar({.nomes = {"--ordem"},
+                      .campo = "ordem",
+                      .exibicao = "{nome,captura}",
+                      .padrao = "nome",
+                      .ajuda = "ordem da sessão: nomes dos arquivos ou hora da captura (duas "
+                               "câmeras)",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto ordem = ordem_de_nome(aparado(v));
+                          if (!ordem)
+                              throw ValorInvalido("ordem inválida: " + citar(v) +
+                                                  ". Use nome ou captura.");
+                          a.ordem = *ordem;
+                      }});
+    parser.adicionar({.nomes = {"--avaliacao-minima"},
+                      .campo = "avaliacao_minima",
+                      .exibicao = "N",
+                      .ajuda = "só as fotos com pelo menos N estrelas no catálogo (padrão: 0, "
+                               "sem as rejeitadas; -1 inclui as rejeitadas)",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto n = ler_inteiro(v);
+                          if (!n || *n < AVALIACAO_REJEITADA || *n > AVALIACAO_MAXIMA)
+                              throw ValorInvalido("avaliação inválida: " + citar(v) +
+                                                  ". Use de -1 a 5.");
+                          a.avaliacao_minima = static_cast<int>(*n);
+                      }});
     parser.adicionar(
         {.nomes = {"--folha-de-contato"},
          .tipo = T::Sinal,
@@ -394,6 +420,18 @@ ParserEmPortugues criar_parser() {
                       .campo = "sem_formulario",
                       .ajuda = "prova sem as caixas de favoritas que o cliente marca no PDF",
                       .guardar = sinal(&Argumentos::sem_formulario)});
+    parser.adicionar({.nomes = {"--pacote"},
+                      .campo = "pacote",
+                      .exibicao = "N",
+                      .ajuda = "fotos incluídas no pacote do cliente: a prova pede \"Escolha "
+                               "até N fotos\" e a leitura das escolhas conta contra N",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto n = ler_inteiro(v);
+                          if (!n || *n < 1 || *n > PACOTE_MAXIMO)
+                              throw ValorInvalido("pacote inválido: " + citar(v) +
+                                                  ". Use um número de fotos a partir de 1.");
+                          a.pacote = static_cast<int>(*n);
+                      }});
     parser.adicionar({.nomes = {"--escolhas"},
                       .campo = "escolhas",
                       .exibicao = "ARQUIVO",
@@ -401,6 +439,31 @@ ParserEmPortugues criar_parser() {
                           "mostra as fotos escolhidas na prova devolvida pelo cliente ou numa "
                           "lista de códigos (com PASTA, confere os códigos nas fotos da sessão)",
                       .guardar = texto(&Argumentos::escolhas)});
+    parser.adicionar({.nomes = {"--formato-lista"},
+                      .campo = "formato_lista",
+                      .exibicao = "{lista,csv,filtro}",
+                      .padrao = "lista",
+                      .ajuda = "com --escolhas: um código por linha, CSV (código, arquivo, "
+                               "página) ou filtro separado por vírgulas para o catálogo",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const std::string formato = aparado(v);
+                          if (formato == "lista")
+                              a.formato_lista = FormatoLista::lista;
+                          else if (formato == "csv")
+                              a.formato_lista = FormatoLista::csv;
+                          else if (formato == "filtro")
+                              a.formato_lista = FormatoLista::filtro;
+                          else
+                              throw ValorInvalido("formato inválido: " + citar(v) +
+                                                  ". Use lista, csv ou filtro.");
+                      }});
+    parser.adicionar({.nomes = {"--marcar-escolhidas"},
+                      .tipo = T::Sinal,
+                      .campo = "marcar_escolhidas",
+                      .ajuda = "com --escolhas e PASTA: marca as escolhidas no catálogo (rótulo "
+                               "verde e palavra-chave em arquivos .xmp ao lado dos originais, "
+                               "sem tocar nas fotos)",
+                      .guardar = sinal(&Argumentos::marcar_escolhidas)});
     parser.adicionar(
         {.nomes = {"--selecao"},
          .campo = "selecao",
@@ -461,6 +524,9 @@ Config config_dos_argumentos(const Argumentos& args) {
         .formulario = !args.sem_formulario,
         .diagramacao = args.diagramacao.value_or(ModoDiagramacao::ajustada),
         .medianiz_mm = args.medianiz.value_or(MEDIANIZ_PADRAO_MM),
+        .ordem = args.ordem,
+        .avaliacao_minima = args.avaliacao_minima,
+        .pacote = args.pacote,
     });
 }
 
@@ -661,16 +727,91 @@ std::string contagem_de_escolhidas(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " foto escolhida" : " fotos escolhidas");
 }
 
-// --escolhas: the chosen codes, one per line, then their count. A proof returned
-// with no box ticked is no error: it says so, with a count of zero.
-int mostrar_escolhas(const ParserEmPortugues& parser, const Argumentos& args, std::ostream& saida) {
+// A CSV field, quoted when it holds a comma, a quote or a line break.
+std::string campo_csv(const std::string& texto) {
+    if (texto.find_first_of(",\"\r\n") == std::string::npos) return texto;
+    std::string citado = "\"";
+    for (const char c : texto) {
+        if (c == '"') citado += '"';
+        citado += c;
+    }
+    return citado + "\"";
+}
+
+// The chosen codes in the asked form: one per line; CSV rows of code, file (with
+// the session's folder) and the proof's page; or one line for a catalogue's
+// search field.
+void imprimir_lista(const EscolhaConferida& escolha, FormatoLista formato, std::ostream& saida) {
+    if (formato == FormatoLista::filtro) {
+        std::vector<std::string> codigos;
+        for (const std::string& codigo : escolha.codigos) codigos.push_back(exibivel(codigo));
+        saida << juntar(codigos, ",") << "\n";
+        return;
+    }
+    if (formato == FormatoLista::lista) {
+        for (const std::string& codigo : escolha.codigos) saida << exibivel(codigo) << "\n";
+        return;
+    }
+    std::map<std::string, std::string> arquivos;
+    for (const Foto& foto : escolha.fotos)
+        arquivos.emplace(foto.rotulo, nome_arquivo(foto.caminho));
+    saida << "codigo,arquivo,pagina\n";
+    for (const std::string& codigo : escolha.codigos) {
+        const auto arquivo = arquivos.find(codigo);
+        const auto pagina = escolha.lidas.paginas.find(codigo);
+        saida << campo_csv(exibivel(codigo)) << ","
+              << (arquivo == arquivos.end() ? "" : campo_csv(exibivel(arquivo->second))) << ","
+              << (pagina == escolha.lidas.paginas.end() || pagina->second == 0
+                      ? std::string()
+                      : std::to_string(pagina->second))
+              << "\n";
+    }
+}
+
+// A text the client wrote, its later lines indented under the label.
+std::string escrito_pelo_cliente(const std::string& texto) {
+    std::vector<std::string> linhas;
+    std::size_t inicio = 0;
+    for (std::size_t fim; (fim = texto.find_first_of("\r\n", inicio)) != std::string::npos;) {
+        linhas.push_back(exibivel(texto.substr(inicio, fim - inicio)));
+        inicio = fim + (texto.compare(fim, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    linhas.push_back(exibivel(texto.substr(inicio)));
+    return juntar(linhas, "\n  ");
+}
+
+// --escolhas: the chosen codes (one per line by default), then their count
+// against the package and what the client wrote. A proof returned with no box
+// ticked is no error: it says so, with a count of zero. In CSV and filter form
+// standard output holds the list alone; the rest goes to the error stream.
+int mostrar_escolhas(const ParserEmPortugues& parser, const Argumentos& args, std::ostream& saida,
+                     std::ostream& erros) {
     if (!args.abrir_projeto.empty() || !args.selecao.empty() || !args.copiar_escolhidas.empty() ||
         args.folha_de_contato)
         parser.erro("opção --escolhas: use-a só com a PASTA da sessão (e --subpastas)");
+    if (args.marcar_escolhidas && args.pasta.empty())
+        parser.erro("opção --marcar-escolhidas: informe também a PASTA da sessão");
     const EscolhaConferida escolha = conferir_escolhas(parser, args.escolhas, args);
-    if (escolha.codigos.empty()) saida << nenhuma_escolhida(escolha) << "\n";
-    for (const std::string& codigo : escolha.codigos) saida << exibivel(codigo) << "\n";
-    saida << contagem_de_escolhidas(escolha.codigos.size()) << "\n" << std::flush;
+    std::ostream& relato = args.formato_lista == FormatoLista::lista ? saida : erros;
+    if (escolha.codigos.empty()) relato << nenhuma_escolhida(escolha) << "\n";
+    imprimir_lista(escolha, args.formato_lista, saida);
+    saida.flush();
+    const int pacote = args.pacote > 0 ? args.pacote : escolha.lidas.pacote;
+    relato << contagem_contra_o_pacote(escolha.codigos.size(), pacote) << "\n";
+    if (!escolha.lidas.cliente.empty())
+        relato << "Cliente: " << escrito_pelo_cliente(escolha.lidas.cliente) << "\n";
+    if (!escolha.lidas.observacoes.empty())
+        relato << "Observações: " << escrito_pelo_cliente(escolha.lidas.observacoes) << "\n";
+    relato.flush();
+    if (args.marcar_escolhidas && !escolha.codigos.empty()) {
+        const MarcacaoCatalogo marcacao =
+            marcar_no_catalogo(so_escolhidas(escolha.fotos, escolha.codigos));
+        relato << "Escolha marcada no catálogo: "
+               << contagem(marcacao.sidecars, "arquivo .xmp", "arquivos .xmp") << " ("
+               << marcacao.novos << (marcacao.novos == 1 ? " novo" : " novos") << "), rótulo "
+               << ROTULO_ESCOLHIDA << " e palavra-chave \"" << PALAVRA_CHAVE_ESCOLHIDA << "\"\n"
+               << std::flush;
+    }
     return 0;
 }
 
@@ -791,7 +932,9 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
     try {
         const ParserEmPortugues parser = criar_parser();
         const Argumentos args = parser.analisar(argumentos);
-        if (!args.escolhas.empty()) return mostrar_escolhas(parser, args, saida);
+        if (!args.escolhas.empty()) return mostrar_escolhas(parser, args, saida, erros);
+        if (args.marcar_escolhidas)
+            parser.erro("opção --marcar-escolhidas: use-a com --escolhas e a PASTA da sessão");
         if (!args.copiar_escolhidas.empty()) return copiar(parser, args, saida);
         if (!args.selecao.empty() && !args.abrir_projeto.empty())
             parser.erro("opção --selecao: não permitida com a opção --abrir-projeto");

@@ -14,12 +14,17 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
+#include "orvela/fotos/catalogo.hpp"
 #include "orvela/paginas/formato.hpp"
 #include "orvela/plano/geometria.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
 namespace orvela::cli {
+
+// How --escolhas prints the chosen codes: one per line, CSV rows (code, file,
+// page), or one comma-separated line for a catalogue's search field.
+enum class FormatoLista { lista, csv, filtro };
 
 // The parsed arguments of the command line, with their defaults.
 struct Argumentos {
@@ -59,6 +64,11 @@ struct Argumentos {
     bool laminas = false;             // the lab's files as spreads
     bool impressao = false;           // the PDF as PDF/X-4 for a print shop
     std::string perfil_impressao{};   // its printing condition's ICC profile
+    OrdemFotos ordem = OrdemFotos::nome;
+    int avaliacao_minima = 0;  // the catalogue's: -1 lets rejected photographs in
+    int pacote = 0;            // photographs the client's package includes
+    FormatoLista formato_lista = FormatoLista::lista;
+    bool marcar_escolhidas = false;  // the choice into the catalogue's sidecars
 };
 
 // The parser stops: help (status 0, text for standard output) or an error

@@ -13,6 +13,7 @@
 #include "orvela/base/imagem/imagem.hpp"
 #include "orvela/base/sistema/progresso.hpp"
 #include "orvela/fotos/captura.hpp"
+#include "orvela/fotos/catalogo.hpp"
 #include "orvela/fotos/foto_medida.hpp"
 #include "orvela/fotos/imagens.hpp"
 
@@ -59,8 +60,10 @@ std::optional<Medidas> medir_foto(const Foto& foto, CachesFotos* caches = nullpt
 // exactly as a single-threaded run gives them.
 // With `caches`, a file measured before and unchanged since is not decoded again,
 // and the reduced decodes are kept there while it keeps decodes.
+// The index is the place in `ordem` (ordenar_fotos); each photograph's rating is
+// its capture's `catalogo`.
 AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& cancelar = {},
-                              const ProgressoAnalise& progresso = {},
-                              CachesFotos* caches = nullptr);
+                              const ProgressoAnalise& progresso = {}, CachesFotos* caches = nullptr,
+                              OrdemFotos ordem = OrdemFotos::nome);
 
 }  // namespace orvela

@@ -77,6 +77,9 @@ LivroDesenhado desenhar_livro(Caches& caches, const Config& completa, const Book
         avisar(progresso, i, std::max(1, n),
                "Diagramando… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
     }
+    // A proof the client ticks ends on the page for a name and a note.
+    livro.com_observacoes = livro.documento.com_caixas();
+    if (livro.com_observacoes) livro.documento.pagina_de_observacoes(completa.pacote);
     return livro;
 }
 
@@ -120,7 +123,8 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
                        [&] { temporario = novo_temporario_irmao(destino); });
     const int n = static_cast<int>(plan.pages.size());
     salvar_no_temporario(livro.documento, *temporario, destino);
-    validar_exportacao(temporario->caminho(), n + (livro.com_capa ? 1 : 0));
+    validar_exportacao(temporario->caminho(),
+                       n + (livro.com_capa ? 1 : 0) + (livro.com_observacoes ? 1 : 0));
     if (cancelado(cancelar)) throw Cancelado();
     {
         const auto trava = trava_de_publicacao(destino);

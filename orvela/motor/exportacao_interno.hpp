@@ -27,6 +27,7 @@ int ppi_minimo(NivelQualidade qualidade);
 struct LivroDesenhado {
     Documento documento;
     bool com_capa = false;
+    bool com_observacoes = false;  // a proof with boxes ends on the page for the client's note
     std::vector<CoverWarning> avisos;
     std::vector<Falha> falhas;
     std::map<std::string, TamanhoImagem> embutidas;  // pixels of each photograph as embedded
@@ -35,7 +36,8 @@ struct LivroDesenhado {
 // Prepares every photograph of the plan (each goes into the document as soon as it
 // is encoded), then calls `reservar`, where the caller reserves what it writes to
 // (nothing has been written before), then draws the cover and every page with the
-// reports "Diagramando o PDF…" and "Diagramando… página {i} de {n}". `completa`
+// reports "Diagramando o PDF…" and "Diagramando… página {i} de {n}", and a proof's
+// page for the client's name and note. `completa`
 // is the completed configuration.
 LivroDesenhado desenhar_livro(Caches& caches, const Config& completa, const BookPlan& plan,
                               std::optional<pdf::CondicaoImpressao> impressao,

@@ -327,7 +327,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                                       faixa_do_mosaico(documento));
         const std::u32string sem_desenho = documento.capa(
             codificar_jpeg_colorido(capa.imagem, QUALIDADE_CAPA), prontas_n,
-            completa.mostrar_codigos ? completa.chamada : std::string(), capa.ancora,
+            completa.mostrar_codigos ? chamada_da_prova(completa) : std::string(), capa.ancora,
             capa.identity_embedded, capa.textos, tela.largura / capa.imagem.largura());
         tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());
         avisos = capa.warnings;

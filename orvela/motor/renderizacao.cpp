@@ -300,16 +300,19 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     Caches& caches, const Config& config, const BookPlan& plan, const Progresso& progresso,
     const Cancelar& cancelar, bool previa, const EntregaAsset& entregar,
     DecodificacoesDaCapa* capa) {
-    AnalysisResult analise = analisar_config(caches, config, progresso, cancelar, false);
-    std::unordered_map<std::string, const PhotoInfo*> medidas;
-    for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
-
     std::vector<std::string> planejadas;
     for (const PagePlan& pagina : plan.pages)
         planejadas.insert(planejadas.end(), pagina.photo_ids.begin(), pagina.photo_ids.end());
     std::vector<std::string> todas = planejadas;
     todas.insert(todas.end(), plan.cover_photo_ids.begin(), plan.cover_photo_ids.end());
     const std::vector<std::string> necessarias = sem_repetir(todas);
+
+    // A photograph rejected in the catalogue since the plan was made stays in it.
+    AnalysisResult analise =
+        analisar_config(caches, config, progresso, cancelar, false,
+                        std::set<std::string>(necessarias.begin(), necessarias.end()));
+    std::unordered_map<std::string, const PhotoInfo*> medidas;
+    for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
 
     std::vector<std::string> ausentes;
     for (const auto& id : necessarias)
@@ -521,8 +524,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         estilo[21] = nullptr;  // how internal pages are laid out
         estilo[22] = nullptr;  // and their gutter
         std::string chave = estilo.dump() + "|" + std::to_string(width) + "|" +
-                            juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada + "|" +
-                            completa.nota_capa;
+                            juntar(plan.cover_photo_ids, "|") + "|" + chamada_da_prova(completa) +
+                            "|" + completa.nota_capa;
         for (const PhotoInfo& foto : analise.photos) chave += "|" + identidade_do_arquivo(foto.id);
         // The classic cover chooses among the photographs on the pages.
         if (completa.estilo_capa == EstiloCapa::classica)

@@ -301,6 +301,46 @@ void Documento::escrever_codigo(pdf::PaginaPdf& pagina, const std::string& codig
     });
 }
 
+pdf::PaginaPdf& Documento::pagina_de_observacoes(int pacote) {
+    const double W = tamanho_.largura;
+    const double H = tamanho_.altura;
+    const double esquerda = 0.16 * W, direita = 0.84 * W;
+    pdf::PaginaPdf& pagina = nova_pagina();
+    double y = 0.22 * H;
+    tipo_.escrever(pagina, W / 2.0, y, "Observações", PapelTipografico::serif_italico, 26.0,
+                   p_.texto, 0.0, Alinhamento::centro);
+    y += 24.0;
+    const std::string pedido = pacote > 0
+                                   ? "O seu pacote inclui " + std::to_string(pacote) +
+                                         (pacote == 1 ? " foto" : " fotos") +
+                                         ". Marque as favoritas e escreva aqui o que quiser pedir."
+                                   : "Marque as favoritas e escreva aqui o que quiser pedir.";
+    tipo_.escrever(pagina, W / 2.0, y, pedido, PapelTipografico::sans, 9.0, p_.apagado, 0.4,
+                   Alinhamento::centro);
+
+    y += 34.0;
+    tipo_.escrever(pagina, esquerda, y, "NOME", PapelTipografico::sans_medio, 7.0, p_.apagado, 1.4);
+    pagina.campo_de_texto({.nome = CAMPO_CLIENTE,
+                           .dica = "Seu nome",
+                           .caixa = {esquerda, y + 6.0, direita, y + 30.0},
+                           .tamanho = 11.0});
+    y += 52.0;
+    tipo_.escrever(pagina, esquerda, y, "OBSERVAÇÕES", PapelTipografico::sans_medio, 7.0,
+                   p_.apagado, 1.4);
+    pagina.campo_de_texto({.nome = CAMPO_OBSERVACOES,
+                           .dica = "Observações sobre as fotos escolhidas",
+                           .caixa = {esquerda, y + 6.0, direita, 0.86 * H},
+                           .tamanho = 11.0,
+                           .multilinha = true});
+    if (pacote > 0)
+        pagina.campo_de_texto({.nome = CAMPO_PACOTE,
+                               .dica = "Fotos incluídas no pacote",
+                               .caixa = {0.0, 0.0, 0.0, 0.0},
+                               .valor = std::to_string(pacote),
+                               .oculto = true});
+    return pagina;
+}
+
 pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template& template_,
                                        const MapaAssets& assets) {
     if (!paisagem_) throw ErroContrato("páginas editoriais exigem A4 paisagem");
@@ -627,8 +667,10 @@ void Documento::salvar(int descritor) {
         const bool prova = modo_ == Modo::prova;
         doc_.definir_info("Title", titulo_ + (prova ? " — provas" : " — fotolivro"));
         doc_.definir_info("Author", estudio_);
-        doc_.definir_info("Subject", prova ? "Seleção de fotos do ensaio" : "Fotolivro editorial");
+        doc_.definir_info("Subject", prova ? ASSUNTO_DA_PROVA : "Fotolivro editorial");
         doc_.definir_info("Creator", "Tessela");
+        // What tells a proof flattened by the client's reader from one made without boxes.
+        if (com_caixas()) doc_.definir_info(INFO_CAIXAS, ESTADO_FAVORITA);
         doc_.definir_info("Producer", std::string(PRODUCT_NAME) + " " + ORVELA_VERSAO);
         doc_.intencao_saida_srgb();
         doc_.definir_info("CreationDate",

@@ -101,6 +101,15 @@ AreaPagina area_editorial(TamanhoPagina pagina, Modo modo, double margem, double
 // The name of the ticked state of a "favorita" box: it tells our boxes from any
 // other form's check boxes when a returned proof is read.
 inline constexpr const char* ESTADO_FAVORITA = "Favorita";
+// The text fields of a proof's last page, read back with the boxes.
+inline constexpr const char* CAMPO_OBSERVACOES = "Observações";
+inline constexpr const char* CAMPO_CLIENTE = "Cliente";
+inline constexpr const char* CAMPO_PACOTE = "Pacote";
+// The subject a proof's document information gives, and the entry that a proof
+// made with boxes carries there (their ticked state), kept by readers that
+// flatten the form.
+inline constexpr const char* ASSUNTO_DA_PROVA = "Seleção de fotos do ensaio";
+inline constexpr const char* INFO_CAIXAS = "Caixas";
 
 // Where the cover page's own text goes, in points from the top of the page
 // (baselines, and the logo's rectangle). The logo fits LOGO_CAPA_ALTURA_MAXIMA in
@@ -149,6 +158,12 @@ public:
     // anything is drawn.
     pdf::PaginaPdf& render_page(const PagePlan& page_plan, const Template& template_,
                                 const MapaAssets& assets);
+
+    // The last page of a proof with boxes: where the client writes a name and a
+    // note ("a 12 sem as olheiras, por favor") into two text fields that come
+    // back with the ticked boxes, and, with a package, how many photographs it
+    // includes, also kept in a hidden field for the read-back.
+    pdf::PaginaPdf& pagina_de_observacoes(int pacote);
 
     // Puts the asset's photograph into the PDF now, as an image that pages drawn
     // later find by its photo id when their assets map lacks it, so the caller

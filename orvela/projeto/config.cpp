@@ -74,6 +74,12 @@ std::string nota_da_prova(const ConfigCampos& config, bool caixas) {
     return config.nota_capa;
 }
 
+std::string chamada_da_prova(const ConfigCampos& config) {
+    if (config.pacote <= 0 || config.chamada != ConfigCampos{}.chamada) return config.chamada;
+    return "Escolha até " + std::to_string(config.pacote) +
+           (config.pacote == 1 ? " foto" : " fotos");
+}
+
 double sangria_em_pontos(const ConfigCampos& config) {
     if (!(config.sangria_mm > 0.0)) return 0.0;  // not-a-number too
     return std::min(config.sangria_mm, SANGRIA_MAXIMA_MM) / 25.4 * 72.0;

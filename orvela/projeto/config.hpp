@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
+#include "orvela/fotos/catalogo.hpp"
 #include "orvela/paginas/formato.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/geometria.hpp"
@@ -22,6 +23,8 @@ namespace orvela {
 inline constexpr double SANGRIA_MAXIMA_MM = 5.0;
 // The bleed labs ask for when none is chosen: what a lab export and a print PDF get.
 inline constexpr double SANGRIA_LABORATORIO_MM = 3.0;
+// The largest package a proof states, far above any session.
+inline constexpr int PACOTE_MAXIMO = 100000;
 
 // ---- configuration ----
 
@@ -70,6 +73,11 @@ struct ConfigCampos {
     // internal pages fitted to their photographs, or the catalogue's slots
     ModoDiagramacao diagramacao = ModoDiagramacao::ajustada;
     double medianiz_mm = MEDIANIZ_PADRAO_MM;  // gutter between photographs, 0..MEDIANIZ_MAXIMA_MM
+    OrdemFotos ordem = OrdemFotos::nome;      // the session's order: by name or by capture time
+    // The catalogue: only photographs rated at least this go in; -1 lets the
+    // rejected ones in too, 0 leaves them out.
+    int avaliacao_minima = 0;
+    int pacote = 0;  // proofs: photographs the client's package includes; 0 says nothing
 
     bool operator==(const ConfigCampos&) const = default;
 };
@@ -91,6 +99,10 @@ public:
 // The line under a proof cover's call: the photographer's own, or, while it is still
 // the default, one that tells the client to tick the boxes when the proof has them.
 std::string nota_da_prova(const ConfigCampos& config, bool caixas);
+
+// A proof cover's call to the client: the photographer's own, or, while it is
+// still the default and the proof names a package, "Escolha até N fotos".
+std::string chamada_da_prova(const ConfigCampos& config);
 
 // The bleed in PDF points, `sangria_mm` held within 0..SANGRIA_MAXIMA_MM.
 double sangria_em_pontos(const ConfigCampos& config);

@@ -100,7 +100,8 @@ using Membro =
                  bool ConfigCampos::*, double ConfigCampos::*,
                  std::vector<std::string> ConfigCampos::*, NivelQualidade ConfigCampos::*,
                  EstiloCapa ConfigCampos::*, Modo ConfigCampos::*, FundoPaginas ConfigCampos::*,
-                 ModoDiagramacao ConfigCampos::*, FormatoLivro ConfigCampos::*>;
+                 ModoDiagramacao ConfigCampos::*, FormatoLivro ConfigCampos::*,
+                 OrdemFotos ConfigCampos::*>;
 
 struct Campo {
     std::string_view nome;
@@ -108,7 +109,7 @@ struct Campo {
 };
 
 using C = ConfigCampos;
-const std::array<Campo, 38> CAMPOS{{
+const std::array<Campo, 41> CAMPOS{{
     {"pasta", &C::pasta},
     {"saida", &C::saida},
     {"titulo", &C::titulo},
@@ -147,6 +148,9 @@ const std::array<Campo, 38> CAMPOS{{
     {"cover_ids", &C::cover_ids},
     {"diagramacao", &C::diagramacao},
     {"medianiz_mm", &C::medianiz_mm},
+    {"ordem", &C::ordem},
+    {"avaliacao_minima", &C::avaliacao_minima},
+    {"pacote", &C::pacote},
 }};
 
 bool e_campo(const std::string& nome) {
@@ -247,6 +251,10 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
                     throw Erro(CodigoErro::projeto_invalido,
                                "Projeto inválido: formato do livro inválido.");
                 campos.*membro = *formato;
+            } else if constexpr (std::is_same_v<T, OrdemFotos>) {
+                const auto ordem = ordem_de_nome(texto(valor, campo.nome));
+                if (!ordem) tipo_errado(campo.nome);
+                campos.*membro = *ordem;
             } else {
                 campos.*membro = textos(valor, campo.nome);
             }
@@ -359,6 +367,12 @@ std::optional<CampoInvalido> campo_invalido(const ConfigCampos& campos) {
     if (campos.capa_enquadramento != "automatico" && campos.capa_enquadramento != "manual")
         return CampoInvalido{"Enquadramento da capa inválido.",
                              "Projeto inválido: enquadramento da capa inválido."};
+    if (campos.avaliacao_minima < AVALIACAO_REJEITADA || campos.avaliacao_minima > AVALIACAO_MAXIMA)
+        return CampoInvalido{"Avaliação mínima inválida: use de -1 a 5.",
+                             "Projeto inválido: a avaliação mínima deve ficar entre -1 e 5."};
+    if (campos.pacote < 0 || campos.pacote > PACOTE_MAXIMO)
+        return CampoInvalido{"Pacote inválido.",
+                             "Projeto inválido: o pacote deve ficar entre 0 e 100000 fotos."};
     return std::nullopt;
 }
 
@@ -579,13 +593,18 @@ nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data) {
         atual = 4;
     }
     // Version 4 plans already mean what version 5 plans mean: nothing to change.
-    if (atual <= 5) {  // before fitted pages, book formats and print PDFs
+    if (atual <= 5) {  // before fitted pages, book formats, print PDFs and the catalogue
         // every internal page was drawn in the catalogue's slots: the project keeps
         // them, so that it exports the very same pages; the A4 book, as screen PDF
         completar(config, "diagramacao", "catalogo");
         completar(config, "formato", std::string(NOME_A4_PAISAGEM));
         completar(config, "impressao", false);
         completar(config, "perfil_impressao", "");
+        // the catalogue was not read: every photograph went in, in the order of the
+        // names, and the proof named no package
+        completar(config, "ordem", "nome");
+        completar(config, "avaliacao_minima", AVALIACAO_REJEITADA);
+        completar(config, "pacote", 0);
         atual = 6;
     }
     migrado["schema_version"] = PROJECT_SCHEMA_VERSION;

@@ -24,8 +24,10 @@ namespace orvela {
 // photograph the analysis had measured. Since version 6 the configuration says
 // whether internal pages are fitted to their photographs ("diagramacao") and with
 // what gutter ("medianiz_mm"), the book's format and the print PDF (with its output
-// profile); older files keep the catalogue's own slots on the A4 book as a screen
-// PDF, so they export as they always did.
+// profile), the session's order, the catalogue's minimum rating and the client's
+// package; older files keep the catalogue's own slots on the A4 book as a screen
+// PDF, in the order of the names with every photograph in and no package, so they
+// export as they always did.
 inline constexpr int PROJECT_SCHEMA_VERSION = 6;
 // Cover background of a project that does not say otherwise.
 inline constexpr std::string_view COR_FUNDO_PROJETO = "#F6F0E8";

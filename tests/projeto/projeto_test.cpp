@@ -216,11 +216,12 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
     std::vector<std::string> chaves;
     for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
-    ASSERT_EQ(chaves.size(), 38U);
+    ASSERT_EQ(chaves.size(), 41U);
     EXPECT_EQ(chaves.front(), "pasta");
     EXPECT_EQ(chaves[15], "cor_fundo");
     EXPECT_EQ(chaves[35], "cover_ids");
-    EXPECT_EQ(chaves.back(), "medianiz_mm");
+    EXPECT_EQ(chaves[37], "medianiz_mm");
+    EXPECT_EQ(chaves.back(), "pacote");
     EXPECT_EQ(dados["diagramacao"], "ajustada");
 
     const ProjectConfig so_pasta = ProjectConfig::from_data(Json{{"pasta", "/s"}});
@@ -271,6 +272,28 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     EXPECT_EQ(c2.fundo_paginas, FundoPaginas::cinza);
     EXPECT_EQ(c2.capa_enquadramento, "manual");
 
+    // Before version 6 every photograph went in, in the order of the names, and no
+    // package was named; a version 5 file keeps meaning that.
+    const fs::path sem_catalogo = tmp / "v5-sem-catalogo.json";
+    escrever(sem_catalogo, golden_alterado([](Json& d) {
+                 d["schema_version"] = 5;
+                 for (const char* chave :
+                      {"ordem", "avaliacao_minima", "pacote", "diagramacao", "medianiz_mm"})
+                     d["config"].erase(chave);
+             }));
+    const ProjectConfig antigo5 = load_project(sem_catalogo.string()).config;
+    EXPECT_EQ(antigo5.avaliacao_minima, AVALIACAO_REJEITADA);
+    EXPECT_EQ(antigo5.ordem, OrdemFotos::nome);
+    EXPECT_EQ(antigo5.pacote, 0);
+    ConfigCampos esperado = estado_pequeno().config;
+    esperado.avaliacao_minima = AVALIACAO_REJEITADA;
+    esperado.diagramacao = ModoDiagramacao::catalogo;
+    EXPECT_EQ(antigo5, ProjectConfig(esperado));
+    // out of range in a file: refused with its reason
+    escrever(sem_catalogo, golden_alterado([](Json& d) { d["config"]["avaliacao_minima"] = 9; }));
+    EXPECT_EQ(mensagem_ao_carregar(sem_catalogo),
+              "Projeto inválido: a avaliação mínima deve ficar entre -1 e 5.");
+
     // The upgrade works on a copy.
     const Json antigo = Json::parse(ler(v1));
     const Json copia = antigo;
@@ -306,6 +329,7 @@ TEST(Projeto, Versao5ELidaComoOLivroA4ParaTelaEAVersao6GuardaOFormato) {
     ProjectState esperado = estado_pequeno();
     ConfigCampos do_catalogo = esperado.config;
     do_catalogo.diagramacao = ModoDiagramacao::catalogo;  // pages saved before fitted pages
+    do_catalogo.avaliacao_minima = AVALIACAO_REJEITADA;   // and before the catalogue was read
     esperado.config = ProjectConfig(do_catalogo);
     EXPECT_EQ(load_project(v5.string()), esperado);
 

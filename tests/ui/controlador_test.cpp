@@ -134,7 +134,8 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     EXPECT_EQ(mesa.last_export_path(), pdf);
     EXPECT_EQ(mesa.estado_dos_cartoes(), EstadoDosCartoes::atuais);
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "album.pdf");
-    EXPECT_EQ(documento.contar_paginas(), static_cast<int>(ciclado.pages.size()) + 1);
+    // the cover, the pages and the proof's page for the client's note
+    EXPECT_EQ(documento.contar_paginas(), static_cast<int>(ciclado.pages.size()) + 2);
 }
 
 // A session whose two portrait photographs are stored lying down, turned upright by
@@ -229,8 +230,9 @@ TEST(Proporcoes, ProjetoReabertoComFotosGiradasAceitaEdicoesEExporta) {
         << mesa.status_message().toStdString();
     EXPECT_EQ(mesa.last_export_path(), pdf);
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "giradas.pdf");
+    // the cover, the pages and the proof's page for the client's note
     EXPECT_EQ(documento.contar_paginas(),
-              static_cast<int>(mesa.project_state()->plan.pages.size()) + 1);
+              static_cast<int>(mesa.project_state()->plan.pages.size()) + 2);
 }
 
 TEST(Controlador, CancelarUmaAnaliseEmAndamento) {

@@ -180,11 +180,35 @@ struct CaixaDeMarcar {
 };
 
 // A check box field as read back from a file: its full name, the names of its
-// ticked states (every appearance state but "Off") and its value, empty or "Off"
-// when it is not ticked.
+// ticked states (every appearance state but "Off"), its value (a name, or the
+// text some writers put there instead), empty or "Off" when it is not ticked, the
+// states its widgets show (/AS, "Off" left out) and the page of its first widget
+// (from 1; 0 when none is on a page).
 struct CampoMarcavel {
     std::string nome;
     std::vector<std::string> estados;
+    std::string valor;
+    std::vector<std::string> aparencias{};
+    int pagina = 0;
+};
+
+// A text form field placed on a page, drawn by the readers from its default
+// appearance (Helvetica, the size given; 0 fits the text to the box). A hidden
+// one is read-only and never shown: it carries a value for whoever reads the
+// file back.
+struct CampoDeTexto {
+    std::string nome;
+    std::string dica;
+    Retangulo caixa;  // top-down points on the page
+    std::string valor{};
+    double tamanho = 10.0;
+    bool multilinha = false;
+    bool oculto = false;
+};
+
+// A text field as read back from a file: its full name and its value.
+struct CampoTextoLido {
+    std::string nome;
     std::string valor;
 };
 
@@ -213,6 +237,8 @@ public:
 
     // Adds a check box field on this page and to the document's form.
     void caixa_de_marcar(const CaixaDeMarcar& caixa);
+    // Adds a text field on this page and to the document's form.
+    void campo_de_texto(const CampoDeTexto& campo);
 
     int indice() const { return indice_; }
     DocumentoPdf& documento() const { return *doc_; }
@@ -353,6 +379,8 @@ public:
     // The check box fields of the document's form, in the form's order. Hostile
     // forms (cycles, absurd depth) are walked once per object and bounded.
     std::vector<CampoMarcavel> caixas_de_marcar();
+    // The text fields of the document's form, in the form's order, walked alike.
+    std::vector<CampoTextoLido> campos_de_texto();
 
 private:
     DocumentoPdf(ContextoPtr ctx, pdf_document* doc) : ctx_(std::move(ctx)), doc_(doc) {}
