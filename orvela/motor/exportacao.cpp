@@ -15,8 +15,10 @@
 
 namespace orvela {
 
+bool formato_disponivel(FormatoLivro formato) { return formato == FORMATO_A4_PAISAGEM; }
+
 void exigir_formato_disponivel(const Config& config) {
-    if (config.formato == FORMATO_A4_PAISAGEM) return;
+    if (formato_disponivel(config.formato)) return;
     throw Erro(CodigoErro::valor_invalido,
                "O formato " + nome(config.formato) +
                    " ainda não está disponível: por enquanto as páginas e as capas só são "

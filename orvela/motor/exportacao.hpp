@@ -10,9 +10,10 @@
 
 namespace orvela {
 
-// The formats whose pages and covers are laid out: A4 landscape for now. Any other
-// is the input error "O formato {nome} ainda não está disponível: …", raised by every
-// export before anything is read.
+// Whether the pages and covers of a format are laid out: A4 landscape for now.
+bool formato_disponivel(FormatoLivro formato);
+// Any other is the input error "O formato {nome} ainda não está disponível: …",
+// raised by every export before anything is read.
 void exigir_formato_disponivel(const Config& config);
 
 // With `caches`, the folder's measurements, the logo and the kept decodes come from

@@ -6,22 +6,11 @@
 
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/texto/texto.hpp"
+#include "orvela/projeto/edicoes_interno.hpp"
 
 namespace orvela {
 
 namespace {
-
-// The state with its configuration changed by `mudar`, checked like any other
-// project configuration.
-template <class Mudar>
-ProjectState com_config(const ProjectState& estado, Mudar&& mudar) {
-    ConfigCampos campos = estado.config;
-    campos = mudar(std::move(campos));
-    if (campos == static_cast<const ConfigCampos&>(estado.config)) return estado;
-    ProjectState novo = estado;
-    novo.config = ProjectConfig(std::move(campos));
-    return novo;
-}
 
 bool nas_paginas(const ProjectState& estado, const std::string& photo_id) {
     return std::any_of(estado.plan.pages.begin(), estado.plan.pages.end(), [&](const PagePlan& p) {

@@ -100,4 +100,43 @@ ProjectState definir_fotos_por_pagina(const ProjectState& estado, int por_pagina
 ConfigCampos definir_saida(ConfigCampos config, const std::string& caminho);
 ProjectState definir_saida(const ProjectState& estado, const std::string& caminho);
 
+// Photobooks: the PDF as PDF/X-4 for a print shop, for the condition of the output
+// ICC profile `perfil` (empty: the standard CMYK press), trimmed of surrounding
+// white space. A proof keeps the setting for when it becomes a photobook; its own
+// export goes to the screen.
+ConfigCampos definir_impressao(ConfigCampos config, bool impressao, const std::string& perfil);
+ProjectState definir_impressao(const ProjectState& estado, bool impressao,
+                               const std::string& perfil);
+
+// ---- the book ----
+
+// Internal pages fitted to their photographs, or the catalogue's fixed slots. The
+// plan stays: its pages name a layout and photographs, never rectangles.
+ConfigCampos definir_diagramacao(ConfigCampos config, ModoDiagramacao modo);
+ProjectState definir_diagramacao(const ProjectState& estado, ModoDiagramacao modo);
+
+// The gutter between photographs, held to 0..MEDIANIZ_MAXIMA_MM; not a number is
+// refused ("Medianiz inválida.").
+ConfigCampos definir_medianiz(ConfigCampos config, double milimetros);
+ProjectState definir_medianiz(const ProjectState& estado, double milimetros);
+
+// The book's format; one outside the limits of the formats is refused with the
+// configuration's own message ("Formato do livro inválido: …").
+ConfigCampos definir_formato(ConfigCampos config, FormatoLivro formato);
+ProjectState definir_formato(const ProjectState& estado, FormatoLivro formato);
+
+// The photographs of the client's package that a proof states ("Escolha até N
+// fotos"), held to 0..PACOTE_MAXIMO; 0 states none.
+ConfigCampos definir_pacote(ConfigCampos config, int pacote);
+ProjectState definir_pacote(const ProjectState& estado, int pacote);
+
+// The session's order for the next analysis: by file name or by capture time.
+ConfigCampos definir_ordem(ConfigCampos config, OrdemFotos ordem);
+ProjectState definir_ordem(const ProjectState& estado, OrdemFotos ordem);
+
+// The lowest catalogue rating the next analysis takes, held to
+// AVALIACAO_REJEITADA..AVALIACAO_MAXIMA (-1 lets the rejected frames in too).
+ConfigCampos definir_avaliacao_minima(ConfigCampos config, int avaliacao);
+ProjectState definir_avaliacao_minima(const ProjectState& estado, int avaliacao);
+
 }  // namespace orvela

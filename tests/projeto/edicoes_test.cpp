@@ -70,6 +70,25 @@ TEST(EdicoesDoProjeto, CadaUmaMudaSoOSeuCampoEGuardaFotosChavesEODesfazer) {
          [](auto& c) { return c.por_pagina == FOTOS_POR_PAGINA_MAXIMO; }},
         {"saida", [](auto& e) { return definir_saida(e, "/s/livro.pdf"); },
          [](auto& c) { return c.saida == "/s/livro.pdf"; }},
+        {"impressao", [](auto& e) { return definir_impressao(e, true, " /p/fogra.icc "); },
+         [](auto& c) { return c.impressao && c.perfil_impressao == "/p/fogra.icc"; }},
+        {"diagramacao", [](auto& e) { return definir_diagramacao(e, ModoDiagramacao::catalogo); },
+         [](auto& c) { return c.diagramacao == ModoDiagramacao::catalogo; }},
+        {"medianiz", [](auto& e) { return definir_medianiz(e, 99.0); },
+         [](auto& c) { return c.medianiz_mm == MEDIANIZ_MAXIMA_MM; }},
+        {"formato",
+         [](auto& e) {
+             return definir_formato(e, {300, 300});
+         },
+         [](auto& c) {
+             return c.formato == FormatoLivro{300, 300};
+         }},
+        {"pacote", [](auto& e) { return definir_pacote(e, PACOTE_MAXIMO + 5); },
+         [](auto& c) { return c.pacote == PACOTE_MAXIMO; }},
+        {"ordem", [](auto& e) { return definir_ordem(e, OrdemFotos::captura); },
+         [](auto& c) { return c.ordem == OrdemFotos::captura; }},
+        {"avaliacao", [](auto& e) { return definir_avaliacao_minima(e, -7); },
+         [](auto& c) { return c.avaliacao_minima == AVALIACAO_REJEITADA; }},
     };
     for (const auto& caso : casos) {
         const ProjectState novo = caso.editar(base);
@@ -180,5 +199,14 @@ TEST(EdicoesDoProjeto, NumerosQueNaoSaoNumerosRecusados) {
     EXPECT_EQ(recusa([&] { definir_opacidade_marca(estado(), nan); }),
               "Opacidade da marca d'água inválida.");
     EXPECT_EQ(recusa([&] { definir_sangria(estado(), inf); }), "Sangria inválida.");
+    EXPECT_EQ(recusa([&] { definir_medianiz(estado(), nan); }), "Medianiz inválida.");
+    EXPECT_EQ(definir_medianiz(estado(), -1.0).config.medianiz_mm, 0.0);
+    EXPECT_EQ(definir_avaliacao_minima(estado(), 9).config.avaliacao_minima, AVALIACAO_MAXIMA);
+    EXPECT_EQ(definir_pacote(estado(), -3).config.pacote, 0);
+    // a format outside what albums are made in, with the configuration's own message
+    EXPECT_EQ(recusa([&] {
+                  definir_formato(estado(), {50, 300});
+              }).rfind("Formato do livro inválido: ", 0),
+              0u);
     EXPECT_EQ(definir_fotos_por_pagina(estado(), 0).config.por_pagina, 1);
 }
