@@ -4,6 +4,7 @@
 
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/fotos/analise.hpp"
+#include "orvela/fotos/raw.hpp"
 
 namespace orvela {
 
@@ -42,6 +43,28 @@ ProporcoesFotos proporcoes_das_fotos(const std::vector<std::string>& ids, Caches
         razoes[id] = razao;
     }
     return razoes;
+}
+
+std::optional<TamanhoImagem> pixels_da_foto(const std::string& id, Caches& caches) {
+    TamanhoImagem tamanho;
+    try {
+        if (raw::e_raw(id)) {
+            const auto previa = raw::extrair_previa(id).first;
+            if (!previa) return std::nullopt;
+            tamanho = ler_tamanho(*previa, fs::path(id).filename().string());
+        } else {
+            tamanho = ler_tamanho(id);
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (tamanho.largura <= 0 || tamanho.altura <= 0) return std::nullopt;
+    const ProporcoesFotos medida = proporcoes_das_fotos({id}, caches);
+    const auto razao = medida.find(id);
+    // the header alone says nothing of the orientation; the measure does
+    const bool em_pe = razao != medida.end() && razao->second < 1.0;
+    if (em_pe != (tamanho.altura > tamanho.largura)) std::swap(tamanho.largura, tamanho.altura);
+    return tamanho;
 }
 
 }  // namespace orvela

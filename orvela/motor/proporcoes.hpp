@@ -4,8 +4,11 @@
 // both front ends: a plan laid out with any other number (a header's stored size,
 // a smaller decode's rounding) can fail the checks the preview and the export
 // make against the analysis.
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "orvela/base/imagem/codecs.hpp"
 
 #include "orvela/fotos/foto_medida.hpp"
 #include "orvela/motor/caches.hpp"
@@ -26,5 +29,11 @@ void guardar_proporcoes(const std::vector<PhotoInfo>& fotos, Caches& caches);
 // `caches.proporcoes`, else the file is measured as the analysis would (a reduced
 // decode, kept in `caches.fotos`) and kept. A file that cannot be read gets none.
 ProporcoesFotos proporcoes_das_fotos(const std::vector<std::string>& ids, Caches& caches);
+
+// The photograph's pixels as the book shows it: the size its header stores (a RAW's,
+// its embedded preview's), turned to stand as its measured proportion does, so an
+// orientation kept in EXIF, PNG or WebP gives the upright size. Absent when the
+// file cannot be read.
+std::optional<TamanhoImagem> pixels_da_foto(const std::string& id, Caches& caches);
 
 }  // namespace orvela

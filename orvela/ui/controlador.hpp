@@ -27,6 +27,7 @@
 
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/motor/caches.hpp"
+#include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/projeto/config.hpp"
@@ -183,6 +184,9 @@ public:
     // Upright width / height of every photograph of the session, as the engine
     // measured them (Caches::proporcoes): what every plan edit lays pages out by.
     ProporcoesFotos proporcoes_da_sessao() const;
+    // How the project's pages are laid out, with those proportions: what the grid
+    // points at photographs by.
+    GeometriaDoPlano geometria_do_plano() const;
     const std::set<int>& page_alternatives() const { return paginas_alternativas_; }
     const std::optional<IdentidadeDaCapa>& deferred_cover_identity() const;
     const std::optional<std::pair<FundoPaginas, bool>>& deferred_page_appearance() const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/motor/renderizacao.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/controlador_interno.hpp"
@@ -120,6 +121,9 @@ void ControladorMesa::update_page_cycle_availability(const std::vector<int>& pag
         return;
     }
     const BookPlan& plano = project_state()->plan;
+    // What the preview and the cycle itself lay pages out by: on fitted pages two
+    // squares, say, have arrangements the catalogue's slots do not.
+    const AjusteDoLivro ajuste = ajuste_do_livro(engine_config(), plano.mode);
     std::vector<int> candidatas = page_numbers;
     if (candidatas.empty())
         for (const PagePlan& pagina : plano.pages)
@@ -128,7 +132,7 @@ void ControladorMesa::update_page_cycle_availability(const std::vector<int>& pag
     for (int numero : candidatas) {
         bool tem = false;
         try {
-            tem = tem_alternativa(plano, numero, proporcoes_da_pagina(plano, numero));
+            tem = tem_alternativa(plano, numero, proporcoes_da_pagina(plano, numero), ajuste);
         } catch (const Erro& e) {
             if (e.tipo() != TipoErro::entrada) throw;
             tem = false;

@@ -32,6 +32,7 @@
 #include <algorithm>
 
 #include "orvela/base/sistema/recursos.hpp"
+#include "orvela/motor/proporcoes.hpp"
 #include "orvela/ui/cover_dialog.hpp"
 #include "orvela/ui/crop_dialog.hpp"
 #include "orvela/ui/diagnostics.hpp"
@@ -350,6 +351,11 @@ void MainWindow::wire_panels() {
     connect(export_button, &QPushButton::clicked, c, &ControladorMesa::export_dialog);
     // The previews are rendered at a share of the grid's width.
     preview_grid->installEventFilter(this);
+    preview_grid->set_medida_dos_pixels([c](const QString& foto) -> std::optional<QSize> {
+        const auto pixels = pixels_da_foto(foto.toStdString(), *c->caches());
+        if (!pixels) return std::nullopt;
+        return QSize(pixels->largura, pixels->altura);
+    });
 }
 
 void MainWindow::wire_controller() {
@@ -398,6 +404,7 @@ void MainWindow::wire_controller() {
     connect(c, &ControladorMesa::previas_prontas, preview_grid,
             [this](const BookPlan& plano, const PreviewResult& previas) {
                 preview_grid->set_fotos_fora_do_livro(controlador->fotos_fora_do_livro());
+                preview_grid->set_geometria(controlador->geometria_do_plano());
                 preview_grid->set_previews(plano, previas);
                 faixa->mostrar(controlador->fotos_da_sessao());
             });
@@ -406,6 +413,7 @@ void MainWindow::wire_controller() {
     connect(c, &ControladorMesa::pagina_ocupada, preview_grid, &PreviewGrid::set_page_busy);
     connect(c, &ControladorMesa::pagina_substituida, preview_grid,
             [this](const BookPlan& plano, int numero, const Miniatura& miniatura) {
+                preview_grid->set_geometria(controlador->geometria_do_plano());
                 preview_grid->replace_page_plan(plano, numero);
                 preview_grid->replace_page_preview(numero, to_qimage(miniatura));
             });

@@ -396,7 +396,7 @@ void PreviewGrid::reflow() {
             new LazyPageThumbnail(entrada.number, role_label(std::string(nome(entrada.role))),
                                   images_[i], largura, content_);
         wire_card(card);
-        card->set_fotos(fotos_da_entrada(entrada));
+        card->set_fotos(fotos_da_entrada(entrada), medida_dos_pixels_);
         card->set_selecao(entrada.number == pagina_selecionada_, foto_selecionada_);
         if (entrada.number > 0) {
             card->set_reload_available(alternative_page_numbers_.count(entrada.number));
@@ -664,6 +664,10 @@ void PreviewGrid::replace_page_plan(const BookPlan& plan, int page_number) {
         throw Erro(CodigoErro::valor_invalido, mensagem_pagina_ausente(page_number).toStdString());
     plan_ = plan;
     *entrada = *nova;
+    // The page's photographs are drawn elsewhere now.
+    for (LazyPageThumbnail* card : cards_)
+        if (card->page_number() == page_number)
+            card->set_fotos(fotos_da_entrada(*entrada), medida_dos_pixels_);
 }
 
 // -- selection, menus, keys and the large view --
@@ -673,11 +677,32 @@ std::vector<FotoNoCartao> PreviewGrid::fotos_da_entrada(const PagePlan& entrada)
     if (entrada.number == 0 || !plan_) return fotos;
     const Template* modelo = buscar_template(entrada.template_id);
     if (!modelo || modelo->slots().size() != entrada.photo_ids.size()) return fotos;
-    const Template resolvido = modelo->resolve(plan_->mode);
-    for (std::size_t i = 0; i < entrada.photo_ids.size(); ++i) {
-        const Rect& r = resolvido.slots()[i].rect;
+    // Where the page really draws them: fitted to their proportions, or contained in
+    // the catalogue's slots, as the preview and the PDF lay the page out.
+    const AjusteDoLivro& ajuste = geometria_.ajuste;
+    const double largura = ajuste.area.largura > 0.0 ? ajuste.area.largura : A4_PAISAGEM.largura;
+    const double altura = ajuste.area.altura > 0.0 ? ajuste.area.altura : A4_PAISAGEM.altura;
+    AjusteDoLivro usado = ajuste;
+    usado.area.largura = largura;
+    usado.area.altura = altura;
+    std::vector<double> razoes;
+    for (const std::string& id : entrada.photo_ids) {
+        const auto razao = geometria_.proporcoes.find(id);
+        // unknown: the page cannot be drawn as the preview drew it; no hit area lies
+        if (razao == geometria_.proporcoes.end()) {
+            if (ajuste.modo == ModoDiagramacao::ajustada) return fotos;
+            razoes.push_back(1.0);
+        } else {
+            razoes.push_back(razao->second);
+        }
+    }
+    const std::vector<Slot> lugares = diagramar_pagina(*modelo, plan_->mode, razoes, usado);
+    for (std::size_t i = 0; i < entrada.photo_ids.size() && i < lugares.size(); ++i) {
+        const Rect& r = lugares[i].rect;
         fotos.push_back(
-            {de_utf8(entrada.photo_ids[i]), QRectF(r.x(), r.y(), r.width(), r.height())});
+            {de_utf8(entrada.photo_ids[i]),
+             QRectF(r.x() / largura, r.y() / altura, r.width() / largura, r.height() / altura),
+             r.width()});
     }
     return fotos;
 }

@@ -19,6 +19,7 @@
 
 #include "orvela/base/imagem/imagem.hpp"
 #include "orvela/base/sistema/cache_lru.hpp"
+#include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
@@ -36,11 +37,16 @@ namespace orvela::ui {
 
 class VistaAmpliada;
 
-// A photograph on a page card: its identifier and its slot, normalised on the page.
+// A photograph on a page card: its identifier, where it is drawn (normalised on the
+// page) and the width it takes on the printed page, in points.
 struct FotoNoCartao {
     QString id;
     QRectF slot;
+    double largura_pt = 0.0;
 };
+
+// The pixels of a photograph standing as the book shows it; absent when unknown.
+using MedidaDosPixels = std::function<std::optional<QSize>(const QString& photo_id)>;
 
 // The page images of the desk as Qt images. An engine image handed over by its
 // owner is copied into RGB888, so nothing depends on the engine's buffer. A QImage
@@ -111,8 +117,12 @@ public:
     // Makes the screen pixmap once; later calls do nothing.
     void materialize();
 
-    // The page's photographs, for pointing at one of them.
-    void set_fotos(std::vector<FotoNoCartao> fotos) { fotos_ = std::move(fotos); }
+    // The page's photographs, for pointing at one of them, and how their pixels are
+    // measured for their tooltip.
+    void set_fotos(std::vector<FotoNoCartao> fotos, MedidaDosPixels medida = {}) {
+        fotos_ = std::move(fotos);
+        medida_ = std::move(medida);
+    }
     const std::vector<FotoNoCartao>& fotos() const { return fotos_; }
     // The photograph drawn under `ponto` (card coordinates), or empty.
     QString foto_em(QPoint ponto) const;
@@ -168,6 +178,7 @@ private:
     QColor image_background_{0x1e, 0x1f, 0x22};
     QColor selection_color_{0xda, 0x42, 0x65};
     std::vector<FotoNoCartao> fotos_;
+    MedidaDosPixels medida_;
     bool selecionado_ = false;
     QString foto_selecionada_;
     Alvo alvo_ = Alvo::nenhum;
@@ -227,6 +238,11 @@ public:
     bool edicao_disponivel() const { return edicao_disponivel_; }
     // The session's photographs on no page: what a photograph can be replaced by.
     void set_fotos_fora_do_livro(const QStringList& fotos) { fora_do_livro_ = fotos; }
+    // How the book lays its pages out, with the photographs' proportions: where each
+    // photograph of a card is drawn, for pointing at it (clicks, drops, tooltips).
+    void set_geometria(GeometriaDoPlano geometria) { geometria_ = std::move(geometria); }
+    // How a photograph's pixels are measured (its tooltip's size and resolution).
+    void set_medida_dos_pixels(MedidaDosPixels medida) { medida_dos_pixels_ = std::move(medida); }
 
     // The selection the keyboard moves: a page (0 = the cover, -1 = none) and one
     // of its photographs or none. It follows its page across new previews.
@@ -335,6 +351,8 @@ private:
     bool retry_available_ = false;
     bool edicao_disponivel_ = false;
     QStringList fora_do_livro_;
+    GeometriaDoPlano geometria_;
+    MedidaDosPixels medida_dos_pixels_;
     int pagina_selecionada_ = -1;
     QString foto_selecionada_;
     VistaAmpliada* vista_ = nullptr;

@@ -19,6 +19,7 @@
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/motor/renderizacao.hpp"
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/preferencias.hpp"
 #include "orvela/ui/recuperacao.hpp"
@@ -775,6 +776,36 @@ TEST(FilaDeCiclos, UmaPaginaPorVezSemRepetirEComEdicoesAdiadas) {
     EXPECT_FALSE(r.mesa.deferred_cover_identity());
     EXPECT_TRUE(r.mesa.page_cycle_busy().empty());
     EXPECT_NE(r.mesa.project_state()->plan.pages[2], original.pages[2]);
+}
+
+// Which pages offer another layout is judged on the book's own pages: two squares
+// have one place in the catalogue's slots, and stand side by side or stacked on a
+// fitted page.
+TEST(FilaDeCiclos, OutraDiagramacaoPelaGeometriaDoLivro) {
+    MesaRapida r;
+    teste::PastaTemporaria sessao;
+    std::vector<PhotoInfo> fotos;
+    for (const char* nome : {"a.png", "b.png"}) {
+        const fs::path caminho = sessao / nome;
+        teste::gravar_foto(caminho, static_cast<int>(fotos.size()), 120, 120);
+        PhotoInfo foto;
+        foto.id = foto.path = caminho.string();
+        foto.label = caminho.stem().string();
+        foto.width = foto.height = 120;
+        foto.index = static_cast<int>(fotos.size());
+        fotos.push_back(foto);
+    }
+    const BookPlan plano{
+        .seed = 1,
+        .mode = Modo::prova,
+        .cover_photo_ids = {fotos[0].id},
+        .pages = {{1, "pair-squares", {fotos[0].id, fotos[1].id}, PapelPagina::abertura}}};
+    ASSERT_FALSE(tem_alternativa(plano, 1, {{fotos[0].id, 1.0}, {fotos[1].id, 1.0}}));
+    ASSERT_TRUE(r.mesa.select_folder(QString::fromStdString(sessao.caminho().string())));
+    r.mesa.apply_analysis_result(plano, fotos);
+    r.mesa.request_preview();
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    EXPECT_EQ(r.mesa.page_alternatives(), std::set<int>{1});
 }
 
 TEST(FilaDeCiclos, FalhaContinuaAFilaECancelarLiberaAsPaginas) {

@@ -18,7 +18,9 @@
 #include <functional>
 #include <memory>
 
+#include "orvela/motor/renderizacao.hpp"
 #include "orvela/plano/edicoes.hpp"
+#include "orvela/plano/templates.hpp"
 #include "orvela/ui/arrastar.hpp"
 #include "orvela/ui/cover_dialog.hpp"
 #include "orvela/ui/faixa_fotos.hpp"
@@ -477,7 +479,29 @@ TEST(GradeDoLivro, FotoSobOPonteiro) {
     grade.selecionar(pagina.number);  // scrolled into view
     ui::LazyPageThumbnail* cartao = grade.card(pagina.number);
     ASSERT_TRUE(esperar([&] { return cartao->is_materialized(); }, 5000));
-    for (const std::string& id : pagina.photo_ids) {
+    // Where the book draws each photograph (fitted to the page's proportions), as
+    // the engine lays the page out, mapped onto the card's image.
+    const ProjectState& estado = *r.mesa.project_state();
+    const AjusteDoLivro ajuste = ajuste_do_livro(estado.config.to_motor_config(), estado.plan.mode);
+    ASSERT_EQ(ajuste.modo, ModoDiagramacao::ajustada);
+    std::vector<double> razoes;
+    const ProporcoesFotos medidas = r.mesa.proporcoes_da_sessao();
+    for (const std::string& id : pagina.photo_ids) razoes.push_back(medidas.at(id));
+    const std::vector<Slot> lugares =
+        diagramar_pagina(template_por_id(pagina.template_id), estado.plan.mode, razoes, ajuste);
+    const QRect imagem = cartao->image_rect();
+    const QSizeF desenhada = cartao->pixmap().deviceIndependentSize();
+    const QPointF canto(imagem.x() + (imagem.width() - static_cast<int>(desenhada.width())) / 2,
+                        imagem.y() + (imagem.height() - static_cast<int>(desenhada.height())) / 2);
+    for (std::size_t i = 0; i < pagina.photo_ids.size(); ++i) {
+        const std::string& id = pagina.photo_ids[i];
+        const Rect& r_pt = lugares[i].rect;
+        const QPoint centro =
+            (canto +
+             QPointF((r_pt.x() + r_pt.width() / 2) / ajuste.area.largura * desenhada.width(),
+                     (r_pt.y() + r_pt.height() / 2) / ajuste.area.altura * desenhada.height()))
+                .toPoint();
+        EXPECT_EQ(cartao->foto_em(centro), q(id)) << i;
         const QRect area = cartao->area_da_foto(q(id));
         ASSERT_FALSE(area.isEmpty());
         EXPECT_EQ(cartao->foto_em(area.center()), q(id));
