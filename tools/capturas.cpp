@@ -100,7 +100,9 @@ int main(int argc, char** argv) {
         real.controlador->select_folder(QString::fromStdString(sessao));
         real.controlador->request_analysis();
         ate([&] {
-            return real.sidebar->progress_bar->value() >= 20 || !real.controlador->is_busy();
+            return real.sidebar->findChild<QProgressBar*>(QStringLiteral("progressBar"))->value() >=
+                       20 ||
+                   !real.controlador->is_busy();
         });
         capturar(&real, "12-controlador-analisando");
         ate([&] { return real.controlador->preview_ready() && !real.controlador->is_busy(); });
@@ -130,8 +132,9 @@ int main(int argc, char** argv) {
             capturar(dialogo, "18-dialogo-enquadramento-160");
             dialogo->reject();
         }
-        real.sidebar->cover_style->setCurrentIndex(
-            real.sidebar->cover_style->findData(static_cast<int>(EstiloCapa::curvas_editoriais)));
+        real.sidebar->findChild<QComboBox*>(QStringLiteral("coverStyleCombo"))
+            ->setCurrentIndex(real.sidebar->findChild<QComboBox*>(QStringLiteral("coverStyleCombo"))
+                                  ->findData(static_cast<int>(EstiloCapa::curvas_editoriais)));
         pronta();
         capturar(&real, "19-estilo-curvas-editoriais");
         real.controlador->open_cover_dialog();
@@ -171,7 +174,7 @@ int main(int argc, char** argv) {
         }
         // Every setting of the sidebar, the scrolled part included.
         QWidget* conteudo = real.sidebar->findChild<QWidget*>(QStringLiteral("sidebarContent"));
-        real.sidebar->watermark_slider->setValue(35);
+        real.sidebar->findChild<QSlider*>(QStringLiteral("watermarkSlider"))->setValue(35);
         real.sidebar->flush_opacity();  // the slider waits for a pause before asking the preview
         pronta();
         capturar(conteudo, "29-barra-lateral-configuracoes");
@@ -224,7 +227,7 @@ int main(int argc, char** argv) {
     janela.sidebar->set_cover_identity(config);
     janela.sidebar->set_page_appearance_ready(true);
     janela.sidebar->set_page_appearance(FundoPaginas::cinza, true);
-    janela.sidebar->analyze_button->setEnabled(true);
+    janela.sidebar->findChild<QPushButton*>(QStringLiteral("analyzeButton"))->setEnabled(true);
     janela.project_label->setText(QStringLiteral("ensaio-demo"));
 
     // Loading: placeholders and the progress panel.

@@ -33,6 +33,7 @@
 #include "orvela/projeto/config.hpp"
 #include "orvela/projeto/edicoes.hpp"
 #include "orvela/projeto/projeto.hpp"
+#include "orvela/ui/ajustes.hpp"
 #include "orvela/ui/preferencias.hpp"
 #include "orvela/ui/workers.hpp"
 
@@ -329,10 +330,13 @@ public Q_SLOTS:
     // Settings of the output; each is kept in the project (or in the folder's
     // configuration before there is one). The watermark's preview follows it.
     void set_watermark_opacity(double opacity);
-    void set_quality(orvela::NivelQualidade quality);
-    void set_subfolders(bool include);
+    // Any other setting of the book or its output (ajustes.hpp): one step of the
+    // history, the preview following when the pages on show change.
+    void ajustar(const orvela::ui::AjusteDaSaida& ajuste);
+    void set_quality(orvela::NivelQualidade quality) { ajustar(ajuste_de_qualidade(quality)); }
+    void set_subfolders(bool include) { ajustar(ajuste_de_subpastas(include)); }
     // Bleed of the exported pages, held to 0..SANGRIA_MAXIMA_MM; the preview stays.
-    void set_bleed(double millimetres);
+    void set_bleed(double millimetres) { ajustar(ajuste_de_sangria(millimetres)); }
     // "Exportar folha de contato…": asks photographs per page and destination.
     void export_contact_sheet_dialog();
     // "Importar escolhas do cliente…": reads the returned proof or list, marks the

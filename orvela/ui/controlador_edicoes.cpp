@@ -12,6 +12,7 @@
 #include "orvela/motor/proporcoes.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/plano/edicoes.hpp"
+#include "orvela/ui/ajustes.hpp"
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/controlador_interno.hpp"
 #include "orvela/ui/fila_ciclos.hpp"
@@ -275,45 +276,41 @@ void ControladorMesa::set_watermark_opacity(double opacity) {
     preview_after_edit();
 }
 
-void ControladorMesa::set_quality(NivelQualidade quality) {
-    // The preview is drawn at its own size whatever the quality: it stays.
-    if (!editar_config([&](const auto& e) { return definir_qualidade(e, quality); },
-                       QStringLiteral("Qualidade do PDF")))
+void ControladorMesa::ajustar(const AjusteDaSaida& ajuste) {
+    // A value the project stage refuses (a format outside the limits) is said, and
+    // nothing changes.
+    std::optional<ProjectState> novo;
+    std::optional<ConfigCampos> rascunho;
+    try {
+        if (draft_config_) rascunho = ajuste.na_configuracao(*draft_config_);
+        if (project_state()) novo = ajuste.no_projeto(*project_state());
+    } catch (const std::exception& erro) {
+        set_status(texto_do_erro(erro), QStringLiteral("error"));
         return;
-    const Qualidade& q = qualidade_de(quality);
-    set_status(QStringLiteral("Qualidade do PDF: %1, %2 dpi.")
-                   .arg(de_std(std::string(q.nome)))
-                   .arg(q.dpi));
-    sync_actions();
-}
-
-void ControladorMesa::set_bleed(double millimetres) {
-    if (!std::isfinite(millimetres)) return;
-    const double valor = std::clamp(millimetres, 0.0, SANGRIA_MAXIMA_MM);
-    // The preview shows the trimmed page: the bleed only widens the exported one.
-    if (!editar_config([&](const auto& e) { return definir_sangria(e, valor); },
-                       QStringLiteral("Sangria")))
+    }
+    if (rascunho) draft_config_ = Config(std::move(*rascunho));
+    if (!project_state()) {
+        if (draft_config_) set_status(ajuste.status(*draft_config_));
         return;
-    set_status(valor <= 0.0
-                   ? QStringLiteral("PDF sem sangria.")
-                   : QStringLiteral("Sangria de %1 mm em cada lado das páginas exportadas.")
-                         .arg(QLocale().toString(valor, 'f', valor == std::floor(valor) ? 0 : 1)));
-    sync_actions();
-}
-
-void ControladorMesa::set_subfolders(bool include) {
-    // The photographs of a project are those its analysis found: subfolders enter
-    // with the next analysis.
-    if (!editar_config([&](const auto& e) { return incluir_subpastas(e, include); },
-                       QStringLiteral("Subpastas")))
+    }
+    if (*novo == *project_state()) return;
+    editar(std::move(*novo), ajuste.descricao);
+    const QString status = ajuste.status(project_state()->config);
+    using Alcance = AjusteDaSaida::Alcance;
+    // A clean photobook has no cover text of a package: nothing on show changes.
+    const bool na_tela =
+        ajuste.alcance == Alcance::paginas ||
+        (ajuste.alcance == Alcance::capa && project_state()->plan.mode == Modo::prova);
+    if (!na_tela) {
+        set_status(status);
+        sync_actions();
         return;
-    set_status(
-        include
-            ? QStringLiteral("As subpastas entram na próxima análise. Use “Analisar fotografias” "
-                             "para incluí-las.")
-            : QStringLiteral("As subpastas ficam de fora da próxima análise. Use “Analisar "
-                             "fotografias” para aplicar."));
-    sync_actions();
+    }
+    // The grid keeps page images by plan alone: pages drawn anew must not show the
+    // images of the former ones.
+    if (ajuste.alcance == Alcance::paginas) Q_EMIT paginas_invalidas();
+    editado(status);
+    preview_after_edit();
 }
 
 // ---- photographs and pages ----

@@ -33,7 +33,11 @@ void ControladorMesa::request_export(const QString& path) {
     // The destination is part of the project, saved with it.
     trocar_projeto(definir_saida(*project_state(), para_std(path)));
     begin_operation(Trabalho::exportacao, QStringLiteral("Exportando PDF…"));
-    start_worker(new ExportWorker(engine_config(), project_state()->plan, *cancel_event_,
+    Config config = engine_config();
+    // The print PDF is the photobook's: a proof goes to the client's screen, and
+    // the setting waits in the project for the photobook.
+    if (project_state()->plan.mode == Modo::prova) config.impressao = false;
+    start_worker(new ExportWorker(std::move(config), project_state()->plan, *cancel_event_,
                                   operacoes_do_motor().exportacao),
                  [this](const QVariant& r) {
                      apply_export_success(*resultado_do_motor<Resultado>(r, "o PDF exportado"));

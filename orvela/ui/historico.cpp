@@ -89,6 +89,8 @@ ControleDaEdicao controle_editado(const ProjectState& antes, const ProjectState&
     conferir(&ConfigCampos::nota_capa, ControleDaEdicao::nota);
     conferir(&ConfigCampos::marca_opacidade, ControleDaEdicao::opacidade_marca);
     conferir(&ConfigCampos::sangria_mm, ControleDaEdicao::sangria);
+    conferir(&ConfigCampos::medianiz_mm, ControleDaEdicao::medianiz);
+    conferir(&ConfigCampos::pacote, ControleDaEdicao::pacote);
     if (mudados.size() != 1 || sem_eles != a) return ControleDaEdicao::nenhum;
     return mudados.front();
 }

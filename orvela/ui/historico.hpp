@@ -2,7 +2,8 @@
 // The desk's undo history: each step is the project before and after one edit,
 // undone by installing the state before it again. Edits of one control that follow
 // one another (the keystrokes of one identity field, reaching the project after
-// each pause of its debounce; the watermark slider; the bleed) join the step on top,
+// each pause of its debounce; the watermark slider; the bleed, the gutter and the
+// package, stepped or typed) join the step on top,
 // so typing a title is one step, not one per pause.
 #include <QObject>
 #include <QString>
@@ -26,7 +27,9 @@ enum class ControleDaEdicao {
     chamada,
     nota,
     opacidade_marca,
-    sangria
+    sangria,
+    medianiz,
+    pacote
 };
 
 class HistoricoDaMesa : public QObject {
@@ -60,8 +63,8 @@ private:
 };
 
 // The one control whose edit turned `antes` into `depois` (an identity field, the
-// watermark's opacity, the bleed), or `nenhum` when the edit changed anything else
-// or more than one of them.
+// watermark's opacity, the bleed, the gutter, the package), or `nenhum` when the edit changed
+// anything else or more than one of them.
 ControleDaEdicao controle_editado(const ProjectState& antes, const ProjectState& depois);
 
 }  // namespace orvela::ui

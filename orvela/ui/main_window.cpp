@@ -292,6 +292,26 @@ void MainWindow::wire_panels() {
             &ControladorMesa::set_watermark_opacity);
     connect(sidebar, &WorkflowSidebar::quality_changed, c, &ControladorMesa::set_quality);
     connect(sidebar, &WorkflowSidebar::bleed_changed, c, &ControladorMesa::set_bleed);
+    connect(sidebar, &WorkflowSidebar::gutter_changed, c,
+            [c](double mm) { c->ajustar(ajuste_de_medianiz(mm)); });
+    connect(sidebar, &WorkflowSidebar::layout_mode_changed, c,
+            [c](ModoDiagramacao modo) { c->ajustar(ajuste_de_diagramacao(modo)); });
+    connect(sidebar, &WorkflowSidebar::format_changed, c,
+            [c](FormatoLivro formato) { c->ajustar(ajuste_de_formato(formato)); });
+    connect(sidebar, &WorkflowSidebar::package_changed, c,
+            [c](int fotos) { c->ajustar(ajuste_de_pacote(fotos)); });
+    connect(sidebar, &WorkflowSidebar::order_changed, c,
+            [c](OrdemFotos ordem) { c->ajustar(ajuste_de_ordem(ordem)); });
+    connect(sidebar, &WorkflowSidebar::min_rating_changed, c,
+            [c](int avaliacao) { c->ajustar(ajuste_de_avaliacao_minima(avaliacao)); });
+    connect(sidebar, &WorkflowSidebar::print_pdf_changed, c,
+            [c](bool impressao, const QString& perfil) {
+                c->ajustar(ajuste_de_impressao(impressao, perfil));
+            });
+    connect(sidebar, &WorkflowSidebar::print_profile_requested, this, [this] {
+        perguntas_->escolher_perfil_icc(
+            [this](const QString& perfil) { sidebar->set_print_profile(perfil); });
+    });
     connect(sidebar, &WorkflowSidebar::logo_requested, this, [this] {
         perguntas_->escolher_logotipo(
             [this](const QString& arquivo) { sidebar->choose_logo(arquivo); });

@@ -94,6 +94,22 @@ void PerguntasDaJanela::escolher_logotipo(std::function<void(const QString&)> es
     dialogo->open();
 }
 
+void PerguntasDaJanela::escolher_perfil_icc(std::function<void(const QString&)> escolhido) {
+    auto* dialogo = new QFileDialog(
+        janela_, QStringLiteral("Escolher perfil ICC da gráfica"), pasta_lembrada("perfis"),
+        QStringLiteral("Perfis ICC (*.icc *.icm);;Todos os arquivos (*)"));
+    dialogo->setObjectName(QStringLiteral("profileDialog"));
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->setFileMode(QFileDialog::ExistingFile);
+    dialogo->setAcceptMode(QFileDialog::AcceptOpen);
+    QObject::connect(dialogo, &QFileDialog::fileSelected, janela_,
+                     [this, escolhido = std::move(escolhido)](const QString& arquivo) {
+                         lembrar_pasta("perfis", arquivo, false);
+                         if (!arquivo.isEmpty()) escolhido(arquivo);
+                     });
+    dialogo->open();
+}
+
 QString PerguntasDaJanela::arquivo_de_escolhas(const QString& pasta_inicial) {
     const QString escolhido = QFileDialog::getOpenFileName(
         janela_, QStringLiteral("Importar escolhas do cliente"),

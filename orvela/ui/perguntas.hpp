@@ -32,6 +32,8 @@ public:
     // Opens the choice of the studio's logo image; `escolhido` receives the file
     // when one is chosen.
     void escolher_logotipo(std::function<void(const QString&)> escolhido);
+    // The same for the print shop's output ICC profile.
+    void escolher_perfil_icc(std::function<void(const QString&)> escolhido);
 
 private:
     // The folder a kind of dialog last showed, and remembering the one it ends in.

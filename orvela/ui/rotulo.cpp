@@ -6,7 +6,8 @@
 
 namespace orvela::ui {
 
-RotuloReticenciado::RotuloReticenciado(const QString& texto, QWidget* pai) : QLabel(texto, pai) {
+RotuloReticenciado::RotuloReticenciado(const QString& texto, QWidget* pai, Qt::TextElideMode corte)
+    : QLabel(texto, pai), corte_(corte) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
@@ -16,14 +17,20 @@ QSize RotuloReticenciado::minimumSizeHint() const {
             QLabel::minimumSizeHint().height()};
 }
 
+void RotuloReticenciado::set_dica(const QString& dica) {
+    dica_ = dica;
+    setToolTip(dica);
+    update();
+}
+
 void RotuloReticenciado::paintEvent(QPaintEvent*) {
     QPainter pintor(this);
     const QRect area = contentsRect();
-    const QString visivel = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    const QString visivel = fontMetrics().elidedText(text(), corte_, area.width());
     style()->drawItemText(&pintor, area, static_cast<int>(alignment()), palette(), isEnabled(),
                           visivel, foregroundRole());
     // Painted after every change of text or width, so the tooltip follows both.
-    const QString dica = visivel == text() ? QString() : text();
+    const QString dica = !dica_.isEmpty() ? dica_ : visivel == text() ? QString() : text();
     if (toolTip() != dica) setToolTip(dica);
 }
 

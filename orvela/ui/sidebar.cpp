@@ -14,14 +14,19 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/projeto/qualidade.hpp"
 #include "orvela/ui/roda.hpp"
+#include "orvela/ui/rotulo.hpp"
+#include "orvela/ui/sidebar_interno.hpp"
 
 namespace orvela::ui {
 
@@ -33,18 +38,6 @@ void mostrar_do_comeco(QLineEdit* campo, const QString& texto) {
     const QSignalBlocker bloqueio(campo);
     campo->setText(texto);
     campo->setCursorPosition(0);
-}
-
-constexpr int ALTURA_CAMPO = 36;
-
-QString de_utf8(const std::string& texto) {
-    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
-}
-
-QLabel* rotulo(const QString& texto, const char* nome, QWidget* pai) {
-    auto* label = new QLabel(texto, pai);
-    label->setObjectName(QString::fromLatin1(nome));
-    return label;
 }
 
 void repolir(QWidget* widget) {
@@ -65,6 +58,16 @@ QString ultimo_componente(const QString& caminho) {
 }
 
 }  // namespace
+
+void definir_papel(QWidget* widget, const char* papel) {
+    widget->setProperty("papel", QString::fromLatin1(papel));
+}
+
+QLabel* rotulo_de_papel(const QString& texto, const char* papel, QWidget* pai) {
+    auto* label = new QLabel(texto, pai);
+    definir_papel(label, papel);
+    return label;
+}
 
 WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("workflowSidebar"));
@@ -90,324 +93,15 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     auto* layout = new QVBoxLayout(conteudo);
     layout->setContentsMargins(16, 20, 16, 16);
     layout->setSpacing(0);
-
-    const auto titulo_de_secao = [&](const QString& texto) {
-        layout->addWidget(rotulo(texto, "sectionTitle", conteudo));
-        layout->addSpacing(12);
-    };
-    const auto rotulo_de_campo = [&](const QString& texto) {
-        layout->addWidget(rotulo(texto, "fieldLabel", conteudo));
-        layout->addSpacing(6);
-    };
-
-    // Workflow
-    titulo_de_secao(QStringLiteral("Fluxo de trabalho"));
-    folder_button = new QPushButton(QStringLiteral("Escolher pasta"), conteudo);
-    folder_button->setObjectName(QStringLiteral("importantButton"));
-    folder_button->setAccessibleName(QStringLiteral("Escolher pasta de fotografias"));
-    connect(folder_button, &QPushButton::clicked, this, &WorkflowSidebar::folder_requested);
-    layout->addWidget(folder_button);
-    layout->addSpacing(8);
-    folder_label = rotulo(QStringLiteral("Nenhuma pasta escolhida"), "mutedText", conteudo);
-    folder_label->setWordWrap(true);
-    folder_label->setMinimumHeight(36);
-    layout->addWidget(folder_label);
-    layout->addSpacing(4);
-    subfolders_check = new QCheckBox(QStringLiteral("Incluir subpastas"), conteudo);
-    subfolders_check->setAccessibleName(QStringLiteral("Incluir fotografias das subpastas"));
-    subfolders_check->setToolTip(
-        QStringLiteral("Analisa também as fotografias das pastas dentro desta"));
-    connect(subfolders_check, &QCheckBox::toggled, this, &WorkflowSidebar::subfolders_changed);
-    layout->addWidget(subfolders_check);
-    layout->addSpacing(8);
-    analyze_button = new QPushButton(QStringLiteral("Analisar fotografias"), conteudo);
-    analyze_button->setEnabled(false);
-    connect(analyze_button, &QPushButton::clicked, this, &WorkflowSidebar::analysis_requested);
-    layout->addWidget(analyze_button);
-
-    // Output mode
-    layout->addSpacing(24);
-    titulo_de_secao(QStringLiteral("Tipo de saída"));
-    proof_radio = new QRadioButton(QStringLiteral("Prova para seleção"), conteudo);
-    proof_radio->setChecked(true);
-    book_radio = new QRadioButton(QStringLiteral("Fotolivro limpo"), conteudo);
-    mode_group_ = new QButtonGroup(this);
-    mode_group_->setExclusive(true);
-    mode_group_->addButton(proof_radio);
-    mode_group_->addButton(book_radio);
-    layout->addWidget(proof_radio);
-    layout->addSpacing(4);
-    layout->addWidget(book_radio);
-    // Only the button that becomes checked speaks, so one choice emits once.
-    const auto ao_marcar = [this](QRadioButton* botao, Modo modo) {
-        connect(botao, &QRadioButton::toggled, this, [this, modo](bool marcado) {
-            if (!marcado) return;
-            show_mode_description(modo);
-            Q_EMIT mode_changed(modo);
-        });
-    };
-    ao_marcar(proof_radio, Modo::prova);
-    ao_marcar(book_radio, Modo::fotolivro);
-    layout->addSpacing(8);
-    mode_description = rotulo(QString(), "mutedText", conteudo);
-    mode_description->setWordWrap(true);
-    mode_description->setMinimumHeight(52);
-    layout->addWidget(mode_description);
-
-    // The watermark burnt into the proofs; the preview follows the slider once it
-    // rests (or is let go), so dragging does not start a preview per step.
-    watermark_box = new QWidget(conteudo);
-    auto* marca = new QVBoxLayout(watermark_box);
-    marca->setContentsMargins(0, 8, 0, 0);
-    marca->setSpacing(6);
-    marca->addWidget(rotulo(QStringLiteral("Marca d’água"), "fieldLabel", watermark_box));
-    auto* linha_marca = new QHBoxLayout();
-    linha_marca->setSpacing(8);
-    watermark_slider = new QSlider(Qt::Horizontal, watermark_box);
-    watermark_slider->setRange(0, 100);
-    watermark_slider->setSingleStep(1);
-    watermark_slider->setPageStep(10);
-    watermark_slider->setAccessibleName(QStringLiteral("Opacidade da marca d’água"));
-    watermark_slider->setToolTip(
-        QStringLiteral("Força da marca d’água nas provas; 0 % não grava marca"));
-    roda_so_com_foco(watermark_slider);
-    watermark_value = rotulo(QString(), "mutedText", watermark_box);
-    watermark_value->setMinimumWidth(40);
-    watermark_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    linha_marca->addWidget(watermark_slider, 1);
-    linha_marca->addWidget(watermark_value);
-    marca->addLayout(linha_marca);
-    layout->addWidget(watermark_box);
-    opacity_timer_ = new QTimer(this);
-    opacity_timer_->setSingleShot(true);
-    opacity_timer_->setInterval(OPACITY_DEBOUNCE_MS);
-    connect(opacity_timer_, &QTimer::timeout, this,
-            [this] { Q_EMIT watermark_opacity_changed(watermark_opacity()); });
-    connect(watermark_slider, &QSlider::valueChanged, this, [this] {
-        show_watermark_value();
-        opacity_timer_->start();
-    });
-    connect(watermark_slider, &QSlider::sliderReleased, this, &WorkflowSidebar::flush_opacity);
-
-    // Page appearance
-    layout->addSpacing(24);
-    titulo_de_secao(QStringLiteral("Aparência das páginas"));
-    rotulo_de_campo(QStringLiteral("Fundo"));
-    page_background = new QComboBox(conteudo);
-    for (const FundoDePagina& fundo : PAGE_BACKGROUNDS)
-        page_background->addItem(de_utf8(std::string(fundo.rotulo)), static_cast<int>(fundo.fundo));
-    page_background->setAccessibleName(QStringLiteral("Fundo das páginas"));
-    page_background->setAccessibleDescription(
-        QStringLiteral("Escolha Branco, Cinza ou Preto para as páginas internas"));
-    page_background->setMinimumHeight(ALTURA_CAMPO);
-    roda_so_com_foco(page_background);
-    layout->addWidget(page_background);
-    layout->addSpacing(8);
-    photo_shadow = new QCheckBox(QStringLiteral("Sombra suave nas fotos"), conteudo);
-    photo_shadow->setAccessibleName(QStringLiteral("Sombra suave nas fotos"));
-    photo_shadow->setAccessibleDescription(
-        QStringLiteral("Adiciona uma sombra curta e discreta atrás das fotografias internas"));
-    photo_shadow->setMinimumHeight(ALTURA_CAMPO);
-    layout->addWidget(photo_shadow);
-    const auto aparencia_mudou = [this] {
-        Q_EMIT page_appearance_changed(page_background_value(), photo_shadow->isChecked());
-    };
-    connect(page_background, &QComboBox::currentIndexChanged, this, aparencia_mudou);
-    connect(photo_shadow, &QCheckBox::toggled, this, aparencia_mudou);
-
-    // Cover
-    layout->addSpacing(24);
-    titulo_de_secao(QStringLiteral("Capa"));
-    rotulo_de_campo(QStringLiteral("Estilo"));
-    cover_style = new QComboBox(conteudo);
-    cover_style->addItem(QStringLiteral("Clássica"), static_cast<int>(EstiloCapa::classica));
-    cover_style->addItem(QStringLiteral("Mosaico editorial"),
-                         static_cast<int>(EstiloCapa::mosaico));
-    cover_style->addItem(QStringLiteral("Curvas editoriais"),
-                         static_cast<int>(EstiloCapa::curvas_editoriais));
-    cover_style->setAccessibleName(QStringLiteral("Estilo da capa"));
-    cover_style->setMinimumHeight(ALTURA_CAMPO);
-    roda_so_com_foco(cover_style);
-    layout->addWidget(cover_style);
-    connect(cover_style, &QComboBox::currentIndexChanged, this, [this] {
-        update_cover_actions();
-        Q_EMIT cover_style_changed(cover_style_value());
-    });
-
-    identity_timer_ = new QTimer(this);
-    identity_timer_->setSingleShot(true);
-    // A coarse timer may fire up to 5 % early; the pause after typing is a promise.
-    identity_timer_->setTimerType(Qt::PreciseTimer);
-    identity_timer_->setInterval(IDENTITY_DEBOUNCE_MS);
-    connect(identity_timer_, &QTimer::timeout, this,
-            [this] { Q_EMIT cover_identity_changed(current_identity()); });
-
-    const auto campo = [&](const QString& rotulo_texto, const QString& acessivel) {
-        layout->addSpacing(12);
-        rotulo_de_campo(rotulo_texto);
-        auto* edit = new QLineEdit(conteudo);
-        edit->setPlaceholderText(rotulo_texto);
-        edit->setAccessibleName(acessivel);
-        edit->setMinimumHeight(ALTURA_CAMPO);
-        connect(edit, &QLineEdit::textChanged, identity_timer_, qOverload<>(&QTimer::start));
-        layout->addWidget(edit);
-        return edit;
-    };
-    title_edit = campo(QStringLiteral("Título"), QStringLiteral("Título da capa"));
-    date_edit = campo(QStringLiteral("Data"), QStringLiteral("Data mostrada na capa"));
-    date_edit->setPlaceholderText(QStringLiteral("Vazio: a data de hoje"));
-    studio_edit = campo(QStringLiteral("Fotógrafo / estúdio"),
-                        QStringLiteral("Nome do fotógrafo ou estúdio"));
-    site_edit = campo(QStringLiteral("Site"), QStringLiteral("Site do fotógrafo ou estúdio"));
-
-    layout->addSpacing(12);
-    rotulo_de_campo(QStringLiteral("Logotipo"));
-    auto* linha_logo = new QHBoxLayout();
-    linha_logo->setSpacing(8);
-    logo_choose_button = new QPushButton(QStringLiteral("Escolher…"), conteudo);
-    logo_choose_button->setAccessibleName(QStringLiteral("Escolher logotipo da capa"));
-    connect(logo_choose_button, &QPushButton::clicked, this, &WorkflowSidebar::logo_requested);
-    logo_remove_button = new QPushButton(QStringLiteral("Remover"), conteudo);
-    logo_remove_button->setAccessibleName(QStringLiteral("Remover logotipo da capa"));
-    logo_remove_button->setEnabled(false);
-    connect(logo_remove_button, &QPushButton::clicked, this, &WorkflowSidebar::remove_logo);
-    linha_logo->addWidget(logo_choose_button, 1);
-    linha_logo->addWidget(logo_remove_button);
-    layout->addLayout(linha_logo);
-    layout->addSpacing(6);
-    logo_name = rotulo(QStringLiteral("Nenhum logotipo"), "mutedText", conteudo);
-    logo_name->setWordWrap(true);
-    layout->addWidget(logo_name);
-
-    // The call to the client and the note under it: proofs only.
-    cover_texts_box = new QWidget(conteudo);
-    auto* textos = new QVBoxLayout(cover_texts_box);
-    textos->setContentsMargins(0, 0, 0, 0);
-    textos->setSpacing(0);
-    const auto texto_de_prova = [&](const QString& rotulo_texto, const QString& acessivel) {
-        textos->addSpacing(12);
-        textos->addWidget(rotulo(rotulo_texto, "fieldLabel", cover_texts_box));
-        textos->addSpacing(6);
-        auto* edit = new QLineEdit(cover_texts_box);
-        edit->setAccessibleName(acessivel);
-        edit->setMinimumHeight(ALTURA_CAMPO);
-        connect(edit, &QLineEdit::textChanged, identity_timer_, qOverload<>(&QTimer::start));
-        textos->addWidget(edit);
-        return edit;
-    };
-    call_edit =
-        texto_de_prova(QStringLiteral("Chamada"), QStringLiteral("Chamada da capa das provas"));
-    call_edit->setPlaceholderText(QStringLiteral("Sem chamada"));
-    note_edit = texto_de_prova(QStringLiteral("Nota"), QStringLiteral("Nota da capa das provas"));
-    note_edit->setPlaceholderText(QStringLiteral("Sem nota"));
-    layout->addWidget(cover_texts_box);
-
-    layout->addSpacing(16);
-    cover_button = new QPushButton(QStringLiteral("Trocar fotos da capa"), conteudo);
-    cover_button->setObjectName(QStringLiteral("coverButton"));
-    cover_button->setEnabled(false);
-    connect(cover_button, &QPushButton::clicked, this, &WorkflowSidebar::cover_requested);
-    layout->addWidget(cover_button);
-    layout->addSpacing(8);
-    crop_button = new QPushButton(QStringLiteral("Ajustar enquadramento"), conteudo);
-    crop_button->setObjectName(QStringLiteral("cropButton"));
-    crop_button->setAccessibleName(QStringLiteral("Ajustar enquadramento"));
-    crop_button->setToolTip(QStringLiteral("Reposicionar e ampliar a fotografia da Capa Clássica"));
-    crop_button->setEnabled(false);
-    crop_button->setProperty("ready", false);
-    connect(crop_button, &QPushButton::clicked, this, &WorkflowSidebar::crop_requested);
-    layout->addWidget(crop_button);
-
-    // Export
-    layout->addSpacing(24);
-    titulo_de_secao(QStringLiteral("Exportação"));
-    rotulo_de_campo(QStringLiteral("Qualidade do PDF"));
-    quality_combo = new QComboBox(conteudo);
-    for (const Qualidade& q : QUALIDADES) {
-        QString nome = de_utf8(std::string(q.nome));
-        nome[0] = nome[0].toUpper();
-        quality_combo->addItem(QStringLiteral("%1 · %2 dpi").arg(nome).arg(q.dpi),
-                               static_cast<int>(q.nivel));
-    }
-    quality_combo->setCurrentIndex(
-        quality_combo->findData(static_cast<int>(NivelQualidade::normal)));
-    quality_combo->setAccessibleName(QStringLiteral("Qualidade do PDF"));
-    quality_combo->setToolTip(
-        QStringLiteral("Resolução das fotografias no PDF; a prévia não muda"));
-    quality_combo->setMinimumHeight(ALTURA_CAMPO);
-    roda_so_com_foco(quality_combo);
-    connect(quality_combo, &QComboBox::currentIndexChanged, this,
-            [this] { Q_EMIT quality_changed(quality_value()); });
-    layout->addWidget(quality_combo);
-    layout->addSpacing(12);
-    rotulo_de_campo(QStringLiteral("Sangria"));
-    bleed_spin = new QDoubleSpinBox(conteudo);
-    bleed_spin->setRange(0.0, SANGRIA_MAXIMA_MM);
-    bleed_spin->setDecimals(1);
-    bleed_spin->setSingleStep(0.5);
-    bleed_spin->setSuffix(QStringLiteral(" mm"));
-    // Most sessions go to a screen, not to a lab: none reads as words.
-    bleed_spin->setSpecialValueText(QStringLiteral("Sem sangria"));
-    // Typed digits count on Enter or when the field is left, not at every key.
-    bleed_spin->setKeyboardTracking(false);
-    bleed_spin->setAccessibleName(QStringLiteral("Sangria"));
-    bleed_spin->setToolTip(QStringLiteral(
-        "Margem além do corte em cada lado das páginas, para a gráfica aparar (0 a 5 mm); "
-        "a prévia não muda"));
-    bleed_spin->setMinimumHeight(ALTURA_CAMPO);
-    roda_so_com_foco(bleed_spin);
-    connect(bleed_spin, &QDoubleSpinBox::valueChanged, this, &WorkflowSidebar::bleed_changed);
-    layout->addWidget(bleed_spin);
-
+    montar_fluxo(layout, conteudo);
+    montar_saida(layout, conteudo);
+    montar_paginas(layout, conteudo);
+    montar_capa(layout, conteudo);
+    montar_exportacao(layout, conteudo);
     layout->addStretch(1);
     layout->addSpacing(30);
     rolagem->setWidget(conteudo);
-
-    // Pinned under the scrolling controls, so work in progress and its "Cancelar"
-    // stay in view however far the controls are scrolled.
-    progress_panel = new QFrame(this);
-    progress_panel->setObjectName(QStringLiteral("progressPanel"));
-    auto* progresso = new QVBoxLayout(progress_panel);
-    progresso->setContentsMargins(16, 14, 16, 16);
-    progresso->setSpacing(8);
-    progress_label = rotulo(QString(), "mutedText", progress_panel);
-    progress_label->setWordWrap(true);
-    progress_bar = new QProgressBar(progress_panel);
-    progress_bar->setRange(0, 100);
-    progress_bar->setValue(0);
-    progress_bar->setTextVisible(false);
-    cancel_button = new QPushButton(QStringLiteral("Cancelar"), progress_panel);
-    cancel_button->setObjectName(QStringLiteral("cancelButton"));
-    cancel_button->setEnabled(false);
-    connect(cancel_button, &QPushButton::clicked, this, &WorkflowSidebar::cancel_requested);
-    progresso->addWidget(progress_label);
-    progresso->addWidget(progress_bar);
-    progresso->addWidget(cancel_button);
-    progress_panel->hide();
-    externo->addWidget(progress_panel);
-
-    // The PDF just exported, where the export's progress was.
-    export_panel = new QFrame(this);
-    export_panel->setObjectName(QStringLiteral("exportPanel"));
-    auto* exportado = new QVBoxLayout(export_panel);
-    exportado->setContentsMargins(16, 14, 16, 16);
-    exportado->setSpacing(8);
-    export_label = rotulo(QString(), "mutedText", export_panel);
-    export_label->setWordWrap(true);
-    auto* botoes = new QHBoxLayout();
-    botoes->setSpacing(8);
-    open_pdf_button = new QPushButton(QStringLiteral("Abrir PDF"), export_panel);
-    open_pdf_button->setObjectName(QStringLiteral("primaryButton"));
-    show_folder_button = new QPushButton(QStringLiteral("Mostrar na pasta"), export_panel);
-    connect(open_pdf_button, &QPushButton::clicked, this, &WorkflowSidebar::open_pdf_requested);
-    connect(show_folder_button, &QPushButton::clicked, this,
-            &WorkflowSidebar::show_pdf_folder_requested);
-    botoes->addWidget(open_pdf_button, 1);
-    botoes->addWidget(show_folder_button, 1);
-    exportado->addWidget(export_label);
-    exportado->addLayout(botoes);
-    export_panel->hide();
-    externo->addWidget(export_panel);
+    externo->addWidget(montar_rodape());
 
     show_mode_description(Modo::prova);
     {
@@ -418,10 +112,12 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     show_watermark_value();
     {
         const ConfigCampos padrao;
-        mostrar_do_comeco(call_edit, de_utf8(padrao.chamada));
-        mostrar_do_comeco(note_edit, de_utf8(padrao.nota_capa));
+        mostrar_do_comeco(call_edit, texto_qt(padrao.chamada));
+        mostrar_do_comeco(note_edit, texto_qt(padrao.nota_capa));
+        set_output_settings(padrao);
     }
     update_page_appearance_controls();
+    update_foot();
 }
 
 // ---- values ----
@@ -474,7 +170,7 @@ void WorkflowSidebar::show_watermark_value() {
     watermark_value->setText(QStringLiteral("%1 %").arg(watermark_slider->value()));
 }
 
-bool WorkflowSidebar::has_folder() const { return !folder_label->toolTip().isEmpty(); }
+bool WorkflowSidebar::has_folder() const { return !pasta_.isEmpty(); }
 
 // ---- setters ----
 
@@ -483,9 +179,10 @@ void WorkflowSidebar::show_mode_description(Modo mode) {
     mode_description->setText(
         prova ? QStringLiteral("Prova para seleção · marca d’água e códigos das fotografias.")
               : QStringLiteral("Fotolivro limpo · imagens sem marca d’água nem códigos."));
-    // The watermark and the call to choose belong to proofs.
+    // The watermark, the package and the call to choose belong to proofs.
     watermark_box->setVisible(prova);
     cover_texts_box->setVisible(prova);
+    update_print_controls();
 }
 
 void WorkflowSidebar::set_mode(Modo mode, bool emit_signal) {
@@ -522,40 +219,92 @@ void WorkflowSidebar::set_page_appearance(FundoPaginas background, bool shadow, 
 
 void WorkflowSidebar::set_cover_identity(const ConfigCampos& configuration) {
     set_cover_identity(
-        IdentidadeCapa{{QStringLiteral("titulo"), de_utf8(configuration.titulo)},
-                       {QStringLiteral("subtitulo"), de_utf8(configuration.subtitulo)},
-                       {QStringLiteral("estudio"), de_utf8(configuration.estudio)},
-                       {QStringLiteral("site"), de_utf8(configuration.site)},
-                       {QStringLiteral("logo"), de_utf8(configuration.logo)},
-                       {QStringLiteral("chamada"), de_utf8(configuration.chamada)},
-                       {QStringLiteral("nota"), de_utf8(configuration.nota_capa)}});
+        IdentidadeCapa{{QStringLiteral("titulo"), texto_qt(configuration.titulo)},
+                       {QStringLiteral("subtitulo"), texto_qt(configuration.subtitulo)},
+                       {QStringLiteral("estudio"), texto_qt(configuration.estudio)},
+                       {QStringLiteral("site"), texto_qt(configuration.site)},
+                       {QStringLiteral("logo"), texto_qt(configuration.logo)},
+                       {QStringLiteral("chamada"), texto_qt(configuration.chamada)},
+                       {QStringLiteral("nota"), texto_qt(configuration.nota_capa)}});
 }
 
 void WorkflowSidebar::set_output_settings(const ConfigCampos& configuration) {
     opacity_timer_->stop();
-    const QSignalBlocker a(subfolders_check);
-    const QSignalBlocker b(watermark_slider);
-    const QSignalBlocker c(quality_combo);
-    const QSignalBlocker d(bleed_spin);
-    subfolders_check->setChecked(configuration.recursivo);
-    watermark_slider->setValue(
-        static_cast<int>(std::lround(std::clamp(configuration.marca_opacidade, 0.0, 1.0) * 100)));
+    const auto escolher = [](QComboBox* lista, const QVariant& valor) {
+        const QSignalBlocker bloqueio(lista);
+        const int indice = lista->findData(valor);
+        if (indice >= 0) lista->setCurrentIndex(indice);
+    };
+    {
+        const QSignalBlocker a(subfolders_check);
+        const QSignalBlocker b(watermark_slider);
+        const QSignalBlocker c(bleed_spin);
+        const QSignalBlocker d(gutter_spin);
+        const QSignalBlocker e(package_spin);
+        const QSignalBlocker f(print_check);
+        subfolders_check->setChecked(configuration.recursivo);
+        watermark_slider->setValue(static_cast<int>(
+            std::lround(std::clamp(configuration.marca_opacidade, 0.0, 1.0) * 100)));
+        bleed_spin->setValue(configuration.sangria_mm);
+        gutter_spin->setValue(configuration.medianiz_mm);
+        package_spin->setValue(configuration.pacote);
+        print_check->setChecked(configuration.impressao);
+    }
     show_watermark_value();
-    quality_combo->setCurrentIndex(
-        quality_combo->findData(static_cast<int>(configuration.qualidade)));
-    bleed_spin->setValue(configuration.sangria_mm);
+    escolher(quality_combo, static_cast<int>(configuration.qualidade));
+    escolher(order_combo, static_cast<int>(configuration.ordem));
+    escolher(rating_combo, configuration.avaliacao_minima);
+    escolher(layout_combo, static_cast<int>(configuration.diagramacao));
+    escolher(format_combo, texto_qt(nome(configuration.formato)));
+    show_print_profile(texto_qt(configuration.perfil_impressao));
+    update_page_appearance_controls();
+}
+
+void WorkflowSidebar::set_print_profile(const QString& path) {
+    if (path == print_profile_) return;
+    show_print_profile(path);
+    Q_EMIT print_pdf_changed(print_check->isChecked(), print_profile_);
+}
+
+void WorkflowSidebar::show_print_profile(const QString& path) {
+    print_profile_ = path;
+    print_profile_label->setText(path.isEmpty() ? QStringLiteral("Perfil padrão (CMYK offset)")
+                                                : QFileInfo(path).fileName());
+    print_profile_label->set_dica(path);
+    update_print_controls();
+}
+
+void WorkflowSidebar::update_print_controls() {
+    // The print PDF is the photobook's: a proof carries a watermark and codes.
+    const bool livro = mode() == Modo::fotolivro;
+    print_check->setEnabled(livro);
+    print_check->setToolTip(
+        livro ? QStringLiteral("O PDF da gráfica: PDF/X-4 com o perfil de saída, sangria e "
+                               "fotos na qualidade escolhida")
+              : QStringLiteral("Só para o fotolivro limpo: a prova vai para a tela do cliente"));
+    const bool perfil = livro && print_check->isChecked();
+    print_profile_button->setEnabled(perfil);
+    print_profile_reset->setEnabled(perfil && !print_profile_.isEmpty());
+    print_profile_label->setEnabled(perfil);
 }
 
 void WorkflowSidebar::set_last_pdf(const QString& path) {
     last_pdf_ = path;
     export_label->setText(QStringLiteral("PDF exportado: %1").arg(QFileInfo(path).fileName()));
-    export_label->setToolTip(path);
-    update_export_panel();
+    export_label->set_dica(path);
+    update_foot();
 }
 
-void WorkflowSidebar::update_export_panel() {
-    export_panel->setVisible(!last_pdf_.isEmpty() && !busy_);
+void WorkflowSidebar::update_foot() {
+    if (busy_)
+        foot_->setCurrentWidget(progress_panel);
+    else if (!last_pdf_.isEmpty())
+        foot_->setCurrentWidget(export_panel);
+    else
+        foot_->setCurrentWidget(idle_page_);
 }
+
+int WorkflowSidebar::altura_do_rodape() const { return foot_->height(); }
 
 void WorkflowSidebar::set_cover_identity(const IdentidadeCapa& identity) {
     identity_timer_->stop();
@@ -579,7 +328,7 @@ void WorkflowSidebar::show_logo(const QString& path) {
     logo_path_ = path;
     logo_name->setText(path.isEmpty() ? QStringLiteral("Nenhum logotipo")
                                       : QFileInfo(path).fileName());
-    logo_name->setToolTip(path);
+    logo_name->set_dica(path);
     logo_remove_button->setEnabled(!path.isEmpty());
 }
 
@@ -601,19 +350,25 @@ void WorkflowSidebar::set_page_appearance_ready(bool ready) {
 void WorkflowSidebar::update_page_appearance_controls() {
     page_background->setEnabled(appearance_ready_);
     photo_shadow->setEnabled(appearance_ready_);
+    // The gutter is the space between fitted photographs; the catalogue's slots
+    // have their own.
+    const bool ajustada = static_cast<ModoDiagramacao>(layout_combo->currentData().toInt()) ==
+                          ModoDiagramacao::ajustada;
+    gutter_spin->setEnabled(ajustada);
 }
 
 void WorkflowSidebar::set_folder(const QString& path) {
-    folder_label->setText(ultimo_componente(path));
-    folder_label->setToolTip(path);
+    pasta_ = path;
+    folder_label->setText(path.isEmpty() ? QStringLiteral("Nenhuma pasta escolhida")
+                                         : ultimo_componente(path));
+    folder_label->set_dica(path);
     analyze_button->setEnabled(has_folder() && !busy_);
 }
 
 void WorkflowSidebar::set_project_loaded(bool loaded) {
     folder_button->setText(loaded ? QStringLiteral("Trocar pasta")
                                   : QStringLiteral("Escolher pasta"));
-    folder_button->setObjectName(loaded ? QStringLiteral("secondaryButton")
-                                        : QStringLiteral("importantButton"));
+    definir_papel(folder_button, loaded ? "secondaryButton" : "importantButton");
     repolir(folder_button);
 }
 
@@ -622,19 +377,37 @@ void WorkflowSidebar::set_busy(bool busy, const QString& label) {
     // the identity fields stay in the photographer's hands (their edits are
     // applied to the project at once, or when the work ends).
     busy_ = busy;
-    progress_panel->setVisible(busy);
     folder_button->setEnabled(!busy);
     // The analysis in progress has its folder's listing already.
     subfolders_check->setEnabled(!busy);
     analyze_button->setEnabled(!busy && has_folder());
     cancel_button->setEnabled(busy);
     update_cover_actions();
-    update_export_panel();
+    update_foot();
     if (busy && !label.isEmpty()) progress_label->setText(label);
     if (!busy) {
         progress_label->clear();
         progress_bar->setValue(0);
     }
+}
+
+WorkflowSidebar::Leitura WorkflowSidebar::leitura() const {
+    Leitura l;
+    l.pasta = folder_label->text();
+    l.pasta_dica = pasta_;
+    l.descricao_modo = mode_description->text();
+    l.logotipo = logo_name->text();
+    l.logotipo_dica = logo_path_;
+    l.perfil = print_profile_label->text();
+    l.trabalhando = foot_->currentWidget() == progress_panel;
+    l.progresso = progress_label->text();
+    l.progresso_valor = progress_bar->value();
+    l.cancelar = cancel_button->isEnabled();
+    l.pdf_visivel = foot_->currentWidget() == export_panel;
+    l.pdf = export_label->text();
+    l.marca_visivel = !watermark_box->isHidden();
+    l.impressao_disponivel = print_check->isEnabled();
+    return l;
 }
 
 WorkflowSidebar::AcoesDaBarra WorkflowSidebar::acoes_disponiveis() const {

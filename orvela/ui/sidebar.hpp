@@ -1,10 +1,13 @@
 #pragma once
-// The desk's left panel: the workflow (folder, subfolders, analysis), the output
-// mode and the proofs' watermark, the page appearance, the cover style, identity
-// and texts, the cover actions, the PDF's quality and bleed, the progress of background work
-// and the PDF just exported. It decides nothing: every choice leaves as a signal,
-// and the window sets the controls back through setters that never emit unless
-// asked.
+// The desk's left panel: the workflow (folder, subfolders, the session's order and
+// lowest rating, analysis), the output mode with the proofs' watermark and package,
+// the pages (layout, gutter, background, shadow), the cover style, identity and
+// texts, the cover actions, the export (format, quality, bleed, print PDF), and at
+// its foot the work in progress or the PDF just exported, in one place that keeps
+// its height. It decides nothing: every choice leaves as a signal, and the window
+// sets the controls back through setters that never emit unless asked. Its
+// controls are its own; each has an object name (what tests and the random-use tool
+// find them by), and the sheet styles them by the `papel` property.
 #include <QFrame>
 #include <QMap>
 #include <QString>
@@ -22,10 +25,15 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QSpinBox;
+class QStackedWidget;
 class QTimer;
+class QVBoxLayout;
 class QWidget;
 
 namespace orvela::ui {
+
+class RotuloReticenciado;
 
 class WorkflowSidebar : public QFrame {
     Q_OBJECT
@@ -57,8 +65,12 @@ public:
     // waiting for its debounce; never emits.
     void set_cover_identity(const ConfigCampos& configuration);
     void set_cover_identity(const IdentidadeCapa& identity);
-    // Shows the output settings (subfolders, watermark, quality, bleed); never emits.
+    // Shows the book's and the output's settings (subfolders, order, rating,
+    // watermark, package, layout, gutter, format, quality, bleed, print PDF); never
+    // emits.
     void set_output_settings(const ConfigCampos& configuration);
+    // The print PDF's ICC profile chosen in the window's file dialog: shown and told.
+    void set_print_profile(const QString& path);
     // The PDF just exported, with its actions; empty hides them.
     void set_last_pdf(const QString& path);
     void set_page_appearance_ready(bool ready);
@@ -84,6 +96,27 @@ public:
     };
     AcoesDaBarra acoes_disponiveis() const;
 
+    // What the sidebar shows now, as text and state.
+    struct Leitura {
+        QString pasta;       // the folder's name
+        QString pasta_dica;  // its whole path
+        QString descricao_modo;
+        QString logotipo;          // the logo's file name, or "Nenhum logotipo"
+        QString logotipo_dica;     // its whole path
+        QString perfil;            // the print profile's file name, or the standard press
+        bool trabalhando = false;  // the foot shows work in progress
+        QString progresso;         // its text
+        int progresso_valor = 0;
+        bool cancelar = false;  // "Cancelar" can be pressed
+        bool pdf_visivel = false;
+        QString pdf;                        // "PDF exportado: nome.pdf"
+        bool marca_visivel = false;         // the proofs' watermark, package and cover texts
+        bool impressao_disponivel = false;  // the print PDF can be asked for (photobooks)
+    };
+    Leitura leitura() const;
+    // The height of the foot, the same whatever it shows.
+    int altura_do_rodape() const;
+
     // The identity now shown (texts trimmed).
     IdentidadeCapa current_identity() const;
     bool identity_pending() const;
@@ -93,43 +126,6 @@ public:
     void flush_opacity();
     bool opacity_pending() const;
 
-    QPushButton* folder_button = nullptr;
-    QLabel* folder_label = nullptr;
-    QCheckBox* subfolders_check = nullptr;
-    QPushButton* analyze_button = nullptr;
-    QRadioButton* proof_radio = nullptr;
-    QRadioButton* book_radio = nullptr;
-    QLabel* mode_description = nullptr;
-    // Shown for proofs only: the watermark, and the cover's call and note.
-    QWidget* watermark_box = nullptr;
-    QSlider* watermark_slider = nullptr;
-    QLabel* watermark_value = nullptr;
-    QComboBox* page_background = nullptr;
-    QCheckBox* photo_shadow = nullptr;
-    QComboBox* cover_style = nullptr;
-    QLineEdit* title_edit = nullptr;
-    QLineEdit* date_edit = nullptr;
-    QLineEdit* studio_edit = nullptr;
-    QLineEdit* site_edit = nullptr;
-    QPushButton* logo_choose_button = nullptr;
-    QPushButton* logo_remove_button = nullptr;
-    QLabel* logo_name = nullptr;
-    QWidget* cover_texts_box = nullptr;
-    QLineEdit* call_edit = nullptr;
-    QLineEdit* note_edit = nullptr;
-    QPushButton* cover_button = nullptr;
-    QPushButton* crop_button = nullptr;
-    QComboBox* quality_combo = nullptr;
-    QDoubleSpinBox* bleed_spin = nullptr;
-    QWidget* progress_panel = nullptr;
-    QLabel* progress_label = nullptr;
-    QProgressBar* progress_bar = nullptr;
-    QPushButton* cancel_button = nullptr;
-    QWidget* export_panel = nullptr;
-    QLabel* export_label = nullptr;
-    QPushButton* open_pdf_button = nullptr;
-    QPushButton* show_folder_button = nullptr;
-
 public Q_SLOTS:
     void choose_logo(const QString& path);
     void remove_logo();
@@ -137,15 +133,25 @@ public Q_SLOTS:
 Q_SIGNALS:
     void folder_requested();
     void subfolders_changed(bool include);
+    void order_changed(orvela::OrdemFotos order);
+    void min_rating_changed(int rating);
     void analysis_requested();
     void mode_changed(orvela::Modo mode);
+    void package_changed(int photographs);
+    void layout_mode_changed(orvela::ModoDiagramacao layout);
+    void gutter_changed(double millimetres);
     void page_appearance_changed(orvela::FundoPaginas background, bool shadow);
     void cover_style_changed(orvela::EstiloCapa style);
     // Keys "titulo", "subtitulo", "estudio", "site", "logo", "chamada", "nota".
     void cover_identity_changed(const orvela::ui::IdentidadeCapa& identity);
     void watermark_opacity_changed(double opacity);
+    void format_changed(orvela::FormatoLivro format);
     void quality_changed(orvela::NivelQualidade quality);
     void bleed_changed(double millimetres);
+    // The print PDF asked for or not, with its ICC profile (empty: the standard press).
+    void print_pdf_changed(bool print, const QString& profile);
+    // "Escolher perfil…": the window asks for the file (set_print_profile).
+    void print_profile_requested();
     // "Escolher…" of the logo: the window asks for the file (choose_logo).
     void logo_requested();
     void cover_requested();
@@ -155,21 +161,86 @@ Q_SIGNALS:
     void show_pdf_folder_requested();
 
 private:
+    // The sections, top to bottom, into `layout` of the scrolling `conteudo`.
+    void montar_fluxo(QVBoxLayout* layout, QWidget* conteudo);
+    void montar_saida(QVBoxLayout* layout, QWidget* conteudo);
+    void montar_paginas(QVBoxLayout* layout, QWidget* conteudo);
+    void montar_capa(QVBoxLayout* layout, QWidget* conteudo);
+    void montar_exportacao(QVBoxLayout* layout, QWidget* conteudo);
+    QWidget* montar_rodape();
+
     void show_mode_description(Modo mode);
     void show_logo(const QString& path);
+    void show_print_profile(const QString& path);
     void update_cover_actions();
     void update_page_appearance_controls();
-    void update_export_panel();
+    void update_print_controls();
+    void update_foot();
     void show_watermark_value();
     bool has_folder() const;
 
     QString logo_path_;
+    QString pasta_;
+    QString print_profile_;
     bool appearance_ready_ = false;
     bool busy_ = false;
     QTimer* identity_timer_ = nullptr;
     QTimer* opacity_timer_ = nullptr;
     QString last_pdf_;
     QButtonGroup* mode_group_ = nullptr;
+
+    QPushButton* folder_button = nullptr;
+    RotuloReticenciado* folder_label = nullptr;
+    QCheckBox* subfolders_check = nullptr;
+    QComboBox* order_combo = nullptr;
+    QComboBox* rating_combo = nullptr;
+    QPushButton* analyze_button = nullptr;
+    QRadioButton* proof_radio = nullptr;
+    QRadioButton* book_radio = nullptr;
+    QLabel* mode_description = nullptr;
+    // Shown for proofs only: the watermark and the package, and the cover's call
+    // and note.
+    QWidget* watermark_box = nullptr;
+    QSlider* watermark_slider = nullptr;
+    QLabel* watermark_value = nullptr;
+    QSpinBox* package_spin = nullptr;
+    QComboBox* layout_combo = nullptr;
+    QDoubleSpinBox* gutter_spin = nullptr;
+    QComboBox* page_background = nullptr;
+    QCheckBox* photo_shadow = nullptr;
+    QComboBox* cover_style = nullptr;
+    QLineEdit* title_edit = nullptr;
+    QLineEdit* date_edit = nullptr;
+    QLineEdit* studio_edit = nullptr;
+    QLineEdit* site_edit = nullptr;
+    QPushButton* logo_choose_button = nullptr;
+    QPushButton* logo_remove_button = nullptr;
+    RotuloReticenciado* logo_name = nullptr;
+    QWidget* cover_texts_box = nullptr;
+    QLineEdit* call_edit = nullptr;
+    QLineEdit* note_edit = nullptr;
+    QPushButton* cover_button = nullptr;
+    QPushButton* crop_button = nullptr;
+    QComboBox* format_combo = nullptr;
+    QComboBox* quality_combo = nullptr;
+    QDoubleSpinBox* bleed_spin = nullptr;
+    QCheckBox* print_check = nullptr;
+    QPushButton* print_profile_button = nullptr;
+    QPushButton* print_profile_reset = nullptr;
+    RotuloReticenciado* print_profile_label = nullptr;
+    // The foot: work in progress, the PDF exported, or nothing, always as tall.
+    QStackedWidget* foot_ = nullptr;
+    QWidget* idle_page_ = nullptr;
+    QWidget* progress_panel = nullptr;
+    RotuloReticenciado* progress_label = nullptr;
+    QProgressBar* progress_bar = nullptr;
+    QPushButton* cancel_button = nullptr;
+    QWidget* export_panel = nullptr;
+    RotuloReticenciado* export_label = nullptr;
 };
+
+// The sheet's style class of a widget (the `papel` property): "mutedText",
+// "importantButton", … as the object names of the desk's one-of-a-kind widgets.
+void definir_papel(QWidget* widget, const char* papel);
 
 }  // namespace orvela::ui

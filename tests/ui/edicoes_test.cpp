@@ -12,8 +12,10 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QUndoStack>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -25,6 +27,7 @@
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/ui/filhos.hpp"
 #include "tests/ui/mesa_apoio.hpp"
 
 using orvela::ui::MainWindow;
@@ -220,7 +223,7 @@ TEST(EdicoesCapa, EnquadramentoPedePreviaClassicaEFotoSumidaOuIlegivelDaErro) {
         return classica.empty() ? previa_falsa(p) : previa_falsa(p, {}, classica, FAIXA);
     };
     r.ate_a_previa();
-    EXPECT_FALSE(r.janela.sidebar->crop_button->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(r.janela.sidebar, "cropButton")->isEnabled());
 
     // No classic photograph in the preview on show: a preview instead of the dialog.
     const int previas = r.previas;
@@ -258,8 +261,8 @@ TEST(EdicoesCapa, EnquadramentoPedePreviaClassicaEFotoSumidaOuIlegivelDaErro) {
     classica = (teste::pasta_amostras() / "IMG_0002.JPG").string();
     r.mesa.set_classic_cover_photo(q(classica));
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
-    EXPECT_TRUE(r.janela.sidebar->crop_button->isEnabled());
-    QTest::mouseClick(r.janela.sidebar->crop_button, Qt::LeftButton);
+    EXPECT_TRUE(filho<QPushButton>(r.janela.sidebar, "cropButton")->isEnabled());
+    QTest::mouseClick(filho<QPushButton>(r.janela.sidebar, "cropButton"), Qt::LeftButton);
     ui::CropDialog* dialogo = r.janela.crop_dialog();
     ASSERT_NE(dialogo, nullptr);
     EXPECT_TRUE(dialogo->isVisible());  // at once, reading the photograph meanwhile
@@ -464,7 +467,7 @@ TEST(EdicoesCapa, CaixaDoDialogoEAMesmaDaExportacao) {
     mesa.select_folder(demo());
     mesa.request_analysis();
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
-    ASSERT_TRUE(janela.sidebar->crop_button->isEnabled());
+    ASSERT_TRUE(filho<QPushButton>(janela.sidebar, "cropButton")->isEnabled());
     mesa.open_crop_dialog();
     ui::CropDialog* dialogo = janela.crop_dialog();
     ASSERT_NE(dialogo, nullptr);
@@ -523,23 +526,24 @@ TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
     r.ate_a_previa();
     ui::WorkflowSidebar& barra = *r.janela.sidebar;
     // The folder's date line is completed as the command line completes it.
-    EXPECT_EQ(barra.date_edit->text().size(), 10);
+    EXPECT_EQ(filho<QLineEdit>(barra, "dateEdit")->text().size(), 10);
 
-    barra.date_edit->setText(QStringLiteral("12.10.2025"));
-    barra.call_edit->setText(QStringLiteral("Marque até 30 fotos"));
-    barra.note_edit->setText(QStringLiteral("ANOTE OS CÓDIGOS"));
+    filho<QLineEdit>(barra, "dateEdit")->setText(QStringLiteral("12.10.2025"));
+    filho<QLineEdit>(barra, "callEdit")->setText(QStringLiteral("Marque até 30 fotos"));
+    filho<QLineEdit>(barra, "noteEdit")->setText(QStringLiteral("ANOTE OS CÓDIGOS"));
     ASSERT_TRUE(esperar([&] { return !barra.identity_pending() && livre_e_pronta(r.mesa); }));
-    barra.watermark_slider->setValue(45);
+    filho<QSlider>(barra, "watermarkSlider")->setValue(45);
     ASSERT_TRUE(esperar([&] { return !barra.opacity_pending() && livre_e_pronta(r.mesa); }));
     const std::size_t previas = previas_pedidas.size();
     EXPECT_DOUBLE_EQ(previas_pedidas.back().marca_opacidade, 0.45);
     EXPECT_EQ(previas_pedidas.back().chamada, "Marque até 30 fotos");
     EXPECT_EQ(previas_pedidas.back().subtitulo, "12.10.2025");
 
-    barra.quality_combo->setCurrentIndex(
-        barra.quality_combo->findData(static_cast<int>(NivelQualidade::alta)));
-    barra.subfolders_check->setChecked(true);
-    barra.bleed_spin->setValue(3.0);
+    filho<QComboBox>(barra, "qualityCombo")
+        ->setCurrentIndex(filho<QComboBox>(barra, "qualityCombo")
+                              ->findData(static_cast<int>(NivelQualidade::alta)));
+    filho<QCheckBox>(barra, "subfoldersCheck")->setChecked(true);
+    filho<QDoubleSpinBox>(barra, "bleedSpin")->setValue(3.0);
     QTest::qWait(50);
     EXPECT_EQ(previas_pedidas.size(), previas);
     EXPECT_TRUE(r.mesa.preview_ready());
@@ -557,14 +561,14 @@ TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
     outra.mesa.open_project(arquivo);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(outra.mesa); }));
     const ui::WorkflowSidebar& lida = *outra.janela.sidebar;
-    EXPECT_EQ(lida.date_edit->text(), QStringLiteral("12.10.2025"));
-    EXPECT_EQ(lida.call_edit->text(), QStringLiteral("Marque até 30 fotos"));
-    EXPECT_EQ(lida.note_edit->text(), QStringLiteral("ANOTE OS CÓDIGOS"));
-    EXPECT_EQ(lida.watermark_slider->value(), 45);
-    EXPECT_EQ(lida.watermark_value->text(), QStringLiteral("45 %"));
+    EXPECT_EQ(filho<QLineEdit>(lida, "dateEdit")->text(), QStringLiteral("12.10.2025"));
+    EXPECT_EQ(filho<QLineEdit>(lida, "callEdit")->text(), QStringLiteral("Marque até 30 fotos"));
+    EXPECT_EQ(filho<QLineEdit>(lida, "noteEdit")->text(), QStringLiteral("ANOTE OS CÓDIGOS"));
+    EXPECT_EQ(filho<QSlider>(lida, "watermarkSlider")->value(), 45);
+    EXPECT_EQ(filho<QLabel>(lida, "watermarkValue")->text(), QStringLiteral("45 %"));
     EXPECT_EQ(lida.quality_value(), NivelQualidade::alta);
-    EXPECT_TRUE(lida.subfolders_check->isChecked());
-    EXPECT_DOUBLE_EQ(lida.bleed_spin->value(), 3.0);
+    EXPECT_TRUE(filho<QCheckBox>(lida, "subfoldersCheck")->isChecked());
+    EXPECT_DOUBLE_EQ(filho<QDoubleSpinBox>(lida, "bleedSpin")->value(), 3.0);
     EXPECT_DOUBLE_EQ(previas_pedidas.back().marca_opacidade, 0.45);
     EXPECT_FALSE(outra.mesa.modificado());  // showing the settings changes nothing
 }
@@ -584,6 +588,80 @@ TEST(EdicoesSaida, MarcaDoFotolivroNaoPedePrevia) {
     EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.sangria_mm, SANGRIA_MAXIMA_MM);
     QTest::qWait(20);
     EXPECT_EQ(r.previas, previas);
+}
+
+// The book's and the output's settings: one step of the history each (stepping a
+// spin box joins its step), the preview following only when the pages on show change.
+TEST(EdicoesSaida, AjustesDoLivroUmPassoCadaEPreviaSoQuandoAsPaginasMudam) {
+    JanelaRapida r;
+    r.ate_a_previa();
+    QSignalSpy invalidas(&r.mesa, &ui::ControladorMesa::paginas_invalidas);
+    const int passos = r.mesa.historico()->count();
+    const auto previas_apos = [&](const std::function<void()>& ajuste) {
+        const int antes = r.previas;
+        ajuste();
+        EXPECT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+        return r.previas - antes;
+    };
+    // The gutter redraws the pages: stepping it twice is one step and the grid's
+    // cached pages go.
+    QString dito;
+    // (the first preview may be overtaken by the second step, or have ended first)
+    EXPECT_GE(previas_apos([&] {
+                  r.mesa.ajustar(ui::ajuste_de_medianiz(6.0));
+                  r.mesa.ajustar(ui::ajuste_de_medianiz(6.5));
+                  dito = r.mesa.status_message();
+              }),
+              1);
+    EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.medianiz_mm, 6.5);
+    EXPECT_EQ(r.mesa.historico()->count(), passos + 1);
+    EXPECT_GE(invalidas.count(), 1);
+    EXPECT_EQ(dito, QStringLiteral("Medianiz de 6,5 mm entre as fotos. Preparando a prévia."));
+    EXPECT_EQ(
+        previas_apos([&] { r.mesa.ajustar(ui::ajuste_de_diagramacao(ModoDiagramacao::catalogo)); }),
+        1);
+    // The package is on the proof's cover.
+    EXPECT_EQ(previas_apos([&] { r.mesa.ajustar(ui::ajuste_de_pacote(30)); }), 1);
+    EXPECT_EQ(chamada_da_prova(r.mesa.project_state()->config), "Escolha até 30 fotos");
+    // The order and the rating wait for the next analysis; the print PDF for the export.
+    invalidas.clear();
+    EXPECT_EQ(previas_apos([&] {
+                  r.mesa.ajustar(ui::ajuste_de_ordem(OrdemFotos::captura));
+                  r.mesa.ajustar(ui::ajuste_de_avaliacao_minima(3));
+                  r.mesa.ajustar(ui::ajuste_de_impressao(true, QStringLiteral(" /p/fogra.icc ")));
+              }),
+              0);
+    EXPECT_TRUE(invalidas.isEmpty());
+    EXPECT_TRUE(r.mesa.preview_ready());
+    const ConfigCampos& c = r.mesa.project_state()->config;
+    EXPECT_EQ(c.ordem, OrdemFotos::captura);
+    EXPECT_EQ(c.avaliacao_minima, 3);
+    EXPECT_TRUE(c.impressao);
+    EXPECT_EQ(c.perfil_impressao, "/p/fogra.icc");
+    EXPECT_EQ(r.mesa.historico()->count(), passos + 6);
+    // The proof's own export goes to the screen, its print setting kept for the photobook.
+    std::optional<Config> exportada;
+    r.mesa.operacoes.exportacao = [&](const Config& config, const BookPlan&, const Progresso&,
+                                      const Cancelar&) {
+        exportada = config;
+        return Resultado{.saida = config.saida};
+    };
+    r.mesa.request_export(q((r.lugar / "prova.pdf").string()));
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+    ASSERT_TRUE(exportada);
+    EXPECT_FALSE(exportada->impressao);
+    EXPECT_TRUE(r.mesa.project_state()->config.impressao);
+    // A value the project refuses is said and changes nothing.
+    r.mesa.ajustar(ui::ajuste_de_formato({50, 300}));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
+    EXPECT_EQ(r.mesa.project_state()->config.formato, FORMATO_A4_PAISAGEM);
+    EXPECT_EQ(r.mesa.historico()->count(), passos + 6);
+    // The sidebar shows them back after an undo.
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    r.mesa.desfazer();
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    EXPECT_FALSE(filho<QCheckBox>(r.janela.sidebar, "printCheck")->isChecked());
+    EXPECT_EQ(filho<QComboBox>(r.janela.sidebar, "ratingCombo")->currentData().toInt(), 3);
 }
 
 // The contact sheet needs only the folder: the photographs per page asked for

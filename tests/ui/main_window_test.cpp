@@ -29,6 +29,7 @@
 #include "orvela/ui/sidebar.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"
+#include "tests/ui/filhos.hpp"
 #include "tests/ui/mesa_apoio.hpp"
 
 using orvela::ui::MainWindow;
@@ -62,19 +63,26 @@ TEST(MainWindow, PropriedadesDaJanela) {
 TEST(MainWindow, SoAbrirProjetoEEscolherPastaComecamHabilitados) {
     MainWindow janela;
     EXPECT_TRUE(janela.open_project_button->isEnabled());
-    EXPECT_TRUE(janela.sidebar->folder_button->isEnabled());
+    EXPECT_TRUE(filho<QPushButton>(janela.sidebar, "folderButton")->isEnabled());
     for (QWidget* w : std::initializer_list<QWidget*>{
-             janela.save_button, janela.export_button, janela.sidebar->analyze_button,
+             janela.save_button, janela.export_button,
+             filho<QPushButton>(janela.sidebar, "analyzeButton"),
              janela.preview_grid->findChild<QPushButton*>(QStringLiteral("regenerateButton")),
              janela.preview_grid->findChild<QPushButton*>(QStringLiteral("undoButton")),
-             janela.sidebar->cover_button, janela.sidebar->crop_button,
-             janela.sidebar->page_background, janela.sidebar->photo_shadow})
+             filho<QPushButton>(janela.sidebar, "coverButton"),
+             filho<QPushButton>(janela.sidebar, "cropButton"),
+             filho<QComboBox>(janela.sidebar, "backgroundCombo"),
+             filho<QCheckBox>(janela.sidebar, "shadowCheck")})
         EXPECT_FALSE(w->isEnabled())
             << w->metaObject()->className() << " " << w->property("text").toString().toStdString();
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             janela.sidebar->proof_radio, janela.sidebar->book_radio, janela.sidebar->cover_style,
-             janela.sidebar->title_edit, janela.sidebar->studio_edit, janela.sidebar->site_edit,
-             janela.sidebar->logo_choose_button})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{filho<QRadioButton>(janela.sidebar, "proofRadio"),
+                                         filho<QRadioButton>(janela.sidebar, "bookRadio"),
+                                         filho<QComboBox>(janela.sidebar, "coverStyleCombo"),
+                                         filho<QLineEdit>(janela.sidebar, "titleEdit"),
+                                         filho<QLineEdit>(janela.sidebar, "studioEdit"),
+                                         filho<QLineEdit>(janela.sidebar, "siteEdit"),
+                                         filho<QPushButton>(janela.sidebar, "logoChooseButton")})
         EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
 }
 
@@ -223,10 +231,11 @@ TEST(Arrastar, PastaEProjetoSoltosAbremComAPerguntaDoNaoSalvo) {
     EXPECT_FALSE(soltar(&r.janela, {demo(), demo()}));
 
     // A folder dropped on the title field opens, and the field keeps its text.
-    ASSERT_TRUE(soltar(r.janela.sidebar->title_edit, {demo()}));
+    ASSERT_TRUE(soltar(filho<QLineEdit>(r.janela.sidebar, "titleEdit"), {demo()}));
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.mesa.folder_path(), demo());
-    EXPECT_EQ(r.janela.sidebar->title_edit->text(), QStringLiteral("ensaio-demo"));
+    EXPECT_EQ(filho<QLineEdit>(r.janela.sidebar, "titleEdit")->text(),
+              QStringLiteral("ensaio-demo"));
 
     const QString projeto = QString::fromStdString((r.lugar / "album.tessela.json").string());
     ASSERT_TRUE(r.mesa.save_project(projeto));
@@ -313,15 +322,15 @@ TEST(DepoisDeExportar, AbrirPDFEMostrarNaPastaSemAbrirNenhumPrograma) {
         return Resultado{.saida = c.saida, .fotos = 11, .paginas = 6};
     };
     r.ate_a_previa();
-    EXPECT_TRUE(r.janela.sidebar->export_panel->isHidden());
+    EXPECT_TRUE(filho<QWidget>(r.janela.sidebar, "exportPanel")->isHidden());
     EXPECT_FALSE(r.janela.menus->abrir_pdf->isEnabled());
     r.mesa.request_export(QString::fromStdString(pdf.string()));
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
-    EXPECT_FALSE(r.janela.sidebar->export_panel->isHidden());
+    EXPECT_FALSE(filho<QWidget>(r.janela.sidebar, "exportPanel")->isHidden());
     EXPECT_TRUE(r.janela.menus->abrir_pdf->isEnabled());
 
-    r.janela.sidebar->open_pdf_button->click();
-    r.janela.sidebar->show_folder_button->click();
+    filho<QPushButton>(r.janela.sidebar, "openPdfButton")->click();
+    filho<QPushButton>(r.janela.sidebar, "showFolderButton")->click();
     EXPECT_EQ(
         abertos.urls,
         (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(pdf.string())),
@@ -337,7 +346,7 @@ TEST(DepoisDeExportar, AbrirPDFEMostrarNaPastaSemAbrirNenhumPrograma) {
     // Another folder has no PDF of its own yet.
     r.roteiro.respostas = {ui::Interlocutor::Resposta::descartar};
     ASSERT_TRUE(r.mesa.select_folder(demo()));
-    EXPECT_TRUE(r.janela.sidebar->export_panel->isHidden());
+    EXPECT_TRUE(filho<QWidget>(r.janela.sidebar, "exportPanel")->isHidden());
 }
 
 // The photographs an export placed below print resolution are listed in the

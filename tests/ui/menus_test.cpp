@@ -23,6 +23,7 @@
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/ui/filhos.hpp"
 #include "tests/ui/mesa_apoio.hpp"
 
 namespace fs = std::filesystem;
@@ -178,7 +179,7 @@ TEST(Menus, TipoDeSaidaEEstiloPelaBarraLateral) {
     EXPECT_EQ(r.mesa.project_state()->config.estilo_capa, EstiloCapa::mosaico);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
 
-    r.janela.sidebar->proof_radio->click();
+    filho<QRadioButton>(r.janela.sidebar, "proofRadio")->click();
     r.janela.sidebar->set_cover_style(EstiloCapa::curvas_editoriais, true);
     EXPECT_TRUE(m.prova->isChecked());
     EXPECT_TRUE(m.estilo_curvas->isChecked());

@@ -29,6 +29,7 @@
 #include "orvela/ui/sidebar.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/processo.hpp"
+#include "tests/ui/filhos.hpp"
 #include "tests/ui/mesa_apoio.hpp"
 
 using orvela::ui::ControladorMesa;
@@ -83,7 +84,7 @@ TEST(MesaReal, DigitarComPausaESalvarGuardaCadaLetra) {
     ativar(r.janela);
     r.ate_a_previa();
     const int zoom = r.janela.preview_grid->zoom();
-    QLineEdit* titulo = r.janela.sidebar->title_edit;
+    QLineEdit* titulo = filho<QLineEdit>(r.janela.sidebar, "titleEdit");
     titulo->setFocus(Qt::MouseFocusReason);
     titulo->end(false);
     ASSERT_TRUE(esperar([&] { return QApplication::focusWidget() == titulo; }, 5000));
@@ -150,7 +151,8 @@ TEST(MesaReal, RodaSoMudaUmaListaComFoco) {
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(painel->viewport(), &roda);
     };
-    for (QComboBox* lista : {r.janela.sidebar->cover_style, r.janela.sidebar->page_background}) {
+    for (QComboBox* lista : {filho<QComboBox>(r.janela.sidebar, "coverStyleCombo"),
+                             filho<QComboBox>(r.janela.sidebar, "backgroundCombo")}) {
         SCOPED_TRACE(lista->accessibleName().toStdString());
         lista->setEnabled(true);
         const auto rodar = [&] {
@@ -172,7 +174,7 @@ TEST(MesaReal, RodaSoMudaUmaListaComFoco) {
         rolar_o_painel();
         EXPECT_FALSE(rodar());
         EXPECT_EQ(lista->currentIndex(), escolhido);
-        r.janela.sidebar->title_edit->setFocus();
+        filho<QLineEdit>(r.janela.sidebar, "titleEdit")->setFocus();
     }
 }
 
@@ -190,7 +192,8 @@ TEST(MesaReal, CabeEmTelasPequenasComTudoAlcancavel) {
         const QRect janela = r.janela.rect();
         for (QWidget* w : std::initializer_list<QWidget*>{
                  r.janela.open_project_button, r.janela.save_button, r.janela.export_button,
-                 r.janela.sidebar->cancel_button, r.janela.sidebar->progress_bar})
+                 filho<QPushButton>(r.janela.sidebar, "cancelButton"),
+                 filho<QProgressBar>(r.janela.sidebar, "progressBar")})
             EXPECT_TRUE(janela.contains(QRect(w->mapTo(&r.janela, QPoint(0, 0)), w->size())))
                 << w->metaObject()->className();
     }
@@ -278,9 +281,9 @@ TEST(MesaReal, FilhoQueSeraMorto) {
     janela.controlador->select_folder(demo());
     janela.controlador->request_analysis();
     ASSERT_TRUE(esperar([&] { return janela.controlador->preview_ready(); }));
-    janela.sidebar->title_edit->setFocus();
-    janela.sidebar->title_edit->end(false);
-    QTest::keyClicks(janela.sidebar->title_edit, QStringLiteral(" Ana"));
+    filho<QLineEdit>(janela.sidebar, "titleEdit")->setFocus();
+    filho<QLineEdit>(janela.sidebar, "titleEdit")->end(false);
+    QTest::keyClicks(filho<QLineEdit>(janela.sidebar, "titleEdit"), QStringLiteral(" Ana"));
     const std::string copia = janela.controlador->copia_de_recuperacao().toStdString();
     ASSERT_TRUE(esperar(
         [&] {

@@ -12,10 +12,12 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/ui/sidebar.hpp"
+#include "tests/ui/filhos.hpp"
 
 using namespace orvela;
 using namespace orvela::ui;
@@ -26,21 +28,21 @@ TEST(Sidebar, EstadoInicial) {
     EXPECT_EQ(barra.minimumWidth(), WorkflowSidebar::WIDTH);
     EXPECT_EQ(barra.mode(), Modo::prova);
     EXPECT_EQ(barra.page_background_value(), FundoPaginas::branco);
-    EXPECT_FALSE(barra.photo_shadow->isChecked());
+    EXPECT_FALSE(filho<QCheckBox>(barra, "shadowCheck")->isChecked());
     EXPECT_EQ(barra.cover_style_value(), EstiloCapa::classica);
-    EXPECT_EQ(barra.mode_description->text(),
+    EXPECT_EQ(filho<QLabel>(barra, "modeDescription")->text(),
               QStringLiteral("Prova para seleção · marca d’água e códigos das fotografias."));
-    EXPECT_TRUE(barra.folder_button->isEnabled());
-    EXPECT_FALSE(barra.analyze_button->isEnabled());
-    EXPECT_FALSE(barra.page_background->isEnabled());
-    EXPECT_FALSE(barra.photo_shadow->isEnabled());
-    EXPECT_TRUE(barra.cover_style->isEnabled());
-    EXPECT_TRUE(barra.title_edit->isEnabled());
-    EXPECT_FALSE(barra.logo_remove_button->isEnabled());
-    EXPECT_FALSE(barra.cover_button->isEnabled());
-    EXPECT_FALSE(barra.crop_button->isEnabled());
-    EXPECT_TRUE(barra.progress_panel->isHidden());
-    EXPECT_FALSE(barra.cancel_button->isEnabled());
+    EXPECT_TRUE(filho<QPushButton>(barra, "folderButton")->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(barra, "analyzeButton")->isEnabled());
+    EXPECT_FALSE(filho<QComboBox>(barra, "backgroundCombo")->isEnabled());
+    EXPECT_FALSE(filho<QCheckBox>(barra, "shadowCheck")->isEnabled());
+    EXPECT_TRUE(filho<QComboBox>(barra, "coverStyleCombo")->isEnabled());
+    EXPECT_TRUE(filho<QLineEdit>(barra, "titleEdit")->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(barra, "logoRemoveButton")->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(barra, "coverButton")->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(barra, "cropButton")->isEnabled());
+    EXPECT_TRUE(filho<QWidget>(barra, "progressPanel")->isHidden());
+    EXPECT_FALSE(filho<QPushButton>(barra, "cancelButton")->isEnabled());
 }
 
 TEST(Sidebar, IdentidadeEmRajadaEmiteUmaVezAparadaDepoisDe800ms) {
@@ -56,7 +58,7 @@ TEST(Sidebar, IdentidadeEmRajadaEmiteUmaVezAparadaDepoisDe800ms) {
     for (const char* texto : {" A", " Ab", " Abc "}) {
         if (ultima_tecla > 0)
             maior_intervalo = std::max(maior_intervalo, relogio.elapsed() - ultima_tecla);
-        barra.title_edit->setText(QString::fromUtf8(texto));
+        filho<QLineEdit>(barra, "titleEdit")->setText(QString::fromUtf8(texto));
         ultima_tecla = relogio.elapsed();
         QTest::qWait(200);  // each key well within the debounce
     }
@@ -72,13 +74,14 @@ TEST(Sidebar, IdentidadeEmRajadaEmiteUmaVezAparadaDepoisDe800ms) {
     EXPECT_EQ(emitida.value(QStringLiteral("titulo")), QStringLiteral("Abc"));
     EXPECT_EQ(emitida.value(QStringLiteral("estudio")), QString());
     EXPECT_EQ(emitida.value(QStringLiteral("logo")), QString());
-    EXPECT_EQ(barra.title_edit->text(), QStringLiteral(" Abc "));  // the edit keeps its spaces
+    EXPECT_EQ(filho<QLineEdit>(barra, "titleEdit")->text(),
+              QStringLiteral(" Abc "));  // the edit keeps its spaces
 }
 
 TEST(Sidebar, SetCoverIdentityDescartaEdicaoPendenteENuncaEmite) {
     WorkflowSidebar barra;
     QSignalSpy identidade(&barra, &WorkflowSidebar::cover_identity_changed);
-    barra.studio_edit->setText(QStringLiteral("Estúdio"));
+    filho<QLineEdit>(barra, "studioEdit")->setText(QStringLiteral("Estúdio"));
     EXPECT_TRUE(barra.identity_pending());
     barra.set_cover_identity(Config({.pasta = "/p",
                                      .titulo = "Casamento",
@@ -88,15 +91,15 @@ TEST(Sidebar, SetCoverIdentityDescartaEdicaoPendenteENuncaEmite) {
     EXPECT_FALSE(barra.identity_pending());
     QTest::qWait(1000);
     EXPECT_EQ(identidade.count(), 0);
-    EXPECT_EQ(barra.title_edit->text(), QStringLiteral("Casamento"));
-    EXPECT_EQ(barra.studio_edit->text(), QStringLiteral("Luz"));
-    EXPECT_EQ(barra.logo_name->text(), QStringLiteral("marca.png"));
-    EXPECT_EQ(barra.logo_name->toolTip(), QStringLiteral("/logos/marca.png"));
-    EXPECT_TRUE(barra.logo_remove_button->isEnabled());
+    EXPECT_EQ(filho<QLineEdit>(barra, "titleEdit")->text(), QStringLiteral("Casamento"));
+    EXPECT_EQ(filho<QLineEdit>(barra, "studioEdit")->text(), QStringLiteral("Luz"));
+    EXPECT_EQ(filho<QLabel>(barra, "logoName")->text(), QStringLiteral("marca.png"));
+    EXPECT_EQ(filho<QLabel>(barra, "logoName")->toolTip(), QStringLiteral("/logos/marca.png"));
+    EXPECT_TRUE(filho<QPushButton>(barra, "logoRemoveButton")->isEnabled());
 
     barra.remove_logo();  // a logo change is debounced like a typed edit
-    EXPECT_EQ(barra.logo_name->text(), QStringLiteral("Nenhum logotipo"));
-    EXPECT_FALSE(barra.logo_remove_button->isEnabled());
+    EXPECT_EQ(filho<QLabel>(barra, "logoName")->text(), QStringLiteral("Nenhum logotipo"));
+    EXPECT_FALSE(filho<QPushButton>(barra, "logoRemoveButton")->isEnabled());
     ASSERT_TRUE(identidade.wait(5000));
     EXPECT_EQ(identidade[0][0].value<IdentidadeCapa>().value(QStringLiteral("logo")), QString());
     EXPECT_EQ(identidade[0][0].value<IdentidadeCapa>().value(QStringLiteral("titulo")),
@@ -108,11 +111,13 @@ TEST(Sidebar, TextosLongosMostradosDesdeOComeco) {
     WorkflowSidebar barra;
     barra.resize(WorkflowSidebar::WIDTH, 900);
     barra.show();
-    EXPECT_EQ(barra.note_edit->cursorPosition(), 0);  // the default note, longer than the field
+    EXPECT_EQ(filho<QLineEdit>(barra, "noteEdit")->cursorPosition(),
+              0);  // the default note, longer than the field
     const QString nota =
         QStringLiteral("CADA FOTO TRAZ SEU CÓDIGO LOGO ABAIXO, ANOTE AS SUAS FAVORITAS");
     barra.set_cover_identity({{QStringLiteral("titulo"), nota}, {QStringLiteral("nota"), nota}});
-    for (QLineEdit* campo : {barra.title_edit, barra.note_edit}) {
+    for (QLineEdit* campo :
+         {filho<QLineEdit>(barra, "titleEdit"), filho<QLineEdit>(barra, "noteEdit")}) {
         EXPECT_EQ(campo->text(), nota);
         EXPECT_EQ(campo->cursorPosition(), 0);
     }
@@ -121,9 +126,9 @@ TEST(Sidebar, TextosLongosMostradosDesdeOComeco) {
 TEST(Sidebar, ModoEmiteUmaVezPorEscolhaESetModeSoEmiteQuandoPedido) {
     WorkflowSidebar barra;
     QSignalSpy modo(&barra, &WorkflowSidebar::mode_changed);
-    barra.proof_radio->click();  // already checked
+    filho<QRadioButton>(barra, "proofRadio")->click();  // already checked
     EXPECT_EQ(modo.count(), 0);
-    barra.book_radio->click();
+    filho<QRadioButton>(barra, "bookRadio")->click();
     ASSERT_EQ(modo.count(), 1);
     EXPECT_EQ(modo[0][0].value<Modo>(), Modo::fotolivro);
 
@@ -132,7 +137,7 @@ TEST(Sidebar, ModoEmiteUmaVezPorEscolhaESetModeSoEmiteQuandoPedido) {
     EXPECT_EQ(barra.mode(), Modo::prova);
     barra.set_mode(Modo::fotolivro);
     EXPECT_EQ(modo.count(), 1);
-    EXPECT_EQ(barra.mode_description->text(),
+    EXPECT_EQ(filho<QLabel>(barra, "modeDescription")->text(),
               QStringLiteral("Fotolivro limpo · imagens sem marca d’água nem códigos."));
     barra.set_mode(Modo::prova, true);
     EXPECT_EQ(modo.count(), 2);
@@ -143,9 +148,10 @@ TEST(Sidebar, AparenciaEEstiloEmitemNaHoraESettersSoQuandoPedido) {
     WorkflowSidebar barra;
     barra.set_page_appearance_ready(true);
     QSignalSpy aparencia(&barra, &WorkflowSidebar::page_appearance_changed);
-    barra.photo_shadow->setChecked(true);
-    barra.page_background->setCurrentIndex(
-        barra.page_background->findData(static_cast<int>(FundoPaginas::preto)));
+    filho<QCheckBox>(barra, "shadowCheck")->setChecked(true);
+    filho<QComboBox>(barra, "backgroundCombo")
+        ->setCurrentIndex(filho<QComboBox>(barra, "backgroundCombo")
+                              ->findData(static_cast<int>(FundoPaginas::preto)));
     ASSERT_EQ(aparencia.count(), 2);
     EXPECT_EQ(aparencia[1][0].value<FundoPaginas>(), FundoPaginas::preto);
     EXPECT_TRUE(aparencia[1][1].toBool());
@@ -160,7 +166,7 @@ TEST(Sidebar, AparenciaEEstiloEmitemNaHoraESettersSoQuandoPedido) {
     QSignalSpy estilo(&barra, &WorkflowSidebar::cover_style_changed);
     barra.set_cover_style(EstiloCapa::mosaico);
     EXPECT_EQ(estilo.count(), 0);
-    barra.cover_style->setCurrentIndex(2);
+    filho<QComboBox>(barra, "coverStyleCombo")->setCurrentIndex(2);
     ASSERT_EQ(estilo.count(), 1);
     EXPECT_EQ(estilo[0][0].value<EstiloCapa>(), EstiloCapa::curvas_editoriais);
 }
@@ -170,80 +176,88 @@ TEST(Sidebar, EnquadramentoSoComCapaClassicaProntaESemTrabalho) {
     barra.set_cover_style(EstiloCapa::mosaico);
     barra.set_cover_ready(true);
     barra.set_crop_ready(true);
-    EXPECT_TRUE(barra.cover_button->isEnabled());
-    EXPECT_FALSE(barra.crop_button->isEnabled());
-    barra.cover_style->setCurrentIndex(
-        barra.cover_style->findData(static_cast<int>(EstiloCapa::classica)));
-    EXPECT_TRUE(barra.crop_button->isEnabled());
+    EXPECT_TRUE(filho<QPushButton>(barra, "coverButton")->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(barra, "cropButton")->isEnabled());
+    filho<QComboBox>(barra, "coverStyleCombo")
+        ->setCurrentIndex(filho<QComboBox>(barra, "coverStyleCombo")
+                              ->findData(static_cast<int>(EstiloCapa::classica)));
+    EXPECT_TRUE(filho<QPushButton>(barra, "cropButton")->isEnabled());
 
     barra.set_busy(true);
-    EXPECT_FALSE(barra.cover_button->isEnabled());
-    EXPECT_FALSE(barra.crop_button->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(barra, "coverButton")->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(barra, "cropButton")->isEnabled());
     barra.set_busy(false);
-    EXPECT_TRUE(barra.crop_button->isEnabled());
+    EXPECT_TRUE(filho<QPushButton>(barra, "cropButton")->isEnabled());
     barra.set_cover_ready(false);  // takes the crop with it
-    EXPECT_FALSE(barra.crop_button->property("ready").toBool());
-    EXPECT_FALSE(barra.crop_button->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(barra, "cropButton")->property("ready").toBool());
+    EXPECT_FALSE(filho<QPushButton>(barra, "cropButton")->isEnabled());
 }
 
 TEST(Sidebar, OcupadoTravaSoOQueComecaTrabalhoEMostraOProgresso) {
     WorkflowSidebar barra;
     barra.set_folder(QStringLiteral("/fotos/ensaio-ana/"));
-    EXPECT_EQ(barra.folder_label->text(), QStringLiteral("ensaio-ana"));
-    EXPECT_EQ(barra.folder_label->toolTip(), QStringLiteral("/fotos/ensaio-ana/"));
-    EXPECT_TRUE(barra.analyze_button->isEnabled());
+    EXPECT_EQ(filho<QLabel>(barra, "folderLabel")->text(), QStringLiteral("ensaio-ana"));
+    EXPECT_EQ(filho<QLabel>(barra, "folderLabel")->toolTip(), QStringLiteral("/fotos/ensaio-ana/"));
+    EXPECT_TRUE(filho<QPushButton>(barra, "analyzeButton")->isEnabled());
     barra.set_page_appearance_ready(true);
 
     barra.set_busy(true, QStringLiteral("Analisando fotografias…"));
-    for (QWidget* w : std::initializer_list<QWidget*>{barra.folder_button, barra.analyze_button})
+    for (QWidget* w : std::initializer_list<QWidget*>{filho<QPushButton>(barra, "folderButton"),
+                                                      filho<QPushButton>(barra, "analyzeButton")})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     // The photographer keeps typing and choosing while the desk works.
     for (QWidget* w : std::initializer_list<QWidget*>{
-             barra.proof_radio, barra.book_radio, barra.cover_style, barra.title_edit,
-             barra.studio_edit, barra.site_edit, barra.logo_choose_button, barra.page_background,
-             barra.photo_shadow})
+             filho<QRadioButton>(barra, "proofRadio"), filho<QRadioButton>(barra, "bookRadio"),
+             filho<QComboBox>(barra, "coverStyleCombo"), filho<QLineEdit>(barra, "titleEdit"),
+             filho<QLineEdit>(barra, "studioEdit"), filho<QLineEdit>(barra, "siteEdit"),
+             filho<QPushButton>(barra, "logoChooseButton"),
+             filho<QComboBox>(barra, "backgroundCombo"), filho<QCheckBox>(barra, "shadowCheck")})
         EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
-    EXPECT_FALSE(barra.progress_panel->isHidden());
-    EXPECT_TRUE(barra.cancel_button->isEnabled());
-    EXPECT_EQ(barra.progress_label->text(), QStringLiteral("Analisando fotografias…"));
-    barra.progress_bar->setValue(40);
+    EXPECT_FALSE(filho<QWidget>(barra, "progressPanel")->isHidden());
+    EXPECT_TRUE(filho<QPushButton>(barra, "cancelButton")->isEnabled());
+    EXPECT_EQ(filho<QLabel>(barra, "progressLabel")->text(),
+              QStringLiteral("Analisando fotografias…"));
+    filho<QProgressBar>(barra, "progressBar")->setValue(40);
     barra.set_busy(true);  // an empty label keeps the text
-    EXPECT_EQ(barra.progress_label->text(), QStringLiteral("Analisando fotografias…"));
+    EXPECT_EQ(filho<QLabel>(barra, "progressLabel")->text(),
+              QStringLiteral("Analisando fotografias…"));
 
     QSignalSpy cancelar(&barra, &WorkflowSidebar::cancel_requested);
-    barra.cancel_button->click();
+    filho<QPushButton>(barra, "cancelButton")->click();
     EXPECT_EQ(cancelar.count(), 1);
 
     barra.set_busy(false);
-    EXPECT_TRUE(barra.progress_panel->isHidden());
-    EXPECT_TRUE(barra.progress_label->text().isEmpty());
-    EXPECT_EQ(barra.progress_bar->value(), 0);
-    EXPECT_TRUE(barra.analyze_button->isEnabled());
-    EXPECT_TRUE(barra.page_background->isEnabled());
-    EXPECT_FALSE(barra.logo_remove_button->isEnabled());  // no logo
+    EXPECT_TRUE(filho<QWidget>(barra, "progressPanel")->isHidden());
+    EXPECT_TRUE(filho<QLabel>(barra, "progressLabel")->text().isEmpty());
+    EXPECT_EQ(filho<QProgressBar>(barra, "progressBar")->value(), 0);
+    EXPECT_TRUE(filho<QPushButton>(barra, "analyzeButton")->isEnabled());
+    EXPECT_TRUE(filho<QComboBox>(barra, "backgroundCombo")->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(barra, "logoRemoveButton")->isEnabled());  // no logo
 }
 
 TEST(Sidebar, ProjetoCarregadoTrocaOBotaoDaPasta) {
     WorkflowSidebar barra;
     barra.set_project_loaded(true);
-    EXPECT_EQ(barra.folder_button->text(), QStringLiteral("Trocar pasta"));
-    EXPECT_EQ(barra.folder_button->objectName(), QStringLiteral("secondaryButton"));
+    EXPECT_EQ(filho<QPushButton>(barra, "folderButton")->text(), QStringLiteral("Trocar pasta"));
+    EXPECT_EQ(filho<QPushButton>(barra, "folderButton")->property("papel").toString(),
+              QStringLiteral("secondaryButton"));
     barra.set_project_loaded(false);
-    EXPECT_EQ(barra.folder_button->text(), QStringLiteral("Escolher pasta"));
-    EXPECT_EQ(barra.folder_button->objectName(), QStringLiteral("importantButton"));
+    EXPECT_EQ(filho<QPushButton>(barra, "folderButton")->text(), QStringLiteral("Escolher pasta"));
+    EXPECT_EQ(filho<QPushButton>(barra, "folderButton")->property("papel").toString(),
+              QStringLiteral("importantButton"));
     barra.set_folder(QStringLiteral("C:\\Fotos\\Sessão\\"));
-    EXPECT_EQ(barra.folder_label->text(), QStringLiteral("Sessão"));
+    EXPECT_EQ(filho<QLabel>(barra, "folderLabel")->text(), QStringLiteral("Sessão"));
 }
 
 // The watermark and the cover's call and note belong to proofs; showing a
 // configuration's settings emits nothing.
 TEST(Sidebar, ConfiguracoesDeSaidaSoMostramEProvaTemMarcaEChamada) {
     WorkflowSidebar barra;
-    EXPECT_FALSE(barra.watermark_box->isHidden());
-    EXPECT_FALSE(barra.cover_texts_box->isHidden());
+    EXPECT_FALSE(filho<QWidget>(barra, "watermarkBox")->isHidden());
+    EXPECT_FALSE(filho<QWidget>(barra, "coverTextsBox")->isHidden());
     barra.set_mode(Modo::fotolivro);
-    EXPECT_TRUE(barra.watermark_box->isHidden());
-    EXPECT_TRUE(barra.cover_texts_box->isHidden());
+    EXPECT_TRUE(filho<QWidget>(barra, "watermarkBox")->isHidden());
+    EXPECT_TRUE(filho<QWidget>(barra, "coverTextsBox")->isHidden());
 
     QSignalSpy subpastas(&barra, &WorkflowSidebar::subfolders_changed);
     QSignalSpy marca(&barra, &WorkflowSidebar::watermark_opacity_changed);
@@ -264,27 +278,92 @@ TEST(Sidebar, ConfiguracoesDeSaidaSoMostramEProvaTemMarcaEChamada) {
     EXPECT_EQ(subpastas.count() + marca.count() + qualidade.count() + identidade.count() +
                   sangria.count(),
               0);
-    EXPECT_DOUBLE_EQ(barra.bleed_spin->value(), 2.5);
-    EXPECT_TRUE(barra.subfolders_check->isChecked());
-    EXPECT_EQ(barra.watermark_slider->value(), 35);
+    EXPECT_DOUBLE_EQ(filho<QDoubleSpinBox>(barra, "bleedSpin")->value(), 2.5);
+    EXPECT_TRUE(filho<QCheckBox>(barra, "subfoldersCheck")->isChecked());
+    EXPECT_EQ(filho<QSlider>(barra, "watermarkSlider")->value(), 35);
     EXPECT_EQ(barra.quality_value(), NivelQualidade::leve);
-    EXPECT_EQ(barra.date_edit->text(), QStringLiteral("01.02.2026"));
-    EXPECT_EQ(barra.call_edit->text(), QStringLiteral("Escolha 20"));
-    EXPECT_TRUE(barra.note_edit->text().isEmpty());
+    EXPECT_EQ(filho<QLineEdit>(barra, "dateEdit")->text(), QStringLiteral("01.02.2026"));
+    EXPECT_EQ(filho<QLineEdit>(barra, "callEdit")->text(), QStringLiteral("Escolha 20"));
+    EXPECT_TRUE(filho<QLineEdit>(barra, "noteEdit")->text().isEmpty());
 
     // Dragging the slider emits once, when it rests.
-    for (int v : {40, 45, 50}) barra.watermark_slider->setValue(v);
+    for (int v : {40, 45, 50}) filho<QSlider>(barra, "watermarkSlider")->setValue(v);
     EXPECT_TRUE(marca.isEmpty());
     ASSERT_TRUE(marca.wait(WorkflowSidebar::OPACITY_DEBOUNCE_MS * 4));
     EXPECT_EQ(marca.count(), 1);
     EXPECT_DOUBLE_EQ(marca.front().front().toDouble(), 0.5);
 
     // A bleed typed key by key counts once, on Enter, as typed.
-    barra.bleed_spin->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    barra.bleed_spin->selectAll();
-    QTest::keyClicks(barra.bleed_spin, QStringLiteral("3,5"));
+    filho<QDoubleSpinBox>(barra, "bleedSpin")
+        ->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    filho<QDoubleSpinBox>(barra, "bleedSpin")->selectAll();
+    QTest::keyClicks(filho<QDoubleSpinBox>(barra, "bleedSpin"), QStringLiteral("3,5"));
     EXPECT_TRUE(sangria.isEmpty());
-    QTest::keyClick(barra.bleed_spin, Qt::Key_Return);
+    QTest::keyClick(filho<QDoubleSpinBox>(barra, "bleedSpin"), Qt::Key_Return);
     ASSERT_EQ(sangria.count(), 1);
     EXPECT_DOUBLE_EQ(sangria.front().front().toDouble(), 3.5);
+}
+
+// The book's settings: shown from a configuration without a word, each told when the
+// photographer changes it; the formats not laid out yet are listed, not offered, and
+// the print PDF belongs to the photobook.
+TEST(Sidebar, AjustesDoLivroMostradosEDitos) {
+    WorkflowSidebar barra;
+    QSignalSpy medianiz(&barra, &WorkflowSidebar::gutter_changed);
+    QSignalSpy diagramacao(&barra, &WorkflowSidebar::layout_mode_changed);
+    QSignalSpy pacote(&barra, &WorkflowSidebar::package_changed);
+    QSignalSpy ordem(&barra, &WorkflowSidebar::order_changed);
+    QSignalSpy avaliacao(&barra, &WorkflowSidebar::min_rating_changed);
+    QSignalSpy impressao(&barra, &WorkflowSidebar::print_pdf_changed);
+    QSignalSpy formato(&barra, &WorkflowSidebar::format_changed);
+    const Config config({.pasta = "/p",
+                         .impressao = true,
+                         .perfil_impressao = "/perfis/Fogra39.icc",
+                         .diagramacao = ModoDiagramacao::catalogo,
+                         .medianiz_mm = 7.5,
+                         .ordem = OrdemFotos::captura,
+                         .avaliacao_minima = -1,
+                         .pacote = 40});
+    barra.set_output_settings(config);
+    EXPECT_EQ(medianiz.count() + diagramacao.count() + pacote.count() + ordem.count() +
+                  avaliacao.count() + impressao.count() + formato.count(),
+              0);
+    EXPECT_DOUBLE_EQ(filho<QDoubleSpinBox>(barra, "gutterSpin")->value(), 7.5);
+    EXPECT_FALSE(filho<QDoubleSpinBox>(barra, "gutterSpin")->isEnabled());  // catalogue slots
+    EXPECT_EQ(filho<QSpinBox>(barra, "packageSpin")->value(), 40);
+    EXPECT_EQ(filho<QComboBox>(barra, "orderCombo")->currentData().toInt(),
+              static_cast<int>(OrdemFotos::captura));
+    EXPECT_EQ(filho<QComboBox>(barra, "ratingCombo")->currentData().toInt(), -1);
+    EXPECT_TRUE(filho<QCheckBox>(barra, "printCheck")->isChecked());
+    EXPECT_EQ(barra.leitura().perfil, QStringLiteral("Fogra39.icc"));
+    // a proof goes to the screen: its print PDF waits for the photobook
+    EXPECT_FALSE(barra.leitura().impressao_disponivel);
+    EXPECT_FALSE(filho<QPushButton>(barra, "printProfileButton")->isEnabled());
+    barra.set_mode(Modo::fotolivro);
+    EXPECT_TRUE(barra.leitura().impressao_disponivel);
+    EXPECT_TRUE(filho<QPushButton>(barra, "printProfileButton")->isEnabled());
+
+    auto* lista = filho<QComboBox>(barra, "layoutCombo");
+    lista->setCurrentIndex(lista->findData(static_cast<int>(ModoDiagramacao::ajustada)));
+    ASSERT_EQ(diagramacao.count(), 1);
+    EXPECT_TRUE(filho<QDoubleSpinBox>(barra, "gutterSpin")->isEnabled());
+    filho<QDoubleSpinBox>(barra, "gutterSpin")->stepUp();
+    ASSERT_EQ(medianiz.count(), 1);
+    EXPECT_DOUBLE_EQ(medianiz.front().front().toDouble(), 8.0);
+    filho<QSpinBox>(barra, "packageSpin")->setValue(30);
+    EXPECT_EQ(pacote.count(), 1);
+    barra.set_print_profile(QString());
+    ASSERT_EQ(impressao.count(), 1);
+    EXPECT_TRUE(impressao.front()[0].toBool());
+    EXPECT_EQ(impressao.front()[1].toString(), QString());
+    EXPECT_EQ(barra.leitura().perfil, QStringLiteral("Perfil padrão (CMYK offset)"));
+
+    // Only A4 landscape is offered for now; the others are listed.
+    auto* formatos = filho<QComboBox>(barra, "formatCombo");
+    EXPECT_EQ(formatos->count(), static_cast<int>(FORMATOS_LIVRO.size()));
+    int oferecidos = 0;
+    for (int i = 0; i < formatos->count(); ++i)
+        if (formatos->itemData(i, Qt::UserRole - 1) != QVariant(0)) ++oferecidos;
+    EXPECT_EQ(oferecidos, 1);
+    EXPECT_EQ(formatos->currentText(), QStringLiteral("A4 paisagem"));
 }
