@@ -14,6 +14,7 @@
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
+#include "orvela/motor/laboratorio.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/proporcoes.hpp"
 #include "orvela/motor/renderizacao.hpp"
@@ -100,6 +101,11 @@ ControladorMesa::OperacoesMotor ControladorMesa::operacoes_do_motor() const {
     if (!o.folha)
         o.folha = [caches](const Config& c, const Progresso& pr, const Cancelar& t) {
             return gerar(c, pr, t, true, caches.get());
+        };
+    if (!o.laboratorio)
+        o.laboratorio = [caches](const Config& c, const BookPlan& p, const OpcoesLaboratorio& op,
+                                 const Progresso& pr, const Cancelar& t, bool sobrescrever) {
+            return exportar_laboratorio(c, p, op, pr, t, sobrescrever, caches.get());
         };
     return o;
 }
@@ -192,6 +198,8 @@ void ControladorMesa::sync_actions() {
     a.ajustar_recorte = pronta && !classic_preview_photo_id_.isEmpty() && classic_preview_target_;
     a.gerar_previa_de_novo = projeto && !pronta && livre;
     a.exportar_folha = (projeto || draft_config_) && livre;
+    // A proof carries a watermark and codes: labs print photobooks.
+    a.exportar_laboratorio = a.exportar && project_state()->plan.mode == Modo::fotolivro;
     a.abrir_pdf = !last_export_path_.isEmpty();
     a.cancelar = is_busy() && !closing_;
     if (a != acoes_) {
@@ -274,8 +282,7 @@ void ControladorMesa::begin_operation(Trabalho trabalho, const QString& label) {
     cancel_event_ = EventoCancelamento();
     Q_EMIT ocupacao_changed(true, label);
     // Cards on show stay, dimmed, until the new ones arrive; an export leaves them.
-    const bool exporta = trabalho == Trabalho::exportacao || trabalho == Trabalho::folha;
-    if (!cartoes_ && !exporta) Q_EMIT grade_carregando(label);
+    if (!cartoes_ && !exportando()) Q_EMIT grade_carregando(label);
     set_status(label, QStringLiteral("loading"));
     sync_actions();
 }
@@ -366,9 +373,14 @@ void ControladorMesa::preview_after_edit() {
 
 // ---- failure and cancellation ----
 
+bool ControladorMesa::exportando() const {
+    return trabalho_ == Trabalho::exportacao || trabalho_ == Trabalho::folha ||
+           trabalho_ == Trabalho::laboratorio;
+}
+
 void ControladorMesa::apply_failure(const QString& message, NaturezaFalha natureza) {
     // An export never touched the grid: what it shows stays.
-    const bool exportava = trabalho_ == Trabalho::exportacao || trabalho_ == Trabalho::folha;
+    const bool exportava = exportando();
     end_operation();
     // An internal failure is nobody's folder: it says what it is, and only that.
     if (natureza == NaturezaFalha::interna)
@@ -388,7 +400,7 @@ void ControladorMesa::apply_failure(const QString& message, NaturezaFalha nature
 }
 
 void ControladorMesa::apply_cancelled() {
-    const bool exportava = trabalho_ == Trabalho::exportacao || trabalho_ == Trabalho::folha;
+    const bool exportava = exportando();
     end_operation();
     set_status(QStringLiteral("Operação cancelada. Você pode tentar novamente."));
     if (exportava) return;

@@ -52,6 +52,14 @@ struct OpcoesDaFolha {
     int por_pagina = 4;
 };
 
+// A photobook for a photo lab as the photographer asked for it.
+struct OpcoesDoLaboratorio {
+    QString pasta;
+    bool laminas = false;  // spreads as the book opens, not single pages
+    double sangria_mm = SANGRIA_LABORATORIO_MM;
+    NivelQualidade qualidade = NivelQualidade::alta;
+};
+
 // What the controller asks the person at the desk. The window answers with
 // dialogs; tests answer from a script. An empty text means "nothing chosen".
 class Interlocutor {
@@ -76,6 +84,19 @@ public:
     // match none, `desconhecidos`): make the photobook of them now?
     virtual bool montar_com_escolhidas(int /*escolhidas*/, int /*fotos*/,
                                        const QStringList& /*desconhecidos*/) {
+        return false;
+    }
+    // Where and how the photobook goes to the lab (the project's bleed and quality
+    // offered); none: not now.
+    virtual std::optional<OpcoesDoLaboratorio> opcoes_do_laboratorio(
+        const OpcoesDoLaboratorio& sugestao) {
+        (void)sugestao;
+        return std::nullopt;
+    }
+    // The lab folder exists and holds files (an earlier lab export, the engine
+    // checks when it tries again): replace them?
+    virtual bool substituir_pasta(const QString& pasta) {
+        (void)pasta;
         return false;
     }
     // Photographs per page and destination of a contact sheet; none: not now.
@@ -107,6 +128,7 @@ struct Acoes {
     bool ajustar_recorte = false;
     bool gerar_previa_de_novo = false;  // a preview was cancelled, failed or is out of date
     bool exportar_folha = false;        // a contact sheet of the folder
+    bool exportar_laboratorio = false;  // the photobook's files for a lab
     bool abrir_pdf = false;             // the last PDF exported is known
     bool cancelar = false;              // work in progress
     bool operator==(const Acoes&) const = default;
@@ -143,6 +165,7 @@ public:
         PageCycleWorker::Operacao ciclo;
         ExportWorker::Operacao exportacao;
         ContactSheetWorker::Operacao folha;
+        LabWorker::Operacao laboratorio;
     };
     enum class Trabalho {
         nenhum,
@@ -151,6 +174,7 @@ public:
         regeneracao,
         exportacao,
         folha,
+        laboratorio,
         ciclos,
         escolhas
     };
@@ -339,6 +363,11 @@ public Q_SLOTS:
     void set_bleed(double millimetres) { ajustar(ajuste_de_sangria(millimetres)); }
     // "Exportar folha de contato…": asks photographs per page and destination.
     void export_contact_sheet_dialog();
+    // "Exportar para o laboratório…": asks where and how, then exports; a folder
+    // that holds an earlier lab export is asked about before it is replaced.
+    void export_lab_dialog();
+    void request_lab_export(const orvela::ui::OpcoesDoLaboratorio& opcoes,
+                            bool sobrescrever = false);
     // "Importar escolhas do cliente…": reads the returned proof or list, marks the
     // chosen photographs and offers the photobook of them.
     void importar_escolhas();
@@ -440,6 +469,9 @@ private:
     void worker_completed(const QVariant& result);
     void worker_failed(const QString& message, NaturezaFalha natureza);
     void worker_cancelled();
+    // An export of a file or a folder (the grid's cards are left as they are).
+    bool exportando() const;
+    void laboratorio_concluido(const QVariant& result, const OpcoesDoLaboratorio& opcoes);
     // A preview overtaken by an edit shows nothing: the newer one starts instead.
     bool previa_superada();
     void analysis_completed(const QVariant& result);

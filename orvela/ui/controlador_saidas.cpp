@@ -2,6 +2,7 @@
 // choice read back from a returned proof or a list, and the PDF exported opened
 // in the system's viewer.
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
@@ -61,6 +62,75 @@ void ControladorMesa::apply_export_success(const Resultado& result) {
                        .arg(ultimo_componente(last_export_path_))
                        .arg(avisos_resolucao_.size())
                        .arg(avisos_resolucao_.front().limite),
+                   QStringLiteral("warning"));
+    sync_actions();
+}
+
+// ---- the lab ----
+
+void ControladorMesa::export_lab_dialog() {
+    if (!acoes_.exportar_laboratorio || !interlocutor_) return;
+    concluir_pendentes();
+    const Config config = engine_config().com_padroes();
+    // Beside the PDF the project exports, named after it.
+    const QFileInfo pdf(de_std(config.saida));
+    OpcoesDoLaboratorio sugestao;
+    sugestao.pasta = pdf.dir().filePath(pdf.completeBaseName() + QStringLiteral(" - laboratório"));
+    if (config.sangria_mm > 0.0) sugestao.sangria_mm = config.sangria_mm;
+    const auto opcoes = interlocutor_->opcoes_do_laboratorio(sugestao);
+    if (opcoes && !opcoes->pasta.isEmpty()) request_lab_export(*opcoes);
+}
+
+void ControladorMesa::request_lab_export(const OpcoesDoLaboratorio& opcoes, bool sobrescrever) {
+    if (!project_state() || is_busy() || closing_ || opcoes.pasta.isEmpty()) return;
+    Config config = engine_config();
+    config.sangria_mm = std::clamp(opcoes.sangria_mm, 0.0, SANGRIA_MAXIMA_MM);
+    config.qualidade = opcoes.qualidade;
+    begin_operation(Trabalho::laboratorio, QStringLiteral("Exportando para o laboratório…"));
+    start_worker(new LabWorker(std::move(config), project_state()->plan,
+                               {para_std(opcoes.pasta), opcoes.laminas}, sobrescrever,
+                               *cancel_event_, operacoes_do_motor().laboratorio),
+                 [this, opcoes](const QVariant& r) { laboratorio_concluido(r, opcoes); });
+}
+
+void ControladorMesa::laboratorio_concluido(const QVariant& result,
+                                            const OpcoesDoLaboratorio& opcoes) {
+    if (const auto ocupada = resultado_como<PastaDoLaboratorioOcupada>(result)) {
+        end_operation();
+        const bool substituir = interlocutor_ && interlocutor_->substituir_pasta(opcoes.pasta);
+        if (substituir && !is_busy()) {
+            request_lab_export(opcoes, true);
+        } else {
+            set_status(QStringLiteral("Exportação para o laboratório não feita: a pasta %1 foi "
+                                      "mantida como estava.")
+                           .arg(ultimo_componente(opcoes.pasta)));
+            sync_actions();
+        }
+        return;
+    }
+    const auto resultado = resultado_do_motor<Resultado>(result, "os arquivos do laboratório");
+    end_operation();
+    avisos_resolucao_ = resultado->resolucao;
+    plano_dos_avisos_ = project_state()->plan;
+    qualidade_dos_avisos_ = project_state()->config.qualidade;
+    Q_EMIT avisos_de_resolucao(avisos_resolucao_);
+    const int arquivos = static_cast<int>(resultado->arquivos.size());
+    const QString feitos =
+        QStringLiteral("%1 %2 em %3")
+            .arg(arquivos)
+            .arg(arquivos == 1 ? QStringLiteral("arquivo") : QStringLiteral("arquivos"))
+            .arg(de_std(resultado->saida));
+    const std::size_t baixas = resultado->resolucao.size();
+    if (baixas == 0)
+        set_status(QStringLiteral("Exportado para o laboratório: %1.").arg(feitos),
+                   QStringLiteral("success"));
+    else
+        set_status(QStringLiteral("Exportado para o laboratório: %1. %2 abaixo de %3 ppi; veja "
+                                  "o diagnóstico.")
+                       .arg(feitos)
+                       .arg(baixas == 1 ? QStringLiteral("1 fotografia")
+                                        : QStringLiteral("%1 fotografias").arg(baixas))
+                       .arg(resultado->resolucao.front().limite),
                    QStringLiteral("warning"));
     sync_actions();
 }

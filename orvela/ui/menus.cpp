@@ -82,6 +82,11 @@ void MainWindow::build_menus() {
     m.exportar_pdf = acao(m.arquivo, QStringLiteral("Exportar PDF…"), {teclas("Ctrl+E")});
     m.exportar_folha =
         acao(m.arquivo, QStringLiteral("Exportar folha de contato…"), {teclas("Ctrl+Shift+E")});
+    m.exportar_laboratorio =
+        acao(m.arquivo, QStringLiteral("Exportar para o laboratório…"), {teclas("Ctrl+Shift+L")});
+    m.exportar_laboratorio->setObjectName(QStringLiteral("labExportAction"));
+    m.exportar_laboratorio->setToolTip(
+        QStringLiteral("Uma imagem JPEG por página ou por lâmina, para o laboratório (fotolivro)"));
     m.abrir_pdf = acao(m.arquivo, QStringLiteral("Abrir PDF exportado"));
     m.mostrar_pdf = acao(m.arquivo, QStringLiteral("Mostrar PDF exportado na pasta"));
     m.arquivo->addSeparator();
@@ -168,6 +173,7 @@ void MainWindow::wire_menus() {
     connect(m.exportar_pdf, &QAction::triggered, c, &ControladorMesa::export_dialog);
     connect(m.exportar_folha, &QAction::triggered, c,
             &ControladorMesa::export_contact_sheet_dialog);
+    connect(m.exportar_laboratorio, &QAction::triggered, c, &ControladorMesa::export_lab_dialog);
     connect(m.importar_escolhas, &QAction::triggered, c, &ControladorMesa::importar_escolhas);
     connect(m.abrir_pdf, &QAction::triggered, c, &ControladorMesa::abrir_pdf);
     connect(m.mostrar_pdf, &QAction::triggered, c, &ControladorMesa::mostrar_pdf_na_pasta);
@@ -268,6 +274,7 @@ void MainWindow::show_menu_actions() {
     m.salvar_como->setEnabled(a.salvar);
     m.exportar_pdf->setEnabled(a.exportar);
     m.exportar_folha->setEnabled(a.exportar_folha);
+    m.exportar_laboratorio->setEnabled(a.exportar_laboratorio);
     m.importar_escolhas->setEnabled(a.editar_plano);
     m.abrir_pdf->setEnabled(a.abrir_pdf);
     m.mostrar_pdf->setEnabled(a.abrir_pdf);

@@ -28,6 +28,7 @@ struct MenusDaMesa {
     QAction* salvar_como = nullptr;
     QAction* exportar_pdf = nullptr;
     QAction* exportar_folha = nullptr;
+    QAction* exportar_laboratorio = nullptr;
     QAction* importar_escolhas = nullptr;
     QAction* abrir_pdf = nullptr;
     QAction* mostrar_pdf = nullptr;

@@ -15,6 +15,8 @@
 #include <algorithm>
 
 #include "orvela/base/sistema/recursos.hpp"
+#include "orvela/ui/dialogos.hpp"
+#include "orvela/ui/icones.hpp"
 
 namespace orvela::ui {
 
@@ -47,8 +49,9 @@ void PerguntasDaJanela::lembrar_pasta(const char* dialogo, const QString& escolh
 }
 
 QString PerguntasDaJanela::escolher_pasta() {
-    const QString escolhida = QFileDialog::getExistingDirectory(
-        janela_, QStringLiteral("Escolher pasta de fotografias"), pasta_lembrada("sessoes"));
+    const QString escolhida =
+        escolher_arquivo(janela_, Escolha::pasta, QStringLiteral("Escolher pasta de fotografias"),
+                         pasta_lembrada("sessoes"));
     lembrar_pasta("sessoes", escolhida, true);
     return escolhida;
 }
@@ -57,35 +60,33 @@ QString PerguntasDaJanela::escolher_projeto(const QString& pasta_inicial) {
     const QString inicio = pasta_inicial.isEmpty()
                                ? pasta_lembrada("projetos", pasta_lembrada("sessoes"))
                                : pasta_inicial;
-    const QString escolhido = QFileDialog::getOpenFileName(janela_, QStringLiteral("Abrir projeto"),
-                                                           inicio, filtro_de_projeto());
+    const QString escolhido = escolher_arquivo(
+        janela_, Escolha::abrir, QStringLiteral("Abrir projeto"), inicio, filtro_de_projeto());
     lembrar_pasta("projetos", escolhido, false);
     return escolhido;
 }
 
 QString PerguntasDaJanela::destino_do_projeto(const QString& sugestao) {
-    const QString escolhido = QFileDialog::getSaveFileName(
-        janela_, QStringLiteral("Salvar projeto"), sugestao, filtro_de_projeto());
+    const QString escolhido = escolher_arquivo(
+        janela_, Escolha::salvar, QStringLiteral("Salvar projeto"), sugestao, filtro_de_projeto());
     lembrar_pasta("projetos", escolhido, false);
     return escolhido;
 }
 
 QString PerguntasDaJanela::destino_do_pdf(const QString& sugestao) {
     // The file dialog itself asks before replacing an existing file.
-    return QFileDialog::getSaveFileName(janela_, QStringLiteral("Exportar PDF"), sugestao,
-                                        QStringLiteral("Documento PDF (*.pdf)"));
+    return escolher_arquivo(janela_, Escolha::salvar, QStringLiteral("Exportar PDF"), sugestao,
+                            QStringLiteral("Documento PDF (*.pdf)"));
 }
 
 void PerguntasDaJanela::escolher_logotipo(std::function<void(const QString&)> escolhido) {
     // Window-modal and not blocking: the desk asks nothing back, and a window that
     // closes meanwhile takes the dialog with it instead of ending under its loop.
-    auto* dialogo =
-        new QFileDialog(janela_, QStringLiteral("Escolher logotipo"), pasta_lembrada("logotipos"),
-                        QStringLiteral("Imagens (*.png *.jpg *.jpeg *.webp)"));
+    QFileDialog* dialogo = novo_dialogo_de_arquivo(
+        janela_, Escolha::abrir, QStringLiteral("Escolher logotipo"), pasta_lembrada("logotipos"),
+        QStringLiteral("Imagens (*.png *.jpg *.jpeg *.webp)"));
     dialogo->setObjectName(QStringLiteral("logoDialog"));
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    dialogo->setFileMode(QFileDialog::ExistingFile);
-    dialogo->setAcceptMode(QFileDialog::AcceptOpen);
     QObject::connect(dialogo, &QFileDialog::fileSelected, janela_,
                      [this, escolhido = std::move(escolhido)](const QString& arquivo) {
                          lembrar_pasta("logotipos", arquivo, false);
@@ -95,13 +96,12 @@ void PerguntasDaJanela::escolher_logotipo(std::function<void(const QString&)> es
 }
 
 void PerguntasDaJanela::escolher_perfil_icc(std::function<void(const QString&)> escolhido) {
-    auto* dialogo = new QFileDialog(
-        janela_, QStringLiteral("Escolher perfil ICC da gráfica"), pasta_lembrada("perfis"),
+    QFileDialog* dialogo = novo_dialogo_de_arquivo(
+        janela_, Escolha::abrir, QStringLiteral("Escolher perfil ICC da gráfica"),
+        pasta_lembrada("perfis"),
         QStringLiteral("Perfis ICC (*.icc *.icm);;Todos os arquivos (*)"));
     dialogo->setObjectName(QStringLiteral("profileDialog"));
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    dialogo->setFileMode(QFileDialog::ExistingFile);
-    dialogo->setAcceptMode(QFileDialog::AcceptOpen);
     QObject::connect(dialogo, &QFileDialog::fileSelected, janela_,
                      [this, escolhido = std::move(escolhido)](const QString& arquivo) {
                          lembrar_pasta("perfis", arquivo, false);
@@ -111,8 +111,8 @@ void PerguntasDaJanela::escolher_perfil_icc(std::function<void(const QString&)> 
 }
 
 QString PerguntasDaJanela::arquivo_de_escolhas(const QString& pasta_inicial) {
-    const QString escolhido = QFileDialog::getOpenFileName(
-        janela_, QStringLiteral("Importar escolhas do cliente"),
+    const QString escolhido = escolher_arquivo(
+        janela_, Escolha::abrir, QStringLiteral("Importar escolhas do cliente"),
         pasta_lembrada("escolhas", pasta_inicial),
         QStringLiteral("Prova devolvida ou lista de códigos (*.pdf *.txt);;Todos os arquivos (*)"));
     lembrar_pasta("escolhas", escolhido, false);
@@ -123,7 +123,7 @@ bool PerguntasDaJanela::montar_com_escolhidas(int escolhidas, int fotos,
                                               const QStringList& desconhecidos) {
     QMessageBox caixa(janela_);
     caixa.setObjectName(QStringLiteral("choicePrompt"));
-    caixa.setIcon(QMessageBox::Question);
+    usar_icone(caixa, Icone::pergunta);
     caixa.setWindowTitle(QStringLiteral("Escolhas do cliente"));
     caixa.setText(
         escolhidas == 1
@@ -151,81 +151,11 @@ bool PerguntasDaJanela::montar_com_escolhidas(int escolhidas, int fotos,
     return caixa.clickedButton() == montar;
 }
 
-std::optional<OpcoesDaFolha> PerguntasDaJanela::opcoes_da_folha(const QString& sugestao,
-                                                                int por_pagina) {
-    QDialog dialogo(janela_);
-    dialogo.setObjectName(QStringLiteral("contactSheetDialog"));
-    dialogo.setWindowTitle(QStringLiteral("Exportar folha de contato"));
-    auto* layout = new QVBoxLayout(&dialogo);
-    auto* explicacao = new QLabel(
-        QStringLiteral(
-            "Todas as fotografias da pasta, na ordem dos arquivos, em grade. Nas provas, "
-            "cada foto leva a marca d’água e o código."),
-        &dialogo);
-    explicacao->setObjectName(QStringLiteral("mutedText"));
-    explicacao->setWordWrap(true);
-    layout->addWidget(explicacao);
-    auto* formulario = new QFormLayout();
-    auto* quantidade = new QSpinBox(&dialogo);
-    quantidade->setObjectName(QStringLiteral("perPageSpin"));
-    quantidade->setRange(1, 48);
-    quantidade->setValue(std::clamp(por_pagina, 1, 48));
-    quantidade->setAccessibleName(QStringLiteral("Fotos por página"));
-    formulario->addRow(QStringLiteral("Fotos por página"), quantidade);
-    auto* linha = new QHBoxLayout();
-    auto* destino = new QLabel(&dialogo);
-    destino->setObjectName(QStringLiteral("destinationLabel"));
-    destino->setWordWrap(true);
-    destino->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* alterar = new QPushButton(QStringLiteral("Alterar…"), &dialogo);
-    linha->addWidget(destino, 1);
-    linha->addWidget(alterar);
-    formulario->addRow(QStringLiteral("Destino"), linha);
-    layout->addLayout(formulario);
-    auto* botoes = new QDialogButtonBox(&dialogo);
-    QPushButton* exportar =
-        botoes->addButton(QStringLiteral("Exportar"), QDialogButtonBox::AcceptRole);
-    botoes->addButton(QDialogButtonBox::Cancel);
-    exportar->setDefault(true);
-    layout->addWidget(botoes);
-
-    QString caminho = sugestao;
-    // The file dialog asks before replacing; the suggested file is asked about here.
-    bool confirmado = false;
-    const auto mostrar = [&] {
-        destino->setText(caminho);
-        destino->setToolTip(caminho);
-    };
-    mostrar();
-    QObject::connect(alterar, &QPushButton::clicked, &dialogo, [&] {
-        const QString escolhido =
-            QFileDialog::getSaveFileName(&dialogo, QStringLiteral("Exportar folha de contato"),
-                                         caminho, QStringLiteral("Documento PDF (*.pdf)"));
-        if (escolhido.isEmpty()) return;
-        caminho = escolhido;
-        confirmado = true;
-        mostrar();
-    });
-    QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, [&] {
-        if (!confirmado && QFileInfo::exists(caminho)) {
-            const auto resposta = QMessageBox::question(
-                &dialogo, QStringLiteral("Substituir arquivo"),
-                QStringLiteral("O arquivo “%1” já existe. Deseja substituí-lo?")
-                    .arg(QFileInfo(caminho).fileName()));
-            if (resposta != QMessageBox::Yes) return;
-        }
-        dialogo.accept();
-    });
-    QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
-    if (dialogo.exec() != QDialog::Accepted) return std::nullopt;
-    return OpcoesDaFolha{caminho, quantidade->value()};
-}
-
 Interlocutor::Resposta PerguntasDaJanela::alteracoes_nao_salvas(const QString& projeto,
                                                                 const QString& acao) {
     QMessageBox caixa(janela_);
     caixa.setObjectName(QStringLiteral("unsavedPrompt"));
-    caixa.setIcon(QMessageBox::Warning);
+    usar_icone(caixa, Icone::aviso);
     caixa.setWindowTitle(QStringLiteral("Alterações não salvas"));
     caixa.setText(
         QStringLiteral("O projeto “%1” tem alterações que ainda não foram salvas.").arg(projeto));
@@ -246,7 +176,7 @@ Interlocutor::Resposta PerguntasDaJanela::alteracoes_nao_salvas(const QString& p
 bool PerguntasDaJanela::recuperar(const QString& projeto, const QString& quando) {
     QMessageBox caixa(janela_);
     caixa.setObjectName(QStringLiteral("recoveryPrompt"));
-    caixa.setIcon(QMessageBox::Question);
+    usar_icone(caixa, Icone::pergunta);
     caixa.setWindowTitle(QStringLiteral("Recuperar projeto"));
     caixa.setText(
         QStringLiteral("A mesa foi interrompida em %1 com alterações não salvas no projeto “%2”.")
@@ -273,7 +203,7 @@ int PerguntasDaJanela::destino_da_pagina(int pagina, int paginas) {
 bool PerguntasDaJanela::confirmar_exclusao(const QString& o_que) {
     QMessageBox caixa(janela_);
     caixa.setObjectName(QStringLiteral("deletePrompt"));
-    caixa.setIcon(QMessageBox::Question);
+    usar_icone(caixa, Icone::pergunta);
     caixa.setWindowTitle(QStringLiteral("Tirar do livro"));
     caixa.setText(QStringLiteral("Tirar %1 do livro?").arg(o_que));
     caixa.setInformativeText(QStringLiteral("As fotografias continuam na pasta; Ctrl+Z desfaz."));

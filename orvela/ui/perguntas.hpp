@@ -26,6 +26,9 @@ public:
     int destino_da_pagina(int pagina, int paginas) override;
     bool confirmar_exclusao(const QString& o_que) override;
     std::optional<OpcoesDaFolha> opcoes_da_folha(const QString& sugestao, int por_pagina) override;
+    std::optional<OpcoesDoLaboratorio> opcoes_do_laboratorio(
+        const OpcoesDoLaboratorio& sugestao) override;
+    bool substituir_pasta(const QString& pasta) override;
     QString arquivo_de_escolhas(const QString& pasta_inicial) override;
     bool montar_com_escolhidas(int escolhidas, int fotos,
                                const QStringList& desconhecidos) override;

@@ -214,6 +214,31 @@ QVariant ExportWorker::execute() {
         operacao_(config_, plan_, progress_callback(), cancel_token())));
 }
 
+LabWorker::LabWorker(Config config, BookPlan plan, OpcoesLaboratorio opcoes, bool sobrescrever,
+                     std::optional<EventoCancelamento> cancel_event, Operacao operacao)
+    : EditorialWorker(std::move(cancel_event)),
+      config_(std::move(config)),
+      plan_(std::move(plan)),
+      opcoes_(std::move(opcoes)),
+      sobrescrever_(sobrescrever),
+      operacao_(operacao
+                    ? std::move(operacao)
+                    : Operacao([](const Config& c, const BookPlan& p, const OpcoesLaboratorio& o,
+                                  const Progresso& pr, const Cancelar& t, bool sobrescrever) {
+                          return exportar_laboratorio(c, p, o, pr, t, sobrescrever);
+                      })) {}
+
+QVariant LabWorker::execute() {
+    try {
+        return QVariant::fromValue(std::make_shared<Resultado>(operacao_(
+            config_, plan_, opcoes_, progress_callback(), cancel_token(), sobrescrever_)));
+    } catch (const Erro& erro) {
+        // Asked about once; a second refusal (a folder of other files) is a failure.
+        if (erro.codigo() != CodigoErro::destino_existe || sobrescrever_) throw;
+        return QVariant::fromValue(std::make_shared<PastaDoLaboratorioOcupada>());
+    }
+}
+
 ContactSheetWorker::ContactSheetWorker(Config config,
                                        std::optional<EventoCancelamento> cancel_event,
                                        Operacao operacao)

@@ -16,6 +16,7 @@
 
 #include "orvela/base/sistema/progresso.hpp"
 #include "orvela/motor/escolhas.hpp"
+#include "orvela/motor/laboratorio.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
@@ -182,6 +183,32 @@ protected:
 
 private:
     std::filesystem::path arquivo_;
+};
+
+// The photobook as a photo lab's upload (motor/laboratorio), into `opcoes.pasta`.
+// A folder that already holds a lab export is no failure of the run: the result
+// says so (PastaDoLaboratorioOcupada) and the desk asks before trying again with
+// overwriting allowed; the engine still refuses a folder that holds other files.
+struct PastaDoLaboratorioOcupada {};
+
+class LabWorker : public EditorialWorker {
+    Q_OBJECT
+public:
+    using Operacao =
+        std::function<Resultado(const Config&, const BookPlan&, const OpcoesLaboratorio&,
+                                const Progresso&, const Cancelar&, bool sobrescrever)>;
+    LabWorker(Config config, BookPlan plan, OpcoesLaboratorio opcoes, bool sobrescrever,
+              std::optional<EventoCancelamento> cancel_event = {}, Operacao operacao = {});
+
+protected:
+    QVariant execute() override;
+
+private:
+    Config config_;
+    BookPlan plan_;
+    OpcoesLaboratorio opcoes_;
+    bool sobrescrever_;
+    Operacao operacao_;
 };
 
 // The contact sheet of the folder (no plan): `por_pagina` and `saida` come with

@@ -664,6 +664,70 @@ TEST(EdicoesSaida, AjustesDoLivroUmPassoCadaEPreviaSoQuandoAsPaginasMudam) {
     EXPECT_EQ(filho<QComboBox>(r.janela.sidebar, "ratingCombo")->currentData().toInt(), 3);
 }
 
+// The photobook's lab export: only for photobooks, asked where and how (the project's
+// bleed offered, alta preselected), run in a worker; a folder already in use is asked
+// about, then tried again with overwriting allowed.
+TEST(Laboratorio, SoDoFotolivroPerguntaAntesDeSubstituirAPasta) {
+    MesaRapida r;
+    r.ate_a_previa();
+    EXPECT_FALSE(r.mesa.acoes().exportar_laboratorio);  // a proof
+    r.mesa.mode_selected(Modo::fotolivro);
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
+    ASSERT_TRUE(r.mesa.acoes().exportar_laboratorio);
+    r.mesa.set_bleed(2.0);
+
+    struct Pedido {
+        Config config;
+        OpcoesLaboratorio opcoes;
+        bool sobrescrever;
+    };
+    std::vector<Pedido> pedidos;
+    r.mesa.operacoes.laboratorio = [&](const Config& c, const BookPlan& plano,
+                                       const OpcoesLaboratorio& o, const Progresso&,
+                                       const Cancelar&, bool sobrescrever) {
+        pedidos.push_back({c, o, sobrescrever});
+        if (!sobrescrever)
+            throw Erro(CodigoErro::destino_existe,
+                       "A pasta de destino já existe e não está vazia.");
+        Resultado resultado{.saida = o.pasta};
+        for (std::size_t i = 0; i <= plano.pages.size(); ++i)
+            resultado.arquivos.push_back(std::to_string(i) + ".jpg");
+        return resultado;
+    };
+    const QString pasta = q((r.lugar / "lab").string());
+    r.roteiro.laboratorios = {{pasta, true, 3.0, NivelQualidade::alta}};
+    r.roteiro.substituicoes = {true};
+    r.mesa.export_lab_dialog();
+    // the project's bleed and the lab's quality offered, beside the project's PDF
+    EXPECT_DOUBLE_EQ(r.roteiro.sugestao_do_laboratorio.sangria_mm, 2.0);
+    EXPECT_EQ(r.roteiro.sugestao_do_laboratorio.qualidade, NivelQualidade::alta);
+    EXPECT_TRUE(r.roteiro.sugestao_do_laboratorio.pasta.endsWith(QStringLiteral(" - laboratório")));
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy() && pedidos.size() == 2; }));
+    EXPECT_TRUE(r.roteiro.perguntas.contains(QStringLiteral("substituir_pasta")));
+    EXPECT_FALSE(pedidos[0].sobrescrever);
+    EXPECT_TRUE(pedidos[1].sobrescrever);
+    EXPECT_TRUE(pedidos[1].opcoes.laminas);
+    EXPECT_EQ(q(pedidos[1].opcoes.pasta), pasta);
+    EXPECT_DOUBLE_EQ(pedidos[1].config.sangria_mm, 3.0);
+    EXPECT_EQ(pedidos[1].config.qualidade, NivelQualidade::alta);
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("success"));
+    EXPECT_TRUE(
+        r.mesa.status_message().startsWith(QStringLiteral("Exportado para o laboratório: ")))
+        << r.mesa.status_message().toStdString();
+    EXPECT_TRUE(r.mesa.preview_ready());  // the cards stay
+    // the lab's choices are the export's, not the project's
+    EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.sangria_mm, 2.0);
+
+    // Declining keeps the folder as it was, with no failure.
+    pedidos.clear();
+    r.roteiro.laboratorios = {{pasta, false, 3.0, NivelQualidade::alta}};
+    r.roteiro.substituicoes = {false};
+    r.mesa.export_lab_dialog();
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
+    EXPECT_EQ(pedidos.size(), 1u);
+    EXPECT_NE(r.mesa.status_kind(), QStringLiteral("error"));
+}
+
 // The contact sheet needs only the folder: the photographs per page asked for
 // stay with the folder's configuration and then with its project.
 TEST(FolhaDeContato, DaPastaComAsFotosPorPaginaGuardadas) {

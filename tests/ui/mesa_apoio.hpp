@@ -162,6 +162,26 @@ struct Roteiro : ui::Interlocutor {
         montagens.pop_front();
         return sim;
     }
+    std::deque<ui::OpcoesDoLaboratorio> laboratorios;  // the lab export's options
+    std::deque<bool> substituicoes;                    // replace a lab folder; none: no
+    ui::OpcoesDoLaboratorio sugestao_do_laboratorio;
+    std::optional<ui::OpcoesDoLaboratorio> opcoes_do_laboratorio(
+        const ui::OpcoesDoLaboratorio& sugestao) override {
+        perguntas << QStringLiteral("opcoes_do_laboratorio");
+        sugestao_do_laboratorio = sugestao;
+        if (laboratorios.empty()) return std::nullopt;
+        ui::OpcoesDoLaboratorio o = laboratorios.front();
+        laboratorios.pop_front();
+        return o;
+    }
+    bool substituir_pasta(const QString& pasta) override {
+        perguntas << QStringLiteral("substituir_pasta");
+        sugestoes << pasta;
+        if (substituicoes.empty()) return false;
+        const bool sim = substituicoes.front();
+        substituicoes.pop_front();
+        return sim;
+    }
     bool confirmar_exclusao(const QString& o_que) override {
         exclusoes_perguntadas << o_que;
         if (confirmacoes.empty()) return false;
