@@ -52,6 +52,21 @@ struct OpcoesDaFolha {
     int por_pagina = 4;
 };
 
+// The client's choice as the photographer is told it.
+struct EscolhasDoCliente {
+    int escolhidas = 0;
+    int fotos = 0;              // photographs of the session
+    QStringList desconhecidos;  // codes the client wrote that match no photograph
+    QString cliente;            // the client's name and note, as written in the proof
+    QString observacoes;
+    // Counted against the package ("32 escolhidas — 2 além das 30 do pacote").
+    QString contagem;
+};
+struct DestinoDasEscolhas {
+    bool montar = false;
+    bool marcar_no_catalogo = false;
+};
+
 // A photobook for a photo lab as the photographer asked for it.
 struct OpcoesDoLaboratorio {
     QString pasta;
@@ -80,11 +95,10 @@ public:
     virtual bool confirmar_exclusao(const QString& /*o_que*/) { return false; }
     // The client's returned proof or list of codes; empty when none was chosen.
     virtual QString arquivo_de_escolhas(const QString& /*pasta_inicial*/) { return {}; }
-    // The client chose `escolhidas` of the session's `fotos` (and wrote codes that
-    // match none, `desconhecidos`): make the photobook of them now?
-    virtual bool montar_com_escolhidas(int /*escolhidas*/, int /*fotos*/,
-                                       const QStringList& /*desconhecidos*/) {
-        return false;
+    // The client's choice read back: make the photobook of it now, mark it in the
+    // photographer's catalogue (the sidecars beside the originals), both or neither.
+    virtual DestinoDasEscolhas destino_das_escolhas(const EscolhasDoCliente& /*escolhas*/) {
+        return {};
     }
     // Where and how the photobook goes to the lab (the project's bleed and quality
     // offered); none: not now.
@@ -166,6 +180,7 @@ public:
         ExportWorker::Operacao exportacao;
         ContactSheetWorker::Operacao folha;
         LabWorker::Operacao laboratorio;
+        CatalogWorker::Operacao catalogo;
     };
     enum class Trabalho {
         nenhum,
@@ -175,6 +190,7 @@ public:
         exportacao,
         folha,
         laboratorio,
+        catalogo,
         ciclos,
         escolhas
     };
@@ -477,6 +493,8 @@ private:
     void analysis_completed(const QVariant& result);
     void regeneration_completed(const QVariant& result);
     void escolhas_lidas(const QVariant& result);
+    void montar_com_escolhidas(const std::vector<PhotoInfo>& fotos,
+                               const std::vector<std::string>& codigos);
     void warn_shutdown_delay();
     void show_plan_in_diagnostics();
     void forget_previews();

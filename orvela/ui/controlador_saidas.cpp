@@ -182,7 +182,7 @@ void ControladorMesa::importar_escolhas() {
 
 void ControladorMesa::escolhas_lidas(const QVariant& result) {
     const auto escolhas = resultado_do_motor<EscolhasDaSessao>(result, "as escolhas do cliente");
-    const std::vector<PhotoInfo>& fotos = escolhas->analise.photos;
+    const std::vector<PhotoInfo> fotos = escolhas->analise.photos;
     std::vector<std::string> codigos;
     for (const PhotoInfo& foto : fotos) codigos.push_back(foto.label);
     const Conferencia conferencia = conferir(escolhas->lidas.entradas, codigos);
@@ -202,34 +202,79 @@ void ControladorMesa::escolhas_lidas(const QVariant& result) {
     for (const PhotoInfo& foto : fotos)
         if (escolhidos.contains(foto.label)) escolhidas_.push_back(de_std(foto.id));
     Q_EMIT escolhidas_changed();
-    QStringList desconhecidos;
-    for (const std::string& d : conferencia.desconhecidos) desconhecidos.push_back(de_std(d));
-    const int n = static_cast<int>(conferencia.escolhidos.size());
-    set_status(
-        QStringLiteral("Escolhas do cliente lidas: %1 de %2 fotos.").arg(n).arg(fotos.size()));
-    const bool montar =
-        interlocutor_ && acoes_.editar_plano &&
-        interlocutor_->montar_com_escolhidas(n, static_cast<int>(fotos.size()), desconhecidos);
+
+    // The package the project states, else the one the returned proof names.
+    const int pacote = project_state()->config.pacote > 0 ? project_state()->config.pacote
+                                                          : escolhas->lidas.pacote;
+    EscolhasDoCliente lidas{
+        .escolhidas = static_cast<int>(conferencia.escolhidos.size()),
+        .fotos = static_cast<int>(fotos.size()),
+        .desconhecidos = {},
+        .cliente = de_std(escolhas->lidas.cliente).trimmed(),
+        .observacoes = de_std(escolhas->lidas.observacoes).trimmed(),
+        .contagem = de_std(contagem_contra_o_pacote(conferencia.escolhidos.size(), pacote))};
+    for (const std::string& d : conferencia.desconhecidos) lidas.desconhecidos.push_back(de_std(d));
+    const QString de_quem =
+        lidas.cliente.isEmpty() ? QString() : QStringLiteral(" de ") + lidas.cliente;
+    set_status(QStringLiteral("Escolhas%1 lidas: %2.").arg(de_quem, lidas.contagem));
+    const DestinoDasEscolhas destino =
+        interlocutor_ ? interlocutor_->destino_das_escolhas(lidas) : DestinoDasEscolhas{};
     // The question's own event loop may have let the window close or work start.
-    if (!montar || !acoes_.editar_plano) {
-        set_status(QStringLiteral("%1 %2 pelo cliente, marcadas com ★ na faixa de fotos.")
-                       .arg(n)
-                       .arg(n == 1 ? QStringLiteral("foto escolhida")
-                                   : QStringLiteral("fotos escolhidas")),
-                   QStringLiteral("success"));
-        sync_actions();
+    if (!acoes_.editar_plano) return;
+    const std::vector<std::string> escolhidas = conferencia.escolhidos;
+    if (destino.marcar_no_catalogo) {
+        begin_operation(Trabalho::catalogo, QStringLiteral("Marcando as escolhas no catálogo…"));
+        start_worker(
+            new CatalogWorker(engine_config(), escolhidas, *cancel_event_,
+                              operacoes_do_motor().catalogo),
+            [this, destino, fotos, escolhidas](const QVariant& r) {
+                const auto feita =
+                    resultado_do_motor<MarcacaoCatalogo>(r, "a marcação do catálogo");
+                end_operation();
+                set_status(
+                    QStringLiteral("%1 no catálogo: %2 %3 (%4 %5).")
+                        .arg(feita->fotos == 1
+                                 ? QStringLiteral("1 foto marcada")
+                                 : QStringLiteral("%1 fotos marcadas").arg(feita->fotos))
+                        .arg(feita->sidecars)
+                        .arg(feita->sidecars == 1 ? QStringLiteral("arquivo .xmp")
+                                                  : QStringLiteral("arquivos .xmp"))
+                        .arg(feita->novos)
+                        .arg(feita->novos == 1 ? QStringLiteral("novo") : QStringLiteral("novos")),
+                    QStringLiteral("success"));
+                sync_actions();
+                if (destino.montar && acoes_.editar_plano) montar_com_escolhidas(fotos, escolhidas);
+            });
         return;
     }
+    if (destino.montar) {
+        montar_com_escolhidas(fotos, escolhidas);
+        return;
+    }
+    const int n = lidas.escolhidas;
+    set_status(
+        QStringLiteral("%1 %2 pelo cliente, marcadas com ★ na faixa de fotos.")
+            .arg(n)
+            .arg(n == 1 ? QStringLiteral("foto escolhida") : QStringLiteral("fotos escolhidas")),
+        QStringLiteral("success"));
+    sync_actions();
+}
+
+void ControladorMesa::montar_com_escolhidas(const std::vector<PhotoInfo>& fotos,
+                                            const std::vector<std::string>& codigos) {
     guardar_proporcoes(fotos, *caches_);
-    modo_ = Modo::fotolivro;
     if (draft_config_) draft_config_ = Config(definir_modo(*draft_config_, Modo::fotolivro));
-    editar(livro_das_escolhidas(*project_state(), fotos, conferencia.escolhidos),
+    editar(livro_das_escolhidas(*project_state(), fotos, codigos),
            QStringLiteral("montar o fotolivro com as escolhas do cliente"));
     Q_EMIT configuracao_mostrada(project_state()->config);
     forget_previews();
     show_plan_in_diagnostics();
-    set_status(QStringLiteral("Fotolivro montado com as %1 fotos escolhidas pelo cliente.").arg(n),
-               QStringLiteral("success"));
+    const int n = static_cast<int>(codigos.size());
+    set_status(
+        n == 1
+            ? QStringLiteral("Fotolivro montado com a foto escolhida pelo cliente.")
+            : QStringLiteral("Fotolivro montado com as %1 fotos escolhidas pelo cliente.").arg(n),
+        QStringLiteral("success"));
     sync_actions();
     request_preview();
 }

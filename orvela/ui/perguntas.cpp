@@ -1,5 +1,6 @@
 #include "orvela/ui/perguntas.hpp"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -119,36 +120,44 @@ QString PerguntasDaJanela::arquivo_de_escolhas(const QString& pasta_inicial) {
     return escolhido;
 }
 
-bool PerguntasDaJanela::montar_com_escolhidas(int escolhidas, int fotos,
-                                              const QStringList& desconhecidos) {
+DestinoDasEscolhas PerguntasDaJanela::destino_das_escolhas(const EscolhasDoCliente& escolhas) {
     QMessageBox caixa(janela_);
     caixa.setObjectName(QStringLiteral("choicePrompt"));
     usar_icone(caixa, Icone::pergunta);
     caixa.setWindowTitle(QStringLiteral("Escolhas do cliente"));
-    caixa.setText(
-        escolhidas == 1
-            ? QStringLiteral("O cliente escolheu 1 foto de %1.").arg(fotos)
-            : QStringLiteral("O cliente escolheu %1 fotos de %2.").arg(escolhidas).arg(fotos));
-    QString detalhe = QStringLiteral(
-        "Montar agora o fotolivro só com elas? As outras continuam na pasta e na "
-        "faixa de fotos; Ctrl+Z desfaz.");
-    if (!desconhecidos.isEmpty()) {
-        const QStringList nomeados = desconhecidos.mid(0, 12);
-        detalhe +=
-            QStringLiteral("\n\nSem foto correspondente: %1%2.")
-                .arg(nomeados.join(QStringLiteral(", ")),
-                     desconhecidos.size() > nomeados.size()
-                         ? QStringLiteral(" e mais %1").arg(desconhecidos.size() - nomeados.size())
-                         : QString());
+    const QString quem =
+        escolhas.cliente.isEmpty() ? QStringLiteral("O cliente") : escolhas.cliente;
+    caixa.setText(escolhas.escolhidas == 1
+                      ? QStringLiteral("%1 escolheu 1 foto de %2.").arg(quem).arg(escolhas.fotos)
+                      : QStringLiteral("%1 escolheu %2 fotos de %3.")
+                            .arg(quem)
+                            .arg(escolhas.escolhidas)
+                            .arg(escolhas.fotos));
+    QStringList detalhes{escolhas.contagem + QLatin1Char('.')};
+    if (!escolhas.observacoes.isEmpty())
+        detalhes << QStringLiteral("Observações: “%1”").arg(escolhas.observacoes);
+    if (!escolhas.desconhecidos.isEmpty()) {
+        const QStringList nomeados = escolhas.desconhecidos.mid(0, 12);
+        const qsizetype resto = escolhas.desconhecidos.size() - nomeados.size();
+        detalhes << QStringLiteral("Sem foto correspondente: %1%2.")
+                        .arg(nomeados.join(QStringLiteral(", ")),
+                             resto > 0 ? QStringLiteral(" e mais %1").arg(resto) : QString());
     }
-    caixa.setInformativeText(detalhe);
+    detalhes << QStringLiteral(
+        "Montar agora o fotolivro só com elas? As outras continuam na pasta e na faixa de fotos; "
+        "Ctrl+Z desfaz.");
+    caixa.setInformativeText(detalhes.join(QStringLiteral("\n\n")));
+    auto* marcar = new QCheckBox(
+        QStringLiteral("Marcar no catálogo (arquivos .xmp ao lado das fotos originais)"), &caixa);
+    marcar->setObjectName(QStringLiteral("markCatalogCheck"));
+    caixa.setCheckBox(marcar);
     QPushButton* montar =
         caixa.addButton(QStringLiteral("Montar fotolivro"), QMessageBox::AcceptRole);
     QPushButton* so_marcar = caixa.addButton(QStringLiteral("Só marcar"), QMessageBox::RejectRole);
     caixa.setDefaultButton(montar);
     caixa.setEscapeButton(so_marcar);
     caixa.exec();
-    return caixa.clickedButton() == montar;
+    return {caixa.clickedButton() == montar, marcar->isChecked()};
 }
 
 Interlocutor::Resposta PerguntasDaJanela::alteracoes_nao_salvas(const QString& projeto,

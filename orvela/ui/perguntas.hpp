@@ -30,8 +30,7 @@ public:
         const OpcoesDoLaboratorio& sugestao) override;
     bool substituir_pasta(const QString& pasta) override;
     QString arquivo_de_escolhas(const QString& pasta_inicial) override;
-    bool montar_com_escolhidas(int escolhidas, int fotos,
-                               const QStringList& desconhecidos) override;
+    DestinoDasEscolhas destino_das_escolhas(const EscolhasDoCliente& escolhas) override;
     // Opens the choice of the studio's logo image; `escolhido` receives the file
     // when one is chosen.
     void escolher_logotipo(std::function<void(const QString&)> escolhido);

@@ -239,6 +239,24 @@ QVariant LabWorker::execute() {
     }
 }
 
+CatalogWorker::CatalogWorker(Config config, std::vector<std::string> codigos,
+                             std::optional<EventoCancelamento> cancel_event, Operacao operacao)
+    : EditorialWorker(std::move(cancel_event)),
+      config_(std::move(config)),
+      codigos_(std::move(codigos)),
+      operacao_(operacao ? std::move(operacao)
+                         : Operacao([](const Config& c, const std::vector<std::string>& codigos,
+                                       const Cancelar& t) {
+                               const std::vector<Foto> fotos = listar_fotos(c.pasta, c.recursivo);
+                               if (t && t()) throw Cancelado();
+                               return marcar_no_catalogo(so_escolhidas(fotos, codigos));
+                           })) {}
+
+QVariant CatalogWorker::execute() {
+    return QVariant::fromValue(
+        std::make_shared<MarcacaoCatalogo>(operacao_(config_, codigos_, cancel_token())));
+}
+
 ContactSheetWorker::ContactSheetWorker(Config config,
                                        std::optional<EventoCancelamento> cancel_event,
                                        Operacao operacao)

@@ -211,6 +211,25 @@ private:
     Operacao operacao_;
 };
 
+// The client's choice written into the photographer's catalogue: the sidecars of
+// the chosen photographs (codes) of the folder, listed again with their twins.
+class CatalogWorker : public EditorialWorker {
+    Q_OBJECT
+public:
+    using Operacao = std::function<MarcacaoCatalogo(const Config&, const std::vector<std::string>&,
+                                                    const Cancelar&)>;
+    CatalogWorker(Config config, std::vector<std::string> codigos,
+                  std::optional<EventoCancelamento> cancel_event = {}, Operacao operacao = {});
+
+protected:
+    QVariant execute() override;
+
+private:
+    Config config_;
+    std::vector<std::string> codigos_;
+    Operacao operacao_;
+};
+
 // The contact sheet of the folder (no plan): `por_pagina` and `saida` come with
 // the configuration; the file dialog has asked before replacing a file.
 class ContactSheetWorker : public EditorialWorker {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 
+#include "orvela/motor/escolhas.hpp"
 #include "orvela/ui/cover_dialog.hpp"
 #include "orvela/ui/faixa_fotos.hpp"
 #include "orvela/ui/main_window.hpp"
@@ -88,6 +89,40 @@ TEST(EscolhasDoCliente, MarcaAsEscolhidasEMontaOFotolivroQueCtrlZDesfaz) {
     r.mesa.desfazer();
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
     EXPECT_EQ(*r.mesa.project_state(), antes);
+}
+
+// Counted against the project's package, and marked in the catalogue (off the
+// interface thread) before the photobook of them is made.
+TEST(EscolhasDoCliente, ContadasContraOPacoteEMarcadasNoCatalogo) {
+    MesaRapida r;
+    r.ate_a_previa();
+    r.mesa.ajustar(ui::ajuste_de_pacote(3));
+    ASSERT_TRUE(esperar([&] { return r.mesa.preview_ready() && !r.mesa.is_busy(); }));
+    const std::vector<PhotoInfo>& fotos = analise_demo().photos;
+    teste::PastaTemporaria pasta;
+    std::vector<std::string> marcadas_no_catalogo;
+    r.mesa.operacoes.catalogo = [&](const Config&, const std::vector<std::string>& codigos,
+                                    const Cancelar&) {
+        marcadas_no_catalogo = codigos;
+        return MarcacaoCatalogo{.fotos = 2, .sidecars = 3, .novos = 1};
+    };
+    r.roteiro.arquivos_de_escolhas = {lista_do_cliente(pasta, fotos)};
+    r.roteiro.montagens = {true};
+    r.roteiro.marcacoes = {true};
+    QSignalSpy status(&r.mesa, &ui::ControladorMesa::status_changed);
+    r.mesa.importar_escolhas();
+    ASSERT_TRUE(esperar([&] { return r.mesa.preview_ready() && !r.mesa.is_busy(); }));
+    EXPECT_EQ(r.roteiro.ultimas_escolhas.contagem,
+              QString::fromStdString(contagem_contra_o_pacote(2, 3)));
+    EXPECT_EQ(r.roteiro.ultimas_escolhas.escolhidas, 2);
+    EXPECT_EQ(marcadas_no_catalogo, (std::vector<std::string>{fotos[0].label, fotos[2].label}));
+    QStringList ditos;
+    for (const auto& s : status) ditos << s.at(0).toString();
+    EXPECT_TRUE(
+        ditos.contains(QStringLiteral("2 fotos marcadas no catálogo: 3 arquivos .xmp (1 novo).")))
+        << ditos.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fotos_nas_paginas(r.mesa.project_state()->plan),
+              (std::set<std::string>{fotos[0].id, fotos[2].id}));
 }
 
 // Nothing to take from the file: said so, and the book and the marks stay.

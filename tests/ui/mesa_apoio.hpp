@@ -154,13 +154,23 @@ struct Roteiro : ui::Interlocutor {
         perguntas << QStringLiteral("arquivo_de_escolhas");
         return proximo(arquivos_de_escolhas);
     }
-    bool montar_com_escolhidas(int escolhidas, int fotos, const QStringList& sem_foto) override {
-        perguntas << QStringLiteral("montar_com_escolhidas %1 de %2").arg(escolhidas).arg(fotos);
-        desconhecidos = sem_foto;
-        if (montagens.empty()) return false;
-        const bool sim = montagens.front();
-        montagens.pop_front();
-        return sim;
+    std::deque<bool> marcacoes;  // mark them in the catalogue; none answers no
+    ui::EscolhasDoCliente ultimas_escolhas;
+    ui::DestinoDasEscolhas destino_das_escolhas(const ui::EscolhasDoCliente& e) override {
+        perguntas
+            << QStringLiteral("montar_com_escolhidas %1 de %2").arg(e.escolhidas).arg(e.fotos);
+        desconhecidos = e.desconhecidos;
+        ultimas_escolhas = e;
+        ui::DestinoDasEscolhas destino;
+        if (!montagens.empty()) {
+            destino.montar = montagens.front();
+            montagens.pop_front();
+        }
+        if (!marcacoes.empty()) {
+            destino.marcar_no_catalogo = marcacoes.front();
+            marcacoes.pop_front();
+        }
+        return destino;
     }
     std::deque<ui::OpcoesDoLaboratorio> laboratorios;  // the lab export's options
     std::deque<bool> substituicoes;                    // replace a lab folder; none: no
