@@ -458,10 +458,10 @@ int main(int argc, char** argv) {
         ++aberturas;
         janela = new MainWindow(nullptr, lugares);
         janela->setAttribute(Qt::WA_DeleteOnClose);
-        janela->controlador->set_interlocutor(&respostas);
+        janela->controlador()->set_interlocutor(&respostas);
         janela->show();
-        janela->controlador->select_folder(QString::fromStdString(copia.string()));
-        janela->controlador->request_analysis();
+        janela->controlador()->select_folder(QString::fromStdString(copia.string()));
+        janela->controlador()->request_analysis();
         QObject::connect(janela, &QObject::destroyed, &app, [&] {
             QTimer::singleShot(0, &app, [&] {
                 if (fim)
@@ -521,8 +521,8 @@ int main(int argc, char** argv) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
         if (janela) {
-            janela->controlador->set_interlocutor(nullptr);
-            janela->controlador->cancel_active_operation();
+            janela->controlador()->set_interlocutor(nullptr);
+            janela->controlador()->cancel_active_operation();
             janela->close();
         } else {
             app.quit();

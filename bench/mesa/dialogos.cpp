@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
             return d;
         },
         [](const CoverDialog& d) {
-            const auto* lista = d.remaining_list;
+            const auto* lista =
+                d.findChild<ui::ThumbnailListWidget*>(QStringLiteral("coverChoices"));
             return lista->decode_count() > 0 && lista->pending_thumbnail_count() == 0;
         });
     const auto recorte = [&](const char* nome, const QString& foto, const ClassicCrop& corte) {
@@ -157,8 +158,8 @@ int main(int argc, char** argv) {
     QElapsedTimer relogio;
     relogio.start();
     for (int i = 0; i < 20; ++i) {
-        dialogo.canvas->drag_by(i % 2 ? 7 : -7, 3);
-        dialogo.canvas->repaint();
+        dialogo.canvas()->drag_by(i % 2 ? 7 : -7, 3);
+        dialogo.canvas()->repaint();
     }
     std::printf("arraste_com_repintura %.4f s por passo\n", relogio.nsecsElapsed() / 1e9 / 20);
     return 0;

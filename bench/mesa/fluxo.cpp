@@ -34,8 +34,8 @@ bool ate(F condicao, int limite_ms = 600000) {
     static const bool detalhe = !qEnvironmentVariableIsEmpty("ORVELA_FLUXO_DETALHE");
     QString ultimo;
     QObject::connect(&sonda, &QTimer::timeout, [&] {
-        if (detalhe && observada && observada->controlador->status_message() != ultimo) {
-            ultimo = observada->controlador->status_message();
+        if (detalhe && observada && observada->controlador()->status_message() != ultimo) {
+            ultimo = observada->controlador()->status_message();
             std::fprintf(stderr, "%8.3f %s\n", relogio.nsecsElapsed() / 1e9, qPrintable(ultimo));
         }
         if (condicao() || relogio.elapsed() > limite_ms) laco.quit();
@@ -77,36 +77,36 @@ int main(int argc, char** argv) {
     pulso.start(5);
 
     const auto pronta = [&] {
-        return janela.controlador->preview_ready() && !janela.controlador->is_busy();
+        return janela.controlador()->preview_ready() && !janela.controlador()->is_busy();
     };
     QElapsedTimer relogio;
     relogio.start();
-    janela.controlador->select_folder(QString::fromLocal8Bit(argv[1]));
+    janela.controlador()->select_folder(QString::fromLocal8Bit(argv[1]));
     // The cover style of the command line it is compared with (`--capa mosaico`);
     // a third argument chooses another.
     const auto estilo = orvela::estilo_de_nome(argc > 2 ? argv[2] : "mosaico");
     if (!estilo) return 2;
-    janela.controlador->set_cover_style(*estilo);
-    janela.controlador->request_analysis();
+    janela.controlador()->set_cover_style(*estilo);
+    janela.controlador()->request_analysis();
     if (!ate(pronta)) return 1;
     const double primeira = relogio.nsecsElapsed() / 1e9;
 
     relogio.restart();
-    janela.controlador->set_page_appearance(orvela::FundoPaginas::cinza, true);
+    janela.controlador()->set_page_appearance(orvela::FundoPaginas::cinza, true);
     if (!ate(pronta)) return 1;
     const double segunda = relogio.nsecsElapsed() / 1e9;
 
-    const auto& alternativas = janela.controlador->page_alternatives();
+    const auto& alternativas = janela.controlador()->page_alternatives();
     double ciclo = -1;
     if (!alternativas.empty()) {
         relogio.restart();
-        janela.controlador->request_page_cycle(*alternativas.begin());
-        if (!ate([&] { return !janela.controlador->is_busy(); })) return 1;
+        janela.controlador()->request_page_cycle(*alternativas.begin());
+        if (!ate([&] { return !janela.controlador()->is_busy(); })) return 1;
         ciclo = relogio.nsecsElapsed() / 1e9;
     }
     // A photograph of a page of several leaves the book; then undo and redo.
     double edicao = -1, desfeita = -1, refeita = -1;
-    const auto& paginas = janela.controlador->project_state()->plan.pages;
+    const auto& paginas = janela.controlador()->project_state()->plan.pages;
     const auto varias = std::find_if(paginas.begin(), paginas.end(), [](const orvela::PagePlan& p) {
         return p.photo_ids.size() > 1;
     });
@@ -119,14 +119,14 @@ int main(int argc, char** argv) {
             return true;
         };
         const QString foto = QString::fromStdString(varias->photo_ids.back());
-        if (!medir([&] { janela.controlador->remover_foto(foto); }, edicao)) return 1;
-        if (!medir([&] { janela.controlador->desfazer(); }, desfeita)) return 1;
-        if (!medir([&] { janela.controlador->refazer(); }, refeita)) return 1;
+        if (!medir([&] { janela.controlador()->remover_foto(foto); }, edicao)) return 1;
+        if (!medir([&] { janela.controlador()->desfazer(); }, desfeita)) return 1;
+        if (!medir([&] { janela.controlador()->refazer(); }, refeita)) return 1;
     }
     pulso.stop();
     std::printf("primeira_previa %.3f\nsegunda_previa %.3f\nciclo %.3f\nmaior_travamento_ms %.1f\n",
                 primeira, segunda, ciclo, maior_gap / 1e6);
     std::printf("edicao_de_foto %.3f\ndesfazer %.3f\nrefazer %.3f\n", edicao, desfeita, refeita);
-    std::printf("status %s\n", qPrintable(janela.controlador->status_message()));
+    std::printf("status %s\n", qPrintable(janela.controlador()->status_message()));
     return 0;
 }

@@ -62,7 +62,7 @@ struct Mesa {
     BookPlan plano = plano_longo();
     QList<QImage> imagens = imagens_de_pagina();
 
-    Mesa() : grade(janela.preview_grid) {
+    Mesa() : grade(janela.preview_grid()) {
         janela.resize(1366, 768);
         janela.show();
         assentar();
@@ -118,23 +118,23 @@ BENCHMARK(BM_SetPreviewsComCache)->Unit(benchmark::kMillisecond)->Iterations(10)
 
 void BM_RolagemPorViewport(benchmark::State& state) {
     Mesa& m = mesa();
-    QScrollBar* barra = m.grade->scroll_area->verticalScrollBar();
+    ui::PreviewGrid* grade = m.grade;
     double pior = 0, soma = 0, pior_cpu = 0, soma_cpu = 0;
     int passos = 0;
     for (auto _ : state) {
         m.limpar();
         m.grade->set_previews(m.plano, m.imagens);
         m.assentar();  // the first screen's pixmaps
-        barra->setValue(0);
+        grade->rolar(0);
         m.assentar();
-        const int altura = m.grade->scroll_area->viewport()->height();
+        const int altura = grade->area_visivel().height();
         QElapsedTimer total;
         total.start();
-        while (barra->value() < barra->maximum()) {
+        while (grade->rolagem() < grade->rolagem_maxima()) {
             QElapsedTimer passo;
             passo.start();
             const double cpu_antes = cpu_ms();
-            barra->setValue(barra->value() + altura);
+            grade->rolar(grade->rolagem() + altura);
             m.assentar();  // materialisation and painting of the new cards
             const double ms = passo.nsecsElapsed() / 1e6;
             const double cpu = cpu_ms() - cpu_antes;

@@ -55,7 +55,7 @@ int principal(int argc, char** argv, const std::string& abrir) {
     // The size the photographer left it at; the first time, one that fits the screen.
     if (!janela->restaurar_disposicao()) janela->ajustar_a_tela();
     janela->show();
-    ui::ControladorMesa* mesa = janela->controlador;
+    ui::ControladorMesa* mesa = janela->controlador();
     // Work a killed desk left unsaved comes first; recovered, it is what opens.
     const bool recuperado = mesa->oferecer_recuperacao();
     if (!abrir.empty() && !recuperado) mesa->abrir(QString::fromStdString(abrir));

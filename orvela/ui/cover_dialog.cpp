@@ -1,4 +1,5 @@
 #include "orvela/ui/cover_dialog.hpp"
+#include "orvela/ui/estilo.hpp"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -199,7 +200,7 @@ CoverDialog::CoverDialog(const QStringList& selected, const QStringList& availab
         auto* vertical = new QVBoxLayout();
         vertical->setSpacing(8);
         auto* rotulo = new QLabel(titulo, this);
-        rotulo->setObjectName(QStringLiteral("sectionTitle"));
+        definir_papel(rotulo, "sectionTitle");
         vertical->addWidget(rotulo);
         vertical->addWidget(lista, 1);
         return vertical;
@@ -208,8 +209,10 @@ CoverDialog::CoverDialog(const QStringList& selected, const QStringList& availab
     auto* colunas = new QHBoxLayout();
     colunas->setSpacing(16);
     selected_list = new ThumbnailListWidget(selected_, true, this, decodificador);
+    selected_list->setObjectName(QStringLiteral("coverPositions"));
     selected_list->setAccessibleName(QStringLiteral("Fotografias selecionadas para a capa"));
     remaining_list = new ThumbnailListWidget(listed_, false, this, decodificador);
+    remaining_list->setObjectName(QStringLiteral("coverChoices"));
     remaining_list->setAccessibleName(
         single_selection_ ? QStringLiteral("Fotografias disponíveis para a capa")
                           : QStringLiteral("Fotografias disponíveis para substituição"));
@@ -233,7 +236,8 @@ CoverDialog::CoverDialog(const QStringList& selected, const QStringList& availab
     replace_button = new QPushButton(single_selection_ ? QStringLiteral("Escolher fotografia")
                                                        : QStringLiteral("Substituir fotografia"),
                                      this);
-    replace_button->setObjectName(QStringLiteral("primaryButton"));
+    replace_button->setObjectName(QStringLiteral("replaceButton"));
+    definir_papel(replace_button, "primaryButton");
     replace_button->setEnabled(false);
     acoes->addStretch(1);
     acoes->addWidget(caixa);

@@ -79,10 +79,6 @@ public:
     bool submitted() const { return submitted_; }
     const QStringList& listed_ids() const { return listed_; }
 
-    ThumbnailListWidget* selected_list = nullptr;   // the cover's positions (multi mode)
-    ThumbnailListWidget* remaining_list = nullptr;  // the photographs to choose from
-    QPushButton* replace_button = nullptr;
-
 public Q_SLOTS:
     // The action button and a double-click on an available photograph.
     void submit();
@@ -94,6 +90,10 @@ Q_SIGNALS:
 private:
     void update_action();
 
+    // Found by their object names: "coverPositions", "coverChoices", "replaceButton".
+    ThumbnailListWidget* selected_list = nullptr;   // the cover's positions (multi mode)
+    ThumbnailListWidget* remaining_list = nullptr;  // the photographs to choose from
+    QPushButton* replace_button = nullptr;
     bool single_selection_;
     QStringList selected_;
     QStringList listed_;

@@ -340,8 +340,10 @@ CropDialog::CropDialog(const QString& photo_path, const ClassicCrop& crop,
     acoes->setSpacing(10);
     automatic_button = new QPushButton(QStringLiteral("Enquadramento automático"), this);
     automatic_button->setAccessibleName(QStringLiteral("Restaurar enquadramento automático"));
+    automatic_button->setObjectName(QStringLiteral("automaticButton"));
     automatic_button->setAutoDefault(false);
     cancel_button = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancel_button->setObjectName(QStringLiteral("cancelButton"));
     cancel_button->setAutoDefault(false);
     apply_button = new QPushButton(QStringLiteral("Aplicar"), this);
     apply_button->setObjectName(QStringLiteral("dialogApplyButton"));
@@ -398,9 +400,9 @@ void CropDialog::show_photo(FotoLida foto) {
         return;
     }
     faces_known_ = foto.rostos.has_value();
-    canvas = new CropCanvas(std::move(foto.exibicao), foto.tamanho, committed_, target_size_,
-                            foto.rostos.value_or(std::vector<FaceBox>{}), this);
-    layout()->replaceWidget(loading_, canvas);
+    canvas_ = new CropCanvas(std::move(foto.exibicao), foto.tamanho, committed_, target_size_,
+                             foto.rostos.value_or(std::vector<FaceBox>{}), this);
+    layout()->replaceWidget(loading_, canvas_);
     loading_->deleteLater();
     loading_ = nullptr;
     for (QWidget* w : std::initializer_list<QWidget*>{zoom_slider, automatic_button, apply_button})
@@ -408,16 +410,16 @@ void CropDialog::show_photo(FotoLida foto) {
 
     connect(zoom_slider, &QSlider::valueChanged, this, [this](int p) {
         show_zoom(p);
-        canvas->set_zoom(p / 100.0);
+        canvas_->set_zoom(p / 100.0);
     });
-    // The slider follows the canvas without setting the zoom again.
-    connect(canvas, &CropCanvas::crop_changed, this, [this](const ClassicCrop& atual) {
+    // The slider follows the canvas_ without setting the zoom again.
+    connect(canvas_, &CropCanvas::crop_changed, this, [this](const ClassicCrop& atual) {
         const int p = percentual(atual.zoom);
         const QSignalBlocker bloqueio(zoom_slider);
         zoom_slider->setValue(p);
         show_zoom(zoom_slider->value());
     });
-    canvas->setFocus(Qt::OtherFocusReason);
+    canvas_->setFocus(Qt::OtherFocusReason);
     Q_EMIT loaded_changed();
     if (!faces_known_) search_faces();
 }
@@ -434,20 +436,20 @@ void CropDialog::search_faces() {
             }
         },
         [this](std::vector<FaceBox> rostos) {
-            canvas->set_faces(std::move(rostos));
+            canvas_->set_faces(std::move(rostos));
             faces_known_ = true;
             if (std::exchange(automatic_waiting_, false)) {
                 automatic_button->setText(QStringLiteral("Enquadramento automático"));
                 automatic_button->setEnabled(!applied_);
-                canvas->reset_automatic();
+                canvas_->reset_automatic();
             }
         });
 }
 
-const ClassicCrop& CropDialog::value() const { return canvas ? canvas->crop() : committed_; }
+const ClassicCrop& CropDialog::value() const { return canvas_ ? canvas_->crop() : committed_; }
 
 void CropDialog::restore_automatic() {
-    if (!canvas) return;
+    if (!canvas_) return;
     if (!faces_known_) {
         // The faces arrive in a moment; the automatic crop follows them.
         automatic_waiting_ = true;
@@ -455,15 +457,15 @@ void CropDialog::restore_automatic() {
         automatic_button->setText(QStringLiteral("Procurando rostos…"));
         return;
     }
-    canvas->reset_automatic();
+    canvas_->reset_automatic();
 }
 
 void CropDialog::show_zoom(int percent) { zoom_label->setText(QStringLiteral("%1%").arg(percent)); }
 
 void CropDialog::apply() {
-    if (applied_ || !canvas) return;
+    if (applied_ || !canvas_) return;
     applied_ = true;
-    committed_ = canvas->crop();
+    committed_ = canvas_->crop();
     apply_button->setEnabled(false);
     Q_EMIT applied(committed_.focus_x, committed_.focus_y, committed_.zoom);
     accept();

@@ -111,7 +111,7 @@ public:
 
     const QString& photo_path() const { return photo_path_; }
     // The canvas is in place (until then `canvas` is null and only Cancel works).
-    bool loaded() const { return canvas != nullptr; }
+    bool loaded() const { return canvas_ != nullptr; }
     // The faces of the photograph are known (searched, or not needed yet).
     bool faces_known() const { return faces_known_; }
     // The working crop, mode included (the given crop until the photograph is read).
@@ -119,12 +119,8 @@ public:
     // The crop given at construction until Apply, then the applied one.
     const ClassicCrop& committed_value() const { return committed_; }
 
-    CropCanvas* canvas = nullptr;
-    QSlider* zoom_slider = nullptr;
-    QLabel* zoom_label = nullptr;
-    QPushButton* automatic_button = nullptr;
-    QPushButton* cancel_button = nullptr;
-    QPushButton* apply_button = nullptr;
+    // The canvas once the photograph is read; null before.
+    CropCanvas* canvas() const { return canvas_; }
 
 Q_SIGNALS:
     void applied(double focus_x, double focus_y, double zoom);
@@ -140,6 +136,14 @@ private:
     void restore_automatic();
     void search_faces();
 
+    CropCanvas* canvas_ = nullptr;
+    // Found by their object names: "cropZoom", "zoomLabel", "automaticButton",
+    // "cancelButton", "dialogApplyButton".
+    QSlider* zoom_slider = nullptr;
+    QLabel* zoom_label = nullptr;
+    QPushButton* automatic_button = nullptr;
+    QPushButton* cancel_button = nullptr;
+    QPushButton* apply_button = nullptr;
     QString photo_path_;
     // shared with the searches in flight, which may end after the dialog
     std::shared_ptr<Caches> caches_;

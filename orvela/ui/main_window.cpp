@@ -1,4 +1,5 @@
 #include "orvela/ui/main_window.hpp"
+#include "orvela/ui/estilo.hpp"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -54,11 +55,6 @@ QString titulo_da_mesa() { return nome_do_produto() + QStringLiteral(" · Mesa d
 
 QString asset(const char* nome) { return QString::fromStdString(caminho(nome).string()); }
 
-void repolir(QWidget* widget) {
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
-
 }  // namespace
 
 QString pasta_da_mesa() {
@@ -77,8 +73,8 @@ MainWindow::MainWindow(QWidget* parent, LugaresDaMesa lugares)
     setMinimumSize(840, 540);
     resize(1366, 768);
 
-    controlador = new ControladorMesa(this, std::move(lugares));
-    controlador->set_interlocutor(perguntas_.get());
+    controlador_ = new ControladorMesa(this, std::move(lugares));
+    controlador_->set_interlocutor(perguntas_.get());
 
     build_layout();
     build_menus();
@@ -86,8 +82,8 @@ MainWindow::MainWindow(QWidget* parent, LugaresDaMesa lugares)
     wire_menus();
     wire_controller();
     load_theme();
-    show_actions(controlador->acoes());
-    show_status(controlador->status_message(), controlador->status_kind());
+    show_actions(controlador_->acoes());
+    show_status(controlador_->status_message(), controlador_->status_kind());
 
     // A session folder or a project dropped anywhere on the window opens, the
     // text fields included (they would otherwise take the path as text).
@@ -97,11 +93,11 @@ MainWindow::MainWindow(QWidget* parent, LugaresDaMesa lugares)
 
 MainWindow::~MainWindow() {
     // The controller asks nothing once the window is going.
-    controlador->set_interlocutor(nullptr);
+    controlador_->set_interlocutor(nullptr);
 }
 
 QString MainWindow::mode() const {
-    const std::string_view texto = nome(sidebar->mode());
+    const std::string_view texto = nome(sidebar_->mode());
     return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
 }
 
@@ -126,7 +122,7 @@ bool MainWindow::restaurar_disposicao() {
     resize(cabe.expandedTo(minimumSize()));
     const QByteArray divisores =
         lembranca(QStringLiteral("janela/divisores"), {}, arquivo_preferencias_).toByteArray();
-    if (!divisores.isEmpty()) desk_splitter->restoreState(divisores);
+    if (!divisores.isEmpty()) desk_splitter_->restoreState(divisores);
     if (lembranca(QStringLiteral("janela/maximizada"), false, arquivo_preferencias_).toBool())
         setWindowState(windowState() | Qt::WindowMaximized);
     return true;
@@ -139,7 +135,12 @@ void MainWindow::guardar_disposicao() const {
     lembrar(QStringLiteral("janela/tamanho"), tamanho.isValid() ? tamanho : size(),
             arquivo_preferencias_);
     lembrar(QStringLiteral("janela/maximizada"), isMaximized(), arquivo_preferencias_);
-    lembrar(QStringLiteral("janela/divisores"), desk_splitter->saveState(), arquivo_preferencias_);
+    lembrar(QStringLiteral("janela/divisores"), desk_splitter_->saveState(), arquivo_preferencias_);
+}
+
+MainWindow::Leitura MainWindow::leitura() const {
+    return {project_label_->text(), status_label_->text(), status_label_->toolTip(),
+            status_label_->property("kind").toString(), !coluna_diagnostico->isHidden()};
 }
 
 // ---- construction ----
@@ -173,38 +174,42 @@ QFrame* MainWindow::build_top_bar() {
     nomes->setSpacing(0);
     auto* nome = new QLabel(nome_do_produto(), barra);
     nome->setObjectName(QStringLiteral("brandName"));
-    project_label = new QLabel(QStringLiteral("Novo projeto"), barra);
-    project_label->setObjectName(QStringLiteral("mutedText"));
+    project_label_ = new QLabel(QStringLiteral("Novo projeto"), barra);
+    project_label_->setObjectName(QStringLiteral("projectLabel"));
+    definir_papel(project_label_, "mutedText");
     nomes->addStretch(1);
     nomes->addWidget(nome);
-    nomes->addWidget(project_label);
+    nomes->addWidget(project_label_);
     nomes->addStretch(1);
     linha->addLayout(nomes);
     linha->addSpacing(12);
 
-    status_label = new QLabel(barra);
-    status_label->setObjectName(QStringLiteral("statusBanner"));
-    status_label->setProperty("kind", QStringLiteral("idle"));
-    status_label->setMinimumWidth(120);
-    status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    linha->addWidget(status_label, 1, Qt::AlignVCenter);
+    status_label_ = new QLabel(barra);
+    status_label_->setObjectName(QStringLiteral("statusBanner"));
+    status_label_->setProperty("kind", QStringLiteral("idle"));
+    status_label_->setMinimumWidth(120);
+    status_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    linha->addWidget(status_label_, 1, Qt::AlignVCenter);
     // The text is fitted again whenever the banner itself changes width.
-    status_label->installEventFilter(this);
+    status_label_->installEventFilter(this);
 
-    open_project_button = new QPushButton(QStringLiteral("Abrir projeto"), barra);
-    open_project_button->setAccessibleName(QStringLiteral("Abrir projeto ") + nome_do_produto());
-    open_project_button->setToolTip(QStringLiteral("Abrir um projeto salvo (Ctrl+O)"));
-    open_project_button->setFixedWidth(112);
-    linha->addWidget(open_project_button);
-    save_button = new QPushButton(QStringLiteral("Salvar projeto"), barra);
-    save_button->setFixedWidth(116);
-    save_button->setEnabled(false);
-    linha->addWidget(save_button);
-    export_button = new QPushButton(QStringLiteral("Exportar PDF"), barra);
-    export_button->setObjectName(QStringLiteral("primaryButton"));
-    export_button->setFixedWidth(112);
-    export_button->setEnabled(false);
-    linha->addWidget(export_button);
+    open_project_button_ = new QPushButton(QStringLiteral("Abrir projeto"), barra);
+    open_project_button_->setObjectName(QStringLiteral("openProjectButton"));
+    open_project_button_->setAccessibleName(QStringLiteral("Abrir projeto ") + nome_do_produto());
+    open_project_button_->setToolTip(QStringLiteral("Abrir um projeto salvo (Ctrl+O)"));
+    open_project_button_->setFixedWidth(112);
+    linha->addWidget(open_project_button_);
+    save_button_ = new QPushButton(QStringLiteral("Salvar projeto"), barra);
+    save_button_->setObjectName(QStringLiteral("saveButton"));
+    save_button_->setFixedWidth(116);
+    save_button_->setEnabled(false);
+    linha->addWidget(save_button_);
+    export_button_ = new QPushButton(QStringLiteral("Exportar PDF"), barra);
+    export_button_->setObjectName(QStringLiteral("exportButton"));
+    definir_papel(export_button_, "primaryButton");
+    export_button_->setFixedWidth(112);
+    export_button_->setEnabled(false);
+    linha->addWidget(export_button_);
     return barra;
 }
 
@@ -215,8 +220,8 @@ void MainWindow::build_layout() {
     vertical->setContentsMargins(0, 0, 0, 0);
     vertical->setSpacing(0);
 
-    top_bar = build_top_bar();
-    vertical->addWidget(top_bar);
+    top_bar_ = build_top_bar();
+    vertical->addWidget(top_bar_);
 
     auto* mesa = new QFrame(raiz);
     mesa->setObjectName(QStringLiteral("desk"));
@@ -225,40 +230,40 @@ void MainWindow::build_layout() {
     horizontal->setSpacing(0);
     // The side panels can be widened (long folder names, long failure lists);
     // the pages take the rest.
-    desk_splitter = new QSplitter(Qt::Horizontal, mesa);
-    desk_splitter->setObjectName(QStringLiteral("deskSplitter"));
-    desk_splitter->setChildrenCollapsible(false);
-    desk_splitter->setHandleWidth(4);
-    // The sidebar sits in a tab of its own: below the breakpoint the diagnostics
+    desk_splitter_ = new QSplitter(Qt::Horizontal, mesa);
+    desk_splitter_->setObjectName(QStringLiteral("deskSplitter"));
+    desk_splitter_->setChildrenCollapsible(false);
+    desk_splitter_->setHandleWidth(4);
+    // The sidebar_ sits in a tab of its own: below the breakpoint the diagnostics_
     // leave their column for a second tab there, so a narrow window (1366 x 768
     // at 150 %) still shows every panel.
-    paineis_laterais = new QTabWidget(desk_splitter);
-    paineis_laterais->setObjectName(QStringLiteral("sidePanels"));
-    paineis_laterais->setDocumentMode(true);
-    paineis_laterais->setTabBarAutoHide(true);
-    paineis_laterais->tabBar()->setDrawBase(false);
-    paineis_laterais->tabBar()->setExpanding(true);
-    sidebar = new WorkflowSidebar();
-    paineis_laterais->addTab(sidebar, QStringLiteral("Ajustes"));
-    // As wide as the sidebar allows: the style would add a frame it does not draw.
-    paineis_laterais->setMinimumWidth(WorkflowSidebar::WIDTH);
-    paineis_laterais->setMaximumWidth(WorkflowSidebar::MAX_WIDTH);
+    paineis_laterais_ = new QTabWidget(desk_splitter_);
+    paineis_laterais_->setObjectName(QStringLiteral("sidePanels"));
+    paineis_laterais_->setDocumentMode(true);
+    paineis_laterais_->setTabBarAutoHide(true);
+    paineis_laterais_->tabBar()->setDrawBase(false);
+    paineis_laterais_->tabBar()->setExpanding(true);
+    sidebar_ = new WorkflowSidebar();
+    paineis_laterais_->addTab(sidebar_, QStringLiteral("Ajustes"));
+    // As wide as the sidebar_ allows: the style would add a frame it does not draw.
+    paineis_laterais_->setMinimumWidth(WorkflowSidebar::WIDTH);
+    paineis_laterais_->setMaximumWidth(WorkflowSidebar::MAX_WIDTH);
     // The pages over the strip of the session's photographs.
-    auto* paginas = new QWidget(desk_splitter);
+    auto* paginas = new QWidget(desk_splitter_);
     paginas->setObjectName(QStringLiteral("pagesColumn"));
     auto* coluna = new QVBoxLayout(paginas);
     coluna->setContentsMargins(0, 0, 0, 0);
     coluna->setSpacing(0);
-    preview_grid = new PreviewGrid(paginas);
-    faixa = new FaixaDeFotos(paginas);
-    coluna->addWidget(preview_grid, 1);
-    coluna->addWidget(faixa);
-    coluna_diagnostico = new QWidget(desk_splitter);
+    preview_grid_ = new PreviewGrid(paginas);
+    faixa_ = new FaixaDeFotos(paginas);
+    coluna->addWidget(preview_grid_, 1);
+    coluna->addWidget(faixa_);
+    coluna_diagnostico = new QWidget(desk_splitter_);
     coluna_diagnostico->setObjectName(QStringLiteral("diagnosticsColumn"));
     auto* direita = new QVBoxLayout(coluna_diagnostico);
     direita->setContentsMargins(0, 0, 0, 0);
-    diagnostics = new DiagnosticsPanel(coluna_diagnostico);
-    direita->addWidget(diagnostics);
+    diagnostics_ = new DiagnosticsPanel(coluna_diagnostico);
+    direita->addWidget(diagnostics_);
     // In the tab the panel scrolls: a short window cannot hold its metrics and notes.
     diagnostico_na_aba = new QScrollArea(this);
     diagnostico_na_aba->setObjectName(QStringLiteral("diagnosticsScroll"));
@@ -266,112 +271,112 @@ void MainWindow::build_layout() {
     diagnostico_na_aba->setFrameShape(QFrame::NoFrame);
     diagnostico_na_aba->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     diagnostico_na_aba->hide();
-    desk_splitter->addWidget(paineis_laterais);
-    desk_splitter->addWidget(paginas);
-    desk_splitter->addWidget(coluna_diagnostico);
-    desk_splitter->setStretchFactor(0, 0);
-    desk_splitter->setStretchFactor(1, 1);
-    desk_splitter->setStretchFactor(2, 0);
-    desk_splitter->setSizes({WorkflowSidebar::WIDTH,
-                             1366 - WorkflowSidebar::WIDTH - DiagnosticsPanel::WIDTH,
-                             DiagnosticsPanel::WIDTH});
-    horizontal->addWidget(desk_splitter);
+    desk_splitter_->addWidget(paineis_laterais_);
+    desk_splitter_->addWidget(paginas);
+    desk_splitter_->addWidget(coluna_diagnostico);
+    desk_splitter_->setStretchFactor(0, 0);
+    desk_splitter_->setStretchFactor(1, 1);
+    desk_splitter_->setStretchFactor(2, 0);
+    desk_splitter_->setSizes({WorkflowSidebar::WIDTH,
+                              1366 - WorkflowSidebar::WIDTH - DiagnosticsPanel::WIDTH,
+                              DiagnosticsPanel::WIDTH});
+    horizontal->addWidget(desk_splitter_);
     vertical->addWidget(mesa, 1);
 
     setCentralWidget(raiz);
 }
 
 void MainWindow::wire_panels() {
-    // The keyboard shortcuts are the menus' (menus.cpp).
-    ControladorMesa* c = controlador;
-    connect(diagnostics, &DiagnosticsPanel::alerts_changed, this,
+    // The keyboard shortcuts are the menus_' (menus_.cpp).
+    ControladorMesa* c = controlador_;
+    connect(diagnostics_, &DiagnosticsPanel::alerts_changed, this,
             &MainWindow::mostrar_alertas_na_aba);
-    connect(sidebar, &WorkflowSidebar::folder_requested, c, &ControladorMesa::choose_folder);
-    connect(sidebar, &WorkflowSidebar::subfolders_changed, c, &ControladorMesa::set_subfolders);
-    connect(sidebar, &WorkflowSidebar::watermark_opacity_changed, c,
+    connect(sidebar_, &WorkflowSidebar::folder_requested, c, &ControladorMesa::choose_folder);
+    connect(sidebar_, &WorkflowSidebar::subfolders_changed, c, &ControladorMesa::set_subfolders);
+    connect(sidebar_, &WorkflowSidebar::watermark_opacity_changed, c,
             &ControladorMesa::set_watermark_opacity);
-    connect(sidebar, &WorkflowSidebar::quality_changed, c, &ControladorMesa::set_quality);
-    connect(sidebar, &WorkflowSidebar::bleed_changed, c, &ControladorMesa::set_bleed);
-    connect(sidebar, &WorkflowSidebar::gutter_changed, c,
+    connect(sidebar_, &WorkflowSidebar::quality_changed, c, &ControladorMesa::set_quality);
+    connect(sidebar_, &WorkflowSidebar::bleed_changed, c, &ControladorMesa::set_bleed);
+    connect(sidebar_, &WorkflowSidebar::gutter_changed, c,
             [c](double mm) { c->ajustar(ajuste_de_medianiz(mm)); });
-    connect(sidebar, &WorkflowSidebar::layout_mode_changed, c,
+    connect(sidebar_, &WorkflowSidebar::layout_mode_changed, c,
             [c](ModoDiagramacao modo) { c->ajustar(ajuste_de_diagramacao(modo)); });
-    connect(sidebar, &WorkflowSidebar::format_changed, c,
+    connect(sidebar_, &WorkflowSidebar::format_changed, c,
             [c](FormatoLivro formato) { c->ajustar(ajuste_de_formato(formato)); });
-    connect(sidebar, &WorkflowSidebar::package_changed, c,
+    connect(sidebar_, &WorkflowSidebar::package_changed, c,
             [c](int fotos) { c->ajustar(ajuste_de_pacote(fotos)); });
-    connect(sidebar, &WorkflowSidebar::order_changed, c,
+    connect(sidebar_, &WorkflowSidebar::order_changed, c,
             [c](OrdemFotos ordem) { c->ajustar(ajuste_de_ordem(ordem)); });
-    connect(sidebar, &WorkflowSidebar::min_rating_changed, c,
+    connect(sidebar_, &WorkflowSidebar::min_rating_changed, c,
             [c](int avaliacao) { c->ajustar(ajuste_de_avaliacao_minima(avaliacao)); });
-    connect(sidebar, &WorkflowSidebar::print_pdf_changed, c,
+    connect(sidebar_, &WorkflowSidebar::print_pdf_changed, c,
             [c](bool impressao, const QString& perfil) {
                 c->ajustar(ajuste_de_impressao(impressao, perfil));
             });
-    connect(sidebar, &WorkflowSidebar::print_profile_requested, this, [this] {
+    connect(sidebar_, &WorkflowSidebar::print_profile_requested, this, [this] {
         perguntas_->escolher_perfil_icc(
-            [this](const QString& perfil) { sidebar->set_print_profile(perfil); });
+            [this](const QString& perfil) { sidebar_->set_print_profile(perfil); });
     });
-    connect(sidebar, &WorkflowSidebar::logo_requested, this, [this] {
+    connect(sidebar_, &WorkflowSidebar::logo_requested, this, [this] {
         perguntas_->escolher_logotipo(
-            [this](const QString& arquivo) { sidebar->choose_logo(arquivo); });
+            [this](const QString& arquivo) { sidebar_->choose_logo(arquivo); });
     });
-    connect(sidebar, &WorkflowSidebar::open_pdf_requested, c, &ControladorMesa::abrir_pdf);
-    connect(sidebar, &WorkflowSidebar::show_pdf_folder_requested, c,
+    connect(sidebar_, &WorkflowSidebar::open_pdf_requested, c, &ControladorMesa::abrir_pdf);
+    connect(sidebar_, &WorkflowSidebar::show_pdf_folder_requested, c,
             &ControladorMesa::mostrar_pdf_na_pasta);
-    // The menus show the mode and the style the sidebar shows.
-    connect(sidebar, &WorkflowSidebar::mode_changed, this, &MainWindow::show_menu_actions);
-    connect(sidebar, &WorkflowSidebar::cover_style_changed, this, &MainWindow::show_menu_actions);
-    connect(sidebar, &WorkflowSidebar::analysis_requested, c, &ControladorMesa::request_analysis);
-    connect(sidebar, &WorkflowSidebar::mode_changed, c, &ControladorMesa::mode_selected);
-    connect(sidebar, &WorkflowSidebar::cover_style_changed, c, &ControladorMesa::set_cover_style);
-    connect(sidebar, &WorkflowSidebar::cover_identity_changed, c,
+    // The menus_ show the mode and the style the sidebar_ shows.
+    connect(sidebar_, &WorkflowSidebar::mode_changed, this, &MainWindow::show_menu_actions);
+    connect(sidebar_, &WorkflowSidebar::cover_style_changed, this, &MainWindow::show_menu_actions);
+    connect(sidebar_, &WorkflowSidebar::analysis_requested, c, &ControladorMesa::request_analysis);
+    connect(sidebar_, &WorkflowSidebar::mode_changed, c, &ControladorMesa::mode_selected);
+    connect(sidebar_, &WorkflowSidebar::cover_style_changed, c, &ControladorMesa::set_cover_style);
+    connect(sidebar_, &WorkflowSidebar::cover_identity_changed, c,
             qOverload<const IdentidadeCapa&>(&ControladorMesa::set_cover_identity));
-    connect(sidebar, &WorkflowSidebar::page_appearance_changed, c,
+    connect(sidebar_, &WorkflowSidebar::page_appearance_changed, c,
             &ControladorMesa::set_page_appearance);
-    connect(sidebar, &WorkflowSidebar::cover_requested, c, &ControladorMesa::open_cover_dialog);
-    connect(sidebar, &WorkflowSidebar::crop_requested, c, &ControladorMesa::open_crop_dialog);
-    connect(sidebar, &WorkflowSidebar::cancel_requested, c,
+    connect(sidebar_, &WorkflowSidebar::cover_requested, c, &ControladorMesa::open_cover_dialog);
+    connect(sidebar_, &WorkflowSidebar::crop_requested, c, &ControladorMesa::open_crop_dialog);
+    connect(sidebar_, &WorkflowSidebar::cancel_requested, c,
             &ControladorMesa::cancel_active_operation);
-    connect(preview_grid, &PreviewGrid::regenerate_requested, c,
+    connect(preview_grid_, &PreviewGrid::regenerate_requested, c,
             &ControladorMesa::request_regeneration);
-    connect(preview_grid, &PreviewGrid::undo_requested, c, &ControladorMesa::desfazer);
-    connect(preview_grid, &PreviewGrid::remocao_da_foto_pedida, c,
+    connect(preview_grid_, &PreviewGrid::undo_requested, c, &ControladorMesa::desfazer);
+    connect(preview_grid_, &PreviewGrid::remocao_da_foto_pedida, c,
             [c](const QString& foto, bool confirmar) {
                 if (confirmar)
                     c->pedir_remocao_da_foto(foto);
                 else
                     c->remover_foto(foto);
             });
-    connect(preview_grid, &PreviewGrid::exclusao_da_pagina_pedida, c,
+    connect(preview_grid_, &PreviewGrid::exclusao_da_pagina_pedida, c,
             [c](int pagina, bool confirmar) {
                 if (confirmar)
                     c->pedir_exclusao_da_pagina(pagina);
                 else
                     c->excluir_pagina(pagina);
             });
-    connect(preview_grid, &PreviewGrid::destino_da_pagina_pedido, c,
+    connect(preview_grid_, &PreviewGrid::destino_da_pagina_pedido, c,
             &ControladorMesa::pedir_destino_da_pagina);
-    connect(preview_grid, &PreviewGrid::mover_pagina_pedido, c, &ControladorMesa::mover_pagina);
-    connect(preview_grid, &PreviewGrid::substituicao_pedida, c, &ControladorMesa::substituir_foto);
-    connect(preview_grid, &PreviewGrid::troca_pedida, c, &ControladorMesa::trocar_fotos);
+    connect(preview_grid_, &PreviewGrid::mover_pagina_pedido, c, &ControladorMesa::mover_pagina);
+    connect(preview_grid_, &PreviewGrid::substituicao_pedida, c, &ControladorMesa::substituir_foto);
+    connect(preview_grid_, &PreviewGrid::troca_pedida, c, &ControladorMesa::trocar_fotos);
     // A new page goes after the page selected in the grid, else at the end.
-    connect(faixa, &FaixaDeFotos::adicao_de_pagina_pedida, c, [this, c](const QStringList& fotos) {
-        const int selecionada = preview_grid->pagina_selecionada();
+    connect(faixa_, &FaixaDeFotos::adicao_de_pagina_pedida, c, [this, c](const QStringList& fotos) {
+        const int selecionada = preview_grid_->pagina_selecionada();
         const int depois_de = selecionada > 0 || !c->project_state()
                                   ? std::max(0, selecionada)
                                   : static_cast<int>(c->project_state()->plan.pages.size());
         c->adicionar_pagina(fotos, depois_de);
     });
-    connect(preview_grid, &PreviewGrid::retry_requested, c, &ControladorMesa::request_preview);
-    connect(preview_grid, &PreviewGrid::page_layout_requested, c,
+    connect(preview_grid_, &PreviewGrid::retry_requested, c, &ControladorMesa::request_preview);
+    connect(preview_grid_, &PreviewGrid::page_layout_requested, c,
             &ControladorMesa::request_page_cycle);
-    connect(open_project_button, &QPushButton::clicked, c, &ControladorMesa::open_project_dialog);
-    connect(save_button, &QPushButton::clicked, c, &ControladorMesa::save_project_dialog);
-    connect(export_button, &QPushButton::clicked, c, &ControladorMesa::export_dialog);
+    connect(open_project_button_, &QPushButton::clicked, c, &ControladorMesa::open_project_dialog);
+    connect(save_button_, &QPushButton::clicked, c, &ControladorMesa::save_project_dialog);
+    connect(export_button_, &QPushButton::clicked, c, &ControladorMesa::export_dialog);
     // The previews are rendered at a share of the grid's width.
-    preview_grid->installEventFilter(this);
-    preview_grid->set_medida_dos_pixels([c](const QString& foto) -> std::optional<QSize> {
+    preview_grid_->installEventFilter(this);
+    preview_grid_->set_medida_dos_pixels([c](const QString& foto) -> std::optional<QSize> {
         const auto pixels = pixels_da_foto(foto.toStdString(), *c->caches());
         if (!pixels) return std::nullopt;
         return QSize(pixels->largura, pixels->altura);
@@ -379,76 +384,76 @@ void MainWindow::wire_panels() {
 }
 
 void MainWindow::wire_controller() {
-    ControladorMesa* c = controlador;
+    ControladorMesa* c = controlador_;
     connect(c, &ControladorMesa::status_changed, this, &MainWindow::show_status);
     connect(c, &ControladorMesa::acoes_changed, this, &MainWindow::show_actions);
     connect(c, &ControladorMesa::ocupacao_changed, this,
             [this](bool ocupado, const QString& rotulo) {
-                if (ocupado) sidebar->set_progress(0, rotulo);
-                sidebar->set_busy(ocupado, rotulo);
+                if (ocupado) sidebar_->set_progress(0, rotulo);
+                sidebar_->set_busy(ocupado, rotulo);
                 show_menu_actions();
             });
-    connect(c, &ControladorMesa::ultimo_pdf_changed, sidebar, &WorkflowSidebar::set_last_pdf);
-    connect(c, &ControladorMesa::progresso, sidebar, &WorkflowSidebar::set_progress);
-    connect(c, &ControladorMesa::cancelamento_pedido, sidebar,
+    connect(c, &ControladorMesa::ultimo_pdf_changed, sidebar_, &WorkflowSidebar::set_last_pdf);
+    connect(c, &ControladorMesa::progresso, sidebar_, &WorkflowSidebar::set_progress);
+    connect(c, &ControladorMesa::cancelamento_pedido, sidebar_,
             &WorkflowSidebar::set_cancel_requested);
     connect(c, &ControladorMesa::projeto_nomeado, this, [this](const QString& nome) {
-        project_label->setText(nome);
+        project_label_->setText(nome);
         show_title();
     });
     connect(c, &ControladorMesa::modificado_changed, this, [this] { show_title(); });
     connect(c, &ControladorMesa::pasta_mostrada, this,
             [this](const QString& pasta, bool carregado) {
-                sidebar->set_folder(pasta);
-                sidebar->set_project_loaded(carregado);
+                sidebar_->set_folder(pasta);
+                sidebar_->set_project_loaded(carregado);
             });
     connect(c, &ControladorMesa::configuracao_mostrada, this, [this](const ConfigCampos& campos) {
-        sidebar->set_mode(campos.modo);
-        sidebar->set_cover_style(campos.estilo_capa);
-        sidebar->set_cover_identity(campos);
-        sidebar->set_page_appearance(campos.fundo_paginas, campos.sombra_fotos);
-        sidebar->set_output_settings(campos);
+        sidebar_->set_mode(campos.modo);
+        sidebar_->set_cover_style(campos.estilo_capa);
+        sidebar_->set_cover_identity(campos);
+        sidebar_->set_page_appearance(campos.fundo_paginas, campos.sombra_fotos);
+        sidebar_->set_output_settings(campos);
         show_menu_actions();
     });
-    connect(c, &ControladorMesa::grade_vazia, preview_grid, &PreviewGrid::show_empty);
-    connect(c, &ControladorMesa::grade_vazia, faixa,
-            [this] { faixa->mostrar(controlador->fotos_da_sessao()); });
-    connect(c, &ControladorMesa::escolhidas_changed, faixa,
-            [this] { faixa->mostrar(controlador->fotos_da_sessao()); });
-    connect(c, &ControladorMesa::grade_carregando, preview_grid,
-            [this](const QString& rotulo) { preview_grid->show_loading(rotulo); });
-    connect(c, &ControladorMesa::cartoes_changed, preview_grid, [this](EstadoDosCartoes estado) {
-        preview_grid->set_esmaecida(estado != EstadoDosCartoes::atuais,
-                                    estado == EstadoDosCartoes::atualizando);
+    connect(c, &ControladorMesa::grade_vazia, preview_grid_, &PreviewGrid::show_empty);
+    connect(c, &ControladorMesa::grade_vazia, faixa_,
+            [this] { faixa_->mostrar(controlador_->fotos_da_sessao()); });
+    connect(c, &ControladorMesa::escolhidas_changed, faixa_,
+            [this] { faixa_->mostrar(controlador_->fotos_da_sessao()); });
+    connect(c, &ControladorMesa::grade_carregando, preview_grid_,
+            [this](const QString& rotulo) { preview_grid_->show_loading(rotulo); });
+    connect(c, &ControladorMesa::cartoes_changed, preview_grid_, [this](EstadoDosCartoes estado) {
+        preview_grid_->set_esmaecida(estado != EstadoDosCartoes::atuais,
+                                     estado == EstadoDosCartoes::atualizando);
     });
-    connect(c, &ControladorMesa::previas_prontas, preview_grid,
+    connect(c, &ControladorMesa::previas_prontas, preview_grid_,
             [this](const BookPlan& plano, const PreviewResult& previas) {
-                preview_grid->set_fotos_fora_do_livro(controlador->fotos_fora_do_livro());
-                preview_grid->set_geometria(controlador->geometria_do_plano());
-                preview_grid->set_previews(plano, previas);
-                faixa->mostrar(controlador->fotos_da_sessao());
+                preview_grid_->set_fotos_fora_do_livro(controlador_->fotos_fora_do_livro());
+                preview_grid_->set_geometria(controlador_->geometria_do_plano());
+                preview_grid_->set_previews(plano, previas);
+                faixa_->mostrar(controlador_->fotos_da_sessao());
             });
-    connect(c, &ControladorMesa::paginas_alternativas_changed, preview_grid,
+    connect(c, &ControladorMesa::paginas_alternativas_changed, preview_grid_,
             &PreviewGrid::set_page_alternatives);
-    connect(c, &ControladorMesa::pagina_ocupada, preview_grid, &PreviewGrid::set_page_busy);
-    connect(c, &ControladorMesa::pagina_substituida, preview_grid,
+    connect(c, &ControladorMesa::pagina_ocupada, preview_grid_, &PreviewGrid::set_page_busy);
+    connect(c, &ControladorMesa::pagina_substituida, preview_grid_,
             [this](const BookPlan& plano, int numero, const Miniatura& miniatura) {
-                preview_grid->set_geometria(controlador->geometria_do_plano());
-                preview_grid->replace_page_plan(plano, numero);
-                preview_grid->replace_page_preview(numero, to_qimage(miniatura));
+                preview_grid_->set_geometria(controlador_->geometria_do_plano());
+                preview_grid_->replace_page_plan(plano, numero);
+                preview_grid_->replace_page_preview(numero, to_qimage(miniatura));
             });
-    connect(c, &ControladorMesa::paginas_invalidas, preview_grid, &PreviewGrid::clear_image_cache);
-    connect(c, &ControladorMesa::diagnostico, diagnostics, &DiagnosticsPanel::set_plan);
-    connect(c, &ControladorMesa::avisos_de_resolucao, diagnostics,
+    connect(c, &ControladorMesa::paginas_invalidas, preview_grid_, &PreviewGrid::clear_image_cache);
+    connect(c, &ControladorMesa::diagnostico, diagnostics_, &DiagnosticsPanel::set_plan);
+    connect(c, &ControladorMesa::avisos_de_resolucao, diagnostics_,
             &DiagnosticsPanel::set_resolution_warnings);
-    connect(c, &ControladorMesa::avisos_de_resolucao, preview_grid,
+    connect(c, &ControladorMesa::avisos_de_resolucao, preview_grid_,
             &PreviewGrid::set_low_resolution);
-    connect(c, &ControladorMesa::diagnostico_aguardando, diagnostics,
+    connect(c, &ControladorMesa::diagnostico_aguardando, diagnostics_,
             &DiagnosticsPanel::show_waiting);
     connect(c, &ControladorMesa::dialogo_da_capa, this, &MainWindow::open_cover_dialog);
     connect(c, &ControladorMesa::dialogo_do_recorte, this, &MainWindow::open_crop_dialog);
-    connect(c, &ControladorMesa::concluir_edicoes, sidebar, &WorkflowSidebar::flush_identity);
-    connect(c, &ControladorMesa::concluir_edicoes, sidebar, &WorkflowSidebar::flush_opacity);
+    connect(c, &ControladorMesa::concluir_edicoes, sidebar_, &WorkflowSidebar::flush_identity);
+    connect(c, &ControladorMesa::concluir_edicoes, sidebar_, &WorkflowSidebar::flush_opacity);
     connect(c, &ControladorMesa::fechando, this, [this] { setEnabled(false); });
     connect(c, &ControladorMesa::fechamento_liberado, this, &QWidget::close);
 }
@@ -469,41 +474,42 @@ void MainWindow::load_theme() {
 
 void MainWindow::show_status(const QString& message, const QString& kind) {
     refresh_status_text();
-    status_label->setProperty("kind", kind);
-    repolir(status_label);
+    status_label_->setProperty("kind", kind);
+    repolir(status_label_);
     (void)message;
 }
 
 void MainWindow::refresh_status_text() {
-    const QString& mensagem = controlador->status_message();
-    const int largura = std::max(80, status_label->width() - 24);
-    const QString texto = status_label->fontMetrics().elidedText(mensagem, Qt::ElideRight, largura);
-    status_label->setText(texto);
-    status_label->setToolTip(texto == mensagem ? QString() : mensagem);
+    const QString& mensagem = controlador_->status_message();
+    const int largura = std::max(80, status_label_->width() - 24);
+    const QString texto =
+        status_label_->fontMetrics().elidedText(mensagem, Qt::ElideRight, largura);
+    status_label_->setText(texto);
+    status_label_->setToolTip(texto == mensagem ? QString() : mensagem);
 }
 
 void MainWindow::show_actions(const Acoes& a) {
-    open_project_button->setEnabled(a.abrir_projeto);
-    sidebar->set_mode_enabled(a.mudar_modo);
-    sidebar->set_page_appearance_ready(a.aparencia);
-    sidebar->set_cover_ready(a.trocar_capa);
-    sidebar->set_crop_ready(a.ajustar_recorte);
-    preview_grid->set_regenerate_available(a.regenerar);
-    preview_grid->set_undo_available(a.desfazer, a.texto_desfazer);
-    preview_grid->set_edicao_disponivel(a.editar_plano);
-    faixa->set_edicao_disponivel(a.editar_plano);
-    preview_grid->set_retry_available(a.gerar_previa_de_novo);
-    save_button->setEnabled(a.salvar);
-    export_button->setEnabled(a.exportar);
+    open_project_button_->setEnabled(a.abrir_projeto);
+    sidebar_->set_mode_enabled(a.mudar_modo);
+    sidebar_->set_page_appearance_ready(a.aparencia);
+    sidebar_->set_cover_ready(a.trocar_capa);
+    sidebar_->set_crop_ready(a.ajustar_recorte);
+    preview_grid_->set_regenerate_available(a.regenerar);
+    preview_grid_->set_undo_available(a.desfazer, a.texto_desfazer);
+    preview_grid_->set_edicao_disponivel(a.editar_plano);
+    faixa_->set_edicao_disponivel(a.editar_plano);
+    preview_grid_->set_retry_available(a.gerar_previa_de_novo);
+    save_button_->setEnabled(a.salvar);
+    export_button_->setEnabled(a.exportar);
     show_menu_actions();
 }
 
 void MainWindow::show_title() {
     // "[*]" shows the unsaved mark while the window is modified.
-    setWindowTitle(controlador->project_state() ? controlador->nome_do_projeto() +
-                                                      QStringLiteral("[*] · ") + titulo_da_mesa()
-                                                : titulo_da_mesa());
-    setWindowModified(controlador->modificado());
+    setWindowTitle(controlador_->project_state() ? controlador_->nome_do_projeto() +
+                                                       QStringLiteral("[*] · ") + titulo_da_mesa()
+                                                 : titulo_da_mesa());
+    setWindowModified(controlador_->modificado());
 }
 
 // ---- dialogs ----
@@ -517,11 +523,11 @@ void MainWindow::open_cover_dialog(const QStringList& selected, const QStringLis
         cover_dialog_->raise();
         return;
     }
-    auto* dialogo = new CoverDialog(selected, available, this, classic, controlador->caches());
+    auto* dialogo = new CoverDialog(selected, available, this, classic, controlador_->caches());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialogo, &CoverDialog::replacement_requested, controlador,
+    connect(dialogo, &CoverDialog::replacement_requested, controlador_,
             &ControladorMesa::cover_replaced);
-    connect(dialogo, &CoverDialog::single_photo_selected, controlador,
+    connect(dialogo, &CoverDialog::single_photo_selected, controlador_,
             &ControladorMesa::classic_photo_chosen);
     connect(dialogo, &QDialog::finished, this, [this, dialogo] {
         if (cover_dialog_ == dialogo) cover_dialog_.clear();
@@ -539,14 +545,14 @@ void MainWindow::open_crop_dialog(const QString& photo, const ClassicCrop& crop,
     }
     // The photograph is read and searched for faces off this thread; the dialog
     // shows that it is opening meanwhile, and closes itself if it cannot.
-    auto* dialogo = new CropDialog(photo, crop, target, this, controlador->caches());
+    auto* dialogo = new CropDialog(photo, crop, target, this, controlador_->caches());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     connect(
         dialogo, &CropDialog::applied, this, [this, dialogo](double fx, double fy, double zoom) {
-            controlador->crop_applied(fx, fy, zoom, QString::fromStdString(dialogo->value().mode),
-                                      dialogo->photo_path());
+            controlador_->crop_applied(fx, fy, zoom, QString::fromStdString(dialogo->value().mode),
+                                       dialogo->photo_path());
         });
-    connect(dialogo, &CropDialog::read_failed, controlador, &ControladorMesa::crop_unreadable);
+    connect(dialogo, &CropDialog::read_failed, controlador_, &ControladorMesa::crop_unreadable);
     connect(dialogo, &QDialog::finished, this, [this, dialogo] {
         if (crop_dialog_ == dialogo) crop_dialog_.clear();
     });
@@ -558,7 +564,7 @@ void MainWindow::open_crop_dialog(const QString& photo, const ClassicCrop& crop,
 // ---- window events ----
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (controlador->pedir_fechamento()) {
+    if (controlador_->pedir_fechamento()) {
         guardar_disposicao();
         event->accept();
     } else {
@@ -591,7 +597,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Opened once the drop has ended: the unsaved-changes question must not run
     // inside the drag's own event.
-    QTimer::singleShot(0, controlador, [c = controlador, caminho] { c->abrir(caminho); });
+    QTimer::singleShot(0, controlador_, [c = controlador_, caminho] { c->abrir(caminho); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -609,8 +615,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (event->type() == QEvent::Resize) {
-        if (watched == status_label) refresh_status_text();
-        if (watched == preview_grid) controlador->set_grid_width(preview_grid->width());
+        if (watched == status_label_) refresh_status_text();
+        if (watched == preview_grid_) controlador_->set_grid_width(preview_grid_->width());
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -623,39 +629,39 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::dispor_diagnostico() {
     const bool ao_lado = width() >= DIAGNOSTICS_BREAKPOINT;
-    const int aba = paineis_laterais->indexOf(diagnostico_na_aba);
+    const int aba = paineis_laterais_->indexOf(diagnostico_na_aba);
     if (ao_lado && aba >= 0) {
-        paineis_laterais->removeTab(aba);
+        paineis_laterais_->removeTab(aba);
         diagnostico_na_aba->hide();
         coluna_diagnostico->layout()->addWidget(diagnostico_na_aba->takeWidget());
-        diagnostics->show();
+        diagnostics_->show();
     } else if (!ao_lado && aba < 0) {
-        diagnostico_na_aba->setWidget(diagnostics);
-        diagnostics->show();
-        paineis_laterais->addTab(diagnostico_na_aba, QString());
+        diagnostico_na_aba->setWidget(diagnostics_);
+        diagnostics_->show();
+        paineis_laterais_->addTab(diagnostico_na_aba, QString());
         mostrar_alertas_na_aba();
     }
     coluna_diagnostico->setVisible(ao_lado);
 }
 
 void MainWindow::mostrar_alertas_na_aba() {
-    // Out of sight behind the sidebar, the alerts show in the tab's label.
-    const int aba = paineis_laterais->indexOf(diagnostico_na_aba);
+    // Out of sight behind the sidebar_, the alerts show in the tab's label.
+    const int aba = paineis_laterais_->indexOf(diagnostico_na_aba);
     if (aba < 0) return;
-    const int alertas = diagnostics->alerts();
-    paineis_laterais->setTabText(aba, alertas > 0 ? QStringLiteral("Diagnóstico (%1)").arg(alertas)
-                                                  : QStringLiteral("Diagnóstico"));
+    const int alertas = diagnostics_->alerts();
+    paineis_laterais_->setTabText(aba, alertas > 0 ? QStringLiteral("Diagnóstico (%1)").arg(alertas)
+                                                   : QStringLiteral("Diagnóstico"));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    controlador->set_visible(true);
-    controlador->set_grid_width(preview_grid->width());
+    controlador_->set_visible(true);
+    controlador_->set_grid_width(preview_grid_->width());
 }
 
 void MainWindow::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
-    controlador->set_visible(false);
+    controlador_->set_visible(false);
 }
 
 }  // namespace orvela::ui

@@ -65,25 +65,24 @@ public:
     QDialog* shortcuts_dialog() const;
     QMessageBox* about_dialog() const;
 
-    ControladorMesa* controlador = nullptr;
-    std::unique_ptr<MenusDaMesa> menus;
-    QFrame* top_bar = nullptr;
-    QLabel* project_label = nullptr;
-    QLabel* status_label = nullptr;
-    QPushButton* open_project_button = nullptr;
-    QPushButton* save_button = nullptr;
-    QPushButton* export_button = nullptr;
-    WorkflowSidebar* sidebar = nullptr;
-    PreviewGrid* preview_grid = nullptr;
-    FaixaDeFotos* faixa = nullptr;
-    DiagnosticsPanel* diagnostics = nullptr;
-    // The Editar menu's Ctrl+Z and Ctrl+Shift+Z, named by the edit they undo or redo.
-    QAction* desfazer_acao = nullptr;
-    QAction* refazer_acao = nullptr;
-    // Sidebar | grid | diagnostics.
-    QSplitter* desk_splitter = nullptr;
-    // The sidebar's tab, and the diagnostics' one below the breakpoint.
-    QTabWidget* paineis_laterais = nullptr;
+    // The desk's parts, for the tools that drive it (tests, captures, the random-use
+    // tool); each keeps its own widgets to itself.
+    ControladorMesa* controlador() const { return controlador_; }
+    MenusDaMesa* menus() const { return menus_.get(); }
+    WorkflowSidebar* sidebar() const { return sidebar_; }
+    PreviewGrid* preview_grid() const { return preview_grid_; }
+    FaixaDeFotos* faixa() const { return faixa_; }
+    DiagnosticsPanel* diagnostics() const { return diagnostics_; }
+
+    // What the top bar shows now.
+    struct Leitura {
+        QString projeto;                   // the project's name
+        QString status;                    // the banner's text (ended in "…" when it did not fit)
+        QString status_dica;               // the whole status when it was shortened
+        QString status_tipo;               // "idle", "loading", "success", "warning", "error"
+        bool diagnostico_ao_lado = false;  // a column of its own, not a tab
+    };
+    Leitura leitura() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +95,23 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    ControladorMesa* controlador_ = nullptr;
+    std::unique_ptr<MenusDaMesa> menus_;
+    QFrame* top_bar_ = nullptr;
+    QLabel* project_label_ = nullptr;
+    QLabel* status_label_ = nullptr;
+    QPushButton* open_project_button_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+    QPushButton* export_button_ = nullptr;
+    WorkflowSidebar* sidebar_ = nullptr;
+    PreviewGrid* preview_grid_ = nullptr;
+    FaixaDeFotos* faixa_ = nullptr;
+    DiagnosticsPanel* diagnostics_ = nullptr;
+    // Sidebar | grid | diagnostics.
+    QSplitter* desk_splitter_ = nullptr;
+    // The sidebar's tab, and the diagnostics' one below the breakpoint.
+    QTabWidget* paineis_laterais_ = nullptr;
+
     void dispor_diagnostico();
     void mostrar_alertas_na_aba();
     void build_layout();

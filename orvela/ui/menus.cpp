@@ -45,9 +45,9 @@ QKeySequence teclas(const char* texto) { return QKeySequence(QString::fromLatin1
 
 }  // namespace
 
-QList<ComandoDoMenu> comandos_dos_menus(const QList<QMenu*>& menus) {
+QList<ComandoDoMenu> comandos_dos_menus(const QList<QMenu*>& menus_) {
     QList<ComandoDoMenu> comandos;
-    for (QMenu* menu : menus) {
+    for (QMenu* menu : menus_) {
         for (QAction* a : menu->actions()) {
             if (a->isSeparator() || a->text().isEmpty()) continue;
             if (QMenu* sub = a->menu()) {
@@ -63,8 +63,8 @@ QList<ComandoDoMenu> comandos_dos_menus(const QList<QMenu*>& menus) {
 }
 
 void MainWindow::build_menus() {
-    menus = std::make_unique<MenusDaMesa>();
-    MenusDaMesa& m = *menus;
+    menus_ = std::make_unique<MenusDaMesa>();
+    MenusDaMesa& m = *menus_;
     QMenuBar* barra = menuBar();
     barra->setObjectName(QStringLiteral("menuBar"));
 
@@ -103,8 +103,6 @@ void MainWindow::build_menus() {
     m.refazer =
         acao(m.editar, QStringLiteral("Refazer"), {teclas("Ctrl+Shift+Z"), teclas("Ctrl+Y")});
     m.refazer->setObjectName(QStringLiteral("redoAction"));
-    desfazer_acao = m.desfazer;
-    refazer_acao = m.refazer;
     m.editar->addSeparator();
     m.analisar = acao(m.editar, QStringLiteral("Analisar fotografias"), {teclas("Ctrl+R")});
     m.regenerar = acao(m.editar, QStringLiteral("Gerar outra diagramação"), {teclas("Ctrl+G")});
@@ -159,12 +157,12 @@ void MainWindow::build_menus() {
     m.atalhos = acao(m.ajuda, QStringLiteral("Atalhos de teclado"), {teclas("F1")});
     m.sobre = acao(m.ajuda, QStringLiteral("Sobre o ") + nome_do_produto());
 
-    show_recent(controlador->recentes());
+    show_recent(controlador_->recentes());
 }
 
 void MainWindow::wire_menus() {
-    MenusDaMesa& m = *menus;
-    ControladorMesa* c = controlador;
+    MenusDaMesa& m = *menus_;
+    ControladorMesa* c = controlador_;
     connect(m.escolher_pasta, &QAction::triggered, c, &ControladorMesa::choose_folder);
     connect(m.abrir_projeto, &QAction::triggered, c, &ControladorMesa::open_project_dialog);
     connect(m.esquecer_recentes, &QAction::triggered, c, &ControladorMesa::esquecer_recentes);
@@ -185,24 +183,24 @@ void MainWindow::wire_menus() {
     connect(m.regenerar, &QAction::triggered, c, &ControladorMesa::request_regeneration);
     connect(m.gerar_previa, &QAction::triggered, c, &ControladorMesa::request_preview);
     connect(m.cancelar, &QAction::triggered, c, &ControladorMesa::cancel_active_operation);
-    // The sidebar shows the mode and the style: the menus choose through it.
+    // The sidebar_ shows the mode and the style: the menus_ choose through it.
     connect(m.prova, &QAction::triggered, this, [this] {
-        if (sidebar->mode() != Modo::prova) sidebar->set_mode(Modo::prova, true);
+        if (sidebar_->mode() != Modo::prova) sidebar_->set_mode(Modo::prova, true);
     });
     connect(m.fotolivro, &QAction::triggered, this, [this] {
-        if (sidebar->mode() != Modo::fotolivro) sidebar->set_mode(Modo::fotolivro, true);
+        if (sidebar_->mode() != Modo::fotolivro) sidebar_->set_mode(Modo::fotolivro, true);
     });
     connect(m.estilos, &QActionGroup::triggered, this, [this](QAction* a) {
         const auto estilo = static_cast<EstiloCapa>(a->data().toInt());
-        if (sidebar->cover_style_value() != estilo) sidebar->set_cover_style(estilo, true);
+        if (sidebar_->cover_style_value() != estilo) sidebar_->set_cover_style(estilo, true);
     });
 
     connect(m.aumentar_zoom, &QAction::triggered, this,
-            [this] { preview_grid->set_zoom(preview_grid->zoom() + 10); });
+            [this] { preview_grid_->set_zoom(preview_grid_->zoom() + 10); });
     connect(m.diminuir_zoom, &QAction::triggered, this,
-            [this] { preview_grid->set_zoom(preview_grid->zoom() - 10); });
-    connect(m.zoom_normal, &QAction::triggered, this, [this] { preview_grid->set_zoom(100); });
-    connect(m.fotos_da_sessao, &QAction::toggled, faixa, &FaixaDeFotos::set_mostrada);
+            [this] { preview_grid_->set_zoom(preview_grid_->zoom() - 10); });
+    connect(m.zoom_normal, &QAction::triggered, this, [this] { preview_grid_->set_zoom(100); });
+    connect(m.fotos_da_sessao, &QAction::toggled, faixa_, &FaixaDeFotos::set_mostrada);
     connect(m.tela_cheia, &QAction::toggled, this, [this](bool cheia) {
         setWindowState(cheia ? windowState() | Qt::WindowFullScreen
                              : windowState() & ~Qt::WindowFullScreen);
@@ -210,8 +208,8 @@ void MainWindow::wire_menus() {
 
     connect(m.trocar_fotos, &QAction::triggered, c, &ControladorMesa::open_cover_dialog);
     connect(m.ajustar_enquadramento, &QAction::triggered, c, &ControladorMesa::open_crop_dialog);
-    connect(m.escolher_logo, &QAction::triggered, sidebar, &WorkflowSidebar::logo_requested);
-    connect(m.remover_logo, &QAction::triggered, sidebar, &WorkflowSidebar::remove_logo);
+    connect(m.escolher_logo, &QAction::triggered, sidebar_, &WorkflowSidebar::logo_requested);
+    connect(m.remover_logo, &QAction::triggered, sidebar_, &WorkflowSidebar::remove_logo);
 
     connect(m.atalhos, &QAction::triggered, this, &MainWindow::show_shortcuts);
     connect(m.sobre, &QAction::triggered, this, &MainWindow::show_about);
@@ -221,11 +219,11 @@ void MainWindow::wire_menus() {
             Qt::QueuedConnection);
     // Entries whose folder or file went away since are left out when the menu opens.
     connect(m.recentes, &QMenu::aboutToShow, this,
-            [this] { show_recent(controlador->recentes()); });
+            [this] { show_recent(controlador_->recentes()); });
 }
 
 void MainWindow::show_recent(const Recentes& recentes) {
-    QMenu* menu = menus->recentes;
+    QMenu* menu = menus_->recentes;
     // The entries and sections belong to the menu and go with it; "Limpar lista" stays.
     menu->clear();
     int numero = 0;
@@ -248,7 +246,7 @@ void MainWindow::show_recent(const Recentes& recentes) {
             a->setToolTip(caminho);
             a->setData(caminho);
             // Opened once the menu has closed: what it opens may ask a question first.
-            connect(a, &QAction::triggered, controlador, [c = controlador, caminho] {
+            connect(a, &QAction::triggered, controlador_, [c = controlador_, caminho] {
                 QTimer::singleShot(0, c, [c, caminho] { c->abrir(caminho); });
             });
         }
@@ -259,14 +257,14 @@ void MainWindow::show_recent(const Recentes& recentes) {
         menu->addAction(QStringLiteral("Nenhuma pasta ou projeto recente"))->setEnabled(false);
     } else {
         menu->addSeparator();
-        menu->addAction(menus->esquecer_recentes);
+        menu->addAction(menus_->esquecer_recentes);
     }
 }
 
 void MainWindow::show_menu_actions() {
-    if (!menus) return;
-    MenusDaMesa& m = *menus;
-    const Acoes& a = controlador->acoes();
+    if (!menus_) return;
+    MenusDaMesa& m = *menus_;
+    const Acoes& a = controlador_->acoes();
     m.escolher_pasta->setEnabled(a.escolher_pasta);
     m.abrir_projeto->setEnabled(a.abrir_projeto);
     m.recentes->setEnabled(a.abrir_projeto);
@@ -287,15 +285,15 @@ void MainWindow::show_menu_actions() {
     m.gerar_previa->setEnabled(a.gerar_previa_de_novo);
     m.cancelar->setEnabled(a.cancelar);
     m.modos->setEnabled(a.mudar_modo);
-    // The cover's actions follow the sidebar's buttons, which know the style too.
-    const auto disponiveis = sidebar->acoes_disponiveis();
+    // The cover's actions follow the sidebar_'s buttons, which know the style too.
+    const auto disponiveis = sidebar_->acoes_disponiveis();
     m.trocar_fotos->setEnabled(disponiveis.trocar_capa);
     m.ajustar_enquadramento->setEnabled(disponiveis.ajustar_recorte);
     m.escolher_logo->setEnabled(disponiveis.escolher_logo);
     m.remover_logo->setEnabled(disponiveis.remover_logo);
-    (sidebar->mode() == Modo::prova ? m.prova : m.fotolivro)->setChecked(true);
+    (sidebar_->mode() == Modo::prova ? m.prova : m.fotolivro)->setChecked(true);
     for (QAction* e : m.estilos->actions())
-        if (e->data().toInt() == static_cast<int>(sidebar->cover_style_value()))
+        if (e->data().toInt() == static_cast<int>(sidebar_->cover_style_value()))
             e->setChecked(true);
 }
 

@@ -187,7 +187,7 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QFrame(parent) {
     connect(scroll_area->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { schedule_materialization(); });
 
-    show_empty(empty_message);
+    show_empty(empty_message_);
 }
 
 // -- display states --
@@ -205,7 +205,7 @@ void PreviewGrid::clear_surface() {
 }
 
 void PreviewGrid::show_empty(const QString& message) {
-    empty_message = message;
+    empty_message_ = message;
     clear_surface();
     estado_ = Estado::Vazio;
     update_notice();
@@ -278,8 +278,8 @@ void PreviewGrid::show_previews(const BookPlan& plan, int count,
                    "A quantidade de prévias não corresponde às páginas do plano.");
 
     const int atual = scroll_value();
-    const int alvo = atual == 0 && pending_scroll_position > 0 ? pending_scroll_position : atual;
-    pending_scroll_position = alvo;
+    const int alvo = atual == 0 && pending_scroll_position_ > 0 ? pending_scroll_position_ : atual;
+    pending_scroll_position_ = alvo;
 
     plan_ = plan;
     entries_.clear();
@@ -362,6 +362,16 @@ void PreviewGrid::update_notice() {
 
 void PreviewGrid::clear_image_cache() { cache_.limpar(); }
 
+PreviewGrid::Aviso PreviewGrid::aviso() const {
+    return {!notice->isHidden(), notice_label->text(), !retry_button->isHidden()};
+}
+
+QSize PreviewGrid::area_visivel() const { return scroll_area->viewport()->size(); }
+
+int PreviewGrid::rolagem_maxima() const { return scroll_area->verticalScrollBar()->maximum(); }
+
+void PreviewGrid::rolar(int posicao) { scroll_area->verticalScrollBar()->setValue(posicao); }
+
 // -- layout of pages --
 
 int PreviewGrid::card_width() const {
@@ -428,7 +438,7 @@ void PreviewGrid::set_zoom(int percent) {
     // for the preview that is on its way stays.
     if (estado_ != Estado::Paginas) return;
     const int lembrada = scroll_value();
-    pending_scroll_position = lembrada;
+    pending_scroll_position_ = lembrada;
     reflow();
     QTimer::singleShot(0, this, [this, lembrada] { restore_scroll(lembrada); });
 }
@@ -578,7 +588,7 @@ bool PreviewGrid::soltar(LazyPageThumbnail* card, QPoint ponto, const QMimeData*
 }
 
 void PreviewGrid::restore_scroll(int value) {
-    pending_scroll_position = value;
+    pending_scroll_position_ = value;
     scroll_area->verticalScrollBar()->setValue(value);
     materialize_visible_cards();
 }

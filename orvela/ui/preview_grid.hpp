@@ -275,14 +275,22 @@ public:
     const std::set<int>& alternative_page_numbers() const { return alternative_page_numbers_; }
     int cached_image_count() const { return static_cast<int>(cache_.estatisticas().entradas); }
 
-    // The note above the cards and its action.
-    QFrame* notice = nullptr;
-    QLabel* notice_label = nullptr;
-    QPushButton* retry_button = nullptr;
-    QScrollArea* scroll_area = nullptr;
+    // The note above the cards, and whether it offers "Gerar prévia novamente".
+    struct Aviso {
+        bool visivel = false;
+        QString texto;
+        bool gerar_de_novo = false;
+    };
+    Aviso aviso() const;
+    // The scrolled surface: its visible size and its vertical position.
+    QSize area_visivel() const;
+    int rolagem() const { return scroll_value(); }
+    int rolagem_maxima() const;
+    void rolar(int posicao);
     // The vertical position to return to after the next layout of pages.
-    int pending_scroll_position = 0;
-    QString empty_message = QStringLiteral("Escolher pasta para começar a montar o fotolivro.");
+    int posicao_pendente() const { return pending_scroll_position_; }
+    void set_posicao_pendente(int posicao) { pending_scroll_position_ = posicao; }
+    const QString& mensagem_vazia() const { return empty_message_; }
 
 Q_SIGNALS:
     void regenerate_requested();
@@ -305,6 +313,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QFrame* notice = nullptr;
+    QLabel* notice_label = nullptr;
+    QPushButton* retry_button = nullptr;
+    QScrollArea* scroll_area = nullptr;
+    int pending_scroll_position_ = 0;
+    QString empty_message_ = QStringLiteral("Escolher pasta para começar a montar o fotolivro.");
     // The toolbar's "Desfazer" (object name "undoButton") and "Gerar outra diagramação"
     // ("regenerateButton").
     QPushButton* undo_button = nullptr;

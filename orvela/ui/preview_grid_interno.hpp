@@ -6,16 +6,12 @@
 #include <QWidget>
 #include <string>
 
+#include "orvela/ui/estilo.hpp"
+
 namespace orvela::ui {
 
 inline QString de_utf8(const std::string& texto) {
     return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
-}
-
-// The style sheet applied again after a dynamic property changed.
-inline void repolir(QWidget* widget) {
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
 }
 
 }  // namespace orvela::ui

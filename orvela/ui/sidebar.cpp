@@ -24,6 +24,7 @@
 
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/projeto/qualidade.hpp"
+#include "orvela/ui/estilo.hpp"
 #include "orvela/ui/roda.hpp"
 #include "orvela/ui/rotulo.hpp"
 #include "orvela/ui/sidebar_interno.hpp"
@@ -40,11 +41,6 @@ void mostrar_do_comeco(QLineEdit* campo, const QString& texto) {
     campo->setCursorPosition(0);
 }
 
-void repolir(QWidget* widget) {
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
-
 // The last component of a path once trailing separators are gone; the whole path
 // when nothing is left.
 QString ultimo_componente(const QString& caminho) {
@@ -58,10 +54,6 @@ QString ultimo_componente(const QString& caminho) {
 }
 
 }  // namespace
-
-void definir_papel(QWidget* widget, const char* papel) {
-    widget->setProperty("papel", QString::fromLatin1(papel));
-}
 
 QLabel* rotulo_de_papel(const QString& texto, const char* papel, QWidget* pai) {
     auto* label = new QLabel(texto, pai);

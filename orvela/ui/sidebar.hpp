@@ -239,8 +239,4 @@ private:
     RotuloReticenciado* export_label = nullptr;
 };
 
-// The sheet's style class of a widget (the `papel` property): "mutedText",
-// "importantButton", … as the object names of the desk's one-of-a-kind widgets.
-void definir_papel(QWidget* widget, const char* papel);
-
 }  // namespace orvela::ui

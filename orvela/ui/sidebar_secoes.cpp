@@ -18,6 +18,7 @@
 #include "orvela/base/metadados/metadados.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/projeto/qualidade.hpp"
+#include "orvela/ui/estilo.hpp"
 #include "orvela/ui/roda.hpp"
 #include "orvela/ui/rotulo.hpp"
 #include "orvela/ui/sidebar.hpp"

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "tests/apoio/apoio.hpp"
+#include "tests/ui/filhos.hpp"
 
 using namespace orvela;
 using namespace orvela::ui;
@@ -57,25 +58,27 @@ TEST(CoverDialog, SelecaoUnicaListaAEscolhidaPrimeiroEEmiteUmaVez) {
     EXPECT_EQ(dialogo.objectName(), QStringLiteral("coverDialog"));
     EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Escolher foto da capa"));
     EXPECT_EQ(dialogo.listed_ids(), (QStringList{b, a, c}));
-    ASSERT_EQ(dialogo.remaining_list->count(), 3);
-    EXPECT_EQ(dialogo.remaining_list->item(0)->text(), QStringLiteral("IMG_0002.JPG"));
-    EXPECT_EQ(dialogo.replace_button->text(), QStringLiteral("Escolher fotografia"));
+    ASSERT_EQ(filho<ui::ThumbnailListWidget>(dialogo, "coverChoices")->count(), 3);
+    EXPECT_EQ(filho<ui::ThumbnailListWidget>(dialogo, "coverChoices")->item(0)->text(),
+              QStringLiteral("IMG_0002.JPG"));
+    EXPECT_EQ(filho<QPushButton>(dialogo, "replaceButton")->text(),
+              QStringLiteral("Escolher fotografia"));
 
     QSignalSpy escolhas(&dialogo, &CoverDialog::single_photo_selected);
     QSignalSpy trocas(&dialogo, &CoverDialog::replacement_requested);
     dialogo.show();
-    EXPECT_FALSE(dialogo.selected_list->isVisible());
-    EXPECT_FALSE(dialogo.replace_button->isEnabled());
-    dialogo.remaining_list->setCurrentRow(2);
-    EXPECT_TRUE(dialogo.replace_button->isEnabled());
-    QTest::mouseClick(dialogo.replace_button, Qt::LeftButton);
-    QTest::mouseClick(dialogo.replace_button, Qt::LeftButton);
+    EXPECT_FALSE(filho<ui::ThumbnailListWidget>(dialogo, "coverPositions")->isVisible());
+    EXPECT_FALSE(filho<QPushButton>(dialogo, "replaceButton")->isEnabled());
+    filho<ui::ThumbnailListWidget>(dialogo, "coverChoices")->setCurrentRow(2);
+    EXPECT_TRUE(filho<QPushButton>(dialogo, "replaceButton")->isEnabled());
+    QTest::mouseClick(filho<QPushButton>(dialogo, "replaceButton"), Qt::LeftButton);
+    QTest::mouseClick(filho<QPushButton>(dialogo, "replaceButton"), Qt::LeftButton);
     dialogo.submit();
     ASSERT_EQ(escolhas.count(), 1);
     EXPECT_EQ(escolhas.at(0).at(0).toString(), c);
     EXPECT_EQ(trocas.count(), 0);
     EXPECT_EQ(dialogo.result(), QDialog::Accepted);
-    EXPECT_FALSE(dialogo.replace_button->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(dialogo, "replaceButton")->isEnabled());
 }
 
 TEST(CoverDialog, TrocaPedePosicaoEFotoEFecharNaoEmite) {
@@ -83,23 +86,28 @@ TEST(CoverDialog, TrocaPedePosicaoEFotoEFecharNaoEmite) {
                   c = amostra("IMG_0003.JPG"), d = amostra("IMG_0004.JPG");
     CoverDialog dialogo({a, b, c}, {d}, nullptr);
     EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Trocar fotos da capa"));
-    EXPECT_EQ(dialogo.selected_list->item(1)->text(), QStringLiteral("2. IMG_0002.JPG"));
+    EXPECT_EQ(filho<ui::ThumbnailListWidget>(dialogo, "coverPositions")->item(1)->text(),
+              QStringLiteral("2. IMG_0002.JPG"));
     QSignalSpy trocas(&dialogo, &CoverDialog::replacement_requested);
     dialogo.show();
-    EXPECT_TRUE(dialogo.selected_list->isVisible());
+    EXPECT_TRUE(filho<ui::ThumbnailListWidget>(dialogo, "coverPositions")->isVisible());
 
     // An available photograph alone is not enough, not even double-clicked.
-    dialogo.remaining_list->setCurrentRow(0);
-    EXPECT_FALSE(dialogo.replace_button->isEnabled());
-    const QRect linha = dialogo.remaining_list->visualItemRect(dialogo.remaining_list->item(0));
-    QTest::mouseDClick(dialogo.remaining_list->viewport(), Qt::LeftButton, {}, linha.center());
+    filho<ui::ThumbnailListWidget>(dialogo, "coverChoices")->setCurrentRow(0);
+    EXPECT_FALSE(filho<QPushButton>(dialogo, "replaceButton")->isEnabled());
+    const QRect linha =
+        filho<ui::ThumbnailListWidget>(dialogo, "coverChoices")
+            ->visualItemRect(filho<ui::ThumbnailListWidget>(dialogo, "coverChoices")->item(0));
+    QTest::mouseDClick(filho<ui::ThumbnailListWidget>(dialogo, "coverChoices")->viewport(),
+                       Qt::LeftButton, {}, linha.center());
     EXPECT_EQ(trocas.count(), 0);
     EXPECT_TRUE(dialogo.isVisible());
 
-    dialogo.selected_list->setCurrentRow(1);
-    EXPECT_TRUE(dialogo.replace_button->isEnabled());
-    QTest::mouseDClick(dialogo.remaining_list->viewport(), Qt::LeftButton, {}, linha.center());
-    QTest::mouseClick(dialogo.replace_button, Qt::LeftButton);
+    filho<ui::ThumbnailListWidget>(dialogo, "coverPositions")->setCurrentRow(1);
+    EXPECT_TRUE(filho<QPushButton>(dialogo, "replaceButton")->isEnabled());
+    QTest::mouseDClick(filho<ui::ThumbnailListWidget>(dialogo, "coverChoices")->viewport(),
+                       Qt::LeftButton, {}, linha.center());
+    QTest::mouseClick(filho<QPushButton>(dialogo, "replaceButton"), Qt::LeftButton);
     ASSERT_EQ(trocas.count(), 1);
     EXPECT_EQ(trocas.at(0).at(0).toInt(), 1);
     EXPECT_EQ(trocas.at(0).at(1).toString(), d);
@@ -108,8 +116,8 @@ TEST(CoverDialog, TrocaPedePosicaoEFotoEFecharNaoEmite) {
     CoverDialog fechado({a}, {d}, nullptr);
     QSignalSpy nada(&fechado, &CoverDialog::replacement_requested);
     fechado.show();
-    fechado.selected_list->setCurrentRow(0);
-    fechado.remaining_list->setCurrentRow(0);
+    filho<ui::ThumbnailListWidget>(fechado, "coverPositions")->setCurrentRow(0);
+    filho<ui::ThumbnailListWidget>(fechado, "coverChoices")->setCurrentRow(0);
     fechado.reject();
     EXPECT_EQ(nada.count(), 0);
     EXPECT_EQ(fechado.result(), QDialog::Rejected);
@@ -123,7 +131,7 @@ TEST(CoverDialog, ArquivoIlegivelFicaSemIconeETentaDeNovo) {
     CoverDialog dialogo({}, {quebrada, boa}, nullptr, true);
     QSignalSpy escolhas(&dialogo, &CoverDialog::single_photo_selected);
     dialogo.show();
-    auto* lista = dialogo.remaining_list;
+    auto* lista = filho<ui::ThumbnailListWidget>(dialogo, "coverChoices");
     assentar(lista);
     EXPECT_EQ(lista->item(0)->text(), QStringLiteral("quebrada.jpg"));
     EXPECT_TRUE(lista->item(0)->icon().isNull());
@@ -158,7 +166,7 @@ TEST(CoverDialog, QuinhentasFotosDecodificaSoAsLinhasVisiveis) {
     relogio.start();
     CoverDialog dialogo({}, caminhos, nullptr, true);
     dialogo.show();
-    auto* lista = dialogo.remaining_list;
+    auto* lista = filho<ui::ThumbnailListWidget>(dialogo, "coverChoices");
     assentar(lista);
     const qint64 abertura_ms = relogio.elapsed();
     ASSERT_EQ(lista->count(), 500);

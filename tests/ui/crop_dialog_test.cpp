@@ -16,6 +16,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/ui/tela.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/ui/filhos.hpp"
 
 using namespace orvela;
 using namespace orvela::ui;
@@ -84,7 +85,7 @@ TEST(CropDialog, FotografiaIlegivelAvisaEFecha) {
         QSignalSpy falhas(&dialogo, &CropDialog::read_failed);
         dialogo.show();
         EXPECT_FALSE(dialogo.loaded());
-        EXPECT_FALSE(dialogo.apply_button->isEnabled());
+        EXPECT_FALSE(filho<QPushButton>(dialogo, "dialogApplyButton")->isEnabled());
         ASSERT_TRUE(falhas.wait(20000));
         EXPECT_EQ(falhas.at(0).at(0).toString(),
                   QStringLiteral("A fotografia da capa não pôde ser lida. Escolha outra fotografia "
@@ -205,29 +206,30 @@ TEST(CropDialog, ControlesEAutomaticoVoltaSemRepetirOZoom) {
     Dialogo d(manual(0.3, 0.6, 1.505));
     CropDialog& dialogo = d.dialogo;
     EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Ajustar enquadramento"));
-    EXPECT_EQ(dialogo.zoom_slider->value(), 150);  // 150.5 rounds to the even neighbour
-    EXPECT_EQ(dialogo.zoom_label->text(), QStringLiteral("150%"));
+    EXPECT_EQ(filho<QSlider>(dialogo, "cropZoom")->value(),
+              150);  // 150.5 rounds to the even neighbour
+    EXPECT_EQ(filho<QLabel>(dialogo, "zoomLabel")->text(), QStringLiteral("150%"));
 
-    dialogo.zoom_slider->setValue(dialogo.zoom_slider->maximum());
-    EXPECT_EQ(dialogo.zoom_label->text(), QStringLiteral("250%"));
+    filho<QSlider>(dialogo, "cropZoom")->setValue(filho<QSlider>(dialogo, "cropZoom")->maximum());
+    EXPECT_EQ(filho<QLabel>(dialogo, "zoomLabel")->text(), QStringLiteral("250%"));
     EXPECT_NEAR(dialogo.value().zoom, 2.5, TOL);
-    dialogo.canvas->drag_by(40, -20);
+    dialogo.canvas()->drag_by(40, -20);
 
     // A manual crop opens before its faces are searched; the automatic crop has them.
     ASSERT_TRUE(esperar([&] { return dialogo.faces_known(); }));
-    QSignalSpy mudancas(dialogo.canvas, &CropCanvas::crop_changed);
-    QTest::mouseClick(dialogo.automatic_button, Qt::LeftButton);
+    QSignalSpy mudancas(dialogo.canvas(), &CropCanvas::crop_changed);
+    QTest::mouseClick(filho<QPushButton>(dialogo, "automaticButton"), Qt::LeftButton);
     const std::string foto = dialogo.photo_path().toStdString();
     const auto rostos = detect_faces(abrir(Foto{foto, "IMG_0001"}));
     ASSERT_FALSE(rostos.empty());
-    EXPECT_EQ(dialogo.canvas->faces(), rostos);
+    EXPECT_EQ(dialogo.canvas()->faces(), rostos);
     EXPECT_EQ(mudancas.count(), 1);  // the slider's return sets no zoom of its own
     EXPECT_EQ(dialogo.value(), ClassicCrop{});
-    EXPECT_EQ(dialogo.zoom_slider->value(), 100);
-    EXPECT_EQ(dialogo.zoom_label->text(), QStringLiteral("100%"));
-    const auto tamanho = dialogo.canvas->source_size();
-    EXPECT_EQ(dialogo.canvas->source_box(),
-              resolve_classic_crop_box(tamanho, FAIXA, ClassicCrop{}, dialogo.canvas->faces()));
+    EXPECT_EQ(filho<QSlider>(dialogo, "cropZoom")->value(), 100);
+    EXPECT_EQ(filho<QLabel>(dialogo, "zoomLabel")->text(), QStringLiteral("100%"));
+    const auto tamanho = dialogo.canvas()->source_size();
+    EXPECT_EQ(dialogo.canvas()->source_box(),
+              resolve_classic_crop_box(tamanho, FAIXA, ClassicCrop{}, dialogo.canvas()->faces()));
 }
 
 TEST(CropDialog, AutomaticoCentraNosRostosEArrasteNaoSalta) {
@@ -250,11 +252,11 @@ TEST(CropDialog, AplicarEmiteUmaVezECancelarNaoMuda) {
     {
         Dialogo d(dado);
         QSignalSpy aplicados(&d.dialogo, &CropDialog::applied);
-        d.dialogo.canvas->drag_by(-25, 0);
+        d.dialogo.canvas()->drag_by(-25, 0);
         const ClassicCrop trabalho = d.dialogo.value();
-        QTest::mouseClick(d.dialogo.apply_button, Qt::LeftButton);
-        QTest::mouseClick(d.dialogo.apply_button, Qt::LeftButton);
-        QMetaObject::invokeMethod(d.dialogo.apply_button, "click");
+        QTest::mouseClick(filho<QPushButton>(d.dialogo, "dialogApplyButton"), Qt::LeftButton);
+        QTest::mouseClick(filho<QPushButton>(d.dialogo, "dialogApplyButton"), Qt::LeftButton);
+        QMetaObject::invokeMethod(filho<QPushButton>(d.dialogo, "dialogApplyButton"), "click");
         ASSERT_EQ(aplicados.count(), 1);
         EXPECT_DOUBLE_EQ(aplicados.at(0).at(0).toDouble(), trabalho.focus_x);
         EXPECT_DOUBLE_EQ(aplicados.at(0).at(2).toDouble(), trabalho.zoom);
@@ -264,9 +266,9 @@ TEST(CropDialog, AplicarEmiteUmaVezECancelarNaoMuda) {
     {
         Dialogo d(dado);
         QSignalSpy aplicados(&d.dialogo, &CropDialog::applied);
-        d.dialogo.canvas->drag_by(60, 10);
-        d.dialogo.zoom_slider->setValue(200);
-        QTest::mouseClick(d.dialogo.cancel_button, Qt::LeftButton);
+        d.dialogo.canvas()->drag_by(60, 10);
+        filho<QSlider>(d.dialogo, "cropZoom")->setValue(200);
+        QTest::mouseClick(filho<QPushButton>(d.dialogo, "cancelButton"), Qt::LeftButton);
         EXPECT_EQ(aplicados.count(), 0);
         EXPECT_EQ(d.dialogo.committed_value(), dado);
         EXPECT_EQ(d.dialogo.result(), QDialog::Rejected);
@@ -284,7 +286,8 @@ TEST(CropDialog, CabeNumaTelaPequenaComOsBotoesAVista) {
     caber_na_tela(&dialogo);
     QTest::qWait(10);
     EXPECT_LE(dialogo.height() + MOLDURA_ESTIMADA, dialogo.screen()->availableGeometry().height());
-    const QRect aplicar(dialogo.apply_button->mapTo(&dialogo, QPoint(0, 0)),
-                        dialogo.apply_button->size());
+    const QRect aplicar(
+        filho<QPushButton>(dialogo, "dialogApplyButton")->mapTo(&dialogo, QPoint(0, 0)),
+        filho<QPushButton>(dialogo, "dialogApplyButton")->size());
     EXPECT_TRUE(dialogo.rect().contains(aplicar));
 }

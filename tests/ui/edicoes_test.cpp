@@ -133,11 +133,12 @@ TEST(EdicoesCapa, DialogoDaCapaTrocaUmaPosicaoEPedeAPrevia) {
     ASSERT_NE(dialogo, nullptr);
     EXPECT_FALSE(dialogo->single_selection());
     EXPECT_TRUE(dialogo->isVisible());
-    EXPECT_EQ(dialogo->selected_list->count(), static_cast<int>(plano.cover_photo_ids.size()));
-    dialogo->selected_list->setCurrentRow(1);
-    dialogo->remaining_list->setCurrentRow(0);
+    EXPECT_EQ(filho<ui::ThumbnailListWidget>(dialogo, "coverPositions")->count(),
+              static_cast<int>(plano.cover_photo_ids.size()));
+    filho<ui::ThumbnailListWidget>(dialogo, "coverPositions")->setCurrentRow(1);
+    filho<ui::ThumbnailListWidget>(dialogo, "coverChoices")->setCurrentRow(0);
     const QString escolhida = dialogo->listed_ids().front();
-    QTest::mouseClick(dialogo->replace_button, Qt::LeftButton);
+    QTest::mouseClick(filho<QPushButton>(dialogo, "replaceButton"), Qt::LeftButton);
 
     EXPECT_EQ(r.janela.cover_dialog(), nullptr);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
@@ -198,7 +199,7 @@ TEST(EdicoesCapa, FotoClassicaZeraOEnquadramentoEOSeletorAMostraPrimeiro) {
     EXPECT_EQ(dialogo->listed_ids().count(q(ids[1])), 1);
     EXPECT_EQ(dialogo->listed_ids().size(),
               static_cast<int>(r.mesa.project_state()->photo_paths.size()));
-    dialogo->remaining_list->setCurrentRow(3);
+    filho<ui::ThumbnailListWidget>(dialogo, "coverChoices")->setCurrentRow(3);
     const QString escolhida = dialogo->listed_ids()[3];
     dialogo->submit();
     const ConfigCampos& zerado = r.mesa.project_state()->config;
@@ -223,7 +224,7 @@ TEST(EdicoesCapa, EnquadramentoPedePreviaClassicaEFotoSumidaOuIlegivelDaErro) {
         return classica.empty() ? previa_falsa(p) : previa_falsa(p, {}, classica, FAIXA);
     };
     r.ate_a_previa();
-    EXPECT_FALSE(filho<QPushButton>(r.janela.sidebar, "cropButton")->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(r.janela.sidebar(), "cropButton")->isEnabled());
 
     // No classic photograph in the preview on show: a preview instead of the dialog.
     const int previas = r.previas;
@@ -261,8 +262,8 @@ TEST(EdicoesCapa, EnquadramentoPedePreviaClassicaEFotoSumidaOuIlegivelDaErro) {
     classica = (teste::pasta_amostras() / "IMG_0002.JPG").string();
     r.mesa.set_classic_cover_photo(q(classica));
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
-    EXPECT_TRUE(filho<QPushButton>(r.janela.sidebar, "cropButton")->isEnabled());
-    QTest::mouseClick(filho<QPushButton>(r.janela.sidebar, "cropButton"), Qt::LeftButton);
+    EXPECT_TRUE(filho<QPushButton>(r.janela.sidebar(), "cropButton")->isEnabled());
+    QTest::mouseClick(filho<QPushButton>(r.janela.sidebar(), "cropButton"), Qt::LeftButton);
     ui::CropDialog* dialogo = r.janela.crop_dialog();
     ASSERT_NE(dialogo, nullptr);
     EXPECT_TRUE(dialogo->isVisible());  // at once, reading the photograph meanwhile
@@ -352,13 +353,13 @@ TEST(EdicoesAparencia, MesmaAparenciaNaoFazNadaENovaRenovaTodasAsPaginas) {
 
     // Every page of the next preview is the newly rendered one, though no page's
     // plan changed.
-    r.janela.sidebar->set_page_appearance(FundoPaginas::preto, true, true);
+    r.janela.sidebar()->set_page_appearance(FundoPaginas::preto, true, true);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, FundoPaginas::preto);
     EXPECT_TRUE(r.mesa.project_state()->config.sombra_fotos);
     EXPECT_EQ(r.previas, previas + 1);
     for (const PagePlan& p : r.mesa.project_state()->plan.pages)
-        EXPECT_EQ(qRed(r.janela.preview_grid->card(p.number)->source().pixel(0, 0)), tom.load())
+        EXPECT_EQ(qRed(r.janela.preview_grid()->card(p.number)->source().pixel(0, 0)), tom.load())
             << p.number;
 }
 
@@ -415,7 +416,7 @@ TEST(EdicoesIdentidade, DuranteUmaPreviaEntraJaERenovaAsPaginas) {
     ASSERT_TRUE(esperar([&] { return r.previas == 2 && livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Prévia pronta para revisão."));
     for (const PagePlan& p : r.mesa.project_state()->plan.pages)
-        EXPECT_EQ(qRed(r.janela.preview_grid->card(p.number)->source().pixel(0, 0)), tom.load())
+        EXPECT_EQ(qRed(r.janela.preview_grid()->card(p.number)->source().pixel(0, 0)), tom.load())
             << p.number;
 }
 
@@ -462,29 +463,29 @@ TEST(EdicoesCapa, TrocaDuranteUmCicloSobreviveAoResultadoDaPagina) {
 TEST(EdicoesCapa, CaixaDoDialogoEAMesmaDaExportacao) {
     teste::PastaTemporaria lugar;
     MainWindow janela(nullptr, teste::lugares_em(lugar));
-    ui::ControladorMesa& mesa = *janela.controlador;
+    ui::ControladorMesa& mesa = *janela.controlador();
     janela.show();
     mesa.select_folder(demo());
     mesa.request_analysis();
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
-    ASSERT_TRUE(filho<QPushButton>(janela.sidebar, "cropButton")->isEnabled());
+    ASSERT_TRUE(filho<QPushButton>(janela.sidebar(), "cropButton")->isEnabled());
     mesa.open_crop_dialog();
     ui::CropDialog* dialogo = janela.crop_dialog();
     ASSERT_NE(dialogo, nullptr);
     ASSERT_TRUE(esperar([&] { return dialogo->loaded(); }, 20000));
     QTest::qWait(20);
 
-    ui::CropCanvas* canvas = dialogo->canvas;
+    ui::CropCanvas* canvas = dialogo->canvas();
     const QPoint centro = canvas->frame_rect().center().toPoint();
     QTest::mousePress(canvas, Qt::LeftButton, {}, centro);
     QTest::mouseMove(canvas, centro + QPoint(-40, 12));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, centro + QPoint(-40, 12));
-    dialogo->zoom_slider->setValue(185);
+    filho<QSlider>(dialogo, "cropZoom")->setValue(185);
     QTest::keyClick(canvas, Qt::Key_Up, Qt::ShiftModifier);
     const Retangulo mostrada = canvas->source_box();
     const std::string foto = dialogo->photo_path().toStdString();
     const AlvoCapa alvo = canvas->target_size();
-    QTest::mouseClick(dialogo->apply_button, Qt::LeftButton);
+    QTest::mouseClick(filho<QPushButton>(dialogo, "dialogApplyButton"), Qt::LeftButton);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
 
     const ConfigCampos& campos = mesa.project_state()->config;
@@ -524,7 +525,7 @@ TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
     JanelaRapida r;
     gravar_previas(r);
     r.ate_a_previa();
-    ui::WorkflowSidebar& barra = *r.janela.sidebar;
+    ui::WorkflowSidebar& barra = *r.janela.sidebar();
     // The folder's date line is completed as the command line completes it.
     EXPECT_EQ(filho<QLineEdit>(barra, "dateEdit")->text().size(), 10);
 
@@ -560,7 +561,7 @@ TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
     gravar_previas(outra);
     outra.mesa.open_project(arquivo);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(outra.mesa); }));
-    const ui::WorkflowSidebar& lida = *outra.janela.sidebar;
+    const ui::WorkflowSidebar& lida = *outra.janela.sidebar();
     EXPECT_EQ(filho<QLineEdit>(lida, "dateEdit")->text(), QStringLiteral("12.10.2025"));
     EXPECT_EQ(filho<QLineEdit>(lida, "callEdit")->text(), QStringLiteral("Marque até 30 fotos"));
     EXPECT_EQ(filho<QLineEdit>(lida, "noteEdit")->text(), QStringLiteral("ANOTE OS CÓDIGOS"));
@@ -660,8 +661,8 @@ TEST(EdicoesSaida, AjustesDoLivroUmPassoCadaEPreviaSoQuandoAsPaginasMudam) {
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     r.mesa.desfazer();
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
-    EXPECT_FALSE(filho<QCheckBox>(r.janela.sidebar, "printCheck")->isChecked());
-    EXPECT_EQ(filho<QComboBox>(r.janela.sidebar, "ratingCombo")->currentData().toInt(), 3);
+    EXPECT_FALSE(filho<QCheckBox>(r.janela.sidebar(), "printCheck")->isChecked());
+    EXPECT_EQ(filho<QComboBox>(r.janela.sidebar(), "ratingCombo")->currentData().toInt(), 3);
 }
 
 // The photobook's lab export: only for photobooks, asked where and how (the project's

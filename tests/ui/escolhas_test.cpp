@@ -162,14 +162,14 @@ TEST(EscolhasDoCliente, MenuEFaixaMostramAsEscolhidas) {
     ASSERT_TRUE(esperar([&] { return acao->isEnabled(); }));
     acao->trigger();
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy() && !marcadas(r.mesa).isEmpty(); }));
-    QListWidget* lista = r.janela.faixa->lista;
+    QListWidget* lista = r.janela.faixa()->lista;
     QStringList estreladas;
     for (int i = 0; i < lista->count(); ++i)
         if (lista->item(i)->text().startsWith(QStringLiteral("★ ")))
             estreladas << lista->item(i)->text();
     EXPECT_EQ(estreladas.size(), 2);
-    EXPECT_TRUE(r.janela.faixa->resumo->text().endsWith(QStringLiteral("★ 2 do cliente")))
-        << r.janela.faixa->resumo->text().toStdString();
+    EXPECT_TRUE(r.janela.faixa()->resumo->text().endsWith(QStringLiteral("★ 2 do cliente")))
+        << r.janela.faixa()->resumo->text().toStdString();
 }
 
 }  // namespace

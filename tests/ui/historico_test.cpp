@@ -26,6 +26,7 @@
 #include "orvela/ui/faixa_fotos.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/vista_ampliada.hpp"
+#include "tests/ui/filhos.hpp"
 #include "tests/ui/mesa_apoio.hpp"
 
 namespace orvela::teste {
@@ -117,7 +118,7 @@ TEST(HistoricoDaMesa, CadaEdicaoDesfeitaERefeitaPelosAtalhos) {
     JanelaRapida r;
     ativar(r.janela);
     r.ate_a_previa();
-    ui::PreviewGrid& grade = *r.janela.preview_grid;
+    ui::PreviewGrid& grade = *r.janela.preview_grid();
     ui::ControladorMesa& mesa = r.mesa;
     const auto plano = [&]() -> const BookPlan& { return mesa.project_state()->plan; };
 
@@ -163,7 +164,7 @@ TEST(HistoricoDaMesa, CadaEdicaoDesfeitaERefeitaPelosAtalhos) {
              return QStringLiteral("Desfazer: trocar %1 e %2").arg(codigo(a), codigo(b));
          }}},
         {"arrastar uma foto fora do livro, da faixa, sobre uma foto de página", {[&] {
-             ui::FaixaDeFotos& faixa = *r.janela.faixa;
+             ui::FaixaDeFotos& faixa = *r.janela.faixa();
              const QString fora = mesa.fotos_fora_do_livro().front();
              const std::string antiga = plano().pages.back().photo_ids.front();
              const QModelIndex linha = linha_da_faixa(faixa, fora);
@@ -184,7 +185,7 @@ TEST(HistoricoDaMesa, CadaEdicaoDesfeitaERefeitaPelosAtalhos) {
              return QStringLiteral("Desfazer: mover a página 1 para a posição 3");
          }}},
         {"Adicionar página com uma foto escolhida na faixa, depois da página selecionada", {[&] {
-             ui::FaixaDeFotos& faixa = *r.janela.faixa;
+             ui::FaixaDeFotos& faixa = *r.janela.faixa();
              const QString fora = mesa.fotos_fora_do_livro().front();
              grade.selecionar(2);
              faixa.lista->clearSelection();
@@ -211,29 +212,29 @@ TEST(HistoricoDaMesa, CadaEdicaoDesfeitaERefeitaPelosAtalhos) {
         ASSERT_TRUE(pronta(mesa));
         const BookPlan depois = plano();
         ASSERT_NE(depois, antes);
-        EXPECT_EQ(r.janela.desfazer_acao->text(), texto);
+        EXPECT_EQ(r.janela.menus()->desfazer->text(), texto);
         EXPECT_EQ(grade.plan(), depois);  // the grid shows the edited plan
 
         QTest::keyClick(&r.janela, Qt::Key_Z, Qt::ControlModifier);
         ASSERT_TRUE(pronta(mesa));
         EXPECT_EQ(plano(), antes);
         EXPECT_EQ(grade.plan(), antes);
-        EXPECT_EQ(r.janela.refazer_acao->text(),
+        EXPECT_EQ(r.janela.menus()->refazer->text(),
                   QStringLiteral("Refazer:") + texto.mid(texto.indexOf(' ')));
 
         QTest::keyClick(&r.janela, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_TRUE(pronta(mesa));
         EXPECT_EQ(plano(), depois);
-        EXPECT_FALSE(r.janela.refazer_acao->isEnabled());
+        EXPECT_FALSE(r.janela.menus()->refazer->isEnabled());
     }
 
     // All the way back to the analysed plan, and nothing further.
-    while (r.janela.desfazer_acao->isEnabled()) {
+    while (r.janela.menus()->desfazer->isEnabled()) {
         QTest::keyClick(&r.janela, Qt::Key_Z, Qt::ControlModifier);
         ASSERT_TRUE(pronta(mesa));
     }
     EXPECT_EQ(mesa.historico()->index(), 0);
-    EXPECT_EQ(r.janela.desfazer_acao->text(), QStringLiteral("Desfazer"));
+    EXPECT_EQ(r.janela.menus()->desfazer->text(), QStringLiteral("Desfazer"));
 }
 
 // Typing a field reaches the project after each pause of its debounce: the
@@ -314,7 +315,7 @@ TEST(HistoricoDaMesa, DesfazerAAparenciaRenovaAsImagensDaGrade) {
     ASSERT_TRUE(pronta(r.mesa));
     EXPECT_EQ(invalidas.count(), 1);
     EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, FundoPaginas::branco);
-    EXPECT_EQ(r.janela.refazer_acao->text(), QStringLiteral("Refazer: aparência das páginas"));
+    EXPECT_EQ(r.janela.menus()->refazer->text(), QStringLiteral("Refazer: aparência das páginas"));
 }
 
 // The keyboard in the grid: arrows move the selection, Enter opens the large
@@ -323,7 +324,7 @@ TEST(GradeDoLivro, TecladoVistaAmpliadaEExclusaoConfirmada) {
     JanelaRapida r;
     ativar(r.janela);
     r.ate_a_previa();
-    ui::PreviewGrid& grade = *r.janela.preview_grid;
+    ui::PreviewGrid& grade = *r.janela.preview_grid();
     const int paginas = static_cast<int>(r.mesa.project_state()->plan.pages.size());
 
     QTest::mouseClick(grade.card(1), Qt::LeftButton, {},
@@ -395,7 +396,7 @@ TEST(FaixaDaSessao, MarcasFiltroEEscolhaParaNovaPagina) {
     JanelaRapida r;
     ativar(r.janela);
     r.ate_a_previa();
-    ui::FaixaDeFotos& faixa = *r.janela.faixa;
+    ui::FaixaDeFotos& faixa = *r.janela.faixa();
     const ProjectState& estado = *r.mesa.project_state();
     ASSERT_EQ(faixa.lista->count(), static_cast<int>(estado.photo_paths.size()));
     const auto marca = [&](const QString& id) {
@@ -474,7 +475,7 @@ TEST(GradeDoLivro, FotoSobOPonteiro) {
     JanelaRapida r;
     ativar(r.janela);
     r.ate_a_previa();
-    ui::PreviewGrid& grade = *r.janela.preview_grid;
+    ui::PreviewGrid& grade = *r.janela.preview_grid();
     const PagePlan& pagina = pagina_com_varias(r.mesa.project_state()->plan);
     grade.selecionar(pagina.number);  // scrolled into view
     ui::LazyPageThumbnail* cartao = grade.card(pagina.number);

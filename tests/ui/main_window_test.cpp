@@ -45,14 +45,16 @@ TEST(MainWindow, PropriedadesDaJanela) {
     EXPECT_FALSE(janela.isVisible());
     EXPECT_FALSE(janela.styleSheet().isEmpty());  // theme.qss is read at construction
     EXPECT_FALSE(janela.styleSheet().contains(QStringLiteral("url(seta")));  // images resolved
-    EXPECT_EQ(janela.top_bar->objectName(), QStringLiteral("topBar"));
-    EXPECT_EQ(janela.top_bar->height(), 58);
-    EXPECT_EQ(janela.project_label->text(), QStringLiteral("Novo projeto"));
-    EXPECT_EQ(janela.controlador->status_message(),
+    EXPECT_EQ(filho<QFrame>(janela, "topBar")->objectName(), QStringLiteral("topBar"));
+    EXPECT_EQ(filho<QFrame>(janela, "topBar")->height(), 58);
+    EXPECT_EQ(filho<QLabel>(janela, "projectLabel")->text(), QStringLiteral("Novo projeto"));
+    EXPECT_EQ(janela.controlador()->status_message(),
               QStringLiteral("Escolha a pasta da sessão para começar."));
-    EXPECT_EQ(janela.status_label->property("kind").toString(), QStringLiteral("idle"));
-    EXPECT_EQ(janela.export_button->objectName(), QStringLiteral("primaryButton"));
-    EXPECT_EQ(janela.open_project_button->accessibleName(),
+    EXPECT_EQ(filho<QLabel>(janela, "statusBanner")->property("kind").toString(),
+              QStringLiteral("idle"));
+    EXPECT_EQ(filho<QPushButton>(janela, "exportButton")->property("papel").toString(),
+              QStringLiteral("primaryButton"));
+    EXPECT_EQ(filho<QPushButton>(janela, "openProjectButton")->accessibleName(),
               QStringLiteral("Abrir projeto Orvela - Fotolivro"));
     EXPECT_EQ(janela.property("mode").toString(), QStringLiteral("prova"));
     for (const char* nome : {"appRoot", "desk", "brandMark", "brandName", "statusBanner",
@@ -62,27 +64,27 @@ TEST(MainWindow, PropriedadesDaJanela) {
 
 TEST(MainWindow, SoAbrirProjetoEEscolherPastaComecamHabilitados) {
     MainWindow janela;
-    EXPECT_TRUE(janela.open_project_button->isEnabled());
-    EXPECT_TRUE(filho<QPushButton>(janela.sidebar, "folderButton")->isEnabled());
+    EXPECT_TRUE(filho<QPushButton>(janela, "openProjectButton")->isEnabled());
+    EXPECT_TRUE(filho<QPushButton>(janela.sidebar(), "folderButton")->isEnabled());
     for (QWidget* w : std::initializer_list<QWidget*>{
-             janela.save_button, janela.export_button,
-             filho<QPushButton>(janela.sidebar, "analyzeButton"),
-             janela.preview_grid->findChild<QPushButton*>(QStringLiteral("regenerateButton")),
-             janela.preview_grid->findChild<QPushButton*>(QStringLiteral("undoButton")),
-             filho<QPushButton>(janela.sidebar, "coverButton"),
-             filho<QPushButton>(janela.sidebar, "cropButton"),
-             filho<QComboBox>(janela.sidebar, "backgroundCombo"),
-             filho<QCheckBox>(janela.sidebar, "shadowCheck")})
+             filho<QPushButton>(janela, "saveButton"), filho<QPushButton>(janela, "exportButton"),
+             filho<QPushButton>(janela.sidebar(), "analyzeButton"),
+             janela.preview_grid()->findChild<QPushButton*>(QStringLiteral("regenerateButton")),
+             janela.preview_grid()->findChild<QPushButton*>(QStringLiteral("undoButton")),
+             filho<QPushButton>(janela.sidebar(), "coverButton"),
+             filho<QPushButton>(janela.sidebar(), "cropButton"),
+             filho<QComboBox>(janela.sidebar(), "backgroundCombo"),
+             filho<QCheckBox>(janela.sidebar(), "shadowCheck")})
         EXPECT_FALSE(w->isEnabled())
             << w->metaObject()->className() << " " << w->property("text").toString().toStdString();
     for (QWidget* w :
-         std::initializer_list<QWidget*>{filho<QRadioButton>(janela.sidebar, "proofRadio"),
-                                         filho<QRadioButton>(janela.sidebar, "bookRadio"),
-                                         filho<QComboBox>(janela.sidebar, "coverStyleCombo"),
-                                         filho<QLineEdit>(janela.sidebar, "titleEdit"),
-                                         filho<QLineEdit>(janela.sidebar, "studioEdit"),
-                                         filho<QLineEdit>(janela.sidebar, "siteEdit"),
-                                         filho<QPushButton>(janela.sidebar, "logoChooseButton")})
+         std::initializer_list<QWidget*>{filho<QRadioButton>(janela.sidebar(), "proofRadio"),
+                                         filho<QRadioButton>(janela.sidebar(), "bookRadio"),
+                                         filho<QComboBox>(janela.sidebar(), "coverStyleCombo"),
+                                         filho<QLineEdit>(janela.sidebar(), "titleEdit"),
+                                         filho<QLineEdit>(janela.sidebar(), "studioEdit"),
+                                         filho<QLineEdit>(janela.sidebar(), "siteEdit"),
+                                         filho<QPushButton>(janela.sidebar(), "logoChooseButton")})
         EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
 }
 
@@ -90,14 +92,14 @@ TEST(MainWindow, PaineisLateraisComSuasLargurasEDivisoresMoveis) {
     MainWindow janela;
     janela.show();
     QTest::qWait(10);
-    EXPECT_EQ(janela.sidebar->width(), orvela::ui::WorkflowSidebar::WIDTH);
-    EXPECT_EQ(janela.diagnostics->width(), orvela::ui::DiagnosticsPanel::WIDTH);
-    janela.desk_splitter->setSizes({380, 600, 300});
-    EXPECT_EQ(janela.sidebar->width(), 380);
+    EXPECT_EQ(janela.sidebar()->width(), orvela::ui::WorkflowSidebar::WIDTH);
+    EXPECT_EQ(janela.diagnostics()->width(), orvela::ui::DiagnosticsPanel::WIDTH);
+    filho<QSplitter>(janela, "deskSplitter")->setSizes({380, 600, 300});
+    EXPECT_EQ(janela.sidebar()->width(), 380);
     // Never narrower than designed.
-    janela.desk_splitter->setSizes({100, 1000, 100});
-    EXPECT_EQ(janela.sidebar->width(), orvela::ui::WorkflowSidebar::WIDTH);
-    EXPECT_EQ(janela.diagnostics->width(), orvela::ui::DiagnosticsPanel::WIDTH);
+    filho<QSplitter>(janela, "deskSplitter")->setSizes({100, 1000, 100});
+    EXPECT_EQ(janela.sidebar()->width(), orvela::ui::WorkflowSidebar::WIDTH);
+    EXPECT_EQ(janela.diagnostics()->width(), orvela::ui::DiagnosticsPanel::WIDTH);
 }
 
 // Narrower, the diagnostics become a tab beside the sidebar's: still one click away.
@@ -105,28 +107,31 @@ TEST(MainWindow, DiagnosticoAoLadoAPartirDe1180PixelsENumaAbaAbaixo) {
     MainWindow janela;
     janela.show();
     QTest::qWait(10);
-    EXPECT_TRUE(janela.diagnostics->isVisible());  // shown at 1366 x 768
+    EXPECT_TRUE(janela.diagnostics()->isVisible());  // shown at 1366 x 768
     const std::vector<std::pair<int, bool>> casos{
         {1179, false}, {1180, true}, {900, false}, {1920, true}};
     for (const auto& [largura, ao_lado] : casos) {
         janela.resize(largura, 768);
         QTest::qWait(10);
-        EXPECT_EQ(janela.diagnostics->isVisible(), ao_lado) << largura;
-        EXPECT_EQ(janela.paineis_laterais->count(), ao_lado ? 1 : 2) << largura;
-        EXPECT_TRUE(janela.sidebar->isVisible()) << largura;
+        EXPECT_EQ(janela.diagnostics()->isVisible(), ao_lado) << largura;
+        EXPECT_EQ(filho<QTabWidget>(janela, "sidePanels")->count(), ao_lado ? 1 : 2) << largura;
+        EXPECT_TRUE(janela.sidebar()->isVisible()) << largura;
         if (ao_lado) continue;
-        janela.paineis_laterais->setCurrentIndex(1);
-        EXPECT_EQ(janela.paineis_laterais->tabText(1), QString::fromUtf8("Diagnóstico"));
+        filho<QTabWidget>(janela, "sidePanels")->setCurrentIndex(1);
+        EXPECT_EQ(filho<QTabWidget>(janela, "sidePanels")->tabText(1),
+                  QString::fromUtf8("Diagnóstico"));
         // Unreadable files and photographs too small for print are counted on the tab.
-        janela.diagnostics->set_plan({}, 2,
-                                     {{"IMG_0101.JPG", "corrompido"}, {"IMG_0102.JPG", "vazio"}});
-        janela.diagnostics->set_resolution_warnings({{"/s/IMG_0001.JPG", "IMG_0001", 96, 2}});
-        EXPECT_EQ(janela.paineis_laterais->tabText(1), QString::fromUtf8("Diagnóstico (3)"));
-        janela.diagnostics->set_plan({});
-        janela.diagnostics->set_resolution_warnings({});
-        EXPECT_EQ(janela.paineis_laterais->tabText(1), QString::fromUtf8("Diagnóstico"));
-        EXPECT_TRUE(janela.diagnostics->isVisible()) << largura;
-        janela.paineis_laterais->setCurrentIndex(0);
+        janela.diagnostics()->set_plan({}, 2,
+                                       {{"IMG_0101.JPG", "corrompido"}, {"IMG_0102.JPG", "vazio"}});
+        janela.diagnostics()->set_resolution_warnings({{"/s/IMG_0001.JPG", "IMG_0001", 96, 2}});
+        EXPECT_EQ(filho<QTabWidget>(janela, "sidePanels")->tabText(1),
+                  QString::fromUtf8("Diagnóstico (3)"));
+        janela.diagnostics()->set_plan({});
+        janela.diagnostics()->set_resolution_warnings({});
+        EXPECT_EQ(filho<QTabWidget>(janela, "sidePanels")->tabText(1),
+                  QString::fromUtf8("Diagnóstico"));
+        EXPECT_TRUE(janela.diagnostics()->isVisible()) << largura;
+        filho<QTabWidget>(janela, "sidePanels")->setCurrentIndex(0);
     }
 }
 
@@ -145,13 +150,15 @@ TEST(MainWindow, CabeNumaTelaPequenaSemApertarNenhumPainel) {
     QTest::qWait(10);
     ASSERT_EQ(janela.size(), janela.minimumSize());
     // What the panels need now (the window's own hint keeps the wider start's).
-    const QSize mesa = janela.desk_splitter->minimumSizeHint();
-    EXPECT_LE(std::max(mesa.width(), janela.top_bar->minimumSizeHint().width()), janela.width());
-    EXPECT_LE(janela.menuBar()->height() + janela.top_bar->height() + mesa.height(),
-              janela.height());
+    const QSize mesa = filho<QSplitter>(janela, "deskSplitter")->minimumSizeHint();
+    EXPECT_LE(std::max(mesa.width(), filho<QFrame>(janela, "topBar")->minimumSizeHint().width()),
+              janela.width());
+    EXPECT_LE(
+        janela.menuBar()->height() + filho<QFrame>(janela, "topBar")->height() + mesa.height(),
+        janela.height());
     const QRect dentro = janela.rect();
-    for (QWidget* painel :
-         std::initializer_list<QWidget*>{janela.paineis_laterais, janela.preview_grid})
+    for (QWidget* painel : std::initializer_list<QWidget*>{filho<QTabWidget>(janela, "sidePanels"),
+                                                           janela.preview_grid()})
         EXPECT_TRUE(dentro.contains(QRect(painel->mapTo(&janela, QPoint(0, 0)), painel->size())))
             << painel->objectName().toStdString();
 }
@@ -161,14 +168,16 @@ TEST(MainWindow, StatusLongoEReticenciadoComOTextoCompletoNaDica) {
     janela.show();
     QTest::qWait(10);
     const QString longo = QString(QStringLiteral("Não foi possível concluir: ")).repeated(20);
-    janela.controlador->set_status(longo, QStringLiteral("error"));
-    EXPECT_TRUE(janela.status_label->text().endsWith(QStringLiteral("…")));
-    EXPECT_EQ(janela.status_label->toolTip(), longo);
-    EXPECT_EQ(janela.status_label->property("kind").toString(), QStringLiteral("error"));
-    janela.controlador->set_status(QStringLiteral("Prévia pronta para revisão."),
-                                   QStringLiteral("success"));
-    EXPECT_EQ(janela.status_label->text(), QStringLiteral("Prévia pronta para revisão."));
-    EXPECT_TRUE(janela.status_label->toolTip().isEmpty());
+    janela.controlador()->set_status(longo, QStringLiteral("error"));
+    EXPECT_TRUE(filho<QLabel>(janela, "statusBanner")->text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(filho<QLabel>(janela, "statusBanner")->toolTip(), longo);
+    EXPECT_EQ(filho<QLabel>(janela, "statusBanner")->property("kind").toString(),
+              QStringLiteral("error"));
+    janela.controlador()->set_status(QStringLiteral("Prévia pronta para revisão."),
+                                     QStringLiteral("success"));
+    EXPECT_EQ(filho<QLabel>(janela, "statusBanner")->text(),
+              QStringLiteral("Prévia pronta para revisão."));
+    EXPECT_TRUE(filho<QLabel>(janela, "statusBanner")->toolTip().isEmpty());
 }
 
 TEST(MainWindow, PrincipalComAplicacaoExistenteMostraJanelaERetornaJa) {
@@ -231,10 +240,10 @@ TEST(Arrastar, PastaEProjetoSoltosAbremComAPerguntaDoNaoSalvo) {
     EXPECT_FALSE(soltar(&r.janela, {demo(), demo()}));
 
     // A folder dropped on the title field opens, and the field keeps its text.
-    ASSERT_TRUE(soltar(filho<QLineEdit>(r.janela.sidebar, "titleEdit"), {demo()}));
+    ASSERT_TRUE(soltar(filho<QLineEdit>(r.janela.sidebar(), "titleEdit"), {demo()}));
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.mesa.folder_path(), demo());
-    EXPECT_EQ(filho<QLineEdit>(r.janela.sidebar, "titleEdit")->text(),
+    EXPECT_EQ(filho<QLineEdit>(r.janela.sidebar(), "titleEdit")->text(),
               QStringLiteral("ensaio-demo"));
 
     const QString projeto = QString::fromStdString((r.lugar / "album.tessela.json").string());
@@ -267,8 +276,8 @@ TEST(Disposicao, TamanhoEDivisoresVoltamNaProximaJanela) {
         janela.show();
         janela.resize(800, 556);
         QTest::qWait(10);
-        janela.desk_splitter->setSizes({300, 496, 0});
-        divisores = janela.desk_splitter->sizes();
+        filho<QSplitter>(janela, "deskSplitter")->setSizes({300, 496, 0});
+        divisores = filho<QSplitter>(janela, "deskSplitter")->sizes();
         ASSERT_TRUE(janela.close());
     }
     {
@@ -277,7 +286,7 @@ TEST(Disposicao, TamanhoEDivisoresVoltamNaProximaJanela) {
         outra.show();
         QTest::qWait(10);
         EXPECT_EQ(outra.size(), QSize(800, 556));
-        EXPECT_EQ(outra.desk_splitter->sizes(), divisores);
+        EXPECT_EQ(filho<QSplitter>(outra, "deskSplitter")->sizes(), divisores);
     }
     // Left on a larger screen: held to this one.
     ui::lembrar(QStringLiteral("janela/tamanho"), QSize(2560, 1440), lugares.preferencias);
@@ -322,15 +331,15 @@ TEST(DepoisDeExportar, AbrirPDFEMostrarNaPastaSemAbrirNenhumPrograma) {
         return Resultado{.saida = c.saida, .fotos = 11, .paginas = 6};
     };
     r.ate_a_previa();
-    EXPECT_TRUE(filho<QWidget>(r.janela.sidebar, "exportPanel")->isHidden());
-    EXPECT_FALSE(r.janela.menus->abrir_pdf->isEnabled());
+    EXPECT_TRUE(filho<QWidget>(r.janela.sidebar(), "exportPanel")->isHidden());
+    EXPECT_FALSE(r.janela.menus()->abrir_pdf->isEnabled());
     r.mesa.request_export(QString::fromStdString(pdf.string()));
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
-    EXPECT_FALSE(filho<QWidget>(r.janela.sidebar, "exportPanel")->isHidden());
-    EXPECT_TRUE(r.janela.menus->abrir_pdf->isEnabled());
+    EXPECT_FALSE(filho<QWidget>(r.janela.sidebar(), "exportPanel")->isHidden());
+    EXPECT_TRUE(r.janela.menus()->abrir_pdf->isEnabled());
 
-    filho<QPushButton>(r.janela.sidebar, "openPdfButton")->click();
-    filho<QPushButton>(r.janela.sidebar, "showFolderButton")->click();
+    filho<QPushButton>(r.janela.sidebar(), "openPdfButton")->click();
+    filho<QPushButton>(r.janela.sidebar(), "showFolderButton")->click();
     EXPECT_EQ(
         abertos.urls,
         (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(pdf.string())),
@@ -338,7 +347,7 @@ TEST(DepoisDeExportar, AbrirPDFEMostrarNaPastaSemAbrirNenhumPrograma) {
 
     // Moved away since: told, nothing opened.
     fs::remove(pdf);
-    r.janela.menus->abrir_pdf->trigger();
+    r.janela.menus()->abrir_pdf->trigger();
     EXPECT_EQ(abertos.urls.size(), 2);
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
@@ -346,7 +355,7 @@ TEST(DepoisDeExportar, AbrirPDFEMostrarNaPastaSemAbrirNenhumPrograma) {
     // Another folder has no PDF of its own yet.
     r.roteiro.respostas = {ui::Interlocutor::Resposta::descartar};
     ASSERT_TRUE(r.mesa.select_folder(demo()));
-    EXPECT_TRUE(filho<QWidget>(r.janela.sidebar, "exportPanel")->isHidden());
+    EXPECT_TRUE(filho<QWidget>(r.janela.sidebar(), "exportPanel")->isHidden());
 }
 
 // The photographs an export placed below print resolution are listed in the
@@ -369,8 +378,8 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
         ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
     };
     exportar();
-    const ui::DiagnosticsPanel& diagnostico = *r.janela.diagnostics;
-    ui::PreviewGrid& grade = *r.janela.preview_grid;
+    const ui::DiagnosticsPanel& diagnostico = *r.janela.diagnostics();
+    ui::PreviewGrid& grade = *r.janela.preview_grid();
     EXPECT_TRUE(diagnostico.leitura().resolucao_visivel);
     EXPECT_TRUE(diagnostico.leitura().resolucao.contains(
         QStringLiteral("IMG_0002: 97 ppi na página %1 (abaixo de 150)").arg(pagina.number + 1)));

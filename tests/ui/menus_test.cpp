@@ -46,7 +46,7 @@ void ativar(ui::MainWindow& janela) {
     QApplication::setActiveWindow(&janela);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
     // Out of the text fields, which keep some keys for themselves (Ctrl+E, Ctrl+Z).
-    janela.preview_grid->setFocus();
+    janela.preview_grid()->setFocus();
 }
 
 void teclar(ui::MainWindow& janela, const QKeySequence& teclas) {
@@ -107,12 +107,12 @@ TEST(Menus, AtalhosChegamAsOperacoesDaMesa) {
 
     // Zoom, by steps of ten and back.
     teclar(r.janela, QKeySequence(QStringLiteral("Ctrl++")));
-    EXPECT_EQ(r.janela.preview_grid->zoom(), 110);
+    EXPECT_EQ(r.janela.preview_grid()->zoom(), 110);
     teclar(r.janela, QKeySequence(QStringLiteral("Ctrl+-")));
     teclar(r.janela, QKeySequence(QStringLiteral("Ctrl+-")));
-    EXPECT_EQ(r.janela.preview_grid->zoom(), 90);
+    EXPECT_EQ(r.janela.preview_grid()->zoom(), 90);
     teclar(r.janela, QKeySequence(QStringLiteral("Ctrl+0")));
-    EXPECT_EQ(r.janela.preview_grid->zoom(), 100);
+    EXPECT_EQ(r.janela.preview_grid()->zoom(), 100);
 
     // Another layout, then undone.
     const BookPlan antes = r.mesa.project_state()->plan;
@@ -133,11 +133,11 @@ TEST(Menus, EscCancelaOTrabalhoEmAndamento) {
     };
     ativar(r.janela);
     r.mesa.select_folder(demo());
-    EXPECT_FALSE(r.janela.menus->cancelar->isEnabled());
+    EXPECT_FALSE(r.janela.menus()->cancelar->isEnabled());
     r.mesa.request_analysis();
     ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
-    EXPECT_TRUE(r.janela.menus->cancelar->isEnabled());
-    EXPECT_FALSE(r.janela.menus->analisar->isEnabled());
+    EXPECT_TRUE(r.janela.menus()->cancelar->isEnabled());
+    EXPECT_FALSE(r.janela.menus()->analisar->isEnabled());
     teclar(r.janela, QKeySequence(Qt::Key_Escape));
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
     EXPECT_EQ(r.mesa.status_message(),
@@ -146,7 +146,7 @@ TEST(Menus, EscCancelaOTrabalhoEmAndamento) {
 
 TEST(Menus, HabilitadosSeguemOEstadoDaMesa) {
     JanelaRapida r;
-    ui::MenusDaMesa& m = *r.janela.menus;
+    ui::MenusDaMesa& m = *r.janela.menus();
     const auto habilitados = [&] {
         QStringList nomes;
         for (QAction* a : {m.escolher_pasta, m.abrir_projeto, m.salvar, m.salvar_como,
@@ -171,16 +171,16 @@ TEST(Menus, HabilitadosSeguemOEstadoDaMesa) {
 TEST(Menus, TipoDeSaidaEEstiloPelaBarraLateral) {
     JanelaRapida r;
     r.ate_a_previa();
-    ui::MenusDaMesa& m = *r.janela.menus;
+    ui::MenusDaMesa& m = *r.janela.menus();
     m.fotolivro->trigger();
-    EXPECT_EQ(r.janela.sidebar->mode(), Modo::fotolivro);
+    EXPECT_EQ(r.janela.sidebar()->mode(), Modo::fotolivro);
     EXPECT_EQ(r.mesa.project_state()->plan.mode, Modo::fotolivro);
     m.estilo_mosaico->trigger();
     EXPECT_EQ(r.mesa.project_state()->config.estilo_capa, EstiloCapa::mosaico);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
 
-    filho<QRadioButton>(r.janela.sidebar, "proofRadio")->click();
-    r.janela.sidebar->set_cover_style(EstiloCapa::curvas_editoriais, true);
+    filho<QRadioButton>(r.janela.sidebar(), "proofRadio")->click();
+    r.janela.sidebar()->set_cover_style(EstiloCapa::curvas_editoriais, true);
     EXPECT_TRUE(m.prova->isChecked());
     EXPECT_TRUE(m.estilo_curvas->isChecked());
 }
@@ -193,7 +193,7 @@ TEST(Menus, EscolherLogotipoNaoPrendeAMesa) {
         QString::fromStdString((fs::path(ORVELA_SOURCE_DIR) / "assets" / "logo.png").string());
     auto janela = std::make_unique<JanelaRapida>();
     janela->ate_a_previa();
-    ui::MenusDaMesa& m = *janela->janela.menus;
+    ui::MenusDaMesa& m = *janela->janela.menus();
     ASSERT_TRUE(m.escolher_logo->isEnabled());
     const auto dialogo = [&] {
         return janela->janela.findChild<QFileDialog*>(QStringLiteral("logoDialog"));
@@ -202,7 +202,7 @@ TEST(Menus, EscolherLogotipoNaoPrendeAMesa) {
     ASSERT_NE(dialogo(), nullptr);
     dialogo()->selectFile(logo);
     static_cast<QDialog*>(dialogo())->accept();  // the dialog's own "Abrir"
-    EXPECT_EQ(janela->janela.sidebar->logo_path(), logo);
+    EXPECT_EQ(janela->janela.sidebar()->logo_path(), logo);
 
     m.escolher_logo->trigger();
     ASSERT_NE(dialogo(), nullptr);
@@ -227,7 +227,7 @@ TEST(Ajuda, AtalhosListaCadaComandoComAtalhoESobreMostraAVersao) {
             << c.acao->text().toStdString();
     dialogo->reject();
 
-    janela.menus->sobre->trigger();
+    janela.menus()->sobre->trigger();
     QMessageBox* sobre = janela.about_dialog();
     ASSERT_NE(sobre, nullptr);
     EXPECT_TRUE(sobre->text().contains(QStringLiteral("Orvela - Fotolivro")));
@@ -259,7 +259,7 @@ TEST(Recentes, PastaEProjetoNoMenuAbremDeNovo) {
     r.ate_a_previa();
     const fs::path projeto = r.lugar / "album.tessela.json";
     ASSERT_TRUE(r.mesa.save_project(QString::fromStdString(projeto.string())));
-    ui::MenusDaMesa& m = *r.janela.menus;
+    ui::MenusDaMesa& m = *r.janela.menus();
     Q_EMIT m.recentes->aboutToShow();
     QStringList entradas;
     QAction* do_projeto = nullptr;
@@ -304,7 +304,7 @@ TEST(Recentes, PastaEProjetoNoMenuAbremDeNovo) {
     // Another desk of the same user finds the list.
     r.mesa.select_folder(demo());
     ui::MainWindow outra(nullptr, teste::lugares_em(r.lugar));
-    EXPECT_EQ(outra.controlador->recentes().pastas, QStringList{demo()});
+    EXPECT_EQ(outra.controlador()->recentes().pastas, QStringList{demo()});
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ struct JanelaRapida {
     PastaTemporaria lugar;
     Roteiro roteiro;
     ui::MainWindow janela{nullptr, lugares_em(lugar)};
-    ui::ControladorMesa& mesa = *janela.controlador;
+    ui::ControladorMesa& mesa = *janela.controlador();
     std::atomic<int> previas{0};
     JanelaRapida() {
         motor_rapido(mesa, previas);

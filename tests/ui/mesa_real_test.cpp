@@ -83,8 +83,8 @@ TEST(MesaReal, DigitarComPausaESalvarGuardaCadaLetra) {
     previas_lentas(r);
     ativar(r.janela);
     r.ate_a_previa();
-    const int zoom = r.janela.preview_grid->zoom();
-    QLineEdit* titulo = filho<QLineEdit>(r.janela.sidebar, "titleEdit");
+    const int zoom = r.janela.preview_grid()->zoom();
+    QLineEdit* titulo = filho<QLineEdit>(r.janela.sidebar(), "titleEdit");
     titulo->setFocus(Qt::MouseFocusReason);
     titulo->end(false);
     ASSERT_TRUE(esperar([&] { return QApplication::focusWidget() == titulo; }, 5000));
@@ -102,7 +102,7 @@ TEST(MesaReal, DigitarComPausaESalvarGuardaCadaLetra) {
     ASSERT_TRUE(fs::exists(arquivo));
     EXPECT_EQ(load_project(arquivo.string()).config.titulo, "ensaio-demo Ana e Joao");
     EXPECT_EQ(titulo->text(), QStringLiteral("ensaio-demo Ana e Joao"));
-    EXPECT_EQ(r.janela.preview_grid->zoom(), zoom);
+    EXPECT_EQ(r.janela.preview_grid()->zoom(), zoom);
     EXPECT_EQ(QApplication::focusWidget(), titulo);
     ASSERT_TRUE(esperar([&] { return r.mesa.preview_ready() && !r.mesa.is_busy(); }));
     EXPECT_GT(r.previas, previas);
@@ -120,7 +120,7 @@ TEST(MesaReal, TituloMarcaOQueNaoFoiSalvoEFecharPergunta) {
               QStringLiteral("ensaio-demo[*] · Orvela - Fotolivro · Mesa de edição"));
     r->roteiro.destinos_de_projeto = {
         QString::fromStdString((r->lugar / "ana.tessela.json").string())};
-    r->janela.save_button->click();
+    filho<QPushButton>(r->janela, "saveButton")->click();
     EXPECT_FALSE(r->janela.isWindowModified());
     EXPECT_TRUE(r->janela.windowTitle().startsWith(QStringLiteral("ana[*]")));
 
@@ -143,7 +143,7 @@ TEST(MesaReal, RodaSoMudaUmaListaComFoco) {
     JanelaRapida r;
     ativar(r.janela);
     auto* painel =
-        r.janela.sidebar->findChild<QAbstractScrollArea*>(QStringLiteral("sidebarScroll"));
+        r.janela.sidebar()->findChild<QAbstractScrollArea*>(QStringLiteral("sidebarScroll"));
     ASSERT_NE(painel, nullptr);
     const auto rolar_o_painel = [&] {
         const QPointF canto(2, 2);
@@ -151,8 +151,8 @@ TEST(MesaReal, RodaSoMudaUmaListaComFoco) {
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(painel->viewport(), &roda);
     };
-    for (QComboBox* lista : {filho<QComboBox>(r.janela.sidebar, "coverStyleCombo"),
-                             filho<QComboBox>(r.janela.sidebar, "backgroundCombo")}) {
+    for (QComboBox* lista : {filho<QComboBox>(r.janela.sidebar(), "coverStyleCombo"),
+                             filho<QComboBox>(r.janela.sidebar(), "backgroundCombo")}) {
         SCOPED_TRACE(lista->accessibleName().toStdString());
         lista->setEnabled(true);
         const auto rodar = [&] {
@@ -174,7 +174,7 @@ TEST(MesaReal, RodaSoMudaUmaListaComFoco) {
         rolar_o_painel();
         EXPECT_FALSE(rodar());
         EXPECT_EQ(lista->currentIndex(), escolhido);
-        filho<QLineEdit>(r.janela.sidebar, "titleEdit")->setFocus();
+        filho<QLineEdit>(r.janela.sidebar(), "titleEdit")->setFocus();
     }
 }
 
@@ -186,14 +186,16 @@ TEST(MesaReal, CabeEmTelasPequenasComTudoAlcancavel) {
         JanelaRapida r;
         r.janela.resize(tamanho);
         r.janela.show();
-        r.janela.sidebar->set_busy(true, QStringLiteral("Analisando fotografias…"));
+        r.janela.sidebar()->set_busy(true, QStringLiteral("Analisando fotografias…"));
         QTest::qWait(30);
         EXPECT_EQ(r.janela.size(), tamanho);
         const QRect janela = r.janela.rect();
         for (QWidget* w : std::initializer_list<QWidget*>{
-                 r.janela.open_project_button, r.janela.save_button, r.janela.export_button,
-                 filho<QPushButton>(r.janela.sidebar, "cancelButton"),
-                 filho<QProgressBar>(r.janela.sidebar, "progressBar")})
+                 filho<QPushButton>(r.janela, "openProjectButton"),
+                 filho<QPushButton>(r.janela, "saveButton"),
+                 filho<QPushButton>(r.janela, "exportButton"),
+                 filho<QPushButton>(r.janela.sidebar(), "cancelButton"),
+                 filho<QProgressBar>(r.janela.sidebar(), "progressBar")})
             EXPECT_TRUE(janela.contains(QRect(w->mapTo(&r.janela, QPoint(0, 0)), w->size())))
                 << w->metaObject()->className();
     }
@@ -205,7 +207,7 @@ TEST(MesaReal, CartoesAnterioresFicamEsmaecidosEGerarDeNovo) {
     JanelaRapida r;
     r.janela.show();
     r.ate_a_previa();
-    const int cartoes = r.janela.preview_grid->thumbnail_count();
+    const int cartoes = r.janela.preview_grid()->thumbnail_count();
     teste::Trava trava;
     r.mesa.operacoes.previa = [&](const Config&, const BookPlan& p, int, const Progresso&,
                                   const Cancelar& c) {
@@ -214,24 +216,24 @@ TEST(MesaReal, CartoesAnterioresFicamEsmaecidosEGerarDeNovo) {
     };
     r.mesa.set_cover_style(EstiloCapa::mosaico);
     ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
-    ui::PreviewGrid* grade = r.janela.preview_grid;
+    ui::PreviewGrid* grade = r.janela.preview_grid();
     EXPECT_EQ(grade->estado(), ui::PreviewGrid::Estado::Paginas);
     EXPECT_EQ(grade->thumbnail_count(), cartoes);
     EXPECT_TRUE(grade->card(1)->esmaecido());
-    EXPECT_TRUE(grade->notice->isVisible());
-    EXPECT_EQ(grade->notice_label->text(), QStringLiteral("Atualizando a prévia…"));
-    EXPECT_FALSE(grade->retry_button->isVisible());
+    EXPECT_TRUE(grade->aviso().visivel);
+    EXPECT_EQ(grade->aviso().texto, QStringLiteral("Atualizando a prévia…"));
+    EXPECT_FALSE(grade->aviso().gerar_de_novo);
 
     r.mesa.cancel_active_operation();
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
     EXPECT_EQ(grade->thumbnail_count(), cartoes);
-    EXPECT_TRUE(grade->retry_button->isVisible());
-    EXPECT_TRUE(r.janela.export_button->isEnabled());
+    EXPECT_TRUE(grade->aviso().gerar_de_novo);
+    EXPECT_TRUE(filho<QPushButton>(r.janela, "exportButton")->isEnabled());
     trava.liberada = true;
-    grade->retry_button->click();
+    filho<QPushButton>(grade, "retryButton")->click();
     ASSERT_TRUE(esperar([&] { return r.mesa.preview_ready() && !r.mesa.is_busy(); }));
     EXPECT_FALSE(grade->card(1)->esmaecido());
-    EXPECT_FALSE(grade->notice->isVisible());
+    EXPECT_FALSE(grade->aviso().visivel);
 }
 
 // orvela --mesa PASTA | PROJETO: the desk starts on that folder or project.
@@ -246,7 +248,7 @@ TEST(MesaReal, AbrirMesaComPastaAnalisaEProjetoAusenteMostraErro) {
     };
     const auto fechar = [](MainWindow* j) {
         QPointer<MainWindow> vigia(j);
-        j->controlador->set_interlocutor(nullptr);  // nothing to ask in a test
+        j->controlador()->set_interlocutor(nullptr);  // nothing to ask in a test
         j->close();
         ASSERT_TRUE(esperar([&] { return vigia.isNull(); }));
     };
@@ -254,16 +256,16 @@ TEST(MesaReal, AbrirMesaComPastaAnalisaEProjetoAusenteMostraErro) {
     EXPECT_EQ(principal(1, argv, demo().toStdString()), 0);
     MainWindow* janela = janela_mostrada();
     ASSERT_NE(janela, nullptr);
-    EXPECT_EQ(janela->controlador->folder_path(), demo());
-    EXPECT_TRUE(janela->controlador->is_busy());  // the analysis started by itself
+    EXPECT_EQ(janela->controlador()->folder_path(), demo());
+    EXPECT_TRUE(janela->controlador()->is_busy());  // the analysis started by itself
     fechar(janela);
 
     EXPECT_EQ(principal(1, argv, "/nao/existe.tessela.json"), 0);
     janela = janela_mostrada();
     ASSERT_NE(janela, nullptr);
-    EXPECT_EQ(janela->controlador->status_kind(), QStringLiteral("error"));
-    EXPECT_TRUE(
-        janela->controlador->status_message().contains(QStringLiteral("/nao/existe.tessela.json")));
+    EXPECT_EQ(janela->controlador()->status_kind(), QStringLiteral("error"));
+    EXPECT_TRUE(janela->controlador()->status_message().contains(
+        QStringLiteral("/nao/existe.tessela.json")));
     fechar(janela);
 }
 
@@ -276,15 +278,15 @@ TEST(MesaReal, FilhoQueSeraMorto) {
     if (qEnvironmentVariableIsEmpty("ORVELA_TESTE_FILHO")) GTEST_SKIP() << "só como processo filho";
     MainWindow janela;
     std::atomic<int> previas{0};
-    teste::motor_rapido(*janela.controlador, previas);
+    teste::motor_rapido(*janela.controlador(), previas);
     janela.show();
-    janela.controlador->select_folder(demo());
-    janela.controlador->request_analysis();
-    ASSERT_TRUE(esperar([&] { return janela.controlador->preview_ready(); }));
-    filho<QLineEdit>(janela.sidebar, "titleEdit")->setFocus();
-    filho<QLineEdit>(janela.sidebar, "titleEdit")->end(false);
-    QTest::keyClicks(filho<QLineEdit>(janela.sidebar, "titleEdit"), QStringLiteral(" Ana"));
-    const std::string copia = janela.controlador->copia_de_recuperacao().toStdString();
+    janela.controlador()->select_folder(demo());
+    janela.controlador()->request_analysis();
+    ASSERT_TRUE(esperar([&] { return janela.controlador()->preview_ready(); }));
+    filho<QLineEdit>(janela.sidebar(), "titleEdit")->setFocus();
+    filho<QLineEdit>(janela.sidebar(), "titleEdit")->end(false);
+    QTest::keyClicks(filho<QLineEdit>(janela.sidebar(), "titleEdit"), QStringLiteral(" Ana"));
+    const std::string copia = janela.controlador()->copia_de_recuperacao().toStdString();
     ASSERT_TRUE(esperar(
         [&] {
             try {

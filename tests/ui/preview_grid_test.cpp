@@ -129,7 +129,7 @@ TEST_F(Grade, ColunasPelaLarguraDaViewportEPeloZoom) {
         grade.set_zoom(c.zoom);
         mostrar(c.largura, 3000);
         grade.set_previews(plano_de(2), imagens(2));
-        ASSERT_EQ(grade.scroll_area->viewport()->width(), c.largura);
+        ASSERT_EQ(grade.area_visivel().width(), c.largura);
         EXPECT_EQ(grade.laid_out_columns(), c.colunas) << c.largura << " px at " << c.zoom << " %";
     }
 }
@@ -178,8 +178,7 @@ TEST_F(Grade, SoOsCartoesVisiveisGanhamPixmapAteARolagemChegarAoFim) {
     const int iniciais = grade.materialized_thumbnail_count();
     EXPECT_GT(iniciais, 0);
     EXPECT_LT(iniciais, 12);
-    const QRect visivel(0, 0, grade.scroll_area->viewport()->width(),
-                        grade.scroll_area->viewport()->height());
+    const QRect visivel(0, 0, grade.area_visivel().width(), grade.area_visivel().height());
     for (int n = 0; n <= 60; ++n) {
         if (grade.card(n)->is_materialized()) {
             EXPECT_TRUE(grade.card(n)->geometry().intersects(visivel)) << n;
@@ -189,9 +188,8 @@ TEST_F(Grade, SoOsCartoesVisiveisGanhamPixmapAteARolagemChegarAoFim) {
     EXPECT_EQ(grade.card(60)->placeholder_text(), QStringLiteral("Carregando página…"));
     EXPECT_TRUE(grade.card(60)->pixmap().isNull());
 
-    QScrollBar* barra = grade.scroll_area->verticalScrollBar();
-    while (barra->value() < barra->maximum()) {
-        barra->setValue(barra->value() + grade.scroll_area->viewport()->height());
+    while (grade.rolagem() < grade.rolagem_maxima()) {
+        grade.rolar(grade.rolagem() + grade.area_visivel().height());
         assentar();
     }
     EXPECT_EQ(grade.materialized_thumbnail_count(), grade.thumbnail_count());
@@ -206,29 +204,29 @@ TEST_F(Grade, PreviaAbreNaPosicaoGuardadaQuandoARolagemEstaNoTopo) {
     assentar();
     grade.show_loading();  // an operation begins; the window saved the position
     assentar();
-    grade.pending_scroll_position = 700;
+    grade.set_posicao_pendente(700);
     grade.set_zoom(110);  // zooming while loading keeps the saved position
     grade.set_previews(plano_de(40), imagens(40));
     assentar();
-    EXPECT_EQ(grade.scroll_area->verticalScrollBar()->value(), 700);
-    EXPECT_EQ(grade.pending_scroll_position, 700);
+    EXPECT_EQ(grade.rolagem(), 700);
+    EXPECT_EQ(grade.posicao_pendente(), 700);
 
     grade.show_loading();
     assentar();
-    grade.pending_scroll_position = 0;
+    grade.set_posicao_pendente(0);
     grade.set_previews(plano_de(40), imagens(40));
     assentar();
-    EXPECT_EQ(grade.scroll_area->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grade.rolagem(), 0);
 }
 
 TEST_F(Grade, ZoomGuardaAPosicaoDaRolagem) {
     mostrar(900, 600);
     grade.set_previews(plano_de(40), imagens(40));
     assentar();
-    grade.scroll_area->verticalScrollBar()->setValue(900);
+    grade.rolar(900);
     grade.set_zoom(90);
     assentar();
-    EXPECT_EQ(grade.scroll_area->verticalScrollBar()->value(), 900);
+    EXPECT_EQ(grade.rolagem(), 900);
 }
 
 TEST_F(Grade, EstadosVazioECarregandoNaoTrazemDeVoltaOsCartoes) {
@@ -309,7 +307,7 @@ TEST_F(Grade, TrocarUmaPaginaNaoRefazOsCartoesNemARolagem) {
     mostrar(900, 600);
     grade.set_previews(plano_de(30), imagens(31, Qt::white));
     assentar();
-    grade.scroll_area->verticalScrollBar()->setValue(400);
+    grade.rolar(400);
     LazyPageThumbnail* antes = grade.card(5);
 
     BookPlan novo = plano_de(30);
@@ -321,7 +319,7 @@ TEST_F(Grade, TrocarUmaPaginaNaoRefazOsCartoesNemARolagem) {
     EXPECT_EQ(grade.card(5), antes);
     EXPECT_EQ(cor_da_pagina(grade, 5), QColor(Qt::yellow));
     EXPECT_EQ(cor_da_pagina(grade, 6), QColor(Qt::white));
-    EXPECT_EQ(grade.scroll_area->verticalScrollBar()->value(), 400);
+    EXPECT_EQ(grade.rolagem(), 400);
     EXPECT_EQ(grade.plan()->pages[4].template_id, "two_vertical");
 
     // The new layout's image is what the cache gives back for that page.
