@@ -207,7 +207,8 @@ ParserEmPortugues criar_parser() {
     parser.adicionar(
         {.nomes = {"-o", "--saida"},
          .campo = "saida",
-         .ajuda = "caminho do PDF (padrão: dentro da pasta)",
+         .ajuda = "caminho do PDF (padrão: PASTA/NOME - provas.pdf, ou PASTA/NOME - "
+                  "fotolivro.pdf com --modo fotolivro)",
          .guardar = [](Argumentos& a, const std::string& v) { a.saida = caminho_pdf(v); }});
     parser.adicionar({.nomes = {"-t", "--titulo"},
                       .campo = "titulo",

@@ -64,8 +64,26 @@ Config Config::com_padroes() const {
     campos.subtitulo = aparado(subtitulo);
     if (campos.subtitulo.empty()) campos.subtitulo = data_de_hoje();
     campos.saida = aparado(saida);
-    if (campos.saida.empty()) campos.saida = (pasta / (nome + " - provas.pdf")).string();
+    if (campos.saida.empty()) campos.saida = saida_padrao(campos);
     return Config(std::move(campos));
+}
+
+std::string saida_padrao(const ConfigCampos& config) {
+    const fs::path pasta = pasta_absoluta(config.pasta);
+    std::string nome = pasta.filename().string();
+    if (nome.empty()) nome = pasta.string();
+    return (pasta /
+            (nome + (config.modo == Modo::fotolivro ? " - fotolivro.pdf" : " - provas.pdf")))
+        .string();
+}
+
+std::string saida_sugerida(const ConfigCampos& config) {
+    const std::string escolhida = aparado(config.saida);
+    ConfigCampos outro = config;
+    outro.modo = config.modo == Modo::prova ? Modo::fotolivro : Modo::prova;
+    if (escolhida.empty() || fs::path(escolhida) == fs::path(saida_padrao(outro)))
+        return saida_padrao(config);
+    return escolhida;
 }
 
 std::string nota_da_prova(const ConfigCampos& config, bool caixas) {

@@ -96,6 +96,17 @@ public:
     bool operator==(const Config&) const = default;
 };
 
+// The PDF a configuration exports to when none was chosen: "{folder name} -
+// provas.pdf" for proofs and "{folder name} - fotolivro.pdf" for the clean
+// photobook, inside the folder (a book named "provas" is how a clean book reaches a
+// client by mistake).
+std::string saida_padrao(const ConfigCampos& config);
+
+// The destination to offer for an export: the configuration's own, unless it is
+// the default name of the other mode (chosen when the book was still a proof),
+// which gives way to this mode's default.
+std::string saida_sugerida(const ConfigCampos& config);
+
 // The line under a proof cover's call: the photographer's own, or, while it is still
 // the default, one that tells the client to tick the boxes when the proof has them.
 std::string nota_da_prova(const ConfigCampos& config, bool caixas);

@@ -181,7 +181,9 @@ void ControladorMesa::sync_actions() {
     a.mudar_modo = trabalho_ != Trabalho::ciclos && !closing_;
     a.aparencia = projeto && !closing_;
     a.salvar = projeto && !closing_;
-    a.exportar = projeto && livre;
+    // A preview renewing gives way to an export (it comes back after it).
+    a.exportar =
+        projeto && !closing_ && (trabalho_ == Trabalho::nenhum || trabalho_ == Trabalho::previa);
     a.regenerar = projeto && livre;
     const bool restauravel = pode_restaurar();
     const bool anterior = projeto && project_state()->previous_plan.has_value();
@@ -199,7 +201,7 @@ void ControladorMesa::sync_actions() {
     a.gerar_previa_de_novo = projeto && !pronta && livre;
     a.exportar_folha = (projeto || draft_config_) && livre;
     // A proof carries a watermark and codes: labs print photobooks.
-    a.exportar_laboratorio = a.exportar && project_state()->plan.mode == Modo::fotolivro;
+    a.exportar_laboratorio = projeto && livre && project_state()->plan.mode == Modo::fotolivro;
     a.abrir_pdf = !last_export_path_.isEmpty();
     a.cancelar = is_busy() && !closing_;
     if (a != acoes_) {
@@ -263,6 +265,11 @@ void ControladorMesa::forget_previews() {
     previews_.reset();
     classic_preview_photo_id_.clear();
     classic_preview_target_.reset();
+    // Cards out of date offer no other layout: a cycle needs the preview on show.
+    if (!paginas_alternativas_.empty()) {
+        paginas_alternativas_.clear();
+        Q_EMIT paginas_alternativas_changed(paginas_alternativas_);
+    }
 }
 
 void ControladorMesa::show_plan_in_diagnostics() {
@@ -305,7 +312,17 @@ void ControladorMesa::start_worker(EditorialWorker* worker,
 }
 
 bool ControladorMesa::previa_superada() {
-    if (trabalho_ != Trabalho::previa || !previa_pendente_) return false;
+    if (trabalho_ != Trabalho::previa) return false;
+    // An export asked for while the preview renewed goes first; the preview follows.
+    if (!exportacao_pendente_.isEmpty()) {
+        end_operation();
+        const QString destino = std::exchange(exportacao_pendente_, QString());
+        previa_pendente_ = true;
+        preview_after_export_ = true;
+        request_export(destino);
+        return true;
+    }
+    if (!previa_pendente_) return false;
     end_operation();
     request_preview();
     return true;
@@ -340,8 +357,10 @@ void ControladorMesa::worker_cancelled() {
 
 void ControladorMesa::cancel_active_operation() {
     if (!cancel_event_) return;
-    // The photographer's cancel also drops the preview an edit was waiting for.
+    // The photographer's cancel also drops the preview an edit was waiting for,
+    // and an export that waited for the preview to stop.
     previa_pendente_ = false;
+    exportacao_pendente_.clear();
     if (page_cycle_running()) ciclos_->esvaziar();
     trabalhos_->cancelar_todos();
     cancel_event_->set();
@@ -359,7 +378,10 @@ void ControladorMesa::after_general_operation(bool succeeded) {
     // A completion that started more work (the preview after an analysis) keeps
     // what waits until that work ends too.
     if (is_busy()) return;
-    if (std::exchange(previa_pendente_, false) && succeeded) request_preview();
+    // The preview an export interrupted comes back whatever the export's outcome.
+    const bool depois_de_exportar = std::exchange(preview_after_export_, false);
+    if (std::exchange(previa_pendente_, false) && (succeeded || depois_de_exportar))
+        request_preview();
     sync_actions();
 }
 
@@ -391,10 +413,11 @@ void ControladorMesa::apply_failure(const QString& message, NaturezaFalha nature
                 .arg(detalhe_da_falha(message)),
             QStringLiteral("error"));
     if (exportava) return;
-    if (!project_state())
+    if (!project_state()) {
         Q_EMIT grade_vazia(QStringLiteral(
             "A análise não terminou. Confira a pasta e use Analisar fotografias novamente."));
-    else if (!cartoes_)
+        Q_EMIT diagnostico_aguardando();
+    } else if (!cartoes_)
         Q_EMIT grade_vazia(
             QStringLiteral("A prévia não pôde ser gerada. Use “Gerar prévia novamente”."));
 }
@@ -404,9 +427,11 @@ void ControladorMesa::apply_cancelled() {
     end_operation();
     set_status(QStringLiteral("Operação cancelada. Você pode tentar novamente."));
     if (exportava) return;
-    if (!project_state())
+    if (!project_state()) {
         Q_EMIT grade_vazia(QStringLiteral("Escolha ou analise uma pasta quando quiser continuar."));
-    else if (!cartoes_)
+        // Nothing of an earlier session may pass for this folder's.
+        Q_EMIT diagnostico_aguardando();
+    } else if (!cartoes_)
         Q_EMIT grade_vazia(
             QStringLiteral("A prévia foi interrompida. Use “Gerar prévia novamente”."));
 }
@@ -416,6 +441,7 @@ void ControladorMesa::apply_cancelled() {
 void ControladorMesa::request_shutdown() {
     closing_ = true;
     previa_pendente_ = false;
+    exportacao_pendente_.clear();
     ciclos_->esvaziar();
     if (trabalhos_->vivas() == 0 && cancel_event_) cancel_event_->set();
     trabalhos_->encerrar();

@@ -419,6 +419,8 @@ Q_SIGNALS:
     void pagina_substituida(const orvela::BookPlan& plan, int page_number,
                             const orvela::Miniatura& thumbnail);
     void paginas_invalidas();
+    // A page moved to `destino`: the selection goes with it, however it was moved.
+    void pagina_movida(int destino);
     // The diagnostics panel.
     void diagnostico(const orvela::BookPlan& plan, int failed_count,
                      const std::vector<orvela::Falha>& failures);
@@ -527,7 +529,7 @@ private:
     PreferenciasEstudio preferencias_;
 
     QString folder_path_;
-    // The output mode last chosen: a new folder starts with it.
+    // The mode of the next folder: a proof, unless one was chosen before any folder.
     Modo modo_ = Modo::prova;
     std::optional<PreviewResult> previews_;
     // The grid shows cards of this project (current or not).
@@ -551,6 +553,10 @@ private:
     bool previa_pendente_ = false;
     // Edits handed over on request wait with their preview (concluir_pendentes).
     bool adiar_previa_ = false;
+    // An export asked for while a preview renewed: it starts once the preview has
+    // stopped, and the preview follows it whatever its outcome.
+    QString exportacao_pendente_;
+    bool preview_after_export_ = false;
 
     std::set<int> paginas_alternativas_;
     QString classic_preview_photo_id_;

@@ -22,7 +22,8 @@ namespace orvela::ui {
 // ---- output mode and cover style ----
 
 void ControladorMesa::set_mode(Modo mode) {
-    modo_ = mode;
+    // Chosen before any folder: the first folder takes it.
+    if (!draft_config_ && !project_state()) modo_ = mode;
     if (draft_config_) draft_config_ = Config(definir_modo(*draft_config_, mode));
     if (project_state()) {
         ProjectState novo = definir_modo(*project_state(), mode);

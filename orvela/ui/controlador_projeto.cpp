@@ -92,13 +92,14 @@ void ControladorMesa::salvar_como() {
 
 void ControladorMesa::choose_folder() {
     if (is_busy() || closing_ || !interlocutor_) return;
+    // One rule for a folder from the menu, the sidebar, a drop, Recentes and --mesa:
+    // it is chosen and analysed.
     const QString pasta = interlocutor_->escolher_pasta();
-    if (!pasta.isEmpty()) select_folder(pasta);
+    if (!pasta.isEmpty()) abrir(pasta);
 }
 
 void ControladorMesa::mostrar_projeto_instalado() {
     const ConfigCampos& campos = project_state()->config;
-    modo_ = campos.modo;
     Q_EMIT projeto_nomeado(nome_do_projeto());
     Q_EMIT pasta_mostrada(folder_path_, true);
     Q_EMIT configuracao_mostrada(campos);
@@ -113,7 +114,10 @@ bool ControladorMesa::select_folder(const QString& path) {
     if (!confirmar_descarte(QStringLiteral("escolher outra pasta"))) return false;
     previa_pendente_ = false;
 
+    // A new folder starts as a proof: the mode of the last session does not carry
+    // over unseen (unless it was chosen for this one, before any folder was open).
     ConfigCampos campos = definir_modo(ConfigCampos{.pasta = para_std(path)}, modo_);
+    modo_ = Modo::prova;
     campos.paisagem = true;
     campos.girar_horizontais = false;
     // The studio's own settings go with it from folder to folder.
@@ -285,7 +289,9 @@ void ControladorMesa::apply_analysis_result(const BookPlan& plan,
             for (const std::string& id : pagina.photo_ids)
                 if (vistos.insert(id).second) caminhos.push_back(id);
     }
-    trocar_projeto(ProjectState{ProjectConfig::from_motor_config(config), plano, caminhos});
+    projeto_->instalar_composto(
+        ProjectState{ProjectConfig::from_motor_config(config), plano, caminhos});
+    conferir_avisos_de_resolucao();
     // A new analysis cannot be undone.
     recomecar_historico();
     guardar_proporcoes(photos, *caches_);

@@ -16,20 +16,31 @@
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/controlador_interno.hpp"
 #include "orvela/ui/projeto_aberto.hpp"
+#include "orvela/ui/trabalhos.hpp"
 
 namespace orvela::ui {
 
 // ---- export ----
 
 void ControladorMesa::export_dialog() {
-    if (!project_state() || is_busy() || closing_ || !interlocutor_) return;
-    const QString sugerido = de_std(engine_config().com_padroes().saida);
+    if (!acoes_.exportar || !interlocutor_) return;
+    // The clean book is offered under its own name, never as "provas".
+    const QString sugerido = de_std(saida_sugerida(engine_config().com_padroes()));
     const QString arquivo = interlocutor_->destino_do_pdf(sugerido);
     if (!arquivo.isEmpty()) request_export(arquivo);
 }
 
 void ControladorMesa::request_export(const QString& path) {
-    if (!project_state() || is_busy() || closing_) return;
+    if (!project_state() || closing_ || path.isEmpty()) return;
+    if (trabalho_ == Trabalho::previa) {
+        // The export is of the project, not of the cards on show: the preview in
+        // flight stops quietly, the export runs, then the preview starts again.
+        exportacao_pendente_ = path;
+        trabalhos_->cancelar_todos();
+        set_status(QStringLiteral("Exportando PDF…"), QStringLiteral("loading"));
+        return;
+    }
+    if (is_busy()) return;
     concluir_pendentes();
     // The destination is part of the project, saved with it.
     trocar_projeto(definir_saida(*project_state(), para_std(path)));
@@ -57,10 +68,11 @@ void ControladorMesa::apply_export_success(const Resultado& result) {
             QStringLiteral("PDF exportado com sucesso: ") + ultimo_componente(last_export_path_),
             QStringLiteral("success"));
     else
-        set_status(QStringLiteral(
-                       "PDF exportado: %1. %2 fotografia(s) abaixo de %3 ppi; veja o diagnóstico.")
+        set_status(QStringLiteral("PDF exportado: %1. %2 abaixo de %3 ppi; veja o diagnóstico.")
                        .arg(ultimo_componente(last_export_path_))
-                       .arg(avisos_resolucao_.size())
+                       .arg(avisos_resolucao_.size() == 1
+                                ? QStringLiteral("1 fotografia")
+                                : QStringLiteral("%1 fotografias").arg(avisos_resolucao_.size()))
                        .arg(avisos_resolucao_.front().limite),
                    QStringLiteral("warning"));
     sync_actions();
@@ -73,7 +85,7 @@ void ControladorMesa::export_lab_dialog() {
     concluir_pendentes();
     const Config config = engine_config().com_padroes();
     // Beside the PDF the project exports, named after it.
-    const QFileInfo pdf(de_std(config.saida));
+    const QFileInfo pdf(de_std(saida_sugerida(config)));
     OpcoesDoLaboratorio sugestao;
     sugestao.pasta = pdf.dir().filePath(pdf.completeBaseName() + QStringLiteral(" - laboratório"));
     if (config.sangria_mm > 0.0) sugestao.sangria_mm = config.sangria_mm;

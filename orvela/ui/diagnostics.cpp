@@ -13,6 +13,12 @@ namespace orvela::ui {
 
 namespace {
 
+// "e mais 1 fotografia", "e mais 4 fotografias".
+QString mais_fotografias(std::size_t n) {
+    return n == 1 ? QStringLiteral("e mais 1 fotografia")
+                  : QStringLiteral("e mais %1 fotografias").arg(n);
+}
+
 QString de_utf8(const std::string& texto) {
     return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
 }
@@ -87,9 +93,10 @@ void DiagnosticsPanel::set_plan(const BookPlan& plan, int failed_count,
     }
 
     summary_label->setText(
-        failed_count_ == 0
-            ? QStringLiteral("A sequência está pronta para revisão.")
-            : QStringLiteral("%1 fotografia(s) precisam de atenção.").arg(failed_count_));
+        failed_count_ == 0 ? QStringLiteral("A sequência está pronta para revisão.")
+        : failed_count_ == 1
+            ? QStringLiteral("1 fotografia precisa de atenção.")
+            : QStringLiteral("%1 fotografias precisam de atenção.").arg(failed_count_));
     pages_value->setText(QString::number(plan.pages.size()));
     photos_value->setText(QString::number(fotos.size()));
     impact_value->setText(QString::number(impacto));
@@ -104,8 +111,7 @@ void DiagnosticsPanel::set_plan(const BookPlan& plan, int failed_count,
             todas << nome + QStringLiteral(": ") + de_utf8(failures[i].second);
         }
         if (failures.size() > LISTED_FAILURES)
-            linhas
-                << QStringLiteral("e mais %1 fotografia(s)").arg(failures.size() - LISTED_FAILURES);
+            linhas << mais_fotografias(failures.size() - LISTED_FAILURES);
         warnings_label->setText(linhas.join(QLatin1Char('\n')));
         warnings_label->setToolTip(todas.join(QLatin1Char('\n')));
     } else {
@@ -133,8 +139,7 @@ void DiagnosticsPanel::set_resolution_warnings(const std::vector<AvisoResolucao>
         todas << linha;
     }
     if (warnings.size() > LISTED_RESOLUTION_WARNINGS)
-        linhas << QStringLiteral("e mais %1 fotografia(s)")
-                      .arg(warnings.size() - LISTED_RESOLUTION_WARNINGS);
+        linhas << mais_fotografias(warnings.size() - LISTED_RESOLUTION_WARNINGS);
     resolution_label->setText(linhas.join(QLatin1Char('\n')));
     resolution_label->setToolTip(todas.join(QLatin1Char('\n')));
     resolution_label->setVisible(!warnings.empty());
@@ -163,7 +168,15 @@ void DiagnosticsPanel::set_summary(const DiagnosticSummary& summary) {
 }
 
 void DiagnosticsPanel::show_waiting() {
+    // Nothing of the former session stays on show: its numbers are not this folder's.
     summary_label->setText(QStringLiteral("Aguardando análise das fotografias."));
+    for (QLabel* valor : {pages_value, photos_value, impact_value, order_value})
+        valor->setText(QStringLiteral("—"));
+    warnings_label->setText(QStringLiteral("Nenhum alerta no momento."));
+    warnings_label->setToolTip(QString());
+    failed_count_ = 0;
+    failure_details_.clear();
+    set_resolution_warnings({});
 }
 
 DiagnosticsPanel::Leitura DiagnosticsPanel::leitura() const {

@@ -406,6 +406,7 @@ void MainWindow::wire_controller() {
             [this](const QString& pasta, bool carregado) {
                 sidebar_->set_folder(pasta);
                 sidebar_->set_project_loaded(carregado);
+                show_title();
             });
     connect(c, &ControladorMesa::configuracao_mostrada, this, [this](const ConfigCampos& campos) {
         sidebar_->set_mode(campos.modo);
@@ -443,6 +444,8 @@ void MainWindow::wire_controller() {
                 preview_grid_->replace_page_preview(numero, to_qimage(miniatura));
             });
     connect(c, &ControladorMesa::paginas_invalidas, preview_grid_, &PreviewGrid::clear_image_cache);
+    connect(c, &ControladorMesa::pagina_movida, preview_grid_,
+            [this](int destino) { preview_grid_->selecionar(destino); });
     connect(c, &ControladorMesa::diagnostico, diagnostics_, &DiagnosticsPanel::set_plan);
     connect(c, &ControladorMesa::avisos_de_resolucao, diagnostics_,
             &DiagnosticsPanel::set_resolution_warnings);

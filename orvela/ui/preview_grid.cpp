@@ -562,10 +562,8 @@ bool PreviewGrid::soltar(LazyPageThumbnail* card, QPoint ponto, const QMimeData*
         // A page dropped on another takes its place; the pages between shift by one.
         const int destino = card->page_number();
         if (destino <= 0 || destino == origem) return false;
-        if (fazer) {
-            Q_EMIT mover_pagina_pedido(origem, destino);
-            selecionar(destino);  // the selection goes with the page
-        }
+        // The selection goes with the page once it has moved (pagina_movida).
+        if (fazer) Q_EMIT mover_pagina_pedido(origem, destino);
         return true;
     }
     const QString foto = foto_arrastada(dados);

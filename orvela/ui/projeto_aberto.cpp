@@ -57,6 +57,11 @@ void ProjetoAberto::atualizar_modificacao() {
         recuperacao_->descartar();
 }
 
+void ProjetoAberto::instalar_composto(ProjectState composto) {
+    estado_salvo_ = composto;
+    instalar(std::move(composto));
+}
+
 void ProjetoAberto::nomear(const QString& nome) {
     nome_ = nome;
     Q_EMIT nomeado(nome_);
@@ -90,9 +95,12 @@ void ProjetoAberto::salvar(const QString& caminho) {
 
 QString ProjetoAberto::sugestao(const QString& pasta) const {
     if (!arquivo_.isEmpty()) return arquivo_;
-    const QString produto =
-        QString::fromUtf8(PRODUCT_NAME.data(), static_cast<qsizetype>(PRODUCT_NAME.size()));
-    return QDir(pasta).filePath(produto + EXTENSAO_DE_PROJETO);
+    QString nome = nome_.trimmed();
+    // A name cannot hold a folder separator.
+    nome.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    if (nome.isEmpty())
+        nome = QString::fromUtf8(PRODUCT_NAME.data(), static_cast<qsizetype>(PRODUCT_NAME.size()));
+    return QDir(pasta).filePath(nome + EXTENSAO_DE_PROJETO);
 }
 
 QString ProjetoAberto::copia_de_recuperacao() const { return recuperacao_->caminho(); }

@@ -34,6 +34,9 @@ public:
     const std::optional<ProjectState>& estado() const { return estado_; }
     // Installs the project (or none): an edit, or a project of a new folder.
     void instalar(std::optional<ProjectState> novo);
+    // A project just composed from its folder: nothing of the photographer's is in
+    // it yet (an analysis gives it again), so it is not unsaved until an edit.
+    void instalar_composto(ProjectState composto);
 
     // The file the project was opened from or last saved to; empty before that.
     const QString& arquivo() const { return arquivo_; }
@@ -48,8 +51,8 @@ public:
     // Writes the project to `caminho` (save_project's errors pass through), which
     // becomes its file.
     void salvar(const QString& caminho);
-    // Where "Salvar" suggests writing it: its file, else PRODUCT_NAME.tessela.json
-    // in `pasta`.
+    // Where "Salvar" suggests writing it: its file, else NOME.tessela.json in
+    // `pasta`, named after the session (PRODUCT_NAME when it has no name).
     QString sugestao(const QString& pasta) const;
 
     // The recovery copy of this desk (it exists while there is unsaved work).

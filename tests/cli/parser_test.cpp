@@ -405,7 +405,8 @@ TEST(LinhaDeComando, FluxoDaPastaCompletaAConfigEImprimeOResumo) {
     EXPECT_EQ(e.status, 0) << e.erro;
     EXPECT_EQ(falso.chamadas,
               (std::vector<std::string>{"analisar", "salvar p.tessela.json", "exportar"}));
-    const std::string destino = (tmp / "ensaio" / "ensaio - provas.pdf").string();
+    // a clean book is named as one, never "provas"
+    const std::string destino = (tmp / "ensaio" / "ensaio - fotolivro.pdf").string();
     EXPECT_EQ(falso.config_recebido.saida, destino);
     EXPECT_EQ(falso.config_recebido.titulo, "ensaio");
     // Each message once, padded to 48 characters after a carriage return.

@@ -63,6 +63,28 @@ TEST(Config, BarrasFinaisNaoMudamPastaTituloNemSaida) {
     }
 }
 
+// The clean book is never named "provas": the default follows the mode, and an
+// export chosen while the book was a proof gives way when it becomes a photobook.
+TEST(Config, SaidaPadraoSegueOModo) {
+    teste::PastaTemporaria tmp;
+    const fs::path sessao = tmp / "Casamento Ana";
+    ConfigCampos livro = na_pasta(sessao.string());
+    livro.modo = Modo::fotolivro;
+    EXPECT_EQ(Config(livro).com_padroes().saida,
+              (sessao / "Casamento Ana - fotolivro.pdf").string());
+    EXPECT_EQ(saida_sugerida(livro), (sessao / "Casamento Ana - fotolivro.pdf").string());
+    // chosen as a proof's default, then the book became a photobook
+    livro.saida = (sessao / "Casamento Ana - provas.pdf").string();
+    EXPECT_EQ(saida_sugerida(livro), (sessao / "Casamento Ana - fotolivro.pdf").string());
+    // a name of the photographer's own stays
+    livro.saida = "/entregas/ana.pdf";
+    EXPECT_EQ(saida_sugerida(livro), "/entregas/ana.pdf");
+    ConfigCampos prova = livro;
+    prova.modo = Modo::prova;
+    prova.saida = (sessao / "Casamento Ana - fotolivro.pdf").string();
+    EXPECT_EQ(saida_sugerida(prova), (sessao / "Casamento Ana - provas.pdf").string());
+}
+
 TEST(Config, PastaRelativaFicaAbsolutaERaizNaoViraPastaAtual) {
     const Config relativa = na_pasta("sessao/").com_padroes();
     EXPECT_EQ(relativa.pasta, (fs::current_path() / "sessao").string());

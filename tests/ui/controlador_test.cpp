@@ -73,7 +73,7 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     EXPECT_EQ(mesa.proporcoes_da_sessao().size(), mesa.project_state()->photo_paths.size());
     EXPECT_TRUE(mesa.acoes().exportar);
     EXPECT_FALSE(mesa.acoes().desfazer);  // a new analysis cannot be undone
-    EXPECT_TRUE(mesa.modificado());       // never saved
+    EXPECT_FALSE(mesa.modificado());      // freshly analysed: nothing of the photographer's yet
     // The engine worked in the window's own caches: the analysis kept its decodes
     // under the desk's budget, and the preview's thumbnails are there.
     EXPECT_GT(mesa.caches()->fotos.retidas.estatisticas().entradas, 0u);
@@ -436,6 +436,10 @@ TEST(NaoSalvo, MarcaSalvarNoLugarESalvarComo) {
     MesaRapida r;
     QSignalSpy marcas(&r.mesa, &ControladorMesa::modificado_changed);
     r.ate_a_previa();
+    // Freshly analysed there is nothing to lose; the first edit is.
+    EXPECT_FALSE(r.mesa.modificado());
+    EXPECT_TRUE(marcas.isEmpty());
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana")}}, false);
     EXPECT_TRUE(r.mesa.modificado());  // a new project has no file yet
     EXPECT_TRUE(r.mesa.arquivo_do_projeto().isEmpty());
 
@@ -451,7 +455,7 @@ TEST(NaoSalvo, MarcaSalvarNoLugarESalvarComo) {
     // An edit marks it; undoing the edit by hand clears the mark again.
     r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Casamento")}}, false);
     EXPECT_TRUE(r.mesa.modificado());
-    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("ensaio-demo")}}, false);
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana")}}, false);
     EXPECT_FALSE(r.mesa.modificado());
     r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Casamento")}}, false);
 
@@ -508,6 +512,9 @@ TEST(NaoSalvo, PerguntaAntesDeCadaCaminhoQuePerdeTrabalho) {
                          std::to_string(static_cast<int>(resposta)));
             MesaRapida r;
             r.ate_a_previa();
+            // An edit: what a fresh analysis alone would not lose.
+            r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana")}}, false);
+            ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
             const ProjectState antes = *r.mesa.project_state();
             const QString salvo = q(r.lugar / "salvo.tessela.json");
             r.roteiro.respostas = {resposta};
@@ -529,6 +536,8 @@ TEST(NaoSalvo, PerguntaAntesDeCadaCaminhoQuePerdeTrabalho) {
     // Salvar whose destination question is cancelled drops nothing.
     MesaRapida r;
     r.ate_a_previa();
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana")}}, false);
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
     r.roteiro.respostas = {Resposta::salvar};
     r.mesa.select_folder(QStringLiteral("/tmp"));
     EXPECT_TRUE(r.mesa.project_state());

@@ -49,24 +49,45 @@ TEST(Diagnostico, FalhasListamTresELembramAsOutras) {
         falhas.emplace_back("IMG_" + std::to_string(i) + ".JPG", "corrompida " + std::to_string(i));
     painel.set_plan(plano_com({1}), 0, falhas);
     EXPECT_EQ(painel.failed_count(), 5);
-    EXPECT_EQ(painel.leitura().resumo, QStringLiteral("5 fotografia(s) precisam de atenção."));
+    EXPECT_EQ(painel.leitura().resumo, QStringLiteral("5 fotografias precisam de atenção."));
     EXPECT_EQ(painel.leitura().alertas,
               QStringLiteral("IMG_1.JPG — não pôde ser lida\nIMG_2.JPG — não pôde ser lida\n"
-                             "IMG_3.JPG — não pôde ser lida\ne mais 2 fotografia(s)"));
+                             "IMG_3.JPG — não pôde ser lida\ne mais 2 fotografias"));
     EXPECT_EQ(
         painel.leitura().alertas_dica,
         QStringLiteral("IMG_1.JPG: corrompida 1\nIMG_2.JPG: corrompida 2\nIMG_3.JPG: corrompida 3\n"
                        "IMG_4.JPG: corrompida 4\nIMG_5.JPG: corrompida 5"));
+
+    falhas.resize(4);  // one more than listed, counted in the singular
+    painel.set_plan(plano_com({1}), 0, falhas);
+    EXPECT_TRUE(painel.leitura().alertas.endsWith(QStringLiteral("\ne mais 1 fotografia")));
+    painel.set_plan(plano_com({1}), 1);
+    EXPECT_EQ(painel.leitura().resumo, QStringLiteral("1 fotografia precisa de atenção."));
 
     falhas.resize(3);  // exactly three: no "e mais" line
     painel.set_plan(plano_com({1}), 0, falhas);
     EXPECT_FALSE(painel.leitura().alertas.contains(QStringLiteral("e mais")));
 
     painel.set_plan(plano_com({1}), 2);  // a count without details
-    EXPECT_EQ(painel.leitura().resumo, QStringLiteral("2 fotografia(s) precisam de atenção."));
+    EXPECT_EQ(painel.leitura().resumo, QStringLiteral("2 fotografias precisam de atenção."));
     EXPECT_EQ(painel.leitura().alertas,
               QStringLiteral("Confira os arquivos que não puderam ser lidos e tente novamente."));
     EXPECT_TRUE(painel.leitura().alertas_dica.isEmpty());
+}
+
+// Waiting for another folder's analysis, the panel shows none of the former session.
+TEST(Diagnostico, AguardandoNaoGuardaNadaDaSessaoAnterior) {
+    DiagnosticsPanel painel;
+    painel.set_plan(plano_com({1, 2, 4}), 0, {{"a.jpg", "x"}});
+    painel.set_resolution_warnings({{"/s/a.jpg", "a", 90, 1, 2, 150}});
+    painel.show_waiting();
+    const auto l = painel.leitura();
+    EXPECT_EQ(l.resumo, QStringLiteral("Aguardando análise das fotografias."));
+    for (const QString& valor : {l.paginas, l.fotos, l.impacto, l.ordem})
+        EXPECT_EQ(valor, QStringLiteral("—"));
+    EXPECT_EQ(l.alertas, QStringLiteral("Nenhum alerta no momento."));
+    EXPECT_FALSE(l.resolucao_visivel);
+    EXPECT_EQ(painel.alerts(), 0);
 }
 
 TEST(Diagnostico, ResumoComPercentualArredondadoParaOPar) {

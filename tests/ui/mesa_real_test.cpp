@@ -115,9 +115,12 @@ TEST(MesaReal, TituloMarcaOQueNaoFoiSalvoEFecharPergunta) {
     r->janela.show();
     EXPECT_EQ(r->janela.windowTitle(), QStringLiteral("Orvela - Fotolivro · Mesa de edição"));
     r->ate_a_previa();
-    EXPECT_TRUE(r->janela.isWindowModified());
+    // freshly analysed: named after the session, nothing unsaved yet
+    EXPECT_FALSE(r->janela.isWindowModified());
     EXPECT_EQ(r->janela.windowTitle(),
               QStringLiteral("ensaio-demo[*] · Orvela - Fotolivro · Mesa de edição"));
+    r->mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ensaio")}}, false);
+    EXPECT_TRUE(r->janela.isWindowModified());
     r->roteiro.destinos_de_projeto = {
         QString::fromStdString((r->lugar / "ana.tessela.json").string())};
     filho<QPushButton>(r->janela, "saveButton")->click();
