@@ -227,12 +227,12 @@ void ControladorMesa::conferir_avisos_de_resolucao() {
     Q_EMIT avisos_de_resolucao(avisos_resolucao_);
 }
 
-void ControladorMesa::editar(ProjectState novo, const QString& descricao) {
+void ControladorMesa::editar(ProjectState novo, const QString& descricao, bool composicao) {
     ProjectState antes = *project_state();
     trocar_projeto(std::move(novo));
     Q_EMIT edicao(antes, *project_state(), descricao);
     const ControleDaEdicao controle = controle_editado(antes, *project_state());
-    historico_->registrar(std::move(antes), *project_state(), descricao, controle);
+    historico_->registrar(std::move(antes), *project_state(), descricao, controle, composicao);
 }
 
 void ControladorMesa::editado(const QString& status, const QString& kind) {

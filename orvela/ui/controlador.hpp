@@ -100,6 +100,17 @@ public:
     virtual DestinoDasEscolhas destino_das_escolhas(const EscolhasDoCliente& /*escolhas*/) {
         return {};
     }
+    // Composing the book anew throws away `edicoes` hand edits of its pages (Ctrl+Z
+    // brings them back): go on? `lembrar`: the photographer asked not to be asked
+    // again when going on.
+    struct Descarte {
+        bool continuar = false;
+        bool lembrar = false;
+    };
+    virtual Descarte descartar_edicoes(int edicoes) {
+        (void)edicoes;
+        return {true, false};
+    }
     // Where and how the photobook goes to the lab (the project's bleed and quality
     // offered); none: not now.
     virtual std::optional<OpcoesDoLaboratorio> opcoes_do_laboratorio(
@@ -454,8 +465,9 @@ private:
     void mostrar_cartoes();
     // Project and file.
     void trocar_projeto(std::optional<ProjectState> novo);
-    // An edit: the new project installed and announced as one step of the history.
-    void editar(ProjectState novo, const QString& descricao);
+    // An edit: the new project installed and announced as one step of the history
+    // (`composicao`: a plan composed anew).
+    void editar(ProjectState novo, const QString& descricao, bool composicao = false);
     // A project edit done: the preview is out of date, `status` tells why.
     void editado(const QString& status, const QString& kind = QStringLiteral("idle"));
     bool pode_restaurar() const;

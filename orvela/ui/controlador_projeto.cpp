@@ -370,6 +370,18 @@ void ControladorMesa::apply_preview_ready(const PreviewResult& previews) {
 
 void ControladorMesa::request_regeneration() {
     if (!project_state() || is_busy() || closing_) return;
+    // Hand edits of the pages do not survive a new composition: asked first, unless
+    // the photographer said not to be asked again.
+    const QString pergunta = QStringLiteral("perguntas/descartar_edicoes");
+    const int edicoes = historico_->edicoes_do_plano();
+    if (edicoes > 0 && interlocutor_ &&
+        !lembranca(pergunta, false, arquivo_preferencias_).toBool()) {
+        const Interlocutor::Descarte resposta = interlocutor_->descartar_edicoes(edicoes);
+        if (!resposta.continuar) return;
+        if (resposta.lembrar) lembrar(pergunta, true, arquivo_preferencias_);
+        // The question's own event loop may have let other work start.
+        if (!project_state() || is_busy() || closing_) return;
+    }
     // The folder is measured again; the plan comes from the engine's regeneration.
     begin_operation(Trabalho::regeneracao, QStringLiteral("Gerando outra diagramação…"));
     start_worker(new AnalysisWorker(engine_config(), *cancel_event_, operacoes_do_motor().analise),
@@ -390,7 +402,7 @@ void ControladorMesa::regeneration_completed(const QVariant& result) {
     novo.photo_paths = std::move(caminhos);
     analysis_failures_ = analise->failures;
     guardar_proporcoes(analise->photos, *caches_);
-    editar(std::move(novo), QStringLiteral("gerar outra diagramação"));
+    editar(std::move(novo), QStringLiteral("gerar outra diagramação"), true);
     forget_previews();
     end_operation();
     show_plan_in_diagnostics();

@@ -13,12 +13,17 @@ namespace {
 class PassoDoHistorico : public QUndoCommand {
 public:
     PassoDoHistorico(const HistoricoDaMesa::Restaurar* restaurar, ProjectState antes,
-                     ProjectState depois, const QString& texto, ControleDaEdicao controle)
+                     ProjectState depois, const QString& texto, ControleDaEdicao controle,
+                     bool composicao)
         : QUndoCommand(texto),
           restaurar_(restaurar),
           antes_(std::move(antes)),
           depois_(std::move(depois)),
-          controle_(controle) {}
+          controle_(controle),
+          composicao_(composicao) {}
+
+    bool composicao() const { return composicao_; }
+    bool mudou_as_paginas() const { return antes_.plan.pages != depois_.plan.pages; }
 
     void undo() override { (*restaurar_)(antes_, QStringLiteral("Desfeito: %1.").arg(text())); }
     void redo() override {
@@ -42,6 +47,7 @@ private:
     ProjectState antes_;
     ProjectState depois_;
     ControleDaEdicao controle_;
+    bool composicao_;
     bool instalado_ = true;
 };
 
@@ -53,14 +59,24 @@ HistoricoDaMesa::HistoricoDaMesa(Restaurar restaurar, QObject* parent)
 }
 
 void HistoricoDaMesa::registrar(ProjectState antes, ProjectState depois, const QString& descricao,
-                                ControleDaEdicao controle) {
+                                ControleDaEdicao controle, bool composicao) {
     pilha_->push(new PassoDoHistorico(&restaurar_, std::move(antes), std::move(depois), descricao,
-                                      controle));
+                                      controle, composicao));
     // A step joined to the one on top moves no index: the texts still changed.
     Q_EMIT mudou();
 }
 
 void HistoricoDaMesa::limpar() { pilha_->clear(); }
+
+int HistoricoDaMesa::edicoes_do_plano() const {
+    int edicoes = 0;
+    for (int i = pilha_->index() - 1; i >= 0; --i) {
+        const auto* passo = static_cast<const PassoDoHistorico*>(pilha_->command(i));
+        if (passo->composicao()) break;
+        if (passo->mudou_as_paginas()) ++edicoes;
+    }
+    return edicoes;
+}
 bool HistoricoDaMesa::pode_desfazer() const { return pilha_->canUndo(); }
 bool HistoricoDaMesa::pode_refazer() const { return pilha_->canRedo(); }
 QString HistoricoDaMesa::texto_desfazer() const { return pilha_->undoText(); }

@@ -43,8 +43,13 @@ public:
 
     // An edit already installed: `antes` became `depois`. Joins the step on top
     // when both changed only `controle`.
+    // `composicao`: the step is a plan composed anew (another layout of the whole
+    // book), which hand edits before it do not survive.
     void registrar(ProjectState antes, ProjectState depois, const QString& descricao,
-                   ControleDaEdicao controle = ControleDaEdicao::nenhum);
+                   ControleDaEdicao controle = ControleDaEdicao::nenhum, bool composicao = false);
+    // The steps done (not undone) since the plan was last composed that changed its
+    // pages by hand: what composing it anew throws away.
+    int edicoes_do_plano() const;
     void limpar();
     bool pode_desfazer() const;
     bool pode_refazer() const;

@@ -89,6 +89,13 @@ MainWindow::MainWindow(QWidget* parent, LugaresDaMesa lugares)
     // text fields included (they would otherwise take the path as text).
     setAcceptDrops(true);
     for (QLineEdit* campo : findChildren<QLineEdit*>()) campo->installEventFilter(this);
+    alvo_ = new QLabel(this);
+    alvo_->setObjectName(QStringLiteral("dropTarget"));
+    alvo_->setAlignment(Qt::AlignCenter);
+    alvo_->setWordWrap(true);
+    // The drop goes to the window under it, not to this note.
+    alvo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    alvo_->hide();
 }
 
 MainWindow::~MainWindow() {
@@ -216,6 +223,8 @@ QFrame* MainWindow::build_top_bar() {
 void MainWindow::build_layout() {
     auto* raiz = new QWidget(this);
     raiz->setObjectName(QStringLiteral("appRoot"));
+    // Where the focus waits while work runs (guardar_foco); never reached by Tab.
+    raiz->setFocusPolicy(Qt::ClickFocus);
     auto* vertical = new QVBoxLayout(raiz);
     vertical->setContentsMargins(0, 0, 0, 0);
     vertical->setSpacing(0);
@@ -389,9 +398,11 @@ void MainWindow::wire_controller() {
     connect(c, &ControladorMesa::acoes_changed, this, &MainWindow::show_actions);
     connect(c, &ControladorMesa::ocupacao_changed, this,
             [this](bool ocupado, const QString& rotulo) {
+                if (ocupado && !foco_do_trabalho_) foco_do_trabalho_ = focusWidget();
                 if (ocupado) sidebar_->set_progress(0, rotulo);
                 sidebar_->set_busy(ocupado, rotulo);
                 show_menu_actions();
+                guardar_foco();
             });
     connect(c, &ControladorMesa::ultimo_pdf_changed, sidebar_, &WorkflowSidebar::set_last_pdf);
     connect(c, &ControladorMesa::progresso, sidebar_, &WorkflowSidebar::set_progress);
@@ -505,6 +516,26 @@ void MainWindow::show_actions(const Acoes& a) {
     save_button_->setEnabled(a.salvar);
     export_button_->setEnabled(a.exportar);
     show_menu_actions();
+    guardar_foco();
+}
+
+void MainWindow::guardar_foco() {
+    // A button disabled under the focus would hand it to its neighbour (the zoom's
+    // "−" after "Gerar outra diagramação"), and the next Space would press that.
+    // While work runs the focus waits on the window itself; it goes back where it
+    // was once the work ends, unless the photographer put it elsewhere meanwhile.
+    QWidget* raiz = centralWidget();
+    if (controlador_->is_busy()) {
+        if (foco_do_trabalho_ && !foco_do_trabalho_->isEnabled() && focusWidget() != raiz)
+            raiz->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!foco_do_trabalho_) return;
+    QPointer<QWidget> antes = std::exchange(foco_do_trabalho_, nullptr);
+    const QWidget* agora = focusWidget();
+    const bool esperando = agora == raiz || agora == nullptr || agora == antes;
+    if (esperando && antes && antes->isEnabled() && antes->isVisible())
+        antes->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::show_title() {
@@ -575,6 +606,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
+namespace {
+
+QString nome_do_projeto_arrastado(const QFileInfo& info) {
+    QString nome = info.fileName();
+    if (nome.endsWith(QStringLiteral(".tessela.json"))) nome.chop(13);
+    return nome;
+}
+
+}  // namespace
+
 QString MainWindow::caminho_arrastado(const QMimeData* dados) {
     if (!dados || !dados->hasUrls() || dados->urls().size() != 1) return {};
     const QUrl url = dados->urls().front();
@@ -586,15 +627,40 @@ QString MainWindow::caminho_arrastado(const QMimeData* dados) {
     return {};
 }
 
+void MainWindow::mostrar_alvo(const QString& caminho) {
+    // The whole window takes the drop: it says so, over everything, while the
+    // folder or project is held over it.
+    if (caminho.isEmpty()) {
+        alvo_->hide();
+        return;
+    }
+    const QFileInfo info(caminho);
+    alvo_->setText(info.isDir() ? QStringLiteral("Solte para escolher e analisar a pasta “%1”")
+                                      .arg(info.fileName().isEmpty() ? caminho : info.fileName())
+                                : QStringLiteral("Solte para abrir o projeto “%1”")
+                                      .arg(nome_do_projeto_arrastado(info)));
+    alvo_->setGeometry(centralWidget()->geometry().adjusted(12, 12, -12, -12));
+    alvo_->raise();
+    alvo_->show();
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!caminho_arrastado(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    const QString caminho = caminho_arrastado(event->mimeData());
+    mostrar_alvo(caminho);
+    if (!caminho.isEmpty()) event->acceptProposedAction();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
     if (!caminho_arrastado(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
+void MainWindow::dragLeaveEvent(QDragLeaveEvent* event) {
+    mostrar_alvo(QString());
+    QMainWindow::dragLeaveEvent(event);
+}
+
 void MainWindow::dropEvent(QDropEvent* event) {
+    mostrar_alvo(QString());
     const QString caminho = caminho_arrastado(event->mimeData());
     if (caminho.isEmpty()) return;
     event->acceptProposedAction();
@@ -609,11 +675,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((tipo == QEvent::DragEnter || tipo == QEvent::DragMove || tipo == QEvent::Drop) &&
         qobject_cast<QLineEdit*>(watched)) {
         auto* arrasto = static_cast<QDropEvent*>(event);
-        if (!caminho_arrastado(arrasto->mimeData()).isEmpty()) {
-            if (tipo == QEvent::Drop)
+        const QString caminho = caminho_arrastado(arrasto->mimeData());
+        if (!caminho.isEmpty()) {
+            if (tipo == QEvent::Drop) {
                 dropEvent(arrasto);
-            else
+            } else {
+                if (tipo == QEvent::DragEnter) mostrar_alvo(caminho);
                 arrasto->acceptProposedAction();
+            }
             return true;
         }
     }

@@ -93,6 +93,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
 
 private:
     ControladorMesa* controlador_ = nullptr;
@@ -113,6 +114,9 @@ private:
     QTabWidget* paineis_laterais_ = nullptr;
 
     void dispor_diagnostico();
+    // Shows where a folder or project held over the window goes; empty hides it.
+    void mostrar_alvo(const QString& caminho);
+    QLabel* alvo_ = nullptr;
     void mostrar_alertas_na_aba();
     void build_layout();
     void build_menus();
@@ -128,6 +132,7 @@ private:
     void show_status(const QString& message, const QString& kind);
     void refresh_status_text();
     void show_actions(const Acoes& acoes);
+    void guardar_foco();
     void show_title();
     void open_cover_dialog(const QStringList& selected, const QStringList& available, bool classic);
     void open_crop_dialog(const QString& photo, const ClassicCrop& crop, const AlvoCapa& target);
@@ -136,6 +141,8 @@ private:
     QString arquivo_preferencias_;
     QWidget* coluna_diagnostico = nullptr;
     QScrollArea* diagnostico_na_aba = nullptr;
+    // The widget that had the focus when work began.
+    QPointer<QWidget> foco_do_trabalho_;
     QPointer<CoverDialog> cover_dialog_;
     QPointer<CropDialog> crop_dialog_;
     QPointer<QDialog> shortcuts_dialog_;

@@ -6,7 +6,9 @@
 #include <QActionGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -195,10 +197,8 @@ void MainWindow::wire_menus() {
         if (sidebar_->cover_style_value() != estilo) sidebar_->set_cover_style(estilo, true);
     });
 
-    connect(m.aumentar_zoom, &QAction::triggered, this,
-            [this] { preview_grid_->set_zoom(preview_grid_->zoom() + 10); });
-    connect(m.diminuir_zoom, &QAction::triggered, this,
-            [this] { preview_grid_->set_zoom(preview_grid_->zoom() - 10); });
+    connect(m.aumentar_zoom, &QAction::triggered, this, [this] { preview_grid_->aumentar_zoom(); });
+    connect(m.diminuir_zoom, &QAction::triggered, this, [this] { preview_grid_->diminuir_zoom(); });
     connect(m.zoom_normal, &QAction::triggered, this, [this] { preview_grid_->set_zoom(100); });
     connect(m.fotos_da_sessao, &QAction::toggled, faixa_, &FaixaDeFotos::set_mostrada);
     connect(m.tela_cheia, &QAction::toggled, this, [this](bool cheia) {
@@ -227,6 +227,8 @@ void MainWindow::show_recent(const Recentes& recentes) {
     // The entries and sections belong to the menu and go with it; "Limpar lista" stays.
     menu->clear();
     int numero = 0;
+    const QFontMetrics medida(menu->font());
+    const QString casa = QDir::homePath();
     const auto secao = [&](const QString& titulo, const QStringList& caminhos, bool pastas) {
         bool primeira = true;
         for (const QString& caminho : caminhos) {
@@ -234,14 +236,23 @@ void MainWindow::show_recent(const Recentes& recentes) {
             if (pastas ? !info.isDir() : !info.isFile()) continue;
             if (primeira) menu->addSection(titulo);
             primeira = false;
+            // The name, then the folder it is in: the whole path, so two sessions of
+            // one name stay apart; the home folder as "~", and a long folder gives up
+            // its middle.
             QString nome =
                 pastas ? info.fileName() : info.fileName().remove(QStringLiteral(".tessela.json"));
             if (nome.isEmpty()) nome = caminho;
+            const QString pai = info.absolutePath();
+            QString dentro = QDir::toNativeSeparators(pai);
+            if (!casa.isEmpty() && (pai == casa || pai.startsWith(casa + QLatin1Char('/'))))
+                dentro = QStringLiteral("~") + QDir::toNativeSeparators(pai.mid(casa.size()));
+            dentro = medida.elidedText(dentro, Qt::ElideMiddle, medida.averageCharWidth() * 48);
+            QString onde = QStringLiteral("%1 — %2").arg(nome, dentro);
             ++numero;
             // The first nine open from the keyboard: Alt+A, R, then the number.
+            onde.replace(QLatin1Char('&'), QStringLiteral("&&"));
             const QString rotulo =
-                numero <= 9 ? QStringLiteral("&%1  %2").arg(numero).arg(nome.replace('&', "&&"))
-                            : nome.replace('&', "&&");
+                numero <= 9 ? QStringLiteral("&%1  %2").arg(numero).arg(onde) : onde;
             QAction* a = menu->addAction(rotulo);
             a->setToolTip(caminho);
             a->setData(caminho);
@@ -331,9 +342,9 @@ void MainWindow::show_shortcuts() {
                     teclas.join(QStringLiteral("  ou  "))});
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<QObject*>(c.acao)));
     }
-    // Shortcuts that are not menu commands.
-    new QTreeWidgetItem(
-        lista, {QStringLiteral("Prévia › Zoom com a roda do mouse"), QStringLiteral("Ctrl+roda")});
+    // The grid's own keys, which are no menu commands.
+    for (const auto& [o_que, teclas_da_grade] : PreviewGrid::teclas())
+        new QTreeWidgetItem(lista, {QStringLiteral("Prévia › ") + o_que, teclas_da_grade});
     layout->addWidget(lista);
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, dialogo);
     connect(botoes, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);

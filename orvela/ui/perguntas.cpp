@@ -201,12 +201,48 @@ bool PerguntasDaJanela::recuperar(const QString& projeto, const QString& quando)
 }
 
 int PerguntasDaJanela::destino_da_pagina(int pagina, int paginas) {
-    bool escolhido = false;
-    const int destino = QInputDialog::getInt(
-        janela_, QStringLiteral("Mover página"),
-        QStringLiteral("Levar a página %1 para a posição (1 a %2):").arg(pagina).arg(paginas),
-        pagina, 1, paginas, 1, &escolhido);
-    return escolhido ? destino : 0;
+    // A dialog of the desk's own, on the sheet's dark panel like the others.
+    QInputDialog dialogo(janela_);
+    dialogo.setObjectName(QStringLiteral("movePageDialog"));
+    dialogo.setWindowTitle(QStringLiteral("Mover página"));
+    dialogo.setLabelText(
+        QStringLiteral("Levar a página %1 para a posição (1 a %2):").arg(pagina).arg(paginas));
+    dialogo.setInputMode(QInputDialog::IntInput);
+    dialogo.setIntRange(1, paginas);
+    dialogo.setIntValue(pagina);
+    dialogo.setOkButtonText(QStringLiteral("Mover"));
+    dialogo.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialogo.exec() != QDialog::Accepted) return 0;
+    return dialogo.intValue();
+}
+
+Interlocutor::Descarte PerguntasDaJanela::descartar_edicoes(int edicoes) {
+    QMessageBox caixa(janela_);
+    caixa.setObjectName(QStringLiteral("regeneratePrompt"));
+    usar_icone(caixa, Icone::aviso);
+    caixa.setWindowTitle(QStringLiteral("Gerar outra diagramação"));
+    caixa.setText(edicoes == 1
+                      ? QStringLiteral("Gerar outra diagramação descarta 1 edição manual — "
+                                       "continuar?")
+                      : QStringLiteral("Gerar outra diagramação descarta %1 edições manuais — "
+                                       "continuar?")
+                            .arg(edicoes));
+    caixa.setInformativeText(
+        QStringLiteral("As fotos trocadas, removidas ou mudadas de lugar voltam ao que a nova "
+                       "diagramação compuser. Ctrl+Z as traz de volta."));
+    auto* lembrar = new QCheckBox(QStringLiteral("Não perguntar de novo"), &caixa);
+    lembrar->setObjectName(QStringLiteral("dontAskAgainCheck"));
+    caixa.setCheckBox(lembrar);
+    QPushButton* continuar =
+        caixa.addButton(QStringLiteral("Gerar outra diagramação"), QMessageBox::DestructiveRole);
+    QPushButton* cancelar = caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    caixa.setDefaultButton(cancelar);
+    caixa.setEscapeButton(cancelar);
+    caixa.exec();
+    const bool sim = caixa.clickedButton() == continuar;
+    // "Não perguntar de novo" keeps the answer that goes on: a remembered "no"
+    // would leave the button doing nothing.
+    return {sim, sim && lembrar->isChecked()};
 }
 
 bool PerguntasDaJanela::confirmar_exclusao(const QString& o_que) {

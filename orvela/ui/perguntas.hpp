@@ -24,6 +24,7 @@ public:
     Resposta alteracoes_nao_salvas(const QString& projeto, const QString& acao) override;
     bool recuperar(const QString& projeto, const QString& quando) override;
     int destino_da_pagina(int pagina, int paginas) override;
+    Descarte descartar_edicoes(int edicoes) override;
     bool confirmar_exclusao(const QString& o_que) override;
     std::optional<OpcoesDaFolha> opcoes_da_folha(const QString& sugestao, int por_pagina) override;
     std::optional<OpcoesDoLaboratorio> opcoes_do_laboratorio(

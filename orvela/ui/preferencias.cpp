@@ -1,5 +1,7 @@
 #include "orvela/ui/preferencias.hpp"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
 #include <memory>
@@ -72,18 +74,41 @@ QString chave_recente(TipoRecente tipo) {
 
 }  // namespace
 
+namespace {
+
+// One spelling per folder or file: absolute, without "." or ".." or a trailing
+// separator, links resolved while it exists.
+QString caminho_unico(const QString& caminho) {
+    const QFileInfo info(caminho);
+    const QString canonico = info.canonicalFilePath();
+    return canonico.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonico;
+}
+
+// Each place once, in the order first seen, however it was spelt when kept.
+QStringList sem_repeticoes(const QStringList& caminhos) {
+    QStringList unicos;
+    for (const QString& caminho : caminhos) {
+        const QString unico = caminho_unico(caminho);
+        if (!unicos.contains(unico)) unicos.push_back(unico);
+    }
+    return unicos;
+}
+
+}  // namespace
+
 Recentes ler_recentes(const QString& arquivo) {
     const auto s = configuracoes(arquivo);
-    return {s->value(chave_recente(TipoRecente::pasta)).toStringList(),
-            s->value(chave_recente(TipoRecente::projeto)).toStringList()};
+    return {sem_repeticoes(s->value(chave_recente(TipoRecente::pasta)).toStringList()),
+            sem_repeticoes(s->value(chave_recente(TipoRecente::projeto)).toStringList())};
 }
 
 Recentes lembrar_recente(TipoRecente tipo, const QString& caminho, const QString& arquivo) {
     {
         const auto s = configuracoes(arquivo);
-        QStringList lista = s->value(chave_recente(tipo)).toStringList();
-        lista.removeAll(caminho);
-        lista.prepend(caminho);
+        QStringList lista = sem_repeticoes(s->value(chave_recente(tipo)).toStringList());
+        const QString unico = caminho_unico(caminho);
+        lista.removeAll(unico);
+        lista.prepend(unico);
         while (lista.size() > MAXIMO_RECENTES) lista.removeLast();
         s->setValue(chave_recente(tipo), lista);
         s->sync();

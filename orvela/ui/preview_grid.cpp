@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -135,7 +136,7 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QFrame(parent) {
     zoom_out_ = new QPushButton(QStringLiteral("−"), barra);
     zoom_out_->setObjectName(QStringLiteral("squareButton"));
     zoom_out_->setAccessibleName(QStringLiteral("Diminuir zoom"));
-    connect(zoom_out_, &QPushButton::clicked, this, [this] { set_zoom(zoom_ - 10); });
+    connect(zoom_out_, &QPushButton::clicked, this, &PreviewGrid::diminuir_zoom);
     linha->addWidget(zoom_out_);
     zoom_label_ = new QLabel(QStringLiteral("100%"), barra);
     zoom_label_->setObjectName(QStringLiteral("zoomLabel"));
@@ -145,7 +146,7 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QFrame(parent) {
     zoom_in_ = new QPushButton(QStringLiteral("+"), barra);
     zoom_in_->setObjectName(QStringLiteral("squareButton"));
     zoom_in_->setAccessibleName(QStringLiteral("Aumentar zoom"));
-    connect(zoom_in_, &QPushButton::clicked, this, [this] { set_zoom(zoom_ + 10); });
+    connect(zoom_in_, &QPushButton::clicked, this, &PreviewGrid::aumentar_zoom);
     linha->addWidget(zoom_in_);
     layout->addWidget(barra);
 
@@ -426,9 +427,36 @@ void PreviewGrid::reflow() {
     schedule_materialization();
 }
 
+void PreviewGrid::aumentar_zoom() {
+    const auto proximo = std::upper_bound(ZOOM_LEVELS.begin(), ZOOM_LEVELS.end(), zoom_);
+    if (proximo != ZOOM_LEVELS.end()) set_zoom(*proximo);
+}
+
+void PreviewGrid::diminuir_zoom() {
+    const auto atual = std::lower_bound(ZOOM_LEVELS.begin(), ZOOM_LEVELS.end(), zoom_);
+    if (atual != ZOOM_LEVELS.begin()) set_zoom(*std::prev(atual));
+}
+
+QList<std::pair<QString, QString>> PreviewGrid::teclas() {
+    return {{QStringLiteral("Andar entre as páginas"), QStringLiteral("← → ↑ ↓")},
+            {QStringLiteral("Primeira ou última página"), QStringLiteral("Home  ou  End")},
+            {QStringLiteral("Mudar a página de lugar"), QStringLiteral("Alt+←  ou  Alt+→")},
+            {QStringLiteral("Ver a página grande"), QStringLiteral("Enter  ou  Espaço")},
+            {QStringLiteral("Outra diagramação da página"), QStringLiteral("R")},
+            {QStringLiteral("Tirar do livro a foto ou a página"), QStringLiteral("Delete")},
+            {QStringLiteral("Zoom"), QStringLiteral("Ctrl+roda do mouse")},
+            {QStringLiteral("Página grande: anterior ou seguinte"), QStringLiteral("←  ou  →")},
+            {QStringLiteral("Página grande: fechar"), QStringLiteral("Esc")}};
+}
+
 void PreviewGrid::set_zoom(int percent) {
-    const int valor =
-        std::clamp(static_cast<int>(std::nearbyint(percent / 10.0)) * 10, MIN_ZOOM, MAX_ZOOM);
+    // The nearest step; between two, the one whose tens are even (55 goes to 60,
+    // 65 to 60 too).
+    int valor = ZOOM_LEVELS.front();
+    for (const int nivel : ZOOM_LEVELS) {
+        const int distancia = std::abs(nivel - percent), melhor = std::abs(valor - percent);
+        if (distancia < melhor || (distancia == melhor && (nivel / 10) % 2 == 0)) valor = nivel;
+    }
     if (valor == zoom_) return;
     zoom_ = valor;
     zoom_label_->setText(QStringLiteral("%1%").arg(valor));
@@ -461,6 +489,23 @@ void PreviewGrid::resizeEvent(QResizeEvent* event) {
 bool PreviewGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_area->viewport() && event->type() == QEvent::Resize)
         after_viewport_change();
+    // Ctrl+wheel zooms the grid, a step per notch (a touchpad's small deltas add up).
+    if (watched == scroll_area->viewport() && event->type() == QEvent::Wheel) {
+        auto* roda = static_cast<QWheelEvent*>(event);
+        if (roda->modifiers() & Qt::ControlModifier) {
+            roda_acumulada_ += roda->angleDelta().y();
+            while (roda_acumulada_ >= 120) {
+                roda_acumulada_ -= 120;
+                aumentar_zoom();
+            }
+            while (roda_acumulada_ <= -120) {
+                roda_acumulada_ += 120;
+                diminuir_zoom();
+            }
+            roda->accept();
+            return true;
+        }
+    }
     if (auto* card = qobject_cast<LazyPageThumbnail*>(watched)) {
         switch (event->type()) {
             case QEvent::MouseButtonPress: {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -81,9 +82,9 @@ class LazyPageThumbnail : public QFrame {
 
 public:
     static constexpr int PADDING = 8;
-    static constexpr int STRIP_HEIGHT = 28;
-    static constexpr int FOOTER_HEIGHT = 20;
-    static constexpr int MIN_IMAGE_HEIGHT = 120;
+    // One compact row over the page: its number, its role and the layout button.
+    static constexpr int HEADER_HEIGHT = 24;
+    static constexpr int MIN_IMAGE_HEIGHT = 40;
 
     // Page number 0 is the cover: labelled "Capa", without a layout button.
     LazyPageThumbnail(int page_number, const QString& role, QImage image, int target_width,
@@ -192,11 +193,15 @@ class PreviewGrid : public QFrame {
 
 public:
     static constexpr int BASE_CARD_WIDTH = 300;
-    static constexpr int MIN_CARD_WIDTH = 190;
+    // At the smallest zoom a card shows its page and its number only: an overview.
+    static constexpr int MIN_CARD_WIDTH = 75;
     static constexpr int GRID_GAP = 20;
     static constexpr int CACHE_CAPACITY = 128;
-    static constexpr int MIN_ZOOM = 60;
+    static constexpr int MIN_ZOOM = 25;
     static constexpr int MAX_ZOOM = 150;
+    // The zoom's steps: a quarter for an overview of many pages a row, then tens.
+    static constexpr std::array<int, 14> ZOOM_LEVELS{25, 30,  40,  50,  60,  70,  80,
+                                                     90, 100, 110, 120, 130, 140, 150};
 
     enum class Estado { Vazio, Carregando, Paginas };
 
@@ -230,8 +235,14 @@ public:
     void set_regenerate_available(bool available);
     void set_undo_available(bool available, const QString& what);
 
+    // The nearest step (a tie goes to the even ten).
     void set_zoom(int percent);
     int zoom() const { return zoom_; }
+    // One step up or down (the buttons, Ctrl++ and Ctrl+-, Ctrl+wheel).
+    void aumentar_zoom();
+    void diminuir_zoom();
+    // The grid's own keys, as the list of shortcuts shows them: (what, keys).
+    static QList<std::pair<QString, QString>> teclas();
 
     // Photographs and pages can be edited now (the menus' and keys' edits).
     void set_edicao_disponivel(bool disponivel) { edicao_disponivel_ = disponivel; }
@@ -350,6 +361,7 @@ private:
     std::vector<QImage> images_;
     std::vector<LazyPageThumbnail*> cards_;
     int zoom_ = 100;
+    int roda_acumulada_ = 0;
     int laid_out_columns_ = 0;
     Estado estado_ = Estado::Vazio;
     // The pictures shown, by plan seed, mode and page: a preview that brings the

@@ -41,7 +41,7 @@ QString LazyPageThumbnail::placeholder_text() const {
 }
 
 QRect LazyPageThumbnail::image_rect() const {
-    return QRect(QPoint(PADDING, PADDING + STRIP_HEIGHT + PADDING), image_size_);
+    return QRect(QPoint(PADDING, PADDING + HEADER_HEIGHT + PADDING / 2), image_size_);
 }
 
 void LazyPageThumbnail::set_target_width(int width) {
@@ -50,8 +50,8 @@ void LazyPageThumbnail::set_target_width(int width) {
     const int altura_imagem = static_cast<int>(std::nearbyint(
         static_cast<double>(largura_imagem) * source_.height() / std::max(1, source_.width())));
     image_size_ = QSize(largura_imagem, std::max(altura_imagem, MIN_IMAGE_HEIGHT));
-    setFixedSize(target_width_, image_rect().bottom() + 1 + PADDING + FOOTER_HEIGHT + PADDING);
-    if (reload_button_) reload_button_->move(target_width_ - PADDING - STRIP_HEIGHT, PADDING);
+    setFixedSize(target_width_, image_rect().bottom() + 1 + PADDING);
+    if (reload_button_) reload_button_->move(target_width_ - PADDING - HEADER_HEIGHT, PADDING);
     if (loaded_) make_pixmap();
 }
 
@@ -112,8 +112,8 @@ void LazyPageThumbnail::make_button() {
     if (page_number_ == 0 || reload_button_) return;
     reload_button_ = new QPushButton(QStringLiteral("↻"), this);
     reload_button_->setObjectName(QStringLiteral("pageReloadButton"));
-    reload_button_->setFixedSize(STRIP_HEIGHT, STRIP_HEIGHT);
-    reload_button_->move(target_width_ - PADDING - STRIP_HEIGHT, PADDING);
+    reload_button_->setFixedSize(HEADER_HEIGHT, HEADER_HEIGHT);
+    reload_button_->move(target_width_ - PADDING - HEADER_HEIGHT, PADDING);
     reload_button_->setFocusPolicy(Qt::StrongFocus);
     reload_button_->setAutoDefault(false);
     const QString dica = QStringLiteral("Mudar diagramação da página %1").arg(page_number_);
@@ -249,17 +249,30 @@ void LazyPageThumbnail::paintEvent(QPaintEvent*) {
         }
     }
 
-    const QRect rodape(PADDING, area.bottom() + 1 + PADDING, width() - 2 * PADDING, FOOTER_HEIGHT);
+    // The header: the number, then the role as long as there is room for it, left
+    // of the layout button (the cover has none).
+    const int botao = page_number_ > 0 ? HEADER_HEIGHT + 6 : 0;
+    const QRect cabecalho(PADDING, PADDING, width() - 2 * PADDING - botao, HEADER_HEIGHT);
     QFont negrito = font();
     negrito.setWeight(QFont::DemiBold);
-    pintor.setFont(negrito);
-    pintor.setPen(palette().color(QPalette::WindowText));
-    pintor.drawText(rodape, Qt::AlignLeft | Qt::AlignVCenter, number_label());
     QFont menor = font();
     if (menor.pixelSize() > 0) menor.setPixelSize(std::max(9, menor.pixelSize() - 1));
-    pintor.setFont(menor);
-    pintor.setPen(role_color_);
-    pintor.drawText(rodape, Qt::AlignRight | Qt::AlignVCenter, role_);
+    const QFontMetrics medida_numero(negrito), medida_papel(menor);
+    QString numero = number_label();
+    // A narrow card (the overview) keeps the number alone.
+    if (medida_numero.horizontalAdvance(numero) > cabecalho.width() && page_number_ > 0)
+        numero = QString::number(page_number_);
+    pintor.setFont(negrito);
+    pintor.setPen(palette().color(QPalette::WindowText));
+    pintor.drawText(cabecalho, Qt::AlignLeft | Qt::AlignVCenter, numero);
+    const int depois_do_numero = medida_numero.horizontalAdvance(numero) + 8;
+    const QRect lugar_do_papel = cabecalho.adjusted(depois_do_numero, 0, 0, 0);
+    if (!role_.isEmpty() && page_number_ > 0 &&
+        medida_papel.horizontalAdvance(role_) <= lugar_do_papel.width()) {
+        pintor.setFont(menor);
+        pintor.setPen(role_color_);
+        pintor.drawText(lugar_do_papel, Qt::AlignLeft | Qt::AlignVCenter, role_);
+    }
 
     if (selecionado_) {
         pintor.setRenderHint(QPainter::Antialiasing);
@@ -281,7 +294,7 @@ void LazyPageThumbnail::paintEvent(QPaintEvent*) {
             pintor.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 10, 10);
     }
 
-    // The mark sits in the strip above the page, left of the layout button.
+    // The mark sits on the page's top left corner, over the image.
     if (!low_resolution_.isEmpty()) {
         QFont selo_fonte = negrito;
         if (selo_fonte.pixelSize() > 0)
@@ -289,9 +302,7 @@ void LazyPageThumbnail::paintEvent(QPaintEvent*) {
         pintor.setFont(selo_fonte);
         const QString texto = QStringLiteral("Baixa resolução");
         const int largura = QFontMetrics(selo_fonte).horizontalAdvance(texto) + 16;
-        const QRect selo(PADDING, PADDING + 3,
-                         std::min(largura, width() - 2 * PADDING - STRIP_HEIGHT - 4),
-                         STRIP_HEIGHT - 6);
+        const QRect selo(area.x() + 6, area.y() + 6, std::min(largura, area.width() - 12), 20);
         pintor.setRenderHint(QPainter::Antialiasing);
         pintor.setPen(Qt::NoPen);
         pintor.setBrush(warning_background_);

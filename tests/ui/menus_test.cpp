@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -250,6 +251,17 @@ TEST(Recentes, ListaSemRepeticaoLimitadaEGuardada) {
     EXPECT_EQ(r.pastas.at(1), QStringLiteral("/sessoes/9"));
     EXPECT_FALSE(r.pastas.contains(QStringLiteral("/sessoes/0")));
     EXPECT_EQ(r.projetos, QStringList{QStringLiteral("/sessoes/a.tessela.json")});
+    // One place however it was spelt: a trailing separator, "..", a link.
+    const fs::path sessao = lugar / "casamento";
+    fs::create_directories(sessao);
+    fs::create_directory_symlink(sessao, lugar / "atalho");
+    const QString forma = QString::fromStdString(sessao.string());
+    for (const QString& grafia :
+         {forma + QStringLiteral("/"), forma + QStringLiteral("/../casamento"),
+          QString::fromStdString((lugar / "atalho").string()), forma})
+        ui::lembrar_recente(ui::TipoRecente::pasta, grafia, arquivo);
+    EXPECT_EQ(ui::ler_recentes(arquivo).pastas.count(QFileInfo(forma).canonicalFilePath()), 1);
+    EXPECT_EQ(ui::ler_recentes(arquivo).pastas.size(), ui::MAXIMO_RECENTES);
     ui::esquecer_recentes(arquivo);
     EXPECT_EQ(ui::ler_recentes(arquivo), ui::Recentes{});
 }
@@ -270,8 +282,11 @@ TEST(Recentes, PastaEProjetoNoMenuAbremDeNovo) {
         if (a->data().toString() == QString::fromStdString(projeto.string())) do_projeto = a;
         if (a->data().toString() == demo()) da_pasta = a;
     }
-    EXPECT_EQ(entradas,
-              (QStringList{"Pastas", "&1  ensaio-demo", "Projetos", "&2  album", "Limpar lista"}));
+    // Each by its name and the folder it is in: two sessions of one name stay apart.
+    const QString pai_da_pasta = QFileInfo(demo()).absolutePath();
+    const QString pai_do_projeto = QString::fromStdString(r.lugar.caminho().string());
+    EXPECT_EQ(entradas, (QStringList{"Pastas", "&1  ensaio-demo — " + pai_da_pasta, "Projetos",
+                                     "&2  album — " + pai_do_projeto, "Limpar lista"}));
     ASSERT_NE(do_projeto, nullptr);
     ASSERT_NE(da_pasta, nullptr);
 

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <stdexcept>
 
 #include "orvela/base/sistema/erros.hpp"
@@ -124,8 +125,9 @@ TEST_F(Grade, ColunasPelaLarguraDaViewportEPeloZoom) {
         int largura, zoom, colunas;
     };
     // Few cards, a tall grid: no scroll bar narrows the viewport.
-    for (const Caso c : {Caso{700, 100, 2}, Caso{700, 60, 3}, Caso{700, 150, 1}, Caso{1100, 100, 3},
-                         Caso{1100, 70, 4}, Caso{560, 100, 1}}) {
+    for (const Caso c :
+         {Caso{700, 100, 2}, Caso{700, 60, 3}, Caso{700, 150, 1}, Caso{1100, 100, 3},
+          Caso{1100, 70, 4}, Caso{560, 100, 1}, Caso{700, 25, 7}, Caso{1100, 25, 11}}) {
         grade.set_zoom(c.zoom);
         mostrar(c.largura, 3000);
         grade.set_previews(plano_de(2), imagens(2));
@@ -144,7 +146,7 @@ TEST_F(Grade, LarguraMaiorRedistribuiOsCartoesSemPerderAPosicao) {
     EXPECT_EQ(grade.thumbnail_count(), 6);
 }
 
-TEST_F(Grade, ZoomEmPassosDe10ComMetadesParaOParEBotoesNosLimites) {
+TEST_F(Grade, ZoomDe25A150EmPassosComMetadesParaOParEBotoesNosLimites) {
     QPushButton* menos = nullptr;
     QPushButton* mais = nullptr;
     for (QPushButton* b : grade.findChildren<QPushButton*>()) {
@@ -152,22 +154,44 @@ TEST_F(Grade, ZoomEmPassosDe10ComMetadesParaOParEBotoesNosLimites) {
         if (b->accessibleName() == QStringLiteral("Aumentar zoom")) mais = b;
     }
     ASSERT_TRUE(menos && mais);
-    const std::vector<std::pair<int, int>> casos{{55, 60},   {65, 60},    {75, 80}, {104, 100},
-                                                 {146, 150}, {1000, 150}, {-20, 60}};
+    const std::vector<std::pair<int, int>> casos{{55, 60},   {65, 60},    {75, 80},  {104, 100},
+                                                 {146, 150}, {1000, 150}, {-20, 25}, {26, 25},
+                                                 {28, 30},   {35, 40},    {45, 40}};
     for (const auto& [pedido, esperado] : casos) {
         grade.set_zoom(pedido);
         EXPECT_EQ(grade.zoom(), esperado) << pedido;
     }
-    grade.set_zoom(60);
+    grade.set_zoom(30);
+    menos->click();
+    EXPECT_EQ(grade.zoom(), 25);
     EXPECT_FALSE(menos->isEnabled());
     menos->click();
-    EXPECT_EQ(grade.zoom(), 60);
+    EXPECT_EQ(grade.zoom(), 25);
+    mais->click();
+    EXPECT_EQ(grade.zoom(), 30);
     grade.set_zoom(150);
     EXPECT_FALSE(mais->isEnabled());
     EXPECT_TRUE(menos->isEnabled());
     mais->click();
     EXPECT_EQ(grade.zoom(), 150);
     menos->click();
+    EXPECT_EQ(grade.zoom(), 140);
+
+    // Ctrl+wheel over the pages: a step per notch up or down, the small deltas of a
+    // touchpad added up; the plain wheel scrolls.
+    mostrar(700, 600);
+    grade.set_previews(plano_de(2), imagens(2));
+    QWidget* area = grade.findChild<QWidget*>(QStringLiteral("previewContent"))->parentWidget();
+    const auto roda = [&](int delta, Qt::KeyboardModifiers teclas) {
+        QWheelEvent evento(QPointF(50, 50), area->mapToGlobal(QPointF(50, 50)), QPoint(),
+                           QPoint(0, delta), Qt::NoButton, teclas, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area, &evento);
+    };
+    roda(-120, Qt::ControlModifier);
+    EXPECT_EQ(grade.zoom(), 130);
+    for (int i = 0; i < 3; ++i) roda(40, Qt::ControlModifier);
+    EXPECT_EQ(grade.zoom(), 140);
+    roda(-120, Qt::NoModifier);
     EXPECT_EQ(grade.zoom(), 140);
 }
 
