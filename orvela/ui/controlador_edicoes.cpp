@@ -395,12 +395,15 @@ bool ControladorMesa::trocar_fotos(const QString& photo_a, const QString& photo_
 }
 
 bool ControladorMesa::mover_pagina(int page_number, int destino) {
-    return aplicar_edicao(
+    const bool movida = aplicar_edicao(
         QStringLiteral("mover a página %1 para a posição %2").arg(page_number).arg(destino),
         [&](const auto& razoes, const AjusteDoLivro& ajuste) {
             return ::orvela::mover_pagina(project_state()->plan, page_number, destino, razoes,
                                           ajuste);
         });
+    // However it was moved (Alt+arrow, a drag, "Mover para…"), the selection goes with it.
+    if (movida) Q_EMIT pagina_movida(destino);
+    return movida;
 }
 
 bool ControladorMesa::excluir_pagina(int page_number) {

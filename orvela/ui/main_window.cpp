@@ -531,11 +531,16 @@ void MainWindow::guardar_foco() {
         return;
     }
     if (!foco_do_trabalho_) return;
-    QPointer<QWidget> antes = std::exchange(foco_do_trabalho_, nullptr);
     const QWidget* agora = focusWidget();
-    const bool esperando = agora == raiz || agora == nullptr || agora == antes;
-    if (esperando && antes && antes->isEnabled() && antes->isVisible())
-        antes->setFocus(Qt::OtherFocusReason);
+    if (agora != raiz && agora != nullptr && agora != foco_do_trabalho_) {
+        // The photographer went elsewhere meanwhile: that is where it stays.
+        foco_do_trabalho_.clear();
+        return;
+    }
+    // Not enabled yet (the actions come back a moment after the work ends): tried
+    // again then.
+    if (!foco_do_trabalho_->isEnabled() || !foco_do_trabalho_->isVisible()) return;
+    std::exchange(foco_do_trabalho_, nullptr)->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::show_title() {

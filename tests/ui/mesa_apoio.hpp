@@ -192,6 +192,16 @@ struct Roteiro : ui::Interlocutor {
         substituicoes.pop_front();
         return sim;
     }
+    std::deque<Descarte> descartes;  // regeneration over hand edits; none: go on
+    QList<int> edicoes_descartadas;  // the count each such question named
+    Descarte descartar_edicoes(int edicoes) override {
+        perguntas << QStringLiteral("descartar_edicoes");
+        edicoes_descartadas << edicoes;
+        if (descartes.empty()) return {true, false};
+        const Descarte d = descartes.front();
+        descartes.pop_front();
+        return d;
+    }
     bool confirmar_exclusao(const QString& o_que) override {
         exclusoes_perguntadas << o_que;
         if (confirmacoes.empty()) return false;
