@@ -72,11 +72,13 @@ PapelPagina papel_do_meio(const std::vector<std::string>& ids) {
 }
 
 // The content of one page before it is laid out: its photographs in order, the
-// layout it had (empty for a new page) and the role it had.
+// layout it had (empty for a new page) and the role it had. A page the
+// photographer moved keeps its layout (`fixo`): the page before it gives way.
 struct Trecho {
     std::vector<std::string> ids;
     std::string template_id;
     PapelPagina role = PapelPagina::sequencia;
+    bool fixo = false;
 };
 
 std::vector<Trecho> trechos_do_plano(const BookPlan& plan) {
@@ -99,16 +101,20 @@ public:
                  .pages = {}} {}
 
     // `proximo`: the layout the following page has now, which this one avoids
-    // when it can, so that the following page need not change.
+    // when it can, so that the following page need not change; always, when the
+    // following page keeps its layout (`proximo_fixo`).
     void dispor(const std::vector<std::string>& ids, const std::string& template_id,
-                PapelPagina role, const std::optional<std::string>& proximo) {
+                PapelPagina role, const std::optional<std::string>& proximo,
+                bool proximo_fixo = false) {
         if (ids.size() > 1 && std::any_of(ids.begin(), ids.end(), [&](const std::string& id) {
                 return panorama(id, proporcoes_);
             })) {
             dispor_em_volta_dos_panoramas(ids, role, proximo);
             return;
         }
-        if (cabe(ids, template_id)) {
+        proximo_fixo_ = proximo_fixo && proximo.has_value();
+        const bool repete_o_fixo = proximo_fixo_ && template_id == *proximo;
+        if (cabe(ids, template_id) && !repete_o_fixo) {
             acrescentar(
                 PagePlan{.number = 0, .template_id = template_id, .photo_ids = ids, .role = role});
             return;
@@ -192,8 +198,17 @@ private:
     const Template* escolher(const std::vector<std::string>& ids, PapelPagina role,
                              const std::optional<std::string>& proximo) const {
         std::vector<const Template*> aceitos = candidatos(ids);
-        if (aceitos.size() > 1 && proximo)
+        const auto sem_o_proximo = [&] {
             std::erase_if(aceitos, [&](const Template* t) { return t->id() == *proximo; });
+        };
+        if (proximo && aceitos.size() > 1) {
+            sem_o_proximo();
+        } else if (proximo && proximo_fixo_) {
+            // Only the following page's layout would do: that page gives way after all.
+            const std::vector<const Template*> todos = aceitos;
+            sem_o_proximo();
+            if (aceitos.empty()) aceitos = todos;
+        }
         if (aceitos.empty()) return nullptr;
         const PhotoGroup meio = grupo_do_meio(ids);
         const bool ponta = role == PapelPagina::abertura || role == PapelPagina::fechamento;
@@ -251,6 +266,7 @@ private:
     const ProporcoesFotos& proporcoes_;
     const AjusteDoLivro& ajuste_;
     BookPlan plano_;
+    bool proximo_fixo_ = false;
 };
 
 BookPlan diagramar(const BookPlan& base, const std::vector<Trecho>& trechos,
@@ -265,7 +281,8 @@ BookPlan diagramar(const BookPlan& base, const std::vector<Trecho>& trechos,
             papel = PapelPagina::abertura;
         else if (i + 1 == trechos.size())
             papel = PapelPagina::fechamento;
-        d.dispor(t.ids, t.template_id, papel, proximo);
+        const bool proximo_fixo = i + 1 < trechos.size() && trechos[i + 1].fixo;
+        d.dispor(t.ids, t.template_id, papel, proximo, proximo_fixo);
     }
     return std::move(d).concluir();
 }
@@ -338,6 +355,7 @@ BookPlan mover_pagina(const BookPlan& plan, int page_number, int destino,
     if (destino == static_cast<int>(i) + 1) return plan;
     std::vector<Trecho> trechos = trechos_do_plano(plan);
     Trecho movido = std::move(trechos[i]);
+    movido.fixo = true;
     trechos.erase(trechos.begin() + static_cast<std::ptrdiff_t>(i));
     trechos.insert(trechos.begin() + (destino - 1), std::move(movido));
     return diagramar(plan, trechos, proporcoes, ajuste);

@@ -49,6 +49,8 @@ BookPlan trocar_fotos(const BookPlan& plan, const std::string& photo_a, const st
                       const ProporcoesFotos& proporcoes, const AjusteDoLivro& ajuste = {});
 
 // The page moves to position `destino` (1 = first page); the others keep their order.
+// The moved page keeps its layout (what the photographer sees moving is the page as
+// it was): the page before it gives way when the two would repeat a layout.
 BookPlan mover_pagina(const BookPlan& plan, int page_number, int destino,
                       const ProporcoesFotos& proporcoes, const AjusteDoLivro& ajuste = {});
 

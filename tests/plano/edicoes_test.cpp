@@ -243,11 +243,11 @@ TEST(EdicoesDoPlano, CadaEdicaoECadaRecusa) {
          "",
          {},
          {}},
-        {"mover para junto do mesmo modelo refaz a página movida",
+        // the page moved is the one the photographer looks at: its neighbour gives way
+        {"mover para junto do mesmo modelo mantém a página movida e refaz a vizinha",
          [&](const BookPlan& p) { return mover_pagina(p, 5, 3, s); },
-         "single-landscape[l1] pair-portraits[p1 p2] pair-asymmetric-left[p3 p4] quad-grid[l2 l3 "
-         "l4 l5] "
-         "pair-landscapes[l6 l7] single-portrait[p5]",
+         "single-landscape[l1] pair-asymmetric-left[p1 p2] pair-portraits[p3 p4] quad-grid[l2 l3 "
+         "l4 l5] pair-landscapes[l6 l7] single-portrait[p5]",
          "",
          {},
          {}},
