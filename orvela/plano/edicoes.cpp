@@ -119,7 +119,8 @@ public:
                 PagePlan{.number = 0, .template_id = template_id, .photo_ids = ids, .role = role});
             return;
         }
-        if (ids.size() == 1 || ids.size() == 2 || ids.size() == 4) {
+        // Three photographs keep their page too: what is left of a page of four.
+        if (ids.size() >= 1 && ids.size() <= 4) {
             if (const Template* modelo = escolher(ids, role, proximo)) {
                 acrescentar(PagePlan{.number = 0,
                                      .template_id = modelo->id(),
@@ -132,7 +133,7 @@ public:
             if (ids.size() == 1) throw ErroContrato("Nenhuma diagramação aceita uma foto sozinha.");
         }
         // No layout takes the run: halved in its own order (4 into 2 and 2, 3 into
-        // 2 and 1, 2 into 1 and 1).
+        // 2 and 1, 2 into 1 and 1), more than four too.
         const auto meio = ids.begin() + static_cast<std::ptrdiff_t>((ids.size() + 1) / 2);
         const std::vector<std::string> primeira(ids.begin(), meio), segunda(meio, ids.end());
         dispor(primeira, "", role == PapelPagina::abertura ? role : papel_do_meio(primeira),

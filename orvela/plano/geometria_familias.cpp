@@ -29,6 +29,16 @@ std::vector<Arvore> arvores_do_modelo(const std::string& id, std::size_t n) {
     // Pairs stand side by side or stacked, the template's own sense first.
     if (id == "pair-landscapes") return {pilha({f(0), f(1)}), lado({f(0), f(1)})};
     if (n == 2) return {lado({f(0), f(1)}), pilha({f(0), f(1)})};
+    // Three: the lead beside the two others stacked, or over them side by side.
+    if (id == "trio-left-feature")
+        return {lado({f(0), pilha({f(1), f(2)})}), pilha({f(0), lado({f(1), f(2)})}),
+                em_linha(3, Tipo::lado_a_lado)};
+    if (id == "trio-top-feature")
+        return {pilha({f(0), lado({f(1), f(2)})}), lado({f(0), pilha({f(1), f(2)})}),
+                em_linha(3, Tipo::empilhada)};
+    if (id == "trio-row")
+        return {em_linha(3, Tipo::lado_a_lado), lado({f(0), pilha({f(1), f(2)})}),
+                lado({pilha({f(0), f(1)}), f(2)})};
     // Two rows of two, or two columns of two; reading order stays top left first.
     if (id == "quad-grid")
         return {pilha({lado({f(0), f(1)}), lado({f(2), f(3)})}),
@@ -65,7 +75,8 @@ Familia familia_do_modelo(const Template& modelo) {
     if (modelo.density_class() == "airy") familia.preenchimento = PREENCHIMENTO_AREJADO;
     // The catalogue's feature layouts: the lead is the slot drawn largest there.
     if (modelo.id() == "pair-asymmetric-left" || modelo.id() == "quad-left-feature" ||
-        modelo.id() == "quad-top-feature")
+        modelo.id() == "quad-top-feature" || modelo.id() == "trio-left-feature" ||
+        modelo.id() == "trio-top-feature")
         familia.destaque = 0;
     if (modelo.id() == "pair-asymmetric-right") familia.destaque = 1;
     return familia;

@@ -46,9 +46,8 @@ Template::Template(std::string id, std::vector<Slot> slots, std::set<std::string
       hierarchy_weight_(hierarchy_weight),
       density_class_(std::move(density_class)) {
     const std::size_t n = slots_.size();
-    if (n != 1 && n != 2 && n != 4)
-        throw Erro(CodigoErro::plano_invalido,
-                   "Uma diagramação deve ter uma, duas ou quatro fotos.");
+    if (n < 1 || n > 4)
+        throw Erro(CodigoErro::plano_invalido, "Uma diagramação deve ter de uma a quatro fotos.");
     if (orientations_.empty())
         throw Erro(CodigoErro::plano_invalido,
                    "Uma diagramação deve aceitar ao menos uma orientação.");

@@ -63,8 +63,10 @@ double valor_de_capa(const PhotoInfo& f, const std::set<std::optional<int>>& usa
 PhotoGroup::PhotoGroup(std::vector<std::string> photo_ids, PapelPagina role, std::string density)
     : photo_ids_(std::move(photo_ids)), role_(role), density_(std::move(density)) {
     const std::size_t n = photo_ids_.size();
-    if (n != 1 && n != 2 && n != 4)
-        throw Erro(CodigoErro::plano_invalido, "Um grupo deve ter uma, duas ou quatro fotos.");
+    // The narrative beats one, two or four; a page the photographer edited may
+    // hold three.
+    if (n < 1 || n > 4)
+        throw Erro(CodigoErro::plano_invalido, "Um grupo deve ter de uma a quatro fotos.");
     if (density_ != "airy" && density_ != "balanced" && density_ != "dense")
         throw Erro(CodigoErro::plano_invalido, "Densidade de grupo desconhecida.");
 }
@@ -72,6 +74,7 @@ PhotoGroup::PhotoGroup(std::vector<std::string> photo_ids, PapelPagina role, std
 PhotoGroup grupo_do_meio(std::vector<std::string> ids) {
     switch (ids.size()) {
         case 4: return PhotoGroup(std::move(ids), PapelPagina::sequencia, "dense");
+        case 3:
         case 2: return PhotoGroup(std::move(ids), PapelPagina::sequencia, "balanced");
         default: return PhotoGroup(std::move(ids), PapelPagina::pausa, "airy");
     }

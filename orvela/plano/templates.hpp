@@ -10,7 +10,9 @@
 
 namespace orvela {
 
-// The fourteen layouts, always in the same order; built once and shared.
+// The seventeen layouts, always in the same order; built once and shared. Plans are
+// composed of pages of one, two or four photographs; the three layouts of three
+// serve the photographer's edits (a page that lost one of four).
 const std::vector<Template>& catalog();
 
 // The catalog template with that id, or nullptr when there is none.

@@ -160,11 +160,11 @@ TEST(EdicoesDoPlano, CadaEdicaoECadaRecusa) {
          [&](const BookPlan& p) { return substituir_foto(p, 2, 0, "l6", s); }, "",
          "l6 já está no livro, na página 4."},
         // remove
-        {"quatro viram duas e uma",
+        // the page keeps its place with the other three: no page is added
+        {"quatro viram três na mesma página",
          [&](const BookPlan& p) { return remover_foto(p, "l3", s); },
-         "single-landscape[l1] pair-portraits[p1 p2] pair-asymmetric-left[l2 l4] "
-         "single-landscape[l5] pair-landscapes[l6 l7] "
-         "pair-portraits[p3 p4] single-portrait[p5]",
+         "single-landscape[l1] pair-portraits[p1 p2] trio-left-feature[l2 l4 l5] "
+         "pair-landscapes[l6 l7] pair-portraits[p3 p4] single-portrait[p5]",
          "",
          {},
          {"l3"}},

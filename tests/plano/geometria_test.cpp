@@ -114,7 +114,7 @@ const std::vector<double> FORMATOS{1.5, 2.0 / 3.0, 0.8,      1.0,     16.0 / 9.0
                                    3.0, 1.0 / 3.0, 1.0 / 37, 41.0 / 3};
 
 TEST(AjustarPagina, ProporcaoVaoUnicoBlocoCentradoEmTodoModeloEFormato) {
-    // one, two and four photographs on every template, gutters of 0, 4 and 12 mm,
+    // one to four photographs on every template, gutters of 0, 4 and 12 mm,
     // with and without a proof's caption bands, on A4 landscape
     std::uint64_t x = 0x9e3779b97f4a7c15ULL;
     const auto sorteio = [&x] {
@@ -132,8 +132,11 @@ TEST(AjustarPagina, ProporcaoVaoUnicoBlocoCentradoEmTodoModeloEFormato) {
             for (double a : FORMATOS)
                 for (double b : FORMATOS) misturas.push_back({a, b});
         else
-            for (int k = 0; k < 60; ++k)
-                misturas.push_back({sorteio(), sorteio(), sorteio(), sorteio()});
+            for (int k = 0; k < 60; ++k) {
+                std::vector<double> m;
+                for (std::size_t i = 0; i < n; ++i) m.push_back(sorteio());
+                misturas.push_back(m);
+            }
         for (const double mm : {0.0, 4.0, 12.0})
             for (const double legenda : {0.0, 13.0})
                 for (const auto& m : misturas) {
@@ -163,17 +166,20 @@ TEST(AjustarPagina, QualquerFormatoDePagina) {
 TEST(AjustarPagina, DestaqueMaiorEArejadasComRespiro) {
     const AreaPagina area = area_a4(4);
     const std::vector<double> comuns{1.5, 2.0 / 3.0, 0.8, 1.0};
-    for (const char* id : {"quad-left-feature", "quad-top-feature"}) {
+    for (const char* id :
+         {"quad-left-feature", "quad-top-feature", "trio-left-feature", "trio-top-feature"}) {
         const Template& t = template_por_id(id);
         for (double a : comuns)
             for (double b : comuns)
                 for (double c : comuns) {
-                    const PaginaAjustada p = ajustar_pagina(t, {a, b, c, 1.5}, area);
+                    std::vector<double> razoes{a, b, c, 1.5};
+                    razoes.resize(t.slots().size());
+                    const PaginaAjustada p = ajustar_pagina(t, razoes, area);
                     const auto area_de = [&](std::size_t k) {
                         return p.lugares[k].rect.width() * p.lugares[k].rect.height();
                     };
                     const std::size_t lider = p.ordem[0];
-                    for (std::size_t k = 0; k < 4; ++k)
+                    for (std::size_t k = 0; k < razoes.size(); ++k)
                         EXPECT_GE(area_de(lider) * (1 + 1e-9), area_de(k))
                             << id << " " << a << " " << b << " " << c;
                 }

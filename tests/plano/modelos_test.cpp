@@ -45,11 +45,11 @@ TEST(Template, ValidacoesNaOrdem) {
     };
     const Caso casos[] = {
         {[&] {
-             Template("t", {bom, bom, bom}, {"portrait"}, 1, "airy");
+             Template("t", {bom, bom, bom, bom, bom}, {"portrait"}, 1, "airy");
          },
-         "Uma diagramação deve ter uma, duas ou quatro fotos."},
+         "Uma diagramação deve ter de uma a quatro fotos."},
         {[&] { Template("t", {}, {"portrait"}, 1, "airy"); },
-         "Uma diagramação deve ter uma, duas ou quatro fotos."},
+         "Uma diagramação deve ter de uma a quatro fotos."},
         {[&] { Template("t", {bom}, {}, 1, "airy"); },
          "Uma diagramação deve aceitar ao menos uma orientação."},
         {[&] { Template("t", {bom}, {"portrait"}, 1, "loose"); },

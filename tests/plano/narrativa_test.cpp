@@ -52,14 +52,15 @@ std::string erro_de(const std::function<void()>& f) {
 }
 
 TEST(PhotoGroup, Validacao) {
-    for (std::size_t n : {1u, 2u, 4u})
+    // three: a page of four that lost one of its photographs
+    for (std::size_t n : {1u, 2u, 3u, 4u})
         EXPECT_NO_THROW(
             PhotoGroup(std::vector<std::string>(n, "a"), PapelPagina::sequencia, "dense"));
-    for (std::size_t n : {0u, 3u, 5u})
+    for (std::size_t n : {0u, 5u})
         EXPECT_EQ(erro_de([&] {
                       PhotoGroup(std::vector<std::string>(n, "a"), PapelPagina::sequencia, "airy");
                   }),
-                  "Um grupo deve ter uma, duas ou quatro fotos.");
+                  "Um grupo deve ter de uma a quatro fotos.");
     EXPECT_EQ(erro_de([] { PhotoGroup({"a"}, PapelPagina::pausa, "loose"); }),
               "Densidade de grupo desconhecida.");
 }

@@ -55,13 +55,13 @@ TEST(FitContain, RazaoInvalidaECaixaSemArea) {
 
 TEST(Catalogo, OrdemNumerosIrregularesEBusca) {
     const auto& c = catalog();
-    ASSERT_EQ(c.size(), 14u);
-    EXPECT_EQ(ids(c),
-              (std::vector<std::string>{"single-portrait", "single-landscape", "single-full",
-                                        "single-square-framed", "pair-portraits", "pair-landscapes",
-                                        "pair-squares", "pair-asymmetric-left",
-                                        "pair-asymmetric-right", "pair-breathing", "quad-grid",
-                                        "quad-left-feature", "quad-top-feature", "quad-columns"}));
+    ASSERT_EQ(c.size(), 17u);
+    EXPECT_EQ(ids(c), (std::vector<std::string>{
+                          "single-portrait", "single-landscape", "single-full",
+                          "single-square-framed", "pair-portraits", "pair-landscapes",
+                          "pair-squares", "pair-asymmetric-left", "pair-asymmetric-right",
+                          "pair-breathing", "trio-left-feature", "trio-top-feature", "trio-row",
+                          "quad-grid", "quad-left-feature", "quad-top-feature", "quad-columns"}));
     EXPECT_EQ(&catalog(), &c);  // created once
     EXPECT_NEAR(template_por_id("pair-asymmetric-right").slots()[1].rect.right(), 0.95, 1e-12);
     EXPECT_NEAR(template_por_id("pair-asymmetric-left").slots()[1].rect.right(), 0.94, 1e-12);
@@ -123,8 +123,9 @@ TEST(CompatibleTemplates, TabelaPorOrientacaoEContagem) {
 }
 
 TEST(CompatibleTemplates, AnteriorExcluidoEOrientacaoDoGrupo) {
-    EXPECT_EQ(ids(compatible_templates("square", "pair-squares")),
-              (std::vector<std::string>{"single-full", "single-square-framed", "quad-grid"}));
+    EXPECT_EQ(
+        ids(compatible_templates("square", "pair-squares")),
+        (std::vector<std::string>{"single-full", "single-square-framed", "trio-row", "quad-grid"}));
     // members that disagree make a mixed group
     EXPECT_EQ(orientacao_do_grupo(std::vector<std::string>{"portrait", "landscape"}), "mixed");
     EXPECT_EQ(orientacao_do_grupo(std::vector<std::string>{"square", "square"}), "square");
@@ -135,8 +136,8 @@ TEST(CompatibleTemplates, AnteriorExcluidoEOrientacaoDoGrupo) {
     for (const char* recusado : {"single-full", "pair-portraits"})
         EXPECT_EQ(std::find(mistos.begin(), mistos.end(), recusado), mistos.end()) << recusado;
     // no orientation: only the previous page's template goes
-    EXPECT_EQ(compatible_templates(std::nullopt, "quad-grid").size(), 13u);
-    EXPECT_EQ(compatible_templates(std::nullopt).size(), 14u);
+    EXPECT_EQ(compatible_templates(std::nullopt, "quad-grid").size(), 16u);
+    EXPECT_EQ(compatible_templates(std::nullopt).size(), 17u);
 }
 
 }  // namespace
