@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/motor/proporcoes.hpp"
 #include "orvela/projeto/regeneracao.hpp"
 #include "orvela/ui/controlador.hpp"
@@ -344,7 +345,10 @@ void ControladorMesa::apply_preview_ready(const PreviewResult& previews) {
     if (previews.size() != paginas && previews.size() != paginas + 1)
         throw Erro(CodigoErro::valor_invalido,
                    "A quantidade de prévias não corresponde às páginas do plano.");
-    const std::vector<CoverWarning> avisos = previews.warnings();
+    std::vector<CoverWarning> avisos = previews.warnings();
+    // No logo was chosen: its absence is nothing to warn about.
+    if (aparado(project_state()->config.logo).empty())
+        std::erase_if(avisos, [](const CoverWarning& a) { return a.code == LOGO_AUSENTE; });
     forget_previews();
     if (project_state()->config.estilo_capa == EstiloCapa::classica) {
         const QString id = de_std(previews.classic_photo_id());

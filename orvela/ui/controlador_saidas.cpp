@@ -171,9 +171,11 @@ void ControladorMesa::request_contact_sheet(const QString& path, int por_pagina)
                      const auto resultado = resultado_do_motor<Resultado>(r, "a folha de contato");
                      definir_ultimo_pdf(de_std(resultado->saida));
                      end_operation();
-                     set_status(QStringLiteral("Folha de contato exportada: %1 (%2 fotos).")
+                     set_status(QStringLiteral("Folha de contato exportada: %1 (%2).")
                                     .arg(ultimo_componente(last_export_path_))
-                                    .arg(resultado->fotos),
+                                    .arg(resultado->fotos == 1
+                                             ? QStringLiteral("1 foto")
+                                             : QStringLiteral("%1 fotos").arg(resultado->fotos)),
                                 QStringLiteral("success"));
                      sync_actions();
                  });

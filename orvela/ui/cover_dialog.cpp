@@ -23,15 +23,15 @@
 
 namespace orvela::ui {
 
-namespace {
-
-QImage miniatura_da_foto(const QString& caminho, DecodificacoesRetidas* retidas = nullptr) {
+QImage miniatura_da_foto(const QString& caminho, DecodificacoesRetidas* retidas) {
     const std::string id = caminho.toStdString();
     // Reduced while decoding: the interface thread never holds a full-size photograph.
     const Imagem imagem = abrir_reduzida(Foto{id, std::filesystem::path(id).stem().string()},
                                          ThumbnailListWidget::THUMBNAIL_SIDE, retidas);
     return to_qimage(imagem);
 }
+
+namespace {
 
 // Every row keeps the room of its thumbnail, loaded or not: the rows in view are
 // the rows that will be shown, and nothing moves when a thumbnail arrives.

@@ -19,6 +19,11 @@ class QPushButton;
 
 namespace orvela::ui {
 
+// A photograph's thumbnail, upright, THUMBNAIL_SIDE at most (the decodes `retidas`
+// kept serve first). Throws when the file cannot be read; call it off the
+// interface thread.
+QImage miniatura_da_foto(const QString& caminho, DecodificacoesRetidas* retidas = nullptr);
+
 // A list of photographs by file name whose thumbnails are decoded only when their
 // rows come into view, each at most once.
 class ThumbnailListWidget : public QListWidget {

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,6 +73,12 @@ MainWindow::MainWindow(QWidget* parent, LugaresDaMesa lugares)
     if (QFileInfo::exists(icone)) setWindowIcon(QIcon(icone));
     setMinimumSize(840, 540);
     resize(1366, 768);
+
+    // Placeholders in the fields read at the sheet's faint grey (4.5:1 and more on
+    // the fields' background), not the platform's.
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::PlaceholderText, QColor(0x8c, 0x8b, 0x93));
+    setPalette(paleta);
 
     controlador_ = new ControladorMesa(this, std::move(lugares));
     controlador_->set_interlocutor(perguntas_.get());
@@ -385,6 +392,9 @@ void MainWindow::wire_panels() {
     connect(export_button_, &QPushButton::clicked, c, &ControladorMesa::export_dialog);
     // The previews are rendered at a share of the grid's width.
     preview_grid_->installEventFilter(this);
+    const std::shared_ptr<Caches> caches = c->caches();
+    preview_grid_->set_miniaturas(
+        [caches](const QString& foto) { return miniatura_da_foto(foto, &caches->fotos.retidas); });
     preview_grid_->set_medida_dos_pixels([c](const QString& foto) -> std::optional<QSize> {
         const auto pixels = pixels_da_foto(foto.toStdString(), *c->caches());
         if (!pixels) return std::nullopt;

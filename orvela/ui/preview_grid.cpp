@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -35,7 +36,9 @@
 #include "orvela/plano/edicoes.hpp"
 #include "orvela/plano/templates.hpp"
 #include "orvela/ui/arrastar.hpp"
+#include "orvela/ui/cover_dialog.hpp"
 #include "orvela/ui/rotulo.hpp"
+#include "orvela/ui/segundo_plano.hpp"
 #include "orvela/ui/vista_ampliada.hpp"
 
 namespace orvela::ui {
@@ -808,9 +811,13 @@ QMenu* PreviewGrid::menu_de_contexto(int page_number, const QString& photo_id) {
         const auto& ids = entries_[static_cast<std::size_t>(std::max(0, indice))].photo_ids;
         const int slot = static_cast<int>(
             std::find(ids.begin(), ids.end(), photo_id.toStdString()) - ids.begin());
+        // Each with its picture, not a bare code: decoded off the interface thread
+        // as the menu opens, and kept for the next time.
+        substituir->setStyleSheet(QStringLiteral("QMenu { icon-size: 48px; }"));
         for (const QString& nova : fora_do_livro_) {
             QAction* opcao = substituir->addAction(QFileInfo(nova).completeBaseName());
             opcao->setToolTip(nova);
+            mostrar_miniatura(opcao, nova);
             connect(opcao, &QAction::triggered, this, [this, page_number, slot, nova] {
                 Q_EMIT substituicao_pedida(page_number, slot, nova);
             });
@@ -842,6 +849,32 @@ QMenu* PreviewGrid::menu_de_contexto(int page_number, const QString& photo_id) {
                 [this, page_number] { Q_EMIT page_layout_requested(page_number); });
     }
     return menu;
+}
+
+void PreviewGrid::mostrar_miniatura(QAction* acao, const QString& foto) {
+    if (const auto guardada = miniaturas_.buscar(foto.toStdString())) {
+        acao->setIcon(QIcon(QPixmap::fromImage(*guardada)));
+        return;
+    }
+    if (!decodificar_miniatura_) return;
+    // A transparent square keeps the room, so the menu does not widen as they arrive.
+    QPixmap vazia(ThumbnailListWidget::THUMBNAIL_SIDE / 2, ThumbnailListWidget::THUMBNAIL_SIDE / 2);
+    vazia.fill(Qt::transparent);
+    acao->setIcon(QIcon(vazia));
+    em_segundo_plano<QImage>(
+        acao,
+        [decodificar = decodificar_miniatura_, foto]() -> QImage {
+            try {
+                return decodificar(foto);
+            } catch (const std::exception&) {
+                return QImage();
+            }
+        },
+        [this, acao, foto](QImage imagem) {
+            if (imagem.isNull()) return;
+            miniaturas_.guardar(foto.toStdString(), imagem, 1);
+            acao->setIcon(QIcon(QPixmap::fromImage(imagem)));
+        });
 }
 
 void PreviewGrid::keyPressEvent(QKeyEvent* event) {

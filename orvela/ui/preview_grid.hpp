@@ -26,6 +26,7 @@
 #include "orvela/projeto/config.hpp"
 
 class QGridLayout;
+class QAction;
 class QDropEvent;
 class QLabel;
 class QMimeData;
@@ -175,7 +176,7 @@ private:
     QString low_resolution_;
     QPushButton* reload_button_ = nullptr;
     QColor role_color_{0xa3, 0xa2, 0xa9};
-    QColor placeholder_color_{0x6d, 0x6c, 0x74};
+    QColor placeholder_color_{0x8c, 0x8b, 0x93};
     QColor image_background_{0x1e, 0x1f, 0x22};
     QColor selection_color_{0xda, 0x42, 0x65};
     std::vector<FotoNoCartao> fotos_;
@@ -254,6 +255,11 @@ public:
     void set_geometria(GeometriaDoPlano geometria) { geometria_ = std::move(geometria); }
     // How a photograph's pixels are measured (its tooltip's size and resolution).
     void set_medida_dos_pixels(MedidaDosPixels medida) { medida_dos_pixels_ = std::move(medida); }
+    // How a photograph's small picture is made for the menus (off the interface
+    // thread): "Substituir por" shows each candidate.
+    void set_miniaturas(std::function<QImage(const QString& photo_id)> decodificar) {
+        decodificar_miniatura_ = std::move(decodificar);
+    }
 
     // The selection the keyboard moves: a page (0 = the cover, -1 = none) and one
     // of its photographs or none. It follows its page across new previews.
@@ -379,6 +385,10 @@ private:
     QStringList fora_do_livro_;
     GeometriaDoPlano geometria_;
     MedidaDosPixels medida_dos_pixels_;
+    std::function<QImage(const QString&)> decodificar_miniatura_;
+    // The menus' pictures, by photograph: reopening a menu decodes nothing again.
+    CacheLru<QImage> miniaturas_{300};
+    void mostrar_miniatura(QAction* acao, const QString& foto);
     int pagina_selecionada_ = -1;
     QString foto_selecionada_;
     VistaAmpliada* vista_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "orvela/capas/registros.hpp"
 #include "orvela/plano/edicoes.hpp"
 #include "orvela/ui/diagnostics.hpp"
 #include "orvela/ui/preview_grid.hpp"
@@ -252,6 +253,23 @@ TEST(SemSurpresas, ExportarEnquantoAPreviaSeRenova) {
     ASSERT_TRUE(pronta(r.mesa));
     EXPECT_EQ(r.mesa.last_export_path(), destino);
     EXPECT_EQ(previas, 2);  // the interrupted preview, then the one after the export
+}
+
+// No warning for what was not asked: without a logo, its absence says nothing; a
+// logo chosen and gone is still told.
+TEST(SemSurpresas, SemLogotipoEscolhidoNenhumAvisoDeLogotipo) {
+    MesaRapida r;
+    r.mesa.operacoes.previa = [](const Config&, const BookPlan& p, int, const Progresso&,
+                                 const Cancelar&) {
+        return previa_falsa(p, {aviso_logo_ausente()});
+    };
+    r.ate_a_previa();
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Prévia pronta para revisão."));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("success"));
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("ensaio-demo")},
+                               {QStringLiteral("logo"), QStringLiteral("/nao/existe.png")}});
+    ASSERT_TRUE(pronta(r.mesa));
+    EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("warning"));
 }
 
 }  // namespace
