@@ -12,6 +12,8 @@
 // closed at the end; 1 when it stopped answering or would not close (the last
 // actions are printed). Crashes and sanitizer reports end the process themselves.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -105,6 +107,22 @@ public:
             std::vector<Resposta>{Resposta::salvar, Resposta::descartar, Resposta::cancelar});
     }
     bool recuperar(const QString&, const QString&) override { return sorteio_.chance(50); }
+    std::optional<OpcoesDoLaboratorio> opcoes_do_laboratorio(
+        const OpcoesDoLaboratorio& sugestao) override {
+        if (sorteio_.chance(30)) return std::nullopt;
+        OpcoesDoLaboratorio o = sugestao;
+        o.pasta = pasta_ + (sorteio_.chance(50) ? "/laboratorio" : "/lab/outra");
+        o.laminas = sorteio_.chance(50);
+        o.sangria_mm = sorteio_.entre(0, 5);
+        return o;
+    }
+    bool substituir_pasta(const QString&) override { return sorteio_.chance(50); }
+    Descarte descartar_edicoes(int) override { return {sorteio_.chance(60), sorteio_.chance(20)}; }
+    DestinoDasEscolhas destino_das_escolhas(const EscolhasDoCliente&) override {
+        return {sorteio_.chance(50), false};  // never writes beside the session's originals
+    }
+    int destino_da_pagina(int, int paginas) override { return sorteio_.entre(0, paginas); }
+    bool confirmar_exclusao(const QString&) override { return sorteio_.chance(50); }
 
 private:
     QString projeto() const { return pasta_ + "/ensaio.tessela.json"; }
@@ -176,8 +194,10 @@ public:
             rolar(alvo);
         else if (d < 76)
             redimensionar();
-        else if (d < 86)
+        else if (d < 82)
             dialogo();
+        else if (d < 88)
+            ajustar();
         else
             apertar_botao(alvo);
         --profundidade_;
@@ -373,6 +393,35 @@ private:
                 b->click();
                 return;
             }
+        }
+    }
+
+    // One of the book's settings, found by its object name, set to another value as
+    // the photographer would set it: a step of a spin box, an item of a list, a box
+    // ticked; now and then the lab export or the client's choice from the menus.
+    void ajustar() {
+        static const std::vector<const char*> CONTROLES{
+            "gutterSpin",  "packageSpin",       "bleedSpin",       "layoutCombo",
+            "formatCombo", "orderCombo",        "ratingCombo",     "qualityCombo",
+            "printCheck",  "printProfileReset", "labExportAction", "importChoiceAction"};
+        const char* nome_do_controle = sorteio_.um(CONTROLES);
+        QObject* controle = janela_->findChild<QObject*>(QString::fromLatin1(nome_do_controle));
+        registrar("ajuste", QString::fromLatin1(nome_do_controle));
+        if (auto* acao = qobject_cast<QAction*>(controle)) {
+            if (acao->isEnabled()) acao->trigger();
+            return;
+        }
+        auto* w = qobject_cast<QWidget*>(controle);
+        if (!w || !w->isEnabled()) return;
+        if (auto* caixa = qobject_cast<QAbstractSpinBox*>(w)) {
+            if (sorteio_.chance(50))
+                caixa->stepUp();
+            else
+                caixa->stepDown();
+        } else if (auto* lista = qobject_cast<QComboBox*>(w)) {
+            if (lista->count() > 0) lista->setCurrentIndex(sorteio_.ate(lista->count()));
+        } else if (auto* botao = qobject_cast<QAbstractButton*>(w)) {
+            botao->click();
         }
     }
 
