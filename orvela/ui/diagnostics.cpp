@@ -114,7 +114,9 @@ void DiagnosticsPanel::set_plan(const BookPlan& plan, int failed_count,
             linhas << mais_fotografias(failures.size() - LISTED_FAILURES);
         warnings_label->setText(linhas.join(QLatin1Char('\n')));
         warnings_label->setToolTip(todas.join(QLatin1Char('\n')));
+        nada_a_observar_ = false;
     } else {
+        nada_a_observar_ = failed_count_ == 0;
         warnings_label->setText(
             failed_count_ == 0
                 ? QStringLiteral("Nenhum alerta no momento.")
@@ -122,6 +124,7 @@ void DiagnosticsPanel::set_plan(const BookPlan& plan, int failed_count,
                       "Confira os arquivos que não puderam ser lidos e tente novamente."));
         warnings_label->setToolTip(QString());
     }
+    mostrar_observacoes();
     Q_EMIT alerts_changed(alerts());
 }
 
@@ -144,7 +147,13 @@ void DiagnosticsPanel::set_resolution_warnings(const std::vector<AvisoResolucao>
     resolution_label->setToolTip(todas.join(QLatin1Char('\n')));
     resolution_label->setVisible(!warnings.empty());
     resolution_warnings_ = static_cast<int>(warnings.size());
+    mostrar_observacoes();
     Q_EMIT alerts_changed(alerts());
+}
+
+void DiagnosticsPanel::mostrar_observacoes() {
+    // "Nenhum alerta" over a list of photographs too small for print contradicts it.
+    warnings_label->setVisible(!(nada_a_observar_ && resolution_warnings_ > 0));
 }
 
 void DiagnosticsPanel::set_summary(const DiagnosticSummary& summary) {
@@ -164,6 +173,8 @@ void DiagnosticsPanel::set_summary(const DiagnosticSummary& summary) {
     for (const std::string& aviso : summary.warnings) avisos << de_utf8(aviso);
     warnings_label->setText(avisos.isEmpty() ? QStringLiteral("Nenhum alerta no momento.")
                                              : avisos.join(QStringLiteral("\n\n")));
+    nada_a_observar_ = avisos.isEmpty();
+    mostrar_observacoes();
     Q_EMIT alerts_changed(alerts());
 }
 
@@ -174,6 +185,7 @@ void DiagnosticsPanel::show_waiting() {
         valor->setText(QStringLiteral("—"));
     warnings_label->setText(QStringLiteral("Nenhum alerta no momento."));
     warnings_label->setToolTip(QString());
+    nada_a_observar_ = true;
     failed_count_ = 0;
     failure_details_.clear();
     set_resolution_warnings({});

@@ -68,6 +68,9 @@ private:
     QLabel* order_value = nullptr;
     QLabel* warnings_label = nullptr;
     QLabel* resolution_label = nullptr;
+    void mostrar_observacoes();
+    // The observations say only that there is nothing to observe.
+    bool nada_a_observar_ = true;
     int failed_count_ = 0;
     int resolution_warnings_ = 0;
     std::vector<Falha> failure_details_;

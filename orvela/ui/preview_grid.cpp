@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -48,6 +49,18 @@ namespace {
 constexpr int MARGEM_ESQUERDA = 24;
 constexpr int MARGEM_DIREITA = 24;
 constexpr int ESPACO_VERTICAL = 24;
+
+// A menu whose icons are pictures: drawn large enough to tell one photograph from
+// another (the sheet sets no icon size for menus).
+class EstiloDeMiniaturas : public QProxyStyle {
+public:
+    explicit EstiloDeMiniaturas(QObject* dono) : QProxyStyle() { setParent(dono); }
+    int pixelMetric(PixelMetric metrica, const QStyleOption* opcao,
+                    const QWidget* widget) const override {
+        if (metrica == PM_SmallIconSize) return 56;
+        return QProxyStyle::pixelMetric(metrica, opcao, widget);
+    }
+};
 
 QString mensagem_pagina_ausente(int numero) {
     return QStringLiteral("Página %1 não está visível na prévia.").arg(numero);
@@ -468,10 +481,23 @@ void PreviewGrid::set_zoom(int percent) {
     // Empty or loading: the zoom applies to the next layout, and the position saved
     // for the preview that is on its way stays.
     if (estado_ != Estado::Paginas) return;
-    const int lembrada = scroll_value();
-    pending_scroll_position_ = lembrada;
+    // The page at the top of the view stays there: a position in pixels means
+    // another page at another size.
+    const int topo = scroll_value();
+    const auto primeiro = std::find_if(cards_.begin(), cards_.end(), [topo](const auto* c) {
+        return c->geometry().bottom() >= topo;
+    });
+    const int pagina = primeiro == cards_.end() ? -1 : (*primeiro)->page_number();
+    pending_scroll_position_ = topo;
     reflow();
-    QTimer::singleShot(0, this, [this, lembrada] { restore_scroll(lembrada); });
+    QTimer::singleShot(0, this, [this, pagina, topo] {
+        const int indice = entry_index(pagina);
+        const int alvo =
+            indice >= 0 && indice < static_cast<int>(cards_.size())
+                ? std::max(0, cards_[static_cast<std::size_t>(indice)]->y() - ESPACO_VERTICAL)
+                : topo;
+        restore_scroll(alvo);
+    });
 }
 
 void PreviewGrid::after_viewport_change() {
@@ -813,7 +839,7 @@ QMenu* PreviewGrid::menu_de_contexto(int page_number, const QString& photo_id) {
             std::find(ids.begin(), ids.end(), photo_id.toStdString()) - ids.begin());
         // Each with its picture, not a bare code: decoded off the interface thread
         // as the menu opens, and kept for the next time.
-        substituir->setStyleSheet(QStringLiteral("QMenu { icon-size: 48px; }"));
+        substituir->setStyle(new EstiloDeMiniaturas(substituir));
         for (const QString& nova : fora_do_livro_) {
             QAction* opcao = substituir->addAction(QFileInfo(nova).completeBaseName());
             opcao->setToolTip(nova);
@@ -858,7 +884,7 @@ void PreviewGrid::mostrar_miniatura(QAction* acao, const QString& foto) {
     }
     if (!decodificar_miniatura_) return;
     // A transparent square keeps the room, so the menu does not widen as they arrive.
-    QPixmap vazia(ThumbnailListWidget::THUMBNAIL_SIDE / 2, ThumbnailListWidget::THUMBNAIL_SIDE / 2);
+    QPixmap vazia(56, 56);
     vazia.fill(Qt::transparent);
     acao->setIcon(QIcon(vazia));
     em_segundo_plano<QImage>(

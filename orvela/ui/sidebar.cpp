@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -282,7 +283,7 @@ void WorkflowSidebar::update_print_controls() {
 
 void WorkflowSidebar::set_last_pdf(const QString& path) {
     last_pdf_ = path;
-    export_label->setText(QStringLiteral("PDF exportado: %1").arg(QFileInfo(path).fileName()));
+    export_label->setText(QFileInfo(path).fileName());
     export_label->set_dica(path);
     update_foot();
 }
@@ -297,6 +298,25 @@ void WorkflowSidebar::update_foot() {
 }
 
 int WorkflowSidebar::altura_do_rodape() const { return foot_->height(); }
+
+void WorkflowSidebar::medir_rodape() {
+    int altura = 0;
+    for (QWidget* pagina : {idle_page_, progress_panel, export_panel}) {
+        pagina->ensurePolished();
+        altura = std::max(altura, pagina->sizeHint().height());
+    }
+    foot_->setFixedHeight(altura);
+}
+
+void WorkflowSidebar::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    medir_rodape();
+}
+
+void WorkflowSidebar::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) medir_rodape();
+}
 
 void WorkflowSidebar::set_cover_identity(const IdentidadeCapa& identity) {
     identity_timer_->stop();
@@ -396,7 +416,7 @@ WorkflowSidebar::Leitura WorkflowSidebar::leitura() const {
     l.progresso_valor = progress_bar->value();
     l.cancelar = cancel_button->isEnabled();
     l.pdf_visivel = foot_->currentWidget() == export_panel;
-    l.pdf = export_label->text();
+    l.pdf = QStringLiteral("PDF exportado: ") + export_label->text();
     l.marca_visivel = !watermark_box->isHidden();
     l.impressao_disponivel = print_check->isEnabled();
     return l;

@@ -160,7 +160,13 @@ Q_SIGNALS:
     void open_pdf_requested();
     void show_pdf_folder_requested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The foot as tall as its tallest page, by the sheet's sizes.
+    void medir_rodape();
     // The sections, top to bottom, into `layout` of the scrolling `conteudo`.
     void montar_fluxo(QVBoxLayout* layout, QWidget* conteudo);
     void montar_saida(QVBoxLayout* layout, QWidget* conteudo);

@@ -520,6 +520,9 @@ QWidget* WorkflowSidebar::montar_rodape() {
     auto* exportado = new QVBoxLayout(export_panel);
     exportado->setContentsMargins(16, 14, 16, 16);
     exportado->setSpacing(8);
+    auto* exportado_titulo =
+        rotulo_de_papel(QStringLiteral("PDF exportado"), "fieldLabel", export_panel);
+    // The file's name on a line of its own, its middle given up when it is long.
     export_label = new RotuloReticenciado(QString(), export_panel, Qt::ElideMiddle);
     export_label->setObjectName(QStringLiteral("exportLabel"));
     definir_papel(export_label, "mutedText");
@@ -534,14 +537,18 @@ QWidget* WorkflowSidebar::montar_rodape() {
     connect(mostrar, &QPushButton::clicked, this, &WorkflowSidebar::show_pdf_folder_requested);
     botoes->addWidget(abrir, 1);
     botoes->addWidget(mostrar, 1);
+    exportado->setSpacing(4);
+    exportado->addWidget(exportado_titulo);
     exportado->addWidget(export_label);
+    exportado->addSpacing(4);
     exportado->addLayout(botoes);
     exportado->addStretch(1);
 
     foot_->addWidget(idle_page_);
     foot_->addWidget(progress_panel);
     foot_->addWidget(export_panel);
-    // The tallest of the three, whichever is on show.
+    // The tallest of the three, whichever is on show (measured again once the
+    // sheet applies, medir_rodape).
     foot_->setFixedHeight(progress_panel->sizeHint().height());
     return foot_;
 }

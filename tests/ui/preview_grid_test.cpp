@@ -243,14 +243,30 @@ TEST_F(Grade, PreviaAbreNaPosicaoGuardadaQuandoARolagemEstaNoTopo) {
     EXPECT_EQ(grade.rolagem(), 0);
 }
 
-TEST_F(Grade, ZoomGuardaAPosicaoDaRolagem) {
+// Zooming keeps the page at the top of the view at the top (a position in pixels
+// would show other pages at another size).
+TEST_F(Grade, ZoomGuardaAPaginaNoAltoDaVista) {
     mostrar(900, 600);
     grade.set_previews(plano_de(40), imagens(40));
     assentar();
     grade.rolar(900);
-    grade.set_zoom(90);
     assentar();
-    EXPECT_EQ(grade.rolagem(), 900);
+    const auto no_alto = [&] {
+        for (int numero = 1; numero <= 40; ++numero)
+            if (grade.card(numero)->geometry().bottom() >= grade.rolagem()) return numero;
+        return -1;
+    };
+    const int antes = no_alto();
+    ASSERT_GT(antes, 2);
+    for (const int zoom : {90, 40, 150, 25}) {
+        grade.set_zoom(zoom);
+        assentar();
+        const int agora = no_alto();
+        // the page itself, or one of its row when the rows hold more pages
+        EXPECT_LE(std::abs(agora - antes), grade.laid_out_columns()) << zoom;
+        EXPECT_GE(grade.card(antes)->geometry().bottom(), grade.rolagem()) << zoom;
+        EXPECT_LE(grade.card(antes)->y(), grade.rolagem() + grade.area_visivel().height()) << zoom;
+    }
 }
 
 TEST_F(Grade, EstadosVazioECarregandoNaoTrazemDeVoltaOsCartoes) {
