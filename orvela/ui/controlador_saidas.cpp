@@ -84,10 +84,11 @@ void ControladorMesa::export_lab_dialog() {
     if (!acoes_.exportar_laboratorio || !interlocutor_) return;
     concluir_pendentes();
     const Config config = engine_config().com_padroes();
-    // Beside the PDF the project exports, named after it.
+    // Beside the PDF the project exports, named after the session.
     const QFileInfo pdf(de_std(saida_sugerida(config)));
     OpcoesDoLaboratorio sugestao;
-    sugestao.pasta = pdf.dir().filePath(pdf.completeBaseName() + QStringLiteral(" - laboratório"));
+    sugestao.pasta = pdf.dir().filePath(ultimo_componente(de_std(config.pasta)) +
+                                        QStringLiteral(" - laboratório"));
     if (config.sangria_mm > 0.0) sugestao.sangria_mm = config.sangria_mm;
     const auto opcoes = interlocutor_->opcoes_do_laboratorio(sugestao);
     if (opcoes && !opcoes->pasta.isEmpty()) request_lab_export(*opcoes);

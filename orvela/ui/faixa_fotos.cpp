@@ -60,8 +60,11 @@ public:
         pintor->drawText(texto, Qt::AlignHCenter | Qt::AlignTop,
                          medida.elidedText(linhas.value(0), Qt::ElideMiddle, texto.width()));
         const QVariant cor = indice.data(Qt::ForegroundRole);
-        pintor->setPen(cor.isValid() ? cor.value<QBrush>().color()
-                                     : opcao.palette.color(QPalette::PlaceholderText));
+        // The page line is secondary, not faint: the text's colour at 70 % keeps it
+        // above 4.5:1 on the strip (a styled list's placeholder colour is half alpha).
+        QColor secundaria = opcao.palette.color(QPalette::Text);
+        secundaria.setAlphaF(0.7);
+        pintor->setPen(cor.isValid() ? cor.value<QBrush>().color() : secundaria);
         texto.translate(0, medida.height());
         pintor->drawText(texto, Qt::AlignHCenter | Qt::AlignTop,
                          medida.elidedText(linhas.value(1), Qt::ElideRight, texto.width()));

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -73,12 +72,6 @@ MainWindow::MainWindow(QWidget* parent, LugaresDaMesa lugares)
     if (QFileInfo::exists(icone)) setWindowIcon(QIcon(icone));
     setMinimumSize(840, 540);
     resize(1366, 768);
-
-    // Placeholders in the fields read at the sheet's faint grey (4.5:1 and more on
-    // the fields' background), not the platform's.
-    QPalette paleta = palette();
-    paleta.setColor(QPalette::PlaceholderText, QColor(0x8c, 0x8b, 0x93));
-    setPalette(paleta);
 
     controlador_ = new ControladorMesa(this, std::move(lugares));
     controlador_->set_interlocutor(perguntas_.get());

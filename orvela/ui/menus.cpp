@@ -20,12 +20,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "orvela/ui/faixa_fotos.hpp"
 #include "orvela/ui/main_window.hpp"
 #include "orvela/ui/perguntas.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
+#include "orvela/ui/tela.hpp"
 
 namespace orvela::ui {
 
@@ -234,7 +236,15 @@ void MainWindow::show_recent(const Recentes& recentes) {
         for (const QString& caminho : caminhos) {
             const QFileInfo info(caminho);
             if (pastas ? !info.isDir() : !info.isFile()) continue;
-            if (primeira) menu->addSection(titulo);
+            // A heading of its own: a styled menu draws a section as a bare line.
+            if (primeira) {
+                if (!menu->isEmpty()) menu->addSeparator();
+                QAction* cabecalho = menu->addAction(titulo);
+                cabecalho->setEnabled(false);
+                QFont negrito = cabecalho->font();
+                negrito.setBold(true);
+                cabecalho->setFont(negrito);
+            }
             primeira = false;
             // The name, then the folder it is in: the whole path, so two sessions of
             // one name stay apart; the home folder as "~", and a long folder gives up
@@ -327,8 +337,10 @@ void MainWindow::show_shortcuts() {
     lista->setHeaderLabels({QStringLiteral("Comando"), QStringLiteral("Atalho")});
     lista->setRootIsDecorated(false);
     lista->setSelectionMode(QAbstractItemView::NoSelection);
-    lista->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    lista->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // Each command whole: the column takes its longest name, the keys the rest.
+    lista->header()->setStretchLastSection(true);
+    lista->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lista->setTextElideMode(Qt::ElideNone);
     QList<QMenu*> barra;
     for (QAction* a : menuBar()->actions())
         if (a->menu()) barra.push_back(a->menu());
@@ -349,7 +361,11 @@ void MainWindow::show_shortcuts() {
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, dialogo);
     connect(botoes, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
     layout->addWidget(botoes);
-    dialogo->resize(520, 560);
+    lista->resizeColumnToContents(0);
+    lista->resizeColumnToContents(1);
+    const int largura = lista->columnWidth(0) + lista->columnWidth(1) + 96;
+    dialogo->resize(std::max(560, largura), 600);
+    caber_na_tela(dialogo);
     shortcuts_dialog_ = dialogo;
     dialogo->open();
 }

@@ -21,6 +21,7 @@
 #include "orvela/projeto/edicoes.hpp"
 #include "orvela/projeto/qualidade.hpp"
 #include "orvela/ui/dialogos.hpp"
+#include "orvela/ui/estilo.hpp"
 #include "orvela/ui/icones.hpp"
 #include "orvela/ui/perguntas.hpp"
 #include "orvela/ui/rotulo.hpp"
@@ -48,6 +49,8 @@ LinhaDeDestino linha_de_destino(QWidget* pai) {
     rotulo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* alterar = new QPushButton(QStringLiteral("Alterar…"), pai);
     alterar->setObjectName(QStringLiteral("changeDestinationButton"));
+    // Enter is the dialog's own action, not a new question about the destination.
+    alterar->setAutoDefault(false);
     linha->addWidget(rotulo, 1);
     linha->addWidget(alterar);
     return {linha, rotulo, alterar};
@@ -193,7 +196,8 @@ std::optional<OpcoesDoLaboratorio> PerguntasDaJanela::opcoes_do_laboratorio(
     auto* botoes = new QDialogButtonBox(&dialogo);
     QPushButton* exportar =
         botoes->addButton(QStringLiteral("Exportar"), QDialogButtonBox::AcceptRole);
-    exportar->setProperty("papel", QStringLiteral("primaryButton"));
+    definir_papel(exportar, "primaryButton");
+    repolir(exportar);
     botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     exportar->setDefault(true);
     layout->addWidget(botoes);
