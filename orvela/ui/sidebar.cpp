@@ -283,8 +283,8 @@ void WorkflowSidebar::update_print_controls() {
 
 void WorkflowSidebar::set_last_pdf(const QString& path) {
     last_pdf_ = path;
-    export_label->setText(QFileInfo(path).fileName());
-    export_label->set_dica(path);
+    export_label->setText(QStringLiteral("PDF: ") + QFileInfo(path).fileName());
+    export_label->set_dica(QStringLiteral("PDF exportado: ") + path);
     update_foot();
 }
 
@@ -302,7 +302,10 @@ int WorkflowSidebar::altura_do_rodape() const { return foot_->height(); }
 void WorkflowSidebar::medir_rodape() {
     int altura = 0;
     for (QWidget* pagina : {idle_page_, progress_panel, export_panel}) {
+        // The sizes the sheet gives (a button's padding), not the unstyled ones.
         pagina->ensurePolished();
+        for (QWidget* filho : pagina->findChildren<QWidget*>()) filho->ensurePolished();
+        pagina->layout()->invalidate();
         altura = std::max(altura, pagina->sizeHint().height());
     }
     foot_->setFixedHeight(altura);
@@ -416,7 +419,7 @@ WorkflowSidebar::Leitura WorkflowSidebar::leitura() const {
     l.progresso_valor = progress_bar->value();
     l.cancelar = cancel_button->isEnabled();
     l.pdf_visivel = foot_->currentWidget() == export_panel;
-    l.pdf = QStringLiteral("PDF exportado: ") + export_label->text();
+    l.pdf = export_label->text();
     l.marca_visivel = !watermark_box->isHidden();
     l.impressao_disponivel = print_check->isEnabled();
     return l;

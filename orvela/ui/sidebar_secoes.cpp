@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "orvela/base/metadados/metadados.hpp"
 #include "orvela/motor/exportacao.hpp"
@@ -477,27 +478,31 @@ void WorkflowSidebar::montar_exportacao(QVBoxLayout* layout, QWidget* conteudo) 
 QWidget* WorkflowSidebar::montar_rodape() {
     // Pinned under the scrolling controls, so work in progress and its "Cancelar"
     // stay in view however far the controls are scrolled; always as tall, so
-    // nothing above it moves when work starts or ends.
+    // nothing above it moves when work starts or ends, and compact, so a short
+    // window keeps its controls.
     foot_ = new QStackedWidget(this);
     foot_->setObjectName(QStringLiteral("sidebarFoot"));
+    const auto pagina = [this](const char* nome) {
+        auto* frame = new QFrame(foot_);
+        frame->setObjectName(QString::fromLatin1(nome));
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(16, 10, 16, 10);
+        layout->setSpacing(6);
+        return std::pair{frame, layout};
+    };
 
-    idle_page_ = new QFrame(foot_);
-    idle_page_->setObjectName(QStringLiteral("idlePanel"));
-    auto* parado = new QVBoxLayout(idle_page_);
-    parado->setContentsMargins(16, 14, 16, 16);
-    auto* dica =
-        rotulo_de_papel(QStringLiteral("Arraste uma pasta de fotos ou um projeto para a janela."),
-                        "mutedText", idle_page_);
+    auto [parado, parado_layout] = pagina("idlePanel");
+    idle_page_ = parado;
+    auto* dica = rotulo_de_papel(
+        QStringLiteral("Arraste uma pasta de fotos ou um projeto para a janela."), "mutedText",
+        idle_page_);
     dica->setObjectName(QStringLiteral("idleHint"));
     dica->setWordWrap(true);
-    parado->addWidget(dica);
-    parado->addStretch(1);
+    parado_layout->addWidget(dica);
+    parado_layout->addStretch(1);
 
-    progress_panel = new QFrame(foot_);
-    progress_panel->setObjectName(QStringLiteral("progressPanel"));
-    auto* progresso = new QVBoxLayout(progress_panel);
-    progresso->setContentsMargins(16, 14, 16, 16);
-    progresso->setSpacing(8);
+    auto [progresso_frame, progresso] = pagina("progressPanel");
+    progress_panel = progresso_frame;
     progress_label = new RotuloReticenciado(QString(), progress_panel);
     progress_label->setObjectName(QStringLiteral("progressLabel"));
     definir_papel(progress_label, "mutedText");
@@ -510,19 +515,17 @@ QWidget* WorkflowSidebar::montar_rodape() {
     cancel_button->setObjectName(QStringLiteral("cancelButton"));
     cancel_button->setEnabled(false);
     connect(cancel_button, &QPushButton::clicked, this, &WorkflowSidebar::cancel_requested);
+    auto* linha_progresso = new QHBoxLayout();
+    linha_progresso->setSpacing(10);
+    linha_progresso->addWidget(progress_bar, 1, Qt::AlignVCenter);
+    linha_progresso->addWidget(cancel_button);
     progresso->addWidget(progress_label);
-    progresso->addWidget(progress_bar);
-    progresso->addWidget(cancel_button);
+    progresso->addLayout(linha_progresso);
 
     // The PDF just exported, where the export's progress was.
-    export_panel = new QFrame(foot_);
-    export_panel->setObjectName(QStringLiteral("exportPanel"));
-    auto* exportado = new QVBoxLayout(export_panel);
-    exportado->setContentsMargins(16, 14, 16, 16);
-    exportado->setSpacing(8);
-    auto* exportado_titulo =
-        rotulo_de_papel(QStringLiteral("PDF exportado"), "fieldLabel", export_panel);
-    // The file's name on a line of its own, its middle given up when it is long.
+    auto [exportado_frame, exportado] = pagina("exportPanel");
+    export_panel = exportado_frame;
+    // The file's name, its middle given up when it is long (the path in its tooltip).
     export_label = new RotuloReticenciado(QString(), export_panel, Qt::ElideMiddle);
     export_label->setObjectName(QStringLiteral("exportLabel"));
     definir_papel(export_label, "mutedText");
@@ -537,12 +540,8 @@ QWidget* WorkflowSidebar::montar_rodape() {
     connect(mostrar, &QPushButton::clicked, this, &WorkflowSidebar::show_pdf_folder_requested);
     botoes->addWidget(abrir, 1);
     botoes->addWidget(mostrar, 1);
-    exportado->setSpacing(4);
-    exportado->addWidget(exportado_titulo);
     exportado->addWidget(export_label);
-    exportado->addSpacing(4);
     exportado->addLayout(botoes);
-    exportado->addStretch(1);
 
     foot_->addWidget(idle_page_);
     foot_->addWidget(progress_panel);
