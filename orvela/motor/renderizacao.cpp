@@ -124,12 +124,6 @@ std::string chave_de_estilo(const Config& config, Modo mode, int lado) {
     return chave;
 }
 
-// The preview side of a photograph: the plan's rule, bounded by LADO_PREVIA.
-int lado_de_previa(const Config& config, const BookPlan& plan, const std::string& id,
-                   double proporcao, const GeometriaDoPlano& geometria) {
-    return std::min(LADO_PREVIA, lado_no_plano(plan, id, proporcao, config.qualidade, geometria));
-}
-
 // One photograph prepared at a preview side, from the cache when it holds it;
 // `marca` draws the watermark only when the photograph has to be prepared.
 RenderAsset asset_de_previa(Caches& caches, const Config& config, Modo mode, const std::string& id,
@@ -157,6 +151,11 @@ MapaAssets como_fontes(const MapaRenderAssets& assets) {
 }
 
 }  // namespace
+
+int lado_da_previa(NivelQualidade qualidade, int width) {
+    const int lado = std::clamp(2 * width, LADO_MINIMO, LADO_PREVIA);
+    return std::min(lado, lado_para_qualidade(qualidade));
+}
 
 int lado_para_qualidade(NivelQualidade qualidade) {
     const double lado = A4_PAISAGEM.largura / 72.0 * qualidade_de(qualidade).dpi;
@@ -298,8 +297,9 @@ void Caches::limpar() {
 
 std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     Caches& caches, const Config& config, const BookPlan& plan, const Progresso& progresso,
-    const Cancelar& cancelar, bool previa, const EntregaAsset& entregar,
+    const Cancelar& cancelar, int lado_previa, const EntregaAsset& entregar,
     DecodificacoesDaCapa* capa) {
+    const bool previa = lado_previa > 0;
     std::vector<std::string> planejadas;
     for (const PagePlan& pagina : plan.pages)
         planejadas.insert(planejadas.end(), pagina.photo_ids.begin(), pagina.photo_ids.end());
@@ -307,10 +307,15 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     todas.insert(todas.end(), plan.cover_photo_ids.begin(), plan.cover_photo_ids.end());
     const std::vector<std::string> necessarias = sem_repetir(todas);
 
-    // A photograph rejected in the catalogue since the plan was made stays in it.
+    // A photograph rejected in the catalogue since the plan was made stays in it. A
+    // preview takes the folder's last measurement while none of its files changed:
+    // an edit of the plan lists no folder and reads no catalogue.
+    std::optional<AnalysisResult> vigente;
+    if (previa) vigente = analise_vigente(caches, config, necessarias);
     AnalysisResult analise =
-        analisar_config(caches, config, progresso, cancelar, false,
-                        std::set<std::string>(necessarias.begin(), necessarias.end()));
+        vigente ? std::move(*vigente)
+                : analisar_config(caches, config, progresso, cancelar, false,
+                                  std::set<std::string>(necessarias.begin(), necessarias.end()));
     std::unordered_map<std::string, const PhotoInfo*> medidas;
     for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
 
@@ -358,8 +363,7 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
         const double proporcao =
             info.height > 0 ? static_cast<double>(info.width) / info.height : 0.0;
         if (previa)
-            return asset_de_previa(caches, config, plan.mode, id, info.label,
-                                   lado_de_previa(config, plan, id, proporcao, geometria),
+            return asset_de_previa(caches, config, plan.mode, id, info.label, lado_previa,
                                    marca_do_plano);
         // decoded straight at a reduced DCT scale (JPEG) or reduced row by row
         // (PNG, TIFF) when the photograph is larger than its side on the page:
@@ -499,8 +503,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = sem_sangria(config.com_padroes());
-    auto [assets, analise] =
-        preparar_render_assets(caches, completa, plan, progresso, cancelar, true);
+    auto [assets, analise] = preparar_render_assets(caches, completa, plan, progresso, cancelar,
+                                                    lado_da_previa(completa.qualidade, width));
 
     const auto logo =
         std::make_shared<const LogoDocumento>(logo_do_documento(completa, &caches.paginas.logos));
@@ -560,13 +564,27 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
     const int c = static_cast<int>(miniaturas.size());
     const OpcoesMiniatura opcoes = opcoes_de_miniatura(completa, plan, logo, caches);
     const MapaAssets fontes = como_fontes(assets);
-    for (int i = 1; i <= n; ++i) {
-        avisar(progresso, c + i - 1, std::max(1, n + c), "Renderizando prévia…", cancelar);
-        miniaturas.push_back(
-            render_page_thumbnail(plan, plan.pages[i - 1].number, fontes, width, opcoes));
-        avisar(progresso, c + i, std::max(1, n + c),
-               "Prévia… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
-    }
+    // Pages are drawn side by side on the pool, each in a document of its own; a page
+    // whose picture the cache holds is not drawn at all. Reports and cancellation
+    // points come in page order, as the pages are taken back.
+    if (n > 0) avisar(progresso, c, std::max(1, n + c), "Renderizando prévia…", cancelar);
+    em_ordem(
+        n,
+        [&](int k) -> Miniatura {
+            if (cancelado(cancelar)) return nullptr;  // the next report raises it
+            return render_page_thumbnail(plan, plan.pages[k].number, fontes, width, opcoes);
+        },
+        [&](int k, Miniatura miniatura) {
+            if (!miniatura) throw Cancelado();
+            miniaturas.push_back(std::move(miniatura));
+            const int i = k + 1;
+            avisar(progresso, c + i, std::max(1, n + c),
+                   "Prévia… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
+            if (i < n)
+                avisar(progresso, c + i, std::max(1, n + c), "Renderizando prévia…", cancelar);
+            return true;
+        },
+        n);
     return PreviewResult(std::move(miniaturas), std::move(avisos), std::move(foto_classica),
                          alvo_classico);
 }
@@ -588,9 +606,8 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
         if (!marca) marca = marca_dagua_do_ciclo(completa, plan.mode, &caches.paginas.logos);
         return *marca;
     };
-    // The proportions first, as the analysis measured them, every side then by the
-    // same fitted page the preview on show was sized by, so that its prepared
-    // photographs serve again.
+    // The proportions first, as the analysis measured them; every photograph at the
+    // preview's one side, so that those the preview on show prepared serve again.
     const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
     ProporcoesFotos proporcoes = proporcoes_das_fotos(ids, caches);
     std::map<std::string, Imagem> abertas;  // not measurable: the whole decode says why
@@ -602,12 +619,11 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
         abertas.emplace(id, std::move(foto));
     }
     const AjusteDoLivro ajuste = ajuste_do_livro(completa, plan.mode);
-    const GeometriaDoPlano geometria{.ajuste = ajuste, .proporcoes = proporcoes};
+    const int lado = lado_da_previa(completa.qualidade, preview_width);
     MapaRenderAssets assets;
     for (const auto& id : ids) {
         if (cancelado(cancelar)) throw Cancelado();
         const std::string codigo = fs::path(id).stem().string();
-        const int lado = lado_de_previa(completa, plan, id, proporcoes.at(id), geometria);
         const auto aberta = abertas.find(id);
         RenderAsset asset =
             aberta == abertas.end()

@@ -60,6 +60,12 @@ std::vector<AvisoResolucao> avisos_de_resolucao(
 // Longest side of the photographs of a preview, at most: its pages are shown at most
 // 520 px wide, so this is ample and several times cheaper than an export's.
 inline constexpr int LADO_PREVIA = 1024;
+// The longest side of every photograph of a preview `width` pixels wide: twice the
+// page's width (a photograph is never wider than its page), at least 640, at most
+// LADO_PREVIA and the quality's own side. One side whatever the layout, so that an
+// edit that moves a photograph to another page, or another layout of the book,
+// finds it prepared.
+int lado_da_previa(NivelQualidade qualidade, int width);
 // Both previews keep what they prepare (photographs, thumbnails, covers) in
 // `caches`, and find there what an earlier call prepared: without them, nothing
 // outlives the call.

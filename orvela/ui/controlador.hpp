@@ -423,6 +423,10 @@ private:
     bool editar_config(Editar&& editar, const QString& descricao);
     void conferir_avisos_de_resolucao();
     void lembrar_preferencias();
+    // Sizes the engine's page thumbnails for the book on show.
+    void reservar_miniaturas();
+    // Keeps the analysis's decodes for the preview that follows it, or lets them go.
+    void reter_decodificacoes(bool reter);
 
     // General operations.
     void begin_operation(Trabalho trabalho, const QString& label);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/motor/renderizacao.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/controlador_interno.hpp"
@@ -120,19 +121,27 @@ void ControladorMesa::update_page_cycle_availability(const std::vector<int>& pag
         return;
     }
     const BookPlan& plano = project_state()->plan;
+    const AjusteDoLivro ajuste = ajuste_do_livro(engine_config(), plano.mode);
+    const std::string contexto = std::string(nome(plano.mode)) + "|" +
+                                 std::string(nome(ajuste.modo)) + "|" +
+                                 std::to_string(ajuste.area.medianiz);
     std::vector<int> candidatas = page_numbers;
     if (candidatas.empty())
         for (const PagePlan& pagina : plano.pages)
             if (pagina.role != PapelPagina::capa) candidatas.push_back(pagina.number);
     if (page_numbers.empty()) paginas_alternativas_.clear();
     for (int numero : candidatas) {
-        bool tem = false;
-        try {
-            tem = tem_alternativa(plano, numero, proporcoes_da_pagina(plano, numero));
-        } catch (const Erro& e) {
-            if (e.tipo() != TipoErro::entrada) throw;
-            tem = false;
-        }
+        const auto pagina = std::find_if(plano.pages.begin(), plano.pages.end(),
+                                         [&](const PagePlan& p) { return p.number == numero; });
+        if (pagina == plano.pages.end()) continue;
+        const bool tem = ciclos_->tem_alternativa(*pagina, contexto, [&] {
+            try {
+                return tem_alternativa(plano, numero, proporcoes_da_pagina(plano, numero), ajuste);
+            } catch (const Erro& e) {
+                if (e.tipo() != TipoErro::entrada) throw;
+                return false;
+            }
+        });
         if (tem)
             paginas_alternativas_.insert(numero);
         else

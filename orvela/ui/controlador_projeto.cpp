@@ -245,6 +245,7 @@ void ControladorMesa::request_analysis() {
     concluir_pendentes();
     // A new analysis replaces the plan, and cannot be undone.
     if (!confirmar_descarte(QStringLiteral("analisar as fotografias de novo"))) return;
+    reter_decodificacoes(true);
     begin_operation(Trabalho::analise, QStringLiteral("Analisando fotografias…"));
     start_worker(new AnalysisWorker(*draft_config_, *cancel_event_, operacoes_do_motor().analise),
                  [this](const QVariant& r) { analysis_completed(r); });
@@ -321,6 +322,7 @@ void ControladorMesa::request_preview() {
     }
     // This preview shows every edit made so far.
     previa_pendente_ = false;
+    reservar_miniaturas();
     classic_preview_photo_id_.clear();
     classic_preview_target_.reset();
     begin_operation(Trabalho::previa, QStringLiteral("Preparando a prévia…"));
@@ -349,6 +351,7 @@ void ControladorMesa::apply_preview_ready(const PreviewResult& previews) {
         }
     }
     if (!previews.empty()) previews_ = previews;
+    reter_decodificacoes(false);
     cartoes_ = true;
     Q_EMIT previas_prontas(project_state()->plan, previews);
     update_page_cycle_availability();
@@ -365,6 +368,7 @@ void ControladorMesa::apply_preview_ready(const PreviewResult& previews) {
 void ControladorMesa::request_regeneration() {
     if (!project_state() || is_busy() || closing_) return;
     // The folder is measured again; the plan comes from the engine's regeneration.
+    reter_decodificacoes(true);
     begin_operation(Trabalho::regeneracao, QStringLiteral("Gerando outra diagramação…"));
     start_worker(new AnalysisWorker(engine_config(), *cancel_event_, operacoes_do_motor().analise),
                  [this](const QVariant& r) { regeneration_completed(r); });

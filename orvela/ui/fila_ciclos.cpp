@@ -7,6 +7,21 @@ namespace orvela::ui {
 FilaDeCiclos::FilaDeCiclos(TrabalhosDaMesa& trabalhos, QObject* parent)
     : QObject(parent), trabalhos_(trabalhos) {}
 
+bool FilaDeCiclos::tem_alternativa(const PagePlan& pagina, const std::string& contexto,
+                                   const std::function<bool()>& tem) {
+    if (contexto != contexto_) {
+        alternativas_.clear();
+        contexto_ = contexto;
+    }
+    std::string chave = pagina.template_id;
+    for (const std::string& id : pagina.photo_ids) chave += '\n' + id;
+    const auto lembrada = alternativas_.find(chave);
+    if (lembrada != alternativas_.end()) return lembrada->second;
+    const bool resposta = tem();
+    alternativas_.emplace(std::move(chave), resposta);
+    return resposta;
+}
+
 bool FilaDeCiclos::enfileirar(int page_number) {
     if (!ocupadas_.insert(page_number).second) return false;
     Q_EMIT pagina_ocupada(page_number, true);

@@ -316,7 +316,7 @@ void PreviewGrid::show_previews(const BookPlan& plan, int count,
             foto_selecionada_.clear();
     }
 
-    reflow();
+    if (!atualizar_cartoes()) reflow();
     update_notice();
     QTimer::singleShot(0, this, [this, alvo] { restore_scroll(alvo); });
     schedule_materialization();
@@ -391,24 +391,12 @@ void PreviewGrid::reflow() {
     if (visivel) content_->hide();
     cards_.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const PagePlan& entrada = entries_[i];
-        auto* card =
-            new LazyPageThumbnail(entrada.number, role_label(std::string(nome(entrada.role))),
-                                  images_[i], largura, content_);
-        wire_card(card);
-        card->set_fotos(fotos_da_entrada(entrada));
-        card->set_selecao(entrada.number == pagina_selecionada_, foto_selecionada_);
-        if (entrada.number > 0) {
-            card->set_reload_available(alternative_page_numbers_.count(entrada.number));
-            card->set_reload_busy(busy_pages_.count(entrada.number));
-            const auto marca = low_resolution_pages_.find(entrada.number);
-            if (marca != low_resolution_pages_.end()) card->set_low_resolution(marca->second);
-        }
-        card->set_esmaecido(esmaecida_);
+        LazyPageThumbnail* card = montar_cartao(i, largura);
         const int indice = static_cast<int>(i);
         grid_->addWidget(card, indice / colunas, indice % colunas);
         cards_.push_back(card);
     }
+    cartoes_refeitos_ = static_cast<int>(cards_.size());
     grid_->activate();
     content_->resize(scroll_area->viewport()->width(),
                      std::max(scroll_area->viewport()->height(), grid_->sizeHint().height()));

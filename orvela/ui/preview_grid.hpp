@@ -98,7 +98,11 @@ public:
     QRect image_rect() const;
 
     void set_target_width(int width);
+    int target_width() const { return target_width_; }
     void replace_preview(QImage image);
+    // The card shows another page (after an edit the pages behind it moved up or
+    // down): its number, role and picture; a picture already on show is kept.
+    void redefinir(int page_number, const QString& role, const QImage& image);
     void set_reload_available(bool available);
     void set_reload_busy(bool busy);
     // Drawn faded: the card is a former preview.
@@ -253,6 +257,9 @@ public:
     QStringList page_roles() const;
     QStringList page_labels() const;
     int materialized_thumbnail_count() const;
+    // Cards made or given another picture by the last preview installed: the others
+    // were kept as they were (moved, when pages before them came or went).
+    int cartoes_refeitos() const { return cartoes_refeitos_; }
     int laid_out_columns() const { return laid_out_columns_; }
     Estado estado() const { return estado_; }
     const std::optional<BookPlan>& plan() const { return plan_; }
@@ -298,6 +305,12 @@ private:
     std::string cache_key(const PagePlan& page) const;
     void clear_surface();
     void reflow();
+    // A new preview over the cards on show: each card whose picture is among the new
+    // ones shows it where its page now is; only the others are made or redrawn.
+    // False when the cards cannot be kept (none on show, another width or columns).
+    bool atualizar_cartoes();
+    LazyPageThumbnail* montar_cartao(std::size_t indice, int largura);
+    void preparar_cartao(LazyPageThumbnail* card, const PagePlan& entrada);
     int columns_for_viewport() const;
     int card_width() const;
     int scroll_value() const;
@@ -330,6 +343,7 @@ private:
     // Page number -> the lines of its low-resolution mark.
     std::map<int, QString> low_resolution_pages_;
     bool materializacao_agendada_ = false;
+    int cartoes_refeitos_ = 0;
     bool esmaecida_ = false;
     bool ocupada_ = false;
     bool retry_available_ = false;
