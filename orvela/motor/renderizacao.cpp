@@ -224,6 +224,20 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
     return std::clamp(static_cast<int>(std::nearbyint(lado)), std::min(LADO_MINIMO, teto), teto);
 }
 
+std::optional<int> ppi_no_plano(const BookPlan& plan, const std::string& photo_id,
+                                TamanhoImagem pixels, const GeometriaDoPlano& geometria) {
+    if (pixels.largura <= 0 || pixels.altura <= 0) return std::nullopt;
+    const double proporcao = static_cast<double>(pixels.largura) / pixels.altura;
+    std::optional<double> menor;
+    for (const auto& [numero, foto] : lugares_no_plano(plan, photo_id, proporcao, geometria)) {
+        if (foto.width() <= 0.0) continue;
+        const double ppi = pixels.largura / (foto.width() / 72.0);
+        if (!menor || ppi < *menor) menor = ppi;
+    }
+    if (!menor) return std::nullopt;
+    return static_cast<int>(std::nearbyint(*menor));
+}
+
 std::vector<AvisoResolucao> avisos_de_resolucao(
     const BookPlan& plan,
     const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels,
@@ -587,6 +601,38 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         n);
     return PreviewResult(std::move(miniaturas), std::move(avisos), std::move(foto_classica),
                          alvo_classico);
+}
+
+Imagem desenhar_pagina(const Config& config, const BookPlan& plan, int page_number, int width,
+                       const Cancelar& cancelar, Caches* caches_dados) {
+    Caches desta_chamada;
+    Caches& caches = caches_dados ? *caches_dados : desta_chamada;
+    const Config completa = sem_sangria(config.com_padroes());
+    const PagePlan& pagina = pagina_selecionada(plan, page_number);
+    const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
+    const ProporcoesFotos proporcoes = proporcoes_das_fotos(ids, caches);
+    const GeometriaDoPlano geometria{.ajuste = ajuste_do_livro(completa, plan.mode),
+                                     .proporcoes = proporcoes};
+    const std::optional<Imagem> marca =
+        marca_dagua_do_ciclo(completa, plan.mode, &caches.paginas.logos);
+    MapaRenderAssets assets;
+    for (const std::string& id : ids) {
+        if (cancelado(cancelar)) throw Cancelado();
+        const auto proporcao = proporcoes.find(id);
+        const int lado = lado_no_plano(plan, id, proporcao == proporcoes.end() ? 0.0 : proporcao->second,
+                                       completa.qualidade, geometria);
+        const std::string codigo = fs::path(id).stem().string();
+        Imagem foto = abrir_reduzida(Foto{id, codigo}, lado, &caches.fotos.retidas);
+        assets.emplace(id, codificar_foto(std::move(foto), id, codigo, completa, marca, lado));
+    }
+    if (cancelado(cancelar)) throw Cancelado();
+    OpcoesMiniatura opcoes = opcoes_de_miniatura(
+        completa, plan,
+        std::make_shared<const LogoDocumento>(logo_do_documento(completa, &caches.paginas.logos)),
+        caches);
+    opcoes.cache = nullptr;  // a page this large is drawn for the view alone
+    const auto imagem = render_page_thumbnail(plan, page_number, como_fontes(assets), width, opcoes);
+    return imagem->clonar();
 }
 
 PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan, int page_number,

@@ -241,10 +241,7 @@ bool ControladorMesa::pode_restaurar() const {
     return project_state().has_value() && livre && !closing_;
 }
 
-void ControladorMesa::recomecar_historico() {
-    historico_->limpar();
-    escolhidas_.clear();
-}
+void ControladorMesa::recomecar_historico() { historico_->limpar(); }
 
 void ControladorMesa::concluir_pendentes() {
     // What arrives now is only recorded: the work that asked goes first, and the

@@ -221,9 +221,19 @@ bool ControladorMesa::oferecer_recuperacao() {
 }
 
 bool ControladorMesa::restaurar_estado(const ProjectState& estado, const QString& status) {
-    if (!pode_restaurar()) return false;
+    if (!project_state()) return false;
     // The PDF's destination is no edit: it stays what the last export chose.
     ProjectState instalado = definir_saida(estado, project_state()->config.saida);
+    // Marks and the client's choice change no page: nothing to render again.
+    if (instalado.plan == project_state()->plan && instalado.config == project_state()->config &&
+        instalado.photo_paths == project_state()->photo_paths && pode_marcar()) {
+        trocar_projeto(std::move(instalado));
+        Q_EMIT escolhidas_changed();
+        set_status(status);
+        sync_actions();
+        return true;
+    }
+    if (!pode_restaurar()) return false;
     // The grid keeps page images by plan alone: a background, shadow or
     // watermark put back must not show the images of the other one.
     if (instalado.config != project_state()->config) Q_EMIT paginas_invalidas();
@@ -286,7 +296,11 @@ void ControladorMesa::apply_analysis_result(const BookPlan& plan,
             for (const std::string& id : pagina.photo_ids)
                 if (vistos.insert(id).second) caminhos.push_back(id);
     }
-    trocar_projeto(ProjectState{ProjectConfig::from_motor_config(config), plano, caminhos});
+    // Each photograph starts with the marks its catalogue gives it.
+    trocar_projeto(ProjectState{.config = ProjectConfig::from_motor_config(config),
+                                .plan = plano,
+                                .photo_paths = caminhos,
+                                .marcas = marcas_do_catalogo(photos)});
     // A new analysis cannot be undone.
     recomecar_historico();
     guardar_proporcoes(photos, *caches_);
@@ -385,6 +399,8 @@ void ControladorMesa::regeneration_completed(const QVariant& result) {
     for (const std::string& antigo : novo.photo_paths)
         if (std::find(caminhos.begin(), caminhos.end(), antigo) == caminhos.end())
             caminhos.push_back(antigo);
+    // Photographs new to the project start with their catalogue's marks.
+    novo = com_marcas_do_catalogo(novo, analise->photos, novo.photo_paths);
     novo.photo_paths = std::move(caminhos);
     analysis_failures_ = analise->failures;
     guardar_proporcoes(analise->photos, *caches_);

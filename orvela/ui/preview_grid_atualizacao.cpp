@@ -62,6 +62,11 @@ void PreviewGrid::preparar_cartao(LazyPageThumbnail* card, const PagePlan& entra
     card->set_low_resolution(interna && marca != low_resolution_pages_.end() ? marca->second
                                                                              : QString());
     card->set_esmaecido(esmaecida_);
+    card->set_dicas(dicas_);
+    std::map<QString, std::pair<MarcasFoto, bool>> marcas;
+    for (const FotoNoCartao& foto : card->fotos())
+        if (const auto m = marcas_.find(foto.id); m != marcas_.end()) marcas.insert(*m);
+    card->set_marcas(std::move(marcas));
 }
 
 bool PreviewGrid::atualizar_cartoes() {
