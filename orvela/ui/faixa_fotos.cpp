@@ -35,7 +35,7 @@ namespace {
 constexpr int PAGINA_ROLE = Qt::UserRole + 2;
 constexpr int TAMANHO_PADRAO = 100;
 // Two lines of text under the photograph and the row's padding.
-constexpr int ALTURA_DO_TEXTO = 34;
+constexpr int ALTURA_DO_TEXTO = 42;
 
 QString marca(int pagina) {
     return pagina > 0 ? QStringLiteral("página %1").arg(pagina) : QStringLiteral("fora do livro");
@@ -146,7 +146,8 @@ public:
         const QSize icone(largura, largura * 3 / 5);
         setIconSize(icone);
         setGridSize(QSize(largura + 16, icone.height() + ALTURA_DO_TEXTO));
-        setFixedHeight(icone.height() + ALTURA_DO_TEXTO + 22);
+        // and room for the scroll bar under the row
+        setFixedHeight(icone.height() + ALTURA_DO_TEXTO + 26);
         load_visible_thumbnails();
     }
 

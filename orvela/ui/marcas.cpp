@@ -76,7 +76,7 @@ void pintar_marcas(QPainter& pintor, const QRect& area, const MarcasFoto& marcas
                    bool escolhida_pelo_cliente) {
     if (marcas.vazia() && !escolhida_pelo_cliente) return;
     // Sized by the photograph: legible on a strip thumbnail, discreet on a full view.
-    const int altura = std::clamp(area.height() / 7, 12, 22);
+    const int altura = std::clamp(area.height() / 5, 14, 22);
     QFont fonte = pintor.font();
     fonte.setPixelSize(std::max(9, altura - 5));
     fonte.setBold(true);
