@@ -19,7 +19,7 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = config.com_padroes();
-    verificar_texto_da_capa(completa);
+    verificar_texto_da_capa(completa, plan.mode);
     const std::filesystem::path destino = completa.saida;
     // Each photograph goes into the PDF as soon as it is encoded and its bytes are
     // dropped: the document's own image streams are the only copy, so memory
@@ -40,8 +40,9 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
 
     // From here on the temporary file is released on every path by its owner.
     const auto temporario = novo_temporario_irmao(destino);
-    const auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo.warnings,
-                                    std::nullopt, &da_capa, &caches.fotos.retidas);
+    const auto capa =
+        desenhar_capa(documento, completa, plan, analise.photos, logo.warnings, std::nullopt,
+                      &da_capa, &caches.fotos.retidas, &caches.deteccao.classificadores);
     std::vector<CoverWarning> avisos = capa ? capa->warnings : logo.warnings;
 
     const MapaAssets fontes;
