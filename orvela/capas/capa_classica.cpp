@@ -197,7 +197,12 @@ Retangulo resolve_classic_crop_box(std::pair<int, int> source, std::pair<int, in
         caixa = crop_box(source, target, efetivo);
     }
     const auto deslizar = [](double inicio, double fim, double de, double ate, double limite) {
-        // the shift that brings [de, ate] inside [inicio, fim], the box kept in [0, limite]
+        // the shift that brings [de, ate] inside [inicio, fim], with room around it
+        // when the box has it, the box kept in [0, limite]
+        const double respiro =
+            std::max(0.0, std::min(RESPIRO_CABECA * (fim - inicio), ((fim - inicio) - (ate - de)) / 2));
+        de -= respiro;
+        ate += respiro;
         double d = 0.0;
         if (ate - de <= fim - inicio) {
             if (de < inicio)

@@ -126,6 +126,10 @@ bool InteriorDaFolha::contem(const Retangulo& r) const {
 
 namespace {
 
+// How much closer than the largest crop a leaf may show its photograph to keep a
+// head whole, in the order tried.
+constexpr double ZOOMS_NA_FOLHA[] = {1.0, 1.2, 1.45, 1.75, 2.1};
+
 // Crop origins tried along one axis: the ideal one and an even grid over the axis.
 std::vector<double> origens(double ideal, double maximo) {
     constexpr int PASSOS = 32;
@@ -142,34 +146,48 @@ QuadroFolha enquadrar_na_folha(const Imagem& foto, const std::vector<Retangulo>&
     const PixelRect& b = slot.bounds;
     const double r = static_cast<double>(foto.largura()) / foto.altura();
     const double t = static_cast<double>(b.width) / b.height;
-    const double cw = r >= t ? t / r : 1.0, ch = r >= t ? 1.0 : r / t;
-    const double max_x = std::max(0.0, 1.0 - cw), max_y = std::max(0.0, 1.0 - ch);
+    const double cheia_w = r >= t ? t / r : 1.0, cheia_h = r >= t ? 1.0 : r / t;
     const auto [fx, fy] = slot.preferred_focus;
-    const double ideal_x = std::clamp(fx - cw / 2, 0.0, max_x);
-    const double ideal_y = std::clamp(fy - ch / 2, 0.0, max_y);
-    if (cabecas.empty()) return {CropRect(ideal_x, ideal_y, cw, ch), true};
+    const auto ideal = [&](double cw, double ch) {
+        return std::pair{std::clamp(fx - cw / 2, 0.0, std::max(0.0, 1.0 - cw)),
+                         std::clamp(fy - ch / 2, 0.0, std::max(0.0, 1.0 - ch))};
+    };
+    if (cabecas.empty()) {
+        const auto [x, y] = ideal(cheia_w, cheia_h);
+        return {CropRect(x, y, cheia_w, cheia_h), true};
+    }
 
-    // Most heads whole, then nearest the ideal origin.
-    int melhor_inteiras = -1;
-    double melhor_distancia = 0.0, melhor_x = ideal_x, melhor_y = ideal_y;
-    for (double x : origens(ideal_x, max_x))
-        for (double y : origens(ideal_y, max_y)) {
-            const CropRect recorte(x, y, cw, ch);
-            int inteiras = 0;
-            for (const Retangulo& cabeca : cabecas)
-                inteiras += interior.contem(projetar(cabeca, recorte, b)) ? 1 : 0;
-            const double dx = (x - ideal_x) / cw, dy = (y - ideal_y) / ch;
-            const double distancia = dx * dx + dy * dy;
-            if (inteiras > melhor_inteiras ||
-                (inteiras == melhor_inteiras && distancia < melhor_distancia)) {
-                melhor_inteiras = inteiras;
-                melhor_distancia = distancia;
-                melhor_x = x;
-                melhor_y = y;
-            }
+    // The largest crop first, nearest the slot's focus, with room around the heads
+    // when it has it. A leaf's corners are cut away, so a head in a corner of the
+    // photograph fits only a crop that can slide both ways: a closer one.
+    struct Melhor {
+        int inteiras = -1;
+        double distancia = 0.0;
+        CropRect recorte{0, 0, 1, 1};
+    } melhor;
+    for (const double respiro : {RESPIRO_CABECA, 0.0})
+        for (const double zoom : ZOOMS_NA_FOLHA) {
+            const double cw = cheia_w / zoom, ch = cheia_h / zoom;
+            const auto [ideal_x, ideal_y] = ideal(cw, ch);
+            std::vector<Retangulo> com_respiro;
+            for (const Retangulo& c : cabecas)
+                com_respiro.push_back({c.x0 - respiro * cw, c.y0 - respiro * ch,
+                                       c.x1 + respiro * cw, c.y1 + respiro * ch});
+            for (double x : origens(ideal_x, std::max(0.0, 1.0 - cw)))
+                for (double y : origens(ideal_y, std::max(0.0, 1.0 - ch))) {
+                    const CropRect recorte(x, y, cw, ch);
+                    int inteiras = 0;
+                    for (const Retangulo& cabeca : com_respiro)
+                        inteiras += interior.contem(projetar(cabeca, recorte, b)) ? 1 : 0;
+                    const double dx = (x - ideal_x) / cw, dy = (y - ideal_y) / ch;
+                    const double distancia = dx * dx + dy * dy;
+                    if (inteiras > melhor.inteiras ||
+                        (inteiras == melhor.inteiras && distancia < melhor.distancia))
+                        melhor = {inteiras, distancia, recorte};
+                }
+            if (melhor.inteiras == static_cast<int>(cabecas.size())) return {melhor.recorte, true};
         }
-    return {CropRect(melhor_x, melhor_y, cw, ch),
-            melhor_inteiras == static_cast<int>(cabecas.size())};
+    return {melhor.recorte, false};
 }
 
 CurveSlot folha_menor(const CurveSlot& slot, double fator, bool estreita, int largura, int altura) {
@@ -328,17 +346,17 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         return it->second;
     };
     // The photograph in slot `s` with its heads whole: in the full leaf (unless
-    // `so_menores`), else in the largest smaller leaf that holds them.
+    // `so_outras`), else in the largest smaller leaf that holds them.
     const auto encaixar = [&](const CoverPhoto& foto, std::size_t s,
-                              bool so_menores) -> std::optional<Encaixe> {
+                              bool so_outras) -> std::optional<Encaixe> {
         const Imagem& imagem = imagem_de(foto);
         const std::vector<Retangulo>& cabecas = cabecas_de(foto);
+        if (cabecas.empty() && so_outras) return std::nullopt;
         const PixelRect& b = layout.slots[s].bounds;
         const bool estreita = static_cast<double>(imagem.largura()) / imagem.altura() <
                               static_cast<double>(b.width) / b.height;
-        for (int tamanho = so_menores ? 1 : 0;
+        for (int tamanho = so_outras ? 1 : 0;
              tamanho <= static_cast<int>(std::size(FATORES_FOLHA_MENOR)); ++tamanho) {
-            if (tamanho > 0 && cabecas.empty()) break;
             const auto& [f, mascara] = folha(s, tamanho, estreita);
             const QuadroFolha quadro = enquadrar_na_folha(
                 imagem, cabecas, f, InteriorDaFolha(mascara, f.bounds, painel_logo));

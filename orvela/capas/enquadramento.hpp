@@ -45,6 +45,9 @@ inline constexpr double FRAME_TOLERANCE = 1e-9;
 inline constexpr double MARGEM_TESTA = 0.45;
 inline constexpr double MARGEM_QUEIXO = 0.35;
 inline constexpr double MARGEM_LADOS = 0.15;
+// Share of a crop's size a head keeps from the crop's edges when the crop has room
+// for it: a head that touches the frame looks cut even when it is not.
+inline constexpr double RESPIRO_CABECA = 0.05;
 // In a group every face at least this share of the largest one's width is kept
 // whole; smaller ones are people far behind.
 inline constexpr double FRACAO_DO_MAIOR_ROSTO = 0.25;
