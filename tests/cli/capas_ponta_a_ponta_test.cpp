@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "orvela/base/imagem/codecs.hpp"
-#include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/base/pdf/pdf.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/capas/enquadramento.hpp"
+#include "tests/capas/apoio_capas.hpp"
 #include "tests/cli/ponta_a_ponta.hpp"
 
 #ifdef ORVELA_EXE
@@ -249,28 +248,6 @@ TEST(CapasPontaAPonta, ProvaSemMarcaDaguaAvisaEUmaFotoNoSingular) {
     }
 }
 
-// The astronaut's portrait as a 3:2 frame whose top row cuts the hair: the face sits
-// high, as it does with `-resize 3000x3000^ -gravity center -extent 3000x2000`; with
-// `ruido`, a camera's grain over it.
-Imagem cabeca_alta(bool ruido) {
-    const Imagem astronauta =
-        decodificar_arquivo((teste::pasta_testes() / "capas/fixtures/astronaut.jpg").string())
-            .imagem;
-    const Imagem grande = reamostrar(astronauta, 3000, 2000, Filtro::Lanczos3,
-                                     Retangulo{0, 512.0 / 6, 512, 512 - 512.0 / 6});
-    if (!ruido) return grande.clonar();
-    Imagem granulada = grande.clonar();
-    std::mt19937_64 gerador(3);
-    std::uint8_t* p = granulada.dados();
-    for (std::size_t i = 0; i < granulada.tamanho_bytes(); ++i) {
-        // the sum of four uniform draws is close to a normal one
-        int soma = 0;
-        for (int k = 0; k < 4; ++k) soma += static_cast<int>(gerador() % 25);
-        p[i] = static_cast<std::uint8_t>(std::clamp(p[i] + soma - 48, 0, 255));
-    }
-    return granulada;
-}
-
 TEST(CapasPontaAPonta, CabecaAltaNoMosaico) {
     // The cascade also finds, on the suit, a small pattern that gathers more hits
     // than the face cut by the top edge. The photograph alone fills the whole band,
@@ -280,7 +257,7 @@ TEST(CapasPontaAPonta, CabecaAltaNoMosaico) {
     for (const bool ruido : {false, true}) {
         SCOPED_TRACE(ruido ? "com ruído" : "sem ruído");
         const fs::path pasta = sessao_com(tmp, ruido ? "granulada" : "limpa", {});
-        gravar(pasta / "cabeca_alta.jpg", codificar_jpeg(cabeca_alta(ruido), 92));
+        gravar(pasta / "cabeca_alta.jpg", codificar_jpeg(teste::cabeca_alta(ruido), 92));
         const fs::path pdf = tmp / "mosaico.pdf";
         const Processo p = rodar(pasta, pdf, "--capa mosaico", tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
