@@ -282,16 +282,16 @@ TEST(CapaCurvas, RetratoVenceNoHeroLeftEFotoEntraPelaMascara) {
 }
 
 TEST(CapaCurvas, CabecaNaBordaDaFolhaCedeAoProximoInteiro) {
-    // Two slots of equal size; photographs of exactly the slot's ratio use their
-    // whole frame. Photo A (better) has its face in the leaf's cut-off top-left
-    // corner; photo B has a face in the middle.
+    // Two slots of equal size; photographs of exactly the slot's ratio. Photo A
+    // (better) has its head in the very corner of its frame, which every leaf cuts
+    // away and no crop can bring inward; photo B has a face in the middle.
     const CurveLayout layout = layout_orbita(400, 283, 2);
     const PixelRect b = layout.slots[0].bounds;
     ASSERT_EQ(b.width, layout.slots[1].bounds.width);
     ASSERT_EQ(b.height, layout.slots[1].bounds.height);
 
     const FaceDetector detector = por_valor({
-        {200, {FaceBox(0.09, 0.09, 0.05, 0.05, 1.0)}},
+        {200, {FaceBox(0.0, 0.02, 0.12, 0.08, 1.0)}},
         {100, {FaceBox(0.45, 0.4, 0.1, 0.1, 1.0)}},
     });
     Acervo acervo;
@@ -349,7 +349,7 @@ TEST(CapaCurvas, CabecaSobOLogoSoContaComLogoUtilizavel) {
                    static_cast<std::streamsize>(png.size()));
     }
     // A photo of the slot's ratio with a thin head at the top of the leaf: inside
-    // the leaf, and under the logo's panel.
+    // the full crop's leaf, and under the logo's panel, which a closer crop avoids.
     const CurveLayout layout = layout_orbita(400, 283, 1);
     const CurveSlot& slot = layout.slots[0];
     const Imagem mascara = render_mask(slot, 400, 283);
@@ -360,9 +360,15 @@ TEST(CapaCurvas, CabecaSobOLogoSoContaComLogoUtilizavel) {
         enquadrar_na_folha(foto, cabeca, slot, InteriorDaFolha(mascara, slot.bounds));
     ASSERT_TRUE(livre.cabecas_inteiras);
     ASSERT_EQ(livre.recorte, CropRect(0, 0, 1, 1));
-    EXPECT_FALSE(
-        enquadrar_na_folha(foto, cabeca, slot, InteriorDaFolha(mascara, slot.bounds, painel))
-            .cabecas_inteiras);
+    const Retangulo sob = projetar(cabeca[0], livre.recorte, slot.bounds);
+    ASSERT_LT(sob.y0, painel.bottom());
+    ASSERT_LT(sob.x0, painel.right());
+    const QuadroFolha fora =
+        enquadrar_na_folha(foto, cabeca, slot, InteriorDaFolha(mascara, slot.bounds, painel));
+    EXPECT_TRUE(fora.cabecas_inteiras);
+    EXPECT_LT(fora.recorte.width(), 1.0);
+    const Retangulo c = projetar(cabeca[0], fora.recorte, slot.bounds);
+    EXPECT_TRUE(c.y0 >= painel.bottom() || c.x0 >= painel.right()) << c.x0 << " " << c.y0;
 }
 
 TEST(CapaCurvas, ErrosAntesDeEnquadrar) {
