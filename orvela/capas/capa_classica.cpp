@@ -389,7 +389,7 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
                                        const std::optional<std::string>& manual_id,
                                        const std::optional<ClassicCrop>& crop,
                                        const std::optional<std::pair<int, int>>& target,
-                                       const FaceDetector& detector) {
+                                       const FaceDetector& detector, int lado_da_busca) {
     if (manual_id)
         for (const auto& p : photos)
             if (p.id == *manual_id) return {p.id, std::nullopt};
@@ -407,7 +407,7 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
         {
             // Faces are normalized: the picture the search would reduce to is
             // all that needs decoding.
-            const Imagem imagem = abrir_reduzida(Foto{p.path, p.label}, LADO_DETECCAO_ROSTOS);
+            const Imagem imagem = abrir_reduzida(Foto{p.path, p.label}, lado_da_busca);
             largura = imagem.largura();
             altura = imagem.altura();
             rostos = detector(imagem);

@@ -133,7 +133,8 @@ std::string selecionar_foto_classica(
 
 // The chosen photograph with the faces found on it while choosing (absent when
 // the manual id short-cut needed no search), so that rendering need not search
-// again.
+// again. Each candidate is decoded for the search at `lado_da_busca` on its longest
+// side: the size `detector` searches at is all it needs.
 struct EscolhaClassica {
     std::string id;
     std::optional<std::vector<FaceBox>> rostos;
@@ -142,6 +143,6 @@ EscolhaClassica escolher_foto_classica(
     const std::vector<PhotoInfo>& photos, const std::optional<std::string>& manual_id,
     const std::optional<ClassicCrop>& crop = std::nullopt,
     const std::optional<std::pair<int, int>>& target = std::nullopt,
-    const FaceDetector& detector = detect_faces);
+    const FaceDetector& detector = detect_faces, int lado_da_busca = LADO_DETECCAO_ROSTOS);
 
 }  // namespace orvela

@@ -124,6 +124,14 @@ bool InteriorDaFolha::contem(const Retangulo& r) const {
     return em(x1, y1) - em(x0, y1) - em(x1, y0) + em(x0, y0) == 0;
 }
 
+bool InteriorDaFolha::contem(const Retangulo& r, const PixelRect& de) const {
+    if (de.width <= 0 || de.height <= 0) return false;
+    const double sx = static_cast<double>(bounds_.width) / de.width;
+    const double sy = static_cast<double>(bounds_.height) / de.height;
+    return contem({bounds_.x + (r.x0 - de.x) * sx, bounds_.y + (r.y0 - de.y) * sy,
+                   bounds_.x + (r.x1 - de.x) * sx, bounds_.y + (r.y1 - de.y) * sy});
+}
+
 namespace {
 
 // How much closer than the largest crop a leaf may show its photograph to keep a
@@ -143,6 +151,13 @@ std::vector<double> origens(double ideal, double maximo) {
 
 QuadroFolha enquadrar_na_folha(const Imagem& foto, const std::vector<Retangulo>& cabecas,
                                const CurveSlot& slot, const InteriorDaFolha& interior) {
+    return enquadrar_na_folha(foto, cabecas, slot,
+                              [&interior](const Retangulo& r) { return interior.contem(r); });
+}
+
+QuadroFolha enquadrar_na_folha(const Imagem& foto, const std::vector<Retangulo>& cabecas,
+                               const CurveSlot& slot,
+                               const std::function<bool(const Retangulo&)>& cabe) {
     const PixelRect& b = slot.bounds;
     const double r = static_cast<double>(foto.largura()) / foto.altura();
     const double t = static_cast<double>(b.width) / b.height;
@@ -178,7 +193,7 @@ QuadroFolha enquadrar_na_folha(const Imagem& foto, const std::vector<Retangulo>&
                     const CropRect recorte(x, y, cw, ch);
                     int inteiras = 0;
                     for (const Retangulo& cabeca : com_respiro)
-                        inteiras += interior.contem(projetar(cabeca, recorte, b)) ? 1 : 0;
+                        inteiras += cabe(projetar(cabeca, recorte, b)) ? 1 : 0;
                     const double dx = (x - ideal_x) / cw, dy = (y - ideal_y) / ch;
                     const double distancia = dx * dx + dy * dy;
                     if (inteiras > melhor.inteiras ||
@@ -330,9 +345,14 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         const std::vector<FaceBox> rostos = foto.rostos ? *foto.rostos : detector(imagem_de(foto));
         return cabecas_vistas.emplace(&foto, cabecas_do_grupo(rostos)).first->second;
     };
-    // The leaves of each slot, full and smaller, drawn once each.
-    std::map<std::pair<std::size_t, int>, std::pair<CurveSlot, Imagem>> folhas;
-    const auto folha = [&](std::size_t s, int tamanho, bool estreita) -> const auto& {
+    // The leaves of each slot, full and smaller, drawn once each, with their interiors.
+    struct Folha {
+        CurveSlot slot;
+        Imagem mascara;
+        InteriorDaFolha interior;
+    };
+    std::map<std::pair<std::size_t, int>, Folha> folhas;
+    const auto folha = [&](std::size_t s, int tamanho, bool estreita) -> const Folha& {
         const std::pair chave{s, tamanho == 0 ? 0 : (estreita ? tamanho : -tamanho)};
         auto it = folhas.find(chave);
         if (it == folhas.end()) {
@@ -341,29 +361,60 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
                                        : folha_menor(slot, FATORES_FOLHA_MENOR[tamanho - 1],
                                                      estreita, largura, altura);
             Imagem m = render_mask(f, largura, altura, com_site);
-            it = folhas.emplace(chave, std::pair(std::move(f), std::move(m))).first;
+            InteriorDaFolha interior(m, f.bounds, painel_logo);
+            it =
+                folhas.emplace(chave, Folha{std::move(f), std::move(m), std::move(interior)}).first;
         }
         return it->second;
     };
     // The photograph in slot `s` with its heads whole: in the full leaf (unless
-    // `so_outras`), else in the largest smaller leaf that holds them.
-    const auto encaixar = [&](const CoverPhoto& foto, std::size_t s,
-                              bool so_outras) -> std::optional<Encaixe> {
+    // `so_menores`), else (with `menores`) in the largest smaller leaf that holds
+    // them. A smaller leaf is first judged on the full one's interior, and drawn
+    // only when that finds room.
+    const auto encaixar = [&](const CoverPhoto& foto, std::size_t s, bool so_menores,
+                              bool menores) -> std::optional<Encaixe> {
         const Imagem& imagem = imagem_de(foto);
         const std::vector<Retangulo>& cabecas = cabecas_de(foto);
-        if (cabecas.empty() && so_outras) return std::nullopt;
+        const Folha& cheia = folha(s, 0, true);
+        if (!so_menores) {
+            const QuadroFolha quadro =
+                enquadrar_na_folha(imagem, cabecas, cheia.slot, cheia.interior);
+            if (quadro.cabecas_inteiras)
+                return Encaixe{cheia.slot, cheia.mascara.clonar(), quadro.recorte};
+        }
+        if (!menores || cabecas.empty()) return std::nullopt;
         const PixelRect& b = layout.slots[s].bounds;
         const bool estreita = static_cast<double>(imagem.largura()) / imagem.altura() <
                               static_cast<double>(b.width) / b.height;
-        for (int tamanho = so_outras ? 1 : 0;
-             tamanho <= static_cast<int>(std::size(FATORES_FOLHA_MENOR)); ++tamanho) {
-            const auto& [f, mascara] = folha(s, tamanho, estreita);
-            const QuadroFolha quadro = enquadrar_na_folha(
-                imagem, cabecas, f, InteriorDaFolha(mascara, f.bounds, painel_logo));
-            if (quadro.cabecas_inteiras) return Encaixe{f, mascara.clonar(), quadro.recorte};
+        for (int tamanho = 1; tamanho <= static_cast<int>(std::size(FATORES_FOLHA_MENOR));
+             ++tamanho) {
+            const CurveSlot menor = folha_menor(layout.slots[s], FATORES_FOLHA_MENOR[tamanho - 1],
+                                                estreita, largura, altura);
+            const QuadroFolha previa = enquadrar_na_folha(
+                imagem, cabecas, menor,
+                [&](const Retangulo& r) { return cheia.interior.contem(r, menor.bounds); });
+            if (!previa.cabecas_inteiras) continue;
+            const Folha& f = folha(s, tamanho, estreita);
+            const QuadroFolha quadro = enquadrar_na_folha(imagem, cabecas, f.slot, f.interior);
+            if (quadro.cabecas_inteiras) return Encaixe{f.slot, f.mascara.clonar(), quadro.recorte};
         }
         return std::nullopt;
     };
+
+    // Every slot's full leaf is needed whatever the choices: drawn side by side on
+    // the photograph pool.
+    em_ordem(
+        static_cast<int>(layout.slots.size()),
+        [&](int s) {
+            const CurveSlot& slot = layout.slots[static_cast<std::size_t>(s)];
+            Imagem m = render_mask(slot, largura, altura, com_site);
+            InteriorDaFolha interior(m, slot.bounds, painel_logo);
+            return Folha{slot, std::move(m), std::move(interior)};
+        },
+        [&](int s, Folha f) {
+            folhas.emplace(std::pair{static_cast<std::size_t>(s), 0}, std::move(f));
+            return true;
+        });
 
     std::vector<const CoverPhoto*> restantes;
     for (const CoverPhoto& foto : itens) restantes.push_back(&foto);
@@ -372,8 +423,9 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
 
     for (std::size_t s = 0; s < layout.slots.size(); ++s) {
         const CurveSlot& slot = layout.slots[s];
-        const auto& [cheia, mascara] = folha(s, 0, true);
-        const InteriorDaFolha interior(mascara, slot.bounds, painel_logo);
+        const Folha& cheia = folha(s, 0, true);
+        const InteriorDaFolha& interior = cheia.interior;
+        const Imagem& mascara = cheia.mascara;
         const std::size_t elegiveis = manual ? 1 : restantes.size();
 
         std::vector<Candidato> candidatos;
@@ -401,7 +453,7 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
                 break;
             }
         for (std::size_t k = 0; !colocada && k < candidatos.size(); ++k)
-            if (auto encaixe = encaixar(*restantes[candidatos[k].indice], s, true))
+            if (auto encaixe = encaixar(*restantes[candidatos[k].indice], s, true, true))
                 colocada = Colocacao{restantes[candidatos[k].indice], s, std::move(*encaixe)};
         if (!colocada) {
             const Candidato& melhor = candidatos.front();
@@ -418,19 +470,20 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
     // A photograph that no leaf left to it holds whole changes slots with one
     // placed before, when each is whole in the other's slot. The order the
     // photographer fixed by hand is kept.
+    // Full leaves are tried first, everywhere, then smaller ones.
     for (std::size_t k = 0; !manual && k < colocacoes.size(); ++k) {
-        if (!colocacoes[k].cortada) continue;
-        for (std::size_t j = 0; j < colocacoes.size() && colocacoes[k].cortada; ++j) {
-            if (j == k || colocacoes[j].cortada) continue;
-            auto aqui = encaixar(*colocacoes[k].foto, colocacoes[j].slot, false);
-            if (!aqui) continue;
-            auto la = encaixar(*colocacoes[j].foto, colocacoes[k].slot, false);
-            if (!la) continue;
-            std::swap(colocacoes[k].foto, colocacoes[j].foto);
-            colocacoes[k].encaixe = std::move(*la);
-            colocacoes[j].encaixe = std::move(*aqui);
-            colocacoes[k].cortada = false;
-        }
+        for (const bool menores : {false, true})
+            for (std::size_t j = 0; j < colocacoes.size() && colocacoes[k].cortada; ++j) {
+                if (j == k || colocacoes[j].cortada) continue;
+                auto aqui = encaixar(*colocacoes[k].foto, colocacoes[j].slot, false, menores);
+                if (!aqui) continue;
+                auto la = encaixar(*colocacoes[j].foto, colocacoes[k].slot, false, menores);
+                if (!la) continue;
+                std::swap(colocacoes[k].foto, colocacoes[j].foto);
+                colocacoes[k].encaixe = std::move(*la);
+                colocacoes[j].encaixe = std::move(*aqui);
+                colocacoes[k].cortada = false;
+            }
     }
     std::vector<std::string> colocados;
     std::vector<CoverWarning> avisos;

@@ -1,5 +1,6 @@
 #pragma once
 // Pieces of the curves cover, seen by its tests.
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     // Every pixel the real rectangle touches (from ⌊x0⌋, ⌊y0⌋ to ⌈x1⌉, ⌈y1⌉) is
     // inside; an empty rectangle is not.
     bool contem(const Retangulo& r) const;
+    // The same for a rectangle on the leaf of this shape drawn into `de` instead,
+    // carried onto these bounds: a cheap first answer for a smaller leaf, short of
+    // its own feathered edge (and of the logo's panel where the leaves differ).
+    bool contem(const Retangulo& r, const PixelRect& de) const;
 
 private:
     PixelRect bounds_;
@@ -58,6 +63,10 @@ struct QuadroFolha {
 };
 QuadroFolha enquadrar_na_folha(const Imagem& foto, const std::vector<Retangulo>& cabecas,
                                const CurveSlot& slot, const InteriorDaFolha& interior);
+// The same with any test of a head's rectangle on the canvas.
+QuadroFolha enquadrar_na_folha(const Imagem& foto, const std::vector<Retangulo>& cabecas,
+                               const CurveSlot& slot,
+                               const std::function<bool(const Retangulo&)>& cabe);
 
 // The slot's leaf made smaller inside its bounds, by `fator` across (`estreita`) or
 // down, centred where it was: a narrower leaf crops a tall photograph less.

@@ -223,10 +223,11 @@ std::string ao_lado(const std::string& frontal, const char* arquivo) {
 
 // ---- the search ----
 
-// Share of the picture's shorter side repeated around it before the search: the
-// cascade only scores windows that lie inside the picture, so a face the frame
-// cuts (a forehead at the top edge) gathers a few hits, or none, where a whole one
-// gathers dozens; with the border its windows fit again.
+// Share of the picture's shorter side repeated above and below it before the
+// search: the cascade only scores windows that lie inside the picture, so a face
+// the frame cuts (a forehead at the top edge, the most common cut) gathers a few
+// hits, or none, where a whole one gathers dozens; with the border its windows fit
+// again. A face cut at a side is half a face, which no border brings back.
 constexpr double BORDA_DA_BUSCA = 0.15;
 // Grouping threshold of the frontal search: low, since the evidence rule below
 // judges each find on its hits, not the cascade.
@@ -255,8 +256,8 @@ cv::Mat cinza_para_busca(const Imagem& imagem, int lado_maximo) {
     return cinza;
 }
 
-// The searched picture: the grey picture with its border, and where the picture
-// starts inside it.
+// The searched picture: the grey picture with its border, and how far down the
+// picture starts inside it.
 struct Busca {
     cv::Mat imagem;
     int margem = 0;
@@ -268,8 +269,7 @@ Busca preparar_busca(const cv::Mat& cinza) {
     busca.largura = cinza.cols;
     busca.altura = cinza.rows;
     busca.margem = static_cast<int>(std::lround(BORDA_DA_BUSCA * std::min(cinza.cols, cinza.rows)));
-    cv::copyMakeBorder(cinza, busca.imagem, busca.margem, busca.margem, busca.margem, busca.margem,
-                       cv::BORDER_REPLICATE);
+    cv::copyMakeBorder(cinza, busca.imagem, busca.margem, busca.margem, 0, 0, cv::BORDER_REPLICATE);
     return busca;
 }
 
@@ -333,7 +333,7 @@ std::optional<int> confirmar(ConjuntoCascade& confirmacao, const cv::Mat& imagem
 
 // Boxes of the searched picture back in the picture's own pixels.
 PixelRect no_quadro(const cv::Rect& caixa, const Busca& busca) {
-    return {caixa.x - busca.margem, caixa.y - busca.margem, caixa.width, caixa.height};
+    return {caixa.x, caixa.y - busca.margem, caixa.width, caixa.height};
 }
 
 // A face box inside the picture it was found in, as FaceBox wants it: a face the
@@ -379,14 +379,32 @@ std::vector<PixelRect> rostos_frontais(const Busca& busca, ConjuntoCascade& fron
 // has no frontal face to stop it. Finds with under a quarter of the strongest
 // one's hits are stray patterns.
 std::vector<PixelRect> rostos_de_perfil(const Busca& busca, ConjuntoCascade& perfil) {
-    const int lado = std::max(40, std::max(busca.largura, busca.altura) / 8);
-    std::vector<Deteccao> deteccoes = detectar(perfil, busca.imagem, 5, cv::Size(lado, lado));
+    // Searched reduced so that the smallest face asked for is the cascade's own
+    // 40-pixel window: the same faces, for a fraction of the windows.
+    constexpr int JANELA = 40;
+    const int lado = std::max(JANELA, std::max(busca.largura, busca.altura) / 8);
+    const double escala = static_cast<double>(JANELA) / lado;
+    cv::Mat reduzida;
+    if (escala < 1.0)
+        cv::resize(busca.imagem, reduzida, cv::Size(), escala, escala, cv::INTER_AREA);
+    else
+        reduzida = busca.imagem;
+    const auto de_volta = [&](Deteccao d, bool espelhada) {
+        if (espelhada) d.caixa.x = reduzida.cols - d.caixa.x - d.caixa.width;
+        const double f = static_cast<double>(busca.imagem.cols) / reduzida.cols;
+        d.caixa = cv::Rect(static_cast<int>(std::lround(d.caixa.x * f)),
+                           static_cast<int>(std::lround(d.caixa.y * f)),
+                           static_cast<int>(std::lround(d.caixa.width * f)),
+                           static_cast<int>(std::lround(d.caixa.height * f)));
+        return d;
+    };
+    std::vector<Deteccao> deteccoes;
+    for (const Deteccao& d : detectar(perfil, reduzida, 5, cv::Size(JANELA, JANELA)))
+        deteccoes.push_back(de_volta(d, false));
     cv::Mat espelhada;
-    cv::flip(busca.imagem, espelhada, 1);
-    for (Deteccao d : detectar(perfil, espelhada, 5, cv::Size(lado, lado))) {
-        d.caixa.x = busca.imagem.cols - d.caixa.x - d.caixa.width;
-        deteccoes.push_back(d);
-    }
+    cv::flip(reduzida, espelhada, 1);
+    for (const Deteccao& d : detectar(perfil, espelhada, 5, cv::Size(JANELA, JANELA)))
+        deteccoes.push_back(de_volta(d, true));
     // strongest first; a weaker find over a stronger one (the same face seen both
     // ways) is that face
     std::stable_sort(deteccoes.begin(), deteccoes.end(),

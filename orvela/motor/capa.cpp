@@ -49,7 +49,7 @@ Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, i
         return rostos_para_capa(imagem, LADO_ROSTOS_CAPA, classificadores);
     };
     const EscolhaClassica escolha =
-        escolher_foto_classica(photos, manual, recorte, alvo, rostos_da_capa);
+        escolher_foto_classica(photos, manual, recorte, alvo, rostos_da_capa, LADO_ROSTOS_CAPA);
     resultado.classic_photo_id = escolha.id;
     resultado.classic_photo_target = alvo;
     const PhotoInfo* info = nullptr;
