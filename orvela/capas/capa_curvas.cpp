@@ -134,6 +134,29 @@ bool InteriorDaFolha::contem(const Retangulo& r, const PixelRect& de) const {
 
 namespace {
 
+// Share of a head a leaf's feathered edge may take where the photograph's own frame
+// already cuts that head (hair past the top of the picture): a leaf never shows its
+// photograph's very edge unblended.
+constexpr double CORTE_DA_FOTO = 0.1;
+
+}  // namespace
+
+std::vector<Retangulo> cabecas_na_folha(const std::vector<FaceBox>& rostos) {
+    std::vector<Retangulo> cabecas;
+    for (const FaceBox& r : rostos_do_grupo(rostos)) {
+        Retangulo c = cabeca_de(r);
+        const double w = c.largura(), h = c.altura();
+        if (r.x() - MARGEM_LADOS * r.width() < 0.0) c.x0 += CORTE_DA_FOTO * w;
+        if (r.x() + (1 + MARGEM_LADOS) * r.width() > 1.0) c.x1 -= CORTE_DA_FOTO * w;
+        if (r.y() - MARGEM_TESTA * r.height() < 0.0) c.y0 += CORTE_DA_FOTO * h;
+        if (r.y() + (1 + MARGEM_QUEIXO) * r.height() > 1.0) c.y1 -= CORTE_DA_FOTO * h;
+        cabecas.push_back(c);
+    }
+    return cabecas;
+}
+
+namespace {
+
 // How much closer than the largest crop a leaf may show its photograph to keep a
 // head whole, in the order tried.
 constexpr double ZOOMS_NA_FOLHA[] = {1.0, 1.2, 1.45, 1.75, 2.1};
@@ -343,13 +366,14 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
     const auto cabecas_de = [&](const CoverPhoto& foto) -> const std::vector<Retangulo>& {
         if (auto it = cabecas_vistas.find(&foto); it != cabecas_vistas.end()) return it->second;
         const std::vector<FaceBox> rostos = foto.rostos ? *foto.rostos : detector(imagem_de(foto));
-        return cabecas_vistas.emplace(&foto, cabecas_do_grupo(rostos)).first->second;
+        return cabecas_vistas.emplace(&foto, cabecas_na_folha(rostos)).first->second;
     };
     // The leaves of each slot, full and smaller, drawn once each, with their interiors.
     struct Folha {
         CurveSlot slot;
         Imagem mascara;
         InteriorDaFolha interior;
+        InteriorDaFolha forma;  // the leaf alone, without the logo's panel
     };
     std::map<std::pair<std::size_t, int>, Folha> folhas;
     const auto folha = [&](std::size_t s, int tamanho, bool estreita) -> const Folha& {
@@ -362,15 +386,18 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
                                                      estreita, largura, altura);
             Imagem m = render_mask(f, largura, altura, com_site);
             InteriorDaFolha interior(m, f.bounds, painel_logo);
-            it =
-                folhas.emplace(chave, Folha{std::move(f), std::move(m), std::move(interior)}).first;
+            InteriorDaFolha forma(m, f.bounds);
+            it = folhas
+                     .emplace(chave, Folha{std::move(f), std::move(m), std::move(interior),
+                                           std::move(forma)})
+                     .first;
         }
         return it->second;
     };
     // The photograph in slot `s` with its heads whole: in the full leaf (unless
     // `so_menores`), else (with `menores`) in the largest smaller leaf that holds
-    // them. A smaller leaf is first judged on the full one's interior, and drawn
-    // only when that finds room.
+    // them. A smaller leaf is first judged on the full one's shape, and drawn (and
+    // judged with the logo's panel) only when that finds room.
     const auto encaixar = [&](const CoverPhoto& foto, std::size_t s, bool so_menores,
                               bool menores) -> std::optional<Encaixe> {
         const Imagem& imagem = imagem_de(foto);
@@ -392,7 +419,7 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
                                                 estreita, largura, altura);
             const QuadroFolha previa = enquadrar_na_folha(
                 imagem, cabecas, menor,
-                [&](const Retangulo& r) { return cheia.interior.contem(r, menor.bounds); });
+                [&](const Retangulo& r) { return cheia.forma.contem(r, menor.bounds); });
             if (!previa.cabecas_inteiras) continue;
             const Folha& f = folha(s, tamanho, estreita);
             const QuadroFolha quadro = enquadrar_na_folha(imagem, cabecas, f.slot, f.interior);
@@ -409,7 +436,8 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
             const CurveSlot& slot = layout.slots[static_cast<std::size_t>(s)];
             Imagem m = render_mask(slot, largura, altura, com_site);
             InteriorDaFolha interior(m, slot.bounds, painel_logo);
-            return Folha{slot, std::move(m), std::move(interior)};
+            InteriorDaFolha forma(m, slot.bounds);
+            return Folha{slot, std::move(m), std::move(interior), std::move(forma)};
         },
         [&](int s, Folha f) {
             folhas.emplace(std::pair{static_cast<std::size_t>(s), 0}, std::move(f));

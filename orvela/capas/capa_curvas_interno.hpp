@@ -55,6 +55,10 @@ private:
     std::vector<int> fora_;  // summed table of the pixels outside, (width + 1) × (height + 1)
 };
 
+// The heads a leaf keeps whole (cabecas_do_grupo), each less a tenth on a side the
+// photograph's own frame already cuts: the leaf's feathered edge may take it.
+std::vector<Retangulo> cabecas_na_folha(const std::vector<FaceBox>& rostos);
+
 // A photograph's crop for a leaf: the largest of the slot's shape, as near the slot's
 // focus as it can be with every head of the group whole in the leaf.
 struct QuadroFolha {
