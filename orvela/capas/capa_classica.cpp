@@ -199,8 +199,8 @@ Retangulo resolve_classic_crop_box(std::pair<int, int> source, std::pair<int, in
     const auto deslizar = [](double inicio, double fim, double de, double ate, double limite) {
         // the shift that brings [de, ate] inside [inicio, fim], with room around it
         // when the box has it, the box kept in [0, limite]
-        const double respiro =
-            std::max(0.0, std::min(RESPIRO_CABECA * (fim - inicio), ((fim - inicio) - (ate - de)) / 2));
+        const double respiro = std::max(
+            0.0, std::min(RESPIRO_CABECA * (fim - inicio), ((fim - inicio) - (ate - de)) / 2));
         de -= respiro;
         ate += respiro;
         double d = 0.0;

@@ -92,7 +92,8 @@ JanelaCelula janela_da_celula(const Imagem& imagem, int largura, int altura,
     const Retangulo u = juntar_rostos(cabe);
     const double inicio = horizontal ? u.x0 : u.y0, fim = horizontal ? u.x1 : u.y1;
     // room around the heads when the window has it
-    const double respiro = std::max(0.0, std::min(RESPIRO_CABECA * fracao, (fracao - (fim - inicio)) / 2));
+    const double respiro =
+        std::max(0.0, std::min(RESPIRO_CABECA * fracao, (fracao - (fim - inicio)) / 2));
     if (horizontal)
         centro.first = janela_sobre(centro.first, fracao, inicio - respiro, fim + respiro);
     else

@@ -45,9 +45,9 @@ constexpr std::array<std::array<std::uint8_t, 3>, 4> MARCAS{{
 }};
 
 enum class Lugar { centro, topo, base, esquerda, direita, sup_esq, sup_dir, inf_esq, inf_dir };
-constexpr Lugar LUGARES[] = {Lugar::centro,  Lugar::topo,    Lugar::base,
+constexpr Lugar LUGARES[] = {Lugar::centro,   Lugar::topo,    Lugar::base,
                              Lugar::esquerda, Lugar::direita, Lugar::sup_esq,
-                             Lugar::sup_dir, Lugar::inf_esq, Lugar::inf_dir};
+                             Lugar::sup_dir,  Lugar::inf_esq, Lugar::inf_dir};
 
 struct Foto {
     std::string id;
@@ -62,8 +62,8 @@ Imagem fundo(int largura, int altura, std::mt19937_64& gerador) {
     for (int y = 0; y < altura; ++y)
         for (int x = 0; x < largura; ++x) {
             std::uint8_t* p = imagem.pixel(x, y);
-            const int v = base + (x * 40) / largura - (y * 30) / altura +
-                          static_cast<int>(gerador() % 9);
+            const int v =
+                base + (x * 40) / largura - (y * 30) / altura + static_cast<int>(gerador() % 9);
             p[0] = static_cast<std::uint8_t>(v);
             p[1] = static_cast<std::uint8_t>(v + 4);
             p[2] = static_cast<std::uint8_t>(v + 10);
@@ -100,7 +100,8 @@ Imagem plantar(const Imagem& astronauta, int largura, int altura, double lado, L
         case Lugar::inf_dir: x = largura - cw - folga_x, y = altura - ch - folga_y; break;
         case Lugar::centro: break;
     }
-    const int ox = static_cast<int>(std::lround(x - cx0)), oy = static_cast<int>(std::lround(y - cy0));
+    const int ox = static_cast<int>(std::lround(x - cx0)),
+              oy = static_cast<int>(std::lround(y - cy0));
     for (int py = 0; py < recorte.altura(); ++py)
         for (int px = 0; px < recorte.largura(); ++px) {
             const int fx = ox + px, fy = oy + py;
@@ -111,15 +112,17 @@ Imagem plantar(const Imagem& astronauta, int largura, int altura, double lado, L
     // moves by a few per cent from one picture to the next)
     const int m = static_cast<int>(std::lround(0.16 * cw));
     const double dentro = 0.08 * cw;
-    const std::array<std::pair<double, double>, 4> cantos{{{x + dentro, y + dentro},
-                                                           {x + cw - dentro - m, y + dentro},
-                                                           {x + dentro, y + ch - dentro - m},
-                                                           {x + cw - dentro - m, y + ch - dentro - m}}};
+    const std::array<std::pair<double, double>, 4> cantos{
+        {{x + dentro, y + dentro},
+         {x + cw - dentro - m, y + dentro},
+         {x + dentro, y + ch - dentro - m},
+         {x + cw - dentro - m, y + ch - dentro - m}}};
     for (std::size_t k = 0; k < 4; ++k) {
         const int qx = static_cast<int>(std::lround(cantos[k].first));
         const int qy = static_cast<int>(std::lround(cantos[k].second));
         for (int py = qy; py < qy + m; ++py)
-            for (int px = qx; px < qx + m; ++px) std::memcpy(foto.pixel(px, py), MARCAS[k].data(), 3);
+            for (int px = qx; px < qx + m; ++px)
+                std::memcpy(foto.pixel(px, py), MARCAS[k].data(), 3);
     }
     return foto;
 }
@@ -178,7 +181,8 @@ Achados marcas(const Imagem& capa, const std::array<std::uint8_t, 3>& cor) {
     std::vector<std::pair<int, int>> pilha;
     for (int y = 0; y < A; ++y)
         for (int x = 0; x < L; ++x) {
-            if (visto[static_cast<std::size_t>(y) * L + x] || !perto(capa.pixel(x, y), cor)) continue;
+            if (visto[static_cast<std::size_t>(y) * L + x] || !perto(capa.pixel(x, y), cor))
+                continue;
             int x0 = x, x1 = x, y0 = y, y1 = y, n = 0;
             pilha = {{x, y}};
             visto[static_cast<std::size_t>(y) * L + x] = 1;
