@@ -23,7 +23,9 @@ pacotes=(
   qpdf poppler-utils python3
   groff-base dpkg-dev desktop-file-utils shared-mime-info strace
 )
-pacotes_bench=(libjpeg-turbo-progs libvips-tools imagemagick libimage-exiftool-perl time)
+pacotes_bench=(libjpeg-turbo-progs libvips-tools imagemagick libimage-exiftool-perl time python3-pypdf)
+# The checks beside the tests (tools/verificar.sh).
+pacotes_testes=(git clang-format-14 clang-tidy-14)
 
 instalar() {
   local faltam=()
@@ -41,6 +43,7 @@ instalar() {
 acao=${1:-compilar}
 instalar "${pacotes[@]}"
 [ "$acao" = bench ] && instalar "${pacotes_bench[@]}"
+[ "$acao" = testes ] && instalar "${pacotes_testes[@]}"
 
 nucleos=$(nproc 2>/dev/null || echo 2)
 # Optimised without debug information: a quarter less to compile on a first run, and
@@ -51,7 +54,16 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -D
 alvos=()
 [ "$acao" = pacote ] && alvos=(--target orvela_instalavel)
 [ "$acao" = exemplo ] && alvos=(--target orvela)
+# The tests' checks need only the configured build: they run beside the build, so on
+# two cores they cost about half their own time (clang-tidy: ~2 min alone).
+verificacao=
+if [ "$acao" = testes ]; then
+  tools/verificar.sh formato
+  tools/verificar.sh tidy &
+  verificacao=$!
+fi
 cmake --build build -j"$nucleos" "${alvos[@]}"
+if [ -n "$verificacao" ]; then wait "$verificacao"; fi
 
 case "$acao" in
   compilar) ;;

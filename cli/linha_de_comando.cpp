@@ -21,7 +21,9 @@
 #include "orvela/motor/escolhas.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
+#include "orvela/motor/laboratorio.hpp"
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/projeto/edicoes.hpp"
 #include "orvela/projeto/projeto.hpp"
 
 namespace orvela::cli {
@@ -133,6 +135,26 @@ EstiloCapa estilo_capa(const std::string& valor) {
     return *estilo;
 }
 
+ModoDiagramacao modo_de_diagramacao(const std::string& valor) {
+    const auto modo = diagramacao_de_nome(valor);
+    if (!modo)
+        throw ValorInvalido("diagramação inválida: " + citar(valor) +
+                            ". Use 'catalogo' ou 'ajustada'.");
+    return *modo;
+}
+
+double medianiz_em_mm(const std::string& valor) {
+    // the Brazilian decimal comma, as the photographer writes "4,5"
+    std::string texto = valor;
+    if (texto.find(',') != std::string::npos && texto.find('.') == std::string::npos)
+        std::replace(texto.begin(), texto.end(), ',', '.');
+    const auto numero = ler_real(texto);
+    if (!numero || !(*numero >= 0.0 && *numero <= MEDIANIZ_MAXIMA_MM))
+        throw ValorInvalido("medianiz inválida: " + citar(valor) +
+                            ". Use um valor de 0 a 20 milímetros.");
+    return *numero;
+}
+
 std::string logo_padrao() { return caminho("logo.png").string(); }
 
 // ---- parser ----
@@ -205,7 +227,6 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"-q", "--qualidade"},
                       .campo = "qualidade",
                       .exibicao = "{leve,normal,alta}",
-                      .padrao = "normal",
                       .guardar = [](Argumentos& a, const std::string& v) {
                           a.qualidade = qualidade_editorial(v);
                       }});
@@ -241,7 +262,8 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--sangria"},
                       .campo = "sangria",
                       .exibicao = "MM",
-                      .ajuda = "sangria para a gráfica, em milímetros de 0 a 5 (padrão: 0)",
+                      .ajuda = "sangria para a gráfica, em milímetros de 0 a 5 (padrão: 0; 3 com "
+                               "--laboratorio ou --impressao)",
                       .guardar = [](Argumentos& a, const std::string& v) {
                           const auto numero = ler_real(v);
                           if (!numero || !(*numero >= 0.0 && *numero <= SANGRIA_MAXIMA_MM))
@@ -249,6 +271,56 @@ ParserEmPortugues criar_parser() {
                                                   ". Use um valor de 0 a 5 milímetros.");
                           a.sangria = *numero;
                       }});
+    parser.adicionar({.nomes = {"--diagramacao"},
+                      .campo = "diagramacao",
+                      .exibicao = "{ajustada,catalogo}",
+                      .ajuda = "páginas ajustadas às fotos (padrão) ou nos quadros fixos do "
+                               "catálogo, como antes; um projeto guarda a sua",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          a.diagramacao = modo_de_diagramacao(v);
+                      }});
+    parser.adicionar(
+        {.nomes = {"--medianiz"},
+         .campo = "medianiz",
+         .exibicao = "MM",
+         .ajuda = "espaço entre as fotos de uma página, em milímetros de 0 a 20 "
+                  "(padrão: 4; aceita vírgula)",
+         .guardar = [](Argumentos& a, const std::string& v) { a.medianiz = medianiz_em_mm(v); }});
+    parser.adicionar({.nomes = {"--formato"},
+                      .campo = "formato",
+                      .ajuda = "formato do livro: a4-paisagem (padrão), 30x30, 25x25, 20x20, "
+                               "30x20, 40x30, 20x30 ou LxA em centímetros",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto formato = formato_de_nome(v);
+                          if (!formato)
+                              throw ValorInvalido("formato inválido: " + citar(v) + ". Use " +
+                                                  formatos_aceitos() + ".");
+                          a.formato = *formato;
+                      }});
+    parser.adicionar({.nomes = {"--impressao"},
+                      .tipo = T::Sinal,
+                      .campo = "impressao",
+                      .ajuda = "fotolivro em PDF/X-4 para a gráfica, com o perfil de impressão "
+                               "como intenção de saída",
+                      .guardar = sinal(&Argumentos::impressao)});
+    parser.adicionar({.nomes = {"--perfil-impressao"},
+                      .campo = "perfil_impressao",
+                      .exibicao = "ARQUIVO",
+                      .ajuda = "com --impressao, o perfil ICC da condição de impressão da "
+                               "gráfica (padrão: o CMYK SWOP do Ghostscript)",
+                      .guardar = texto(&Argumentos::perfil_impressao)});
+    parser.adicionar({.nomes = {"--laboratorio"},
+                      .campo = "laboratorio",
+                      .exibicao = "PASTA",
+                      .ajuda = "exporta o fotolivro para o laboratório: um JPEG sRGB a 300 ppi por "
+                               "página, com sangria, na PASTA (em vez do PDF)",
+                      .guardar = texto(&Argumentos::laboratorio)});
+    parser.adicionar({.nomes = {"--laminas"},
+                      .tipo = T::Sinal,
+                      .campo = "laminas",
+                      .ajuda = "com --laboratorio, um JPEG por lâmina: duas páginas lado a lado, "
+                               "a primeira sozinha à direita",
+                      .guardar = sinal(&Argumentos::laminas)});
     parser.adicionar(
         // The command line opens on the mosaic: from a terminal nobody picks cover photographs,
         // and the mosaic shows the session at a glance. The engine's own default stays the
@@ -299,7 +371,8 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--sobrescrever"},
                       .tipo = T::Sinal,
                       .campo = "sobrescrever",
-                      .ajuda = "permite substituir explicitamente um PDF de destino existente",
+                      .ajuda = "permite substituir explicitamente um PDF de destino existente (ou "
+                               "os arquivos de uma exportação anterior para o laboratório)",
                       .guardar = sinal(&Argumentos::sobrescrever)});
     parser.adicionar({.nomes = {"--subpastas"},
                       .tipo = T::Sinal,
@@ -361,7 +434,8 @@ Config config_dos_argumentos(const Argumentos& args) {
         .por_pagina = args.por_pagina,
         .paisagem = true,
         .girar_horizontais = false,
-        .qualidade = args.qualidade,
+        .qualidade = args.qualidade.value_or(args.laboratorio.empty() ? NivelQualidade::normal
+                                                                      : NivelQualidade::alta),
         .marca_dagua = !limpo,
         .mostrar_codigos = !limpo,
         .marca_opacidade = args.opacidade,
@@ -373,13 +447,20 @@ Config config_dos_argumentos(const Argumentos& args) {
         .site = args.site,
         .cor_fundo = args.fundo,
         .recursivo = args.subpastas,
-        .sangria_mm = args.sangria,
+        // the lab and the press get the bleed they ask for unless another is given
+        .sangria_mm = args.sangria.value_or(
+            args.impressao || !args.laboratorio.empty() ? SANGRIA_LABORATORIO_MM : 0.0),
+        .formato = args.formato,
+        .impressao = args.impressao,
+        .perfil_impressao = args.perfil_impressao,
         .capa_mosaico = !args.sem_capa,
         .estilo_capa = args.capa,
         .limite = args.amostra ? 12 : 0,
         .modo = args.modo,
         .semente = args.semente,
         .formulario = !args.sem_formulario,
+        .diagramacao = args.diagramacao.value_or(ModoDiagramacao::ajustada),
+        .medianiz_mm = args.medianiz.value_or(MEDIANIZ_PADRAO_MM),
     });
 }
 
@@ -457,6 +538,13 @@ Motor motor_padrao(Cancelar cancelar) {
                                bool sobrescrever) {
                 return gerar(config, progresso, cancelar, sobrescrever, caches.get());
             },
+        .laboratorio =
+            [cancelar, caches](const Config& config, const BookPlan& plan,
+                               const OpcoesLaboratorio& opcoes, const Progresso& progresso,
+                               bool sobrescrever) {
+                return exportar_laboratorio(config, plan, opcoes, progresso, cancelar, sobrescrever,
+                                            caches.get());
+            },
     };
 }
 
@@ -473,20 +561,52 @@ struct Execucao {
     bool sem_marca = false;
 };
 
+// The book out of a plan: the lab's files into their folder, or the PDF.
+Resultado exportar_livro(const Argumentos& args, const Motor& motor, const Config& config,
+                         const BookPlan& plan, const Progresso& progresso) {
+    if (!args.laboratorio.empty())
+        return motor.laboratorio(config, plan, {args.laboratorio, args.laminas}, progresso,
+                                 args.sobrescrever);
+    return motor.exportar(config, plan, progresso, args.sobrescrever);
+}
+
+// Where the book goes may not be taken, checked before any photograph is read.
+void validar_destino_do_livro(const Argumentos& args, const Config& config) {
+    exigir_formato_disponivel(config);
+    if (!args.laboratorio.empty())
+        verificar_pasta_do_laboratorio(args.laboratorio, args.sobrescrever);
+    else
+        validar_destino_pdf(config.saida, args.sobrescrever);
+}
+
 // A proof asks for its watermark; at opacity 0 nothing is burnt into the photographs.
 bool prova_sem_marca(const Config& config, Modo modo) {
     return modo == Modo::prova && config.marca_dagua && !(config.marca_opacidade > 0.0);
 }
 
+// The page layout and gutter asked for on the command line, over a project's own.
+void aplicar_diagramacao(const Argumentos& args, Config& config) {
+    if (args.diagramacao) config.diagramacao = *args.diagramacao;
+    if (args.medianiz) config.medianiz_mm = *args.medianiz;
+}
+
 Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& args,
                           const Motor& motor, const Progresso& progresso, std::ostream& saida) {
-    if (args.saida.empty())
+    if (args.saida.empty() && args.laboratorio.empty())
         parser.erro("ao abrir um projeto, informe --saida com um novo arquivo .pdf");
     ProjetoAberto projeto = motor.abrir_projeto(args.abrir_projeto);
-    projeto.config.saida = args.saida;
-    validar_destino_pdf(projeto.config.saida, args.sobrescrever);
-    Resultado resultado =
-        motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);
+    projeto.config = Config(definir_saida(projeto.config, args.saida));
+    aplicar_diagramacao(args, projeto.config);
+    // How the stored plan goes out is this run's choice: the press, the lab, and the
+    // bleed they take (the project's own, or the lab's when it has none).
+    if (args.impressao) projeto.config.impressao = true;
+    if (!args.perfil_impressao.empty()) projeto.config.perfil_impressao = args.perfil_impressao;
+    if (args.sangria)
+        projeto.config.sangria_mm = *args.sangria;
+    else if ((args.impressao || !args.laboratorio.empty()) && !(projeto.config.sangria_mm > 0.0))
+        projeto.config.sangria_mm = SANGRIA_LABORATORIO_MM;
+    validar_destino_do_livro(args, projeto.config);
+    Resultado resultado = exportar_livro(args, motor, projeto.config, projeto.plan, progresso);
     saida << "\nProjeto aberto: " << exibivel(args.abrir_projeto) << "\n";
     return {std::move(resultado), std::string(nome(projeto.plan.mode)), projeto.plan.seed,
             prova_sem_marca(projeto.config, projeto.plan.mode)};
@@ -598,13 +718,13 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
         config.selecao = codigos_da_selecao(parser, args);
         if (aparado(args.saida).empty()) config.saida = saida_das_escolhidas(config, "escolhidas");
     }
-    validar_destino_pdf(config.saida, args.sobrescrever);
+    validar_destino_do_livro(args, config);
     PlanAnalysisResult analise = motor.analisar_plano(config, progresso);
     if (!args.salvar_projeto.empty()) {
         motor.salvar_estado(args.salvar_projeto, config, analise);
         saida << "\nProjeto salvo: " << exibivel(args.salvar_projeto) << "\n";
     }
-    Resultado resultado = motor.exportar(config, analise.plan, progresso, args.sobrescrever);
+    Resultado resultado = exportar_livro(args, motor, config, analise.plan, progresso);
     return {std::move(resultado), std::string(nome(analise.plan.mode)), analise.plan.seed,
             prova_sem_marca(config, analise.plan.mode)};
 }
@@ -619,6 +739,7 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
         parser.erro("opção --folha-de-contato: não permitida com a opção --salvar-projeto");
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão");
     Config config = config_dos_argumentos(args).com_padroes();
+    exigir_formato_disponivel(config);
     if (aparado(args.saida).empty()) config.saida = saida_da_folha(config);
     if (!args.selecao.empty()) {
         config.selecao = codigos_da_selecao(parser, args);
@@ -630,6 +751,31 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
     // the sheet burns its watermark whatever the mode, whenever one is asked for
     return {std::move(resultado), "folha de contato", config.semente,
             prova_sem_marca(config, Modo::prova)};
+}
+
+// Options of the book's output that go only together, and never with a proof: a
+// proof carries a watermark and codes, and is no file for the press or the lab.
+void conferir_saida_do_livro(const ParserEmPortugues& parser, const Argumentos& args) {
+    if (args.laminas && args.laboratorio.empty())
+        parser.erro("opção --laminas: use-a com --laboratorio");
+    if (!args.perfil_impressao.empty() && !args.impressao)
+        parser.erro("opção --perfil-impressao: use-a com --impressao");
+    for (const auto& [usada, nome_opcao] :
+         {std::pair{!args.laboratorio.empty(), "--laboratorio"}, {args.impressao, "--impressao"}}) {
+        if (!usada) continue;
+        if (args.folha_de_contato)
+            parser.erro(std::string("opção --folha-de-contato: não permitida com a opção ") +
+                        nome_opcao);
+        if (args.abrir_projeto.empty() && args.modo == Modo::prova)
+            parser.erro(std::string("opção ") + nome_opcao +
+                        ": é para o fotolivro; use também --modo fotolivro (a prova leva marca "
+                        "d'água e códigos)");
+    }
+    if (args.laboratorio.empty()) return;
+    if (aparado(args.laboratorio).empty())
+        parser.erro("opção --laboratorio: informe a pasta de destino");
+    if (!args.saida.empty()) parser.erro("opção --laboratorio: não permitida com a opção --saida");
+    if (args.impressao) parser.erro("opção --laboratorio: não permitida com a opção --impressao");
 }
 
 // The files left out, one line each.
@@ -649,6 +795,7 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         if (!args.copiar_escolhidas.empty()) return copiar(parser, args, saida);
         if (!args.selecao.empty() && !args.abrir_projeto.empty())
             parser.erro("opção --selecao: não permitida com a opção --abrir-projeto");
+        conferir_saida_do_livro(parser, args);
         const auto [progresso, ultima] = progresso_da_linha(saida);
         const Execucao execucao =
             args.folha_de_contato        ? fluxo_da_folha(parser, args, motor, progresso)
@@ -660,6 +807,10 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
               << exibivel(r.saida) << "\n"
               << contagem(r.fotos, "foto", "fotos") << " · "
               << contagem(r.paginas, "página", "páginas") << "\n";
+        if (!args.laboratorio.empty())
+            saida << contagem(static_cast<int>(r.arquivos.size()), "arquivo JPEG", "arquivos JPEG")
+                  << " a " << PPI_LABORATORIO << " ppi, "
+                  << (args.laminas ? "em lâminas" : "página a página") << "\n";
         saida.flush();
         imprimir_ignorados(erros, r.falhas);
         // What the cover could not do as asked (a missing logo, an unprotected face).
@@ -669,7 +820,7 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         // Photographs that will print soft at the chosen quality.
         for (const AvisoResolucao& aviso : r.resolucao)
             erros << "  aviso: " << exibivel(aviso.codigo) << ": " << aviso.ppi << " ppi na página "
-                  << aviso.pagina << " (abaixo de " << PPI_MINIMO << ")\n";
+                  << aviso.pagina_pdf << " (abaixo de " << aviso.limite << ")\n";
         erros.flush();
         return 0;
     } catch (const SaidaDoParser& fim) {

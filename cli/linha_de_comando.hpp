@@ -12,6 +12,7 @@
 
 #include "cli/parser.hpp"
 #include "orvela/base/sistema/progresso.hpp"
+#include "orvela/motor/laboratorio.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
@@ -27,6 +28,9 @@ int fotos_por_pagina(const std::string& valor);
 inline constexpr int POR_PAGINA_MAXIMO = 48;
 NivelQualidade qualidade_editorial(const std::string& valor);
 EstiloCapa estilo_capa(const std::string& valor);
+ModoDiagramacao modo_de_diagramacao(const std::string& valor);
+// Millimetres from 0 to MEDIANIZ_MAXIMA_MM, with a decimal point or comma ("4,5").
+double medianiz_em_mm(const std::string& valor);
 
 ParserEmPortugues criar_parser();
 Config config_dos_argumentos(const Argumentos& args);
@@ -48,6 +52,10 @@ struct Motor {
     std::function<ProjetoAberto(const std::string&)> abrir_projeto;
     // The contact sheet of a folder, in one call.
     std::function<Resultado(const Config&, const Progresso&, bool sobrescrever)> folha_de_contato;
+    // The photobook's files for a photo lab, into a folder.
+    std::function<Resultado(const Config&, const BookPlan&, const OpcoesLaboratorio&,
+                            const Progresso&, bool sobrescrever)>
+        laboratorio;
 };
 
 // The engine as this build offers it; every operation polls `cancelar`.

@@ -224,6 +224,12 @@ Medidas medir(const Imagem& rgb) {
     return m;
 }
 
+std::optional<Medidas> medir_foto(const Foto& foto, CachesFotos* caches) {
+    Resultado r = medir_com_cache(foto, caches);
+    if (const auto* medidas = std::get_if<Medidas>(&r)) return *medidas;
+    return std::nullopt;
+}
+
 AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& cancelar,
                               const ProgressoAnalise& progresso, CachesFotos* caches) {
     std::vector<std::pair<std::vector<PedacoChave>, const Foto*>> por_chave;
@@ -266,8 +272,7 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
         },
         [&](int i, std::optional<Leitura> r) {
             if (cancelado(cancelar) || !r) return false;
-            if (r->medida)
-                medidas.push_back({std::move(r->medida->first), i, std::move(r->medida->second)});
+            if (r->medida) medidas.push_back({std::move(r->medida->first), i, r->medida->second});
             for (Falha& falha : r->falhas) resultado.failures.push_back(std::move(falha));
             const Foto& foto = *ordenadas[static_cast<std::size_t>(i)];
             if (progresso) progresso(i + 1, static_cast<int>(ordenadas.size()), foto.rotulo);

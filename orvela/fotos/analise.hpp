@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,12 @@ struct Medidas {
 
 // Measures one reduced, upright RGB image.
 Medidas medir(const Imagem& rgb);
+
+// One file measured exactly as the analysis measures it (the same reduced decode,
+// so the same upright width and height), through `caches` when given: a file
+// measured before and unchanged since is not decoded again. Nothing when it
+// cannot be read.
+std::optional<Medidas> medir_foto(const Foto& foto, CachesFotos* caches = nullptr);
 
 // Each capture is measured through the first of its files that can be read (see
 // ler_captura); the files left out are failures.

@@ -26,8 +26,6 @@ namespace {
 
 // A list pasted from a message is a few kilobytes; a larger file is no list.
 constexpr std::uint64_t LIMITE_LISTA = std::uint64_t{4} << 20;
-// How many unknown entries a message names before it says how many more there are.
-constexpr std::size_t DESCONHECIDOS_NOMEADOS = 12;
 
 // A PDF's header may come after some bytes of junk, which readers accept.
 bool parece_pdf(std::string_view bytes) {

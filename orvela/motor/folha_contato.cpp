@@ -100,6 +100,9 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
                                                      std::vector<Falha>& falhas) {
     const int n = static_cast<int>(fotos.size());
     std::vector<std::optional<Preparada>> prontas(fotos.size());
+    // Each photograph's files left out, listed afterwards in the session's order
+    // whatever order the threads finish in.
+    std::vector<std::vector<Falha>> deixadas_por_foto(fotos.size());
     std::atomic<int> proxima{0};
     std::atomic<bool> parar{false};
     std::mutex estado;
@@ -118,22 +121,16 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
             const Foto& foto = fotos[i];
             try {
                 if (cancelado(cancelar)) throw Cancelado();
-                std::vector<Falha> deixadas;
-                auto lida = ler_captura(foto, deixadas, [&](const Foto& arquivo) {
+                auto lida = ler_captura(foto, deixadas_por_foto[i], [&](const Foto& arquivo) {
                     return preparar(arquivo, receita);
                 });
                 if (lida) prontas[i] = std::move(lida->second);
-                if (!deixadas.empty()) {
-                    std::lock_guard trava(estado);
-                    falhas.insert(falhas.end(), deixadas.begin(), deixadas.end());
-                }
             } catch (const Cancelado&) {
                 interromper(std::current_exception());
                 return;
             } catch (const std::exception& e) {
-                std::lock_guard trava(estado);
-                falhas.emplace_back(fs::path(foto.caminho).filename().string(),
-                                    mensagem_para_usuario(e));
+                deixadas_por_foto[i].emplace_back(fs::path(foto.caminho).filename().string(),
+                                                  mensagem_para_usuario(e));
             } catch (...) {
                 interromper(std::current_exception());
                 return;
@@ -163,6 +160,8 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
         }
     }  // joined here
     if (interrupcao) std::rethrow_exception(interrupcao);
+    for (const auto& deixadas : deixadas_por_foto)
+        falhas.insert(falhas.end(), deixadas.begin(), deixadas.end());
     return prontas;
 }
 

@@ -10,6 +10,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/escolhas.hpp"
+#include "orvela/motor/proporcoes.hpp"
 #include "orvela/plano/compositor.hpp"
 
 namespace orvela {
@@ -88,6 +89,8 @@ AnalysisResult analisar_config(Caches& caches, const Config& config, const Progr
     if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
 
     AnalysisResult analise = medir(caches, fotos, progresso, cancelar);
+    // Page cycling and plan edits lay pages out by these very numbers.
+    guardar_proporcoes(analise.photos, caches);
     if (require_photos && analise.photos.empty())
         throw NenhumaFotoLegivel(std::move(analise.failures));
     return analise;

@@ -18,6 +18,7 @@
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/planejamento_interno.hpp"
+#include "orvela/motor/proporcoes.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/paginas/preview.hpp"
 #include "orvela/paginas/tema.hpp"
@@ -97,7 +98,8 @@ RenderAsset codificar_foto(Imagem foto, const std::string& photo_id, const std::
 // The document a thumbnail is drawn into: the editorial document of the
 // configuration, its logo prepared once for the whole operation.
 OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
-                                    std::shared_ptr<const LogoDocumento> logo, Caches& caches) {
+                                    const std::shared_ptr<const LogoDocumento>& logo,
+                                    Caches& caches) {
     OpcoesMiniatura opcoes;
     opcoes.document_factory = [config, logo, modo = plan.mode] {
         return novo_documento_editorial(config, modo, *logo);
@@ -105,17 +107,6 @@ OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
     opcoes.style_fingerprint = assinatura_do_estilo(config, plan.mode, plan.seed);
     opcoes.cache = &caches.paginas.miniaturas;
     return opcoes;
-}
-
-// The file's absolute path with its size and modification time; "|?" in their
-// place when it cannot be examined.
-std::string identidade_do_arquivo(const std::string& caminho) {
-    std::error_code erro;
-    const fs::path absoluto = fs::absolute(caminho, erro);
-    const auto impressao = impressao_arquivo(absoluto);
-    if (!impressao) return absoluto.string() + "|?";
-    return absoluto.string() + "|" + std::to_string(impressao->tamanho) + "|" +
-           std::to_string(impressao->modificado_ns);
 }
 
 // Everything besides the photograph that changes a prepared asset's pixels: the
@@ -135,8 +126,8 @@ std::string chave_de_estilo(const Config& config, Modo mode, int lado) {
 
 // The preview side of a photograph: the plan's rule, bounded by LADO_PREVIA.
 int lado_de_previa(const Config& config, const BookPlan& plan, const std::string& id,
-                   double proporcao) {
-    return std::min(LADO_PREVIA, lado_no_plano(plan, id, proporcao, config.qualidade));
+                   double proporcao, const GeometriaDoPlano& geometria) {
+    return std::min(LADO_PREVIA, lado_no_plano(plan, id, proporcao, config.qualidade, geometria));
 }
 
 // One photograph prepared at a preview side, from the cache when it holds it;
@@ -176,39 +167,56 @@ namespace {
 
 // Where a photograph of proportion `proporcao` lies on each page that holds it:
 // (page number, its rectangle in points, contained in its slot for the plan's
-// mode); a page whose template is unknown gives an empty rectangle.
+// mode or fitted with the page's photographs); a page whose template is unknown, or
+// a fitted page with a photograph of unknown proportion, gives an empty rectangle.
 std::vector<std::pair<int, Rect>> lugares_no_plano(const BookPlan& plan,
-                                                   const std::string& photo_id, double proporcao) {
+                                                   const std::string& photo_id, double proporcao,
+                                                   const GeometriaDoPlano& geometria) {
+    const bool ajustada = geometria.ajuste.modo == ModoDiagramacao::ajustada;
     std::vector<std::pair<int, Rect>> lugares;
     for (const PagePlan& pagina : plan.pages) {
+        const auto lugar = std::find(pagina.photo_ids.begin(), pagina.photo_ids.end(), photo_id);
+        if (lugar == pagina.photo_ids.end()) continue;
         const Template* modelo = buscar_template(pagina.template_id);
-        for (std::size_t i = 0; i < pagina.photo_ids.size(); ++i) {
-            if (pagina.photo_ids[i] != photo_id) continue;
-            if (!modelo || i >= modelo->slots().size()) {
-                lugares.emplace_back(pagina.number, Rect());
-                continue;
-            }
-            // the resolved template is a new value: it must outlive the slot read from it
-            const Template resolvido = modelo->resolve(plan.mode);
-            const Rect r = resolvido.slots()[i].rect;
-            lugares.emplace_back(
-                pagina.number,
-                fit_contain(Rect(r.x() * A4_PAISAGEM.largura, r.y() * A4_PAISAGEM.altura,
-                                 r.width() * A4_PAISAGEM.largura, r.height() * A4_PAISAGEM.altura),
-                            proporcao));
+        const std::size_t n = pagina.photo_ids.size();
+        bool conhecidas = modelo && modelo->slots().size() == n;
+        std::vector<double> proporcoes;
+        for (const std::string& id : pagina.photo_ids) {
+            const auto medida = geometria.proporcoes.find(id);
+            // the catalogue's slots contain each photograph alone: the others' shapes do not matter
+            if (id != photo_id && medida == geometria.proporcoes.end() && ajustada)
+                conhecidas = false;
+            proporcoes.push_back(id == photo_id                         ? proporcao
+                                 : medida == geometria.proporcoes.end() ? 1.0
+                                                                        : medida->second);
         }
+        if (!conhecidas) {
+            lugares.emplace_back(pagina.number, Rect());
+            continue;
+        }
+        AjusteDoLivro ajuste = geometria.ajuste;
+        if (!ajustada) ajuste.area = {.largura = A4_PAISAGEM.largura, .altura = A4_PAISAGEM.altura};
+        const std::vector<Slot> slots = diagramar_pagina(*modelo, plan.mode, proporcoes, ajuste);
+        for (std::size_t i = 0; i < n; ++i)
+            if (pagina.photo_ids[i] == photo_id) lugares.emplace_back(pagina.number, slots[i].rect);
     }
     return lugares;
 }
 
 }  // namespace
 
+AjusteDoLivro ajuste_do_livro(const Config& config, Modo mode) {
+    return AjusteDoLivro{.modo = config.diagramacao,
+                         .area = area_editorial(A4_PAISAGEM, mode, MARGEM_PADRAO_MM * PONTOS_POR_MM,
+                                                medianiz_em_pontos(config))};
+}
+
 int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double proporcao,
-                  NivelQualidade qualidade) {
+                  NivelQualidade qualidade, const GeometriaDoPlano& geometria) {
     const int teto = lado_para_qualidade(qualidade);
     if (!std::isfinite(proporcao) || proporcao <= 0.0) return teto;
     double maior = 0.0;  // points
-    for (const auto& [pagina, foto] : lugares_no_plano(plan, photo_id, proporcao)) {
+    for (const auto& [pagina, foto] : lugares_no_plano(plan, photo_id, proporcao, geometria)) {
         if (foto.vazio()) return teto;
         maior = std::max({maior, foto.width(), foto.height()});
     }
@@ -219,7 +227,8 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
 
 std::vector<AvisoResolucao> avisos_de_resolucao(
     const BookPlan& plan,
-    const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels) {
+    const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels,
+    const GeometriaDoPlano& geometria, int ppi_limite, int paginas_antes) {
     std::vector<AvisoResolucao> avisos;
     std::set<std::string> vistas;
     for (const PagePlan& pagina : plan.pages) {
@@ -229,15 +238,21 @@ std::vector<AvisoResolucao> avisos_de_resolucao(
             if (!tamanho || tamanho->largura <= 0 || tamanho->altura <= 0) continue;
             const double proporcao = static_cast<double>(tamanho->largura) / tamanho->altura;
             std::optional<std::pair<double, int>> pior;  // (ppi, page)
-            for (const auto& [numero, foto] : lugares_no_plano(plan, id, proporcao)) {
+            for (const auto& [numero, foto] : lugares_no_plano(plan, id, proporcao, geometria)) {
                 if (foto.width() <= 0.0) continue;
                 const double ppi = tamanho->largura / (foto.width() / 72.0);
                 if (!pior || ppi < pior->first) pior = std::pair(ppi, numero);
             }
             if (!pior) continue;
             const int ppi = static_cast<int>(std::nearbyint(pior->first));
-            if (ppi >= PPI_MINIMO) continue;
-            avisos.push_back({id, fs::path(id).stem().string(), ppi, pior->second});
+            if (ppi >= ppi_limite) continue;
+            // the plan numbers its pages from 1 in order; the PDF counts the cover first
+            int posicao = 0;
+            while (posicao < static_cast<int>(plan.pages.size()) &&
+                   plan.pages[posicao].number != pior->second)
+                ++posicao;
+            avisos.push_back({id, fs::path(id).stem().string(), ppi, pior->second,
+                              paginas_antes + posicao + 1, ppi_limite});
         }
     }
     // in the order of the pages named, then of first appearance
@@ -314,11 +329,11 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     if (const auto violacoes = validate_plan(paginas, das_paginas); !violacoes.empty())
         throw Erro(CodigoErro::plano_invalido, "Plano inválido: " + juntar(violacoes, "; ") + ".");
 
+    GeometriaDoPlano geometria{.ajuste = ajuste_do_livro(config, plan.mode), .proporcoes = {}};
     for (const auto& id : necessarias) {
         const PhotoInfo& info = *medidas.at(id);
         if (info.width > 0 && info.height > 0)
-            caches.proporcoes.guardar(identidade_do_arquivo(id),
-                                      static_cast<double>(info.width) / info.height, 1);
+            geometria.proporcoes[id] = static_cast<double>(info.width) / info.height;
     }
     std::optional<Imagem> marca;
     bool marca_pronta = false;
@@ -342,11 +357,12 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
             info.height > 0 ? static_cast<double>(info.width) / info.height : 0.0;
         if (previa)
             return asset_de_previa(caches, config, plan.mode, id, info.label,
-                                   lado_de_previa(config, plan, id, proporcao), marca_do_plano);
+                                   lado_de_previa(config, plan, id, proporcao, geometria),
+                                   marca_do_plano);
         // decoded straight at a reduced DCT scale (JPEG) or reduced row by row
         // (PNG, TIFF) when the photograph is larger than its side on the page:
         // full-size pixels are never held
-        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade);
+        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade, geometria);
         const int para_capa = capa ? capa->lado(id, proporcao) : 0;
         Imagem foto =
             abrir_reduzida(Foto{id, info.label}, std::max(lado, para_capa), &caches.fotos.retidas);
@@ -414,8 +430,10 @@ Documento novo_documento_editorial(const Config& config, Modo mode) {
     return novo_documento_editorial(config, mode, logo_do_documento(config));
 }
 
-Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDocumento& logo) {
+Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDocumento& logo,
+                                   std::optional<pdf::CondicaoImpressao> impressao) {
     OpcoesDocumento opcoes;
+    opcoes.impressao = std::move(impressao);
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
     const bool caixas = config.formulario && mode == Modo::prova;
@@ -428,6 +446,8 @@ Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDo
     opcoes.sombra_fotos = config.sombra_fotos;
     opcoes.sangria = sangria_em_pontos(config);
     opcoes.modo = mode;
+    opcoes.diagramacao = config.diagramacao;
+    opcoes.medianiz = medianiz_em_pontos(config);
     Documento documento(config.titulo, config.subtitulo, true, Tipografia(), std::move(opcoes));
     return documento;
 }
@@ -454,7 +474,7 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode, std::int64_
                                   config.estudio,
                                   config.site,
                                   config.cor_fundo,
-                                  config.fundo_paginas,
+                                  std::string(nome(config.fundo_paginas)),
                                   config.sombra_fotos,
                                   std::string(nome(config.qualidade)),
                                   config.marca_dagua,
@@ -466,7 +486,9 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode, std::int64_
                                   config.capa_zoom,
                                   config.capa_enquadramento,
                                   logo,
-                                  config.formulario});
+                                  config.formulario,
+                                  std::string(nome(config.diagramacao)),
+                                  medianiz_em_pontos(config)});
 }
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
@@ -495,8 +517,10 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         // appearance, the cover photographs, the width and every analysed file
         // (the classic cover chooses among all of them).
         nlohmann::json estilo = assinatura_do_estilo(completa, plan.mode, 0);
-        estilo[8] = nullptr;  // page background
-        estilo[9] = nullptr;  // photo shadow
+        estilo[8] = nullptr;   // page background
+        estilo[9] = nullptr;   // photo shadow
+        estilo[21] = nullptr;  // how internal pages are laid out
+        estilo[22] = nullptr;  // and their gutter
         std::string chave = estilo.dump() + "|" + std::to_string(width) + "|" +
                             juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada + "|" +
                             completa.nota_capa;
@@ -554,38 +578,45 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = sem_sangria(config.com_padroes());
     // The page's photographs at the preview side, usually already prepared by the
-    // preview on show. Their ratios are those the analysis measured whenever this
-    // process measured them: a near-square photograph reduced to another side can
-    // round to another orientation, and the new page must pass the plan's checks.
+    // preview on show, laid out by the proportions the analysis measured: a
+    // near-square photograph reduced to another side can round to another
+    // orientation, and the new page must pass the plan's checks.
     const PagePlan& pagina = pagina_selecionada(plan, page_number);
     std::optional<std::optional<Imagem>> marca;
     const auto marca_da_pagina = [&]() -> const std::optional<Imagem>& {
         if (!marca) marca = marca_dagua_do_ciclo(completa, plan.mode, &caches.paginas.logos);
         return *marca;
     };
+    // The proportions first, as the analysis measured them, every side then by the
+    // same fitted page the preview on show was sized by, so that its prepared
+    // photographs serve again.
+    const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
+    ProporcoesFotos proporcoes = proporcoes_das_fotos(ids, caches);
+    std::map<std::string, Imagem> abertas;  // not measurable: the whole decode says why
+    for (const auto& id : ids) {
+        if (proporcoes.contains(id)) continue;
+        if (cancelado(cancelar)) throw Cancelado();
+        Imagem foto = abrir_foto(id);
+        proporcoes[id] = static_cast<double>(foto.largura()) / foto.altura();
+        abertas.emplace(id, std::move(foto));
+    }
+    const AjusteDoLivro ajuste = ajuste_do_livro(completa, plan.mode);
+    const GeometriaDoPlano geometria{.ajuste = ajuste, .proporcoes = proporcoes};
     MapaRenderAssets assets;
-    ProporcoesFotos proporcoes;
-    for (const auto& id : sem_repetir(pagina.photo_ids)) {
+    for (const auto& id : ids) {
         if (cancelado(cancelar)) throw Cancelado();
         const std::string codigo = fs::path(id).stem().string();
-        const auto medida = caches.proporcoes.buscar(identidade_do_arquivo(id));
-        RenderAsset asset = [&] {
-            if (medida)
-                return asset_de_previa(caches, completa, plan.mode, id, codigo,
-                                       lado_de_previa(completa, plan, id, *medida),
-                                       marca_da_pagina);
-            // never measured by this process: opened once, whole, for its proportion
-            Imagem foto = abrir_foto(id);
-            const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
-            caches.proporcoes.guardar(identidade_do_arquivo(id), proporcao, 1);
-            return codificar_foto(std::move(foto), id, codigo, completa, marca_da_pagina(),
-                                  lado_de_previa(completa, plan, id, proporcao));
-        }();
-        proporcoes[id] = medida ? *medida : asset.ratio();
+        const int lado = lado_de_previa(completa, plan, id, proporcoes.at(id), geometria);
+        const auto aberta = abertas.find(id);
+        RenderAsset asset =
+            aberta == abertas.end()
+                ? asset_de_previa(caches, completa, plan.mode, id, codigo, lado, marca_da_pagina)
+                : codificar_foto(std::move(aberta->second), id, codigo, completa, marca_da_pagina(),
+                                 lado);
         assets.emplace(id, std::move(asset));
     }
     if (cancelado(cancelar)) throw Cancelado();
-    BookPlan novo = ciclar_pagina(plan, page_number, proporcoes);
+    BookPlan novo = ciclar_pagina(plan, page_number, proporcoes, ajuste);
     const auto miniatura = render_page_thumbnail(
         novo, page_number, como_fontes(assets), preview_width,
         opcoes_de_miniatura(completa, novo,

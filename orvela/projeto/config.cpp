@@ -30,8 +30,10 @@ fs::path pasta_absoluta(const std::string& pasta) {
 }
 
 void aplicar_regras_de_construcao(const ConfigCampos& campos) {
-    if (!fundo_de_pagina(campos.fundo_paginas))
-        throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
+    if (!formato_valido(campos.formato))
+        throw Erro(CodigoErro::valor_invalido,
+                   "Formato do livro inválido: " + nome(campos.formato) + ". Use " +
+                       formatos_aceitos() + ".");
 }
 
 }  // namespace
@@ -75,6 +77,11 @@ std::string nota_da_prova(const ConfigCampos& config, bool caixas) {
 double sangria_em_pontos(const ConfigCampos& config) {
     if (!(config.sangria_mm > 0.0)) return 0.0;  // not-a-number too
     return std::min(config.sangria_mm, SANGRIA_MAXIMA_MM) / 25.4 * 72.0;
+}
+
+double medianiz_em_pontos(const ConfigCampos& config) {
+    if (!(config.medianiz_mm > 0.0)) return 0.0;  // not-a-number too
+    return std::min(config.medianiz_mm, MEDIANIZ_MAXIMA_MM) * PONTOS_POR_MM;
 }
 
 }  // namespace orvela

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
+#include "orvela/paginas/formato.hpp"
 #include "orvela/paginas/tema.hpp"
+#include "orvela/plano/geometria.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
@@ -18,6 +20,8 @@ namespace orvela {
 
 // The widest bleed offered, in millimetres (labs ask for 2 to 5).
 inline constexpr double SANGRIA_MAXIMA_MM = 5.0;
+// The bleed labs ask for when none is chosen: what a lab export and a print PDF get.
+inline constexpr double SANGRIA_LABORATORIO_MM = 3.0;
 
 // ---- configuration ----
 
@@ -40,11 +44,14 @@ struct ConfigCampos {
     std::string estudio{};                              // studio name
     std::string site{};                                 // site line
     std::string cor_fundo = std::string(FUNDO_PADRAO);  // cover background, hex
-    std::string fundo_paginas = "branco";               // internal page background preset
+    FundoPaginas fundo_paginas = FundoPaginas::branco;  // internal page background
     bool sombra_fotos = false;                          // shadow under page photographs
     bool recursivo = false;                             // list subfolders too
-    double sangria_mm = 0.0;   // bleed for the print lab, 0..SANGRIA_MAXIMA_MM
-    bool capa_mosaico = true;  // make a cover page at all
+    double sangria_mm = 0.0;         // bleed for the print lab, 0..SANGRIA_MAXIMA_MM
+    FormatoLivro formato{};          // the book's page shape and size
+    bool impressao = false;          // photobooks: the PDF as PDF/X-4, for a print shop
+    std::string perfil_impressao{};  // its output ICC profile; empty: the standard CMYK press
+    bool capa_mosaico = true;        // make a cover page at all
     EstiloCapa estilo_capa = EstiloCapa::classica;
     std::string foto_capa_id{};  // classic cover photo chosen by hand
     double capa_foco_x = 0.5;
@@ -60,12 +67,15 @@ struct ConfigCampos {
     std::vector<std::string> cover_ids{};         // cover photographs chosen by hand, in order
     bool formulario = true;                       // proofs: a "favorita" box beside each code
     std::vector<std::string> selecao{};  // codes of the chosen photographs; empty keeps all
+    // internal pages fitted to their photographs, or the catalogue's slots
+    ModoDiagramacao diagramacao = ModoDiagramacao::ajustada;
+    double medianiz_mm = MEDIANIZ_PADRAO_MM;  // gutter between photographs, 0..MEDIANIZ_MAXIMA_MM
 
     bool operator==(const ConfigCampos&) const = default;
 };
 
 // A rendering configuration. Mutable and owned by whoever builds it; building one
-// checks the page background (Erro valor_invalido "Fundo das páginas inválido.").
+// checks the book format (Erro valor_invalido "Formato do livro inválido: …").
 class Config : public ConfigCampos {
 public:
     explicit Config(ConfigCampos campos);
@@ -84,5 +94,8 @@ std::string nota_da_prova(const ConfigCampos& config, bool caixas);
 
 // The bleed in PDF points, `sangria_mm` held within 0..SANGRIA_MAXIMA_MM.
 double sangria_em_pontos(const ConfigCampos& config);
+
+// The gutter in PDF points, `medianiz_mm` held within 0..MEDIANIZ_MAXIMA_MM.
+double medianiz_em_pontos(const ConfigCampos& config);
 
 }  // namespace orvela

@@ -99,7 +99,8 @@ using Membro =
     std::variant<std::string ConfigCampos::*, int ConfigCampos::*, std::int64_t ConfigCampos::*,
                  bool ConfigCampos::*, double ConfigCampos::*,
                  std::vector<std::string> ConfigCampos::*, NivelQualidade ConfigCampos::*,
-                 EstiloCapa ConfigCampos::*, Modo ConfigCampos::*>;
+                 EstiloCapa ConfigCampos::*, Modo ConfigCampos::*, FundoPaginas ConfigCampos::*,
+                 ModoDiagramacao ConfigCampos::*, FormatoLivro ConfigCampos::*>;
 
 struct Campo {
     std::string_view nome;
@@ -107,7 +108,7 @@ struct Campo {
 };
 
 using C = ConfigCampos;
-const std::array<Campo, 33> CAMPOS{{
+const std::array<Campo, 38> CAMPOS{{
     {"pasta", &C::pasta},
     {"saida", &C::saida},
     {"titulo", &C::titulo},
@@ -128,6 +129,9 @@ const std::array<Campo, 33> CAMPOS{{
     {"sombra_fotos", &C::sombra_fotos},
     {"recursivo", &C::recursivo},
     {"sangria_mm", &C::sangria_mm},
+    {"formato", &C::formato},
+    {"impressao", &C::impressao},
+    {"perfil_impressao", &C::perfil_impressao},
     {"capa_mosaico", &C::capa_mosaico},
     {"estilo_capa", &C::estilo_capa},
     {"foto_capa_id", &C::foto_capa_id},
@@ -141,6 +145,8 @@ const std::array<Campo, 33> CAMPOS{{
     {"modo", &C::modo},
     {"semente", &C::semente},
     {"cover_ids", &C::cover_ids},
+    {"diagramacao", &C::diagramacao},
+    {"medianiz_mm", &C::medianiz_mm},
 }};
 
 bool e_campo(const std::string& nome) {
@@ -221,10 +227,26 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
                     qualidade_de_nome(texto(valor, campo.nome)).value_or(NivelQualidade::normal);
             } else if constexpr (std::is_same_v<T, EstiloCapa>) {
                 campos.*membro = validate_cover_style(texto(valor, campo.nome));
+            } else if constexpr (std::is_same_v<T, FundoPaginas>) {
+                const auto fundo = fundo_de_nome(texto(valor, campo.nome));
+                if (!fundo)
+                    throw Erro(CodigoErro::projeto_invalido,
+                               "Projeto inválido: fundo das páginas inválido.");
+                campos.*membro = *fundo;
             } else if constexpr (std::is_same_v<T, Modo>) {
                 const auto modo = modo_de_nome(texto(valor, campo.nome));
                 if (!modo) tipo_errado(campo.nome);
                 campos.*membro = *modo;
+            } else if constexpr (std::is_same_v<T, ModoDiagramacao>) {
+                const auto diagramacao = diagramacao_de_nome(texto(valor, campo.nome));
+                if (!diagramacao) tipo_errado(campo.nome);
+                campos.*membro = *diagramacao;
+            } else if constexpr (std::is_same_v<T, FormatoLivro>) {
+                const auto formato = formato_de_nome(texto(valor, campo.nome));
+                if (!formato)
+                    throw Erro(CodigoErro::projeto_invalido,
+                               "Projeto inválido: formato do livro inválido.");
+                campos.*membro = *formato;
             } else {
                 campos.*membro = textos(valor, campo.nome);
             }
@@ -330,9 +352,6 @@ struct CampoInvalido {
 };
 
 std::optional<CampoInvalido> campo_invalido(const ConfigCampos& campos) {
-    if (!fundo_de_pagina(campos.fundo_paginas))
-        return CampoInvalido{"Fundo das páginas inválido.",
-                             "Projeto inválido: fundo das páginas inválido."};
     if (!(campos.marca_opacidade >= 0.0 && campos.marca_opacidade <= 1.0))
         return CampoInvalido{
             "Opacidade da marca d'água inválida.",
@@ -352,6 +371,7 @@ ProjectConfig::ProjectConfig(ConfigCampos campos) : ConfigCampos(std::move(campo
     capa_foco_y = limitar(capa_foco_y, 0.0, 1.0);
     capa_zoom = limitar(capa_zoom, 1.0, 2.5);
     sangria_mm = limitar(sangria_mm, 0.0, SANGRIA_MAXIMA_MM);
+    medianiz_mm = limitar(medianiz_mm, 0.0, MEDIANIZ_MAXIMA_MM);
 }
 
 ProjectConfig::ProjectConfig(const Config& config)
@@ -393,7 +413,8 @@ nlohmann::ordered_json ProjectConfig::to_data() const {
         std::visit(
             [&](auto membro) {
                 using T = std::remove_reference_t<decltype(this->*membro)>;
-                if constexpr (std::is_enum_v<T>)
+                if constexpr (std::is_enum_v<T> ||
+                              std::is_same_v<std::remove_cv_t<T>, FormatoLivro>)
                     dados[std::string(campo.nome)] = std::string(nome(this->*membro));
                 else
                     dados[std::string(campo.nome)] = this->*membro;
@@ -558,6 +579,15 @@ nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data) {
         atual = 4;
     }
     // Version 4 plans already mean what version 5 plans mean: nothing to change.
+    if (atual <= 5) {  // before fitted pages, book formats and print PDFs
+        // every internal page was drawn in the catalogue's slots: the project keeps
+        // them, so that it exports the very same pages; the A4 book, as screen PDF
+        completar(config, "diagramacao", "catalogo");
+        completar(config, "formato", std::string(NOME_A4_PAISAGEM));
+        completar(config, "impressao", false);
+        completar(config, "perfil_impressao", "");
+        atual = 6;
+    }
     migrado["schema_version"] = PROJECT_SCHEMA_VERSION;
     return migrado;
 }

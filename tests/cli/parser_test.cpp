@@ -89,6 +89,16 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
          "opção --sangria: sangria inválida: '-1'. Use um valor de 0 a 5 milímetros."},
         {{"p", "--sangria", "nan"},
          "opção --sangria: sangria inválida: 'nan'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--medianiz", "21"},
+         "opção --medianiz: medianiz inválida: '21'. Use um valor de 0 a 20 milímetros."},
+        {{"p", "--medianiz", "-1"},
+         "opção --medianiz: medianiz inválida: '-1'. Use um valor de 0 a 20 milímetros."},
+        {{"p", "--medianiz", "4,5,1"},
+         "opção --medianiz: medianiz inválida: '4,5,1'. Use um valor de 0 a 20 milímetros."},
+        {{"p", "--medianiz", "nan"},
+         "opção --medianiz: medianiz inválida: 'nan'. Use um valor de 0 a 20 milímetros."},
+        {{"p", "--diagramacao", "livre"},
+         "opção --diagramacao: diagramação inválida: 'livre'. Use 'catalogo' ou 'ajustada'."},
         // quoting of the typed value
         {{"p", "--modo", "d'agua"},
          "opção --modo: modo inválido: \"d'agua\". Use 'prova' ou 'fotolivro'."},
@@ -139,10 +149,29 @@ TEST(Parser, FormasAceitas) {
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "0"}).args.opacidade, 0.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "1"}).args.opacidade, 1.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", ".35"}).args.opacidade, 0.35);
-    EXPECT_DOUBLE_EQ(analisar({"p"}).args.sangria, 0.0);
-    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "3"}).args.sangria, 3.0);
-    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "2.5"}).args.sangria, 2.5);
-    EXPECT_DOUBLE_EQ(config_dos_argumentos(analisar({"p", "--sangria", "5"}).args).sangria_mm, 5.0);
+    EXPECT_FALSE(analisar({"p"}).args.sangria.has_value());
+    EXPECT_EQ(analisar({"p", "--sangria", "3"}).args.sangria, 3.0);
+    EXPECT_EQ(analisar({"p", "--sangria", "2.5"}).args.sangria, 2.5);
+    const auto sangria = [&](std::vector<std::string> argumentos) {
+        return config_dos_argumentos(analisar(std::move(argumentos)).args).sangria_mm;
+    };
+    EXPECT_DOUBLE_EQ(sangria({"p", "--sangria", "5"}), 5.0);
+    // The screen PDF has none unless asked; the lab and the press get the lab's 3 mm.
+    EXPECT_DOUBLE_EQ(sangria({"p"}), 0.0);
+    EXPECT_DOUBLE_EQ(sangria({"p", "--modo", "fotolivro", "--impressao"}), 3.0);
+    EXPECT_DOUBLE_EQ(sangria({"p", "--modo", "fotolivro", "--laboratorio", "lab"}), 3.0);
+    EXPECT_DOUBLE_EQ(
+        sangria({"p", "--modo", "fotolivro", "--laboratorio", "lab", "--sangria", "0"}), 0.0);
+    // the gutter with a decimal point or the Brazilian comma; fitted pages unless told
+    for (const auto& [texto, mm] :
+         {std::pair{"4,5", 4.5}, std::pair{"4.5", 4.5}, std::pair{"0", 0.0}, std::pair{"20", 20.0}})
+        EXPECT_DOUBLE_EQ(
+            config_dos_argumentos(analisar({"p", "--medianiz", texto}).args).medianiz_mm, mm)
+            << texto;
+    EXPECT_EQ(config_dos_argumentos(analisar({"p"}).args).diagramacao, ModoDiagramacao::ajustada);
+    EXPECT_DOUBLE_EQ(config_dos_argumentos(analisar({"p"}).args).medianiz_mm, 4.0);
+    EXPECT_EQ(config_dos_argumentos(analisar({"p", "--diagramacao", "catalogo"}).args).diagramacao,
+              ModoDiagramacao::catalogo);
     EXPECT_EQ(analisar({"p", "-t", "-5"}).args.titulo, "-5");
     EXPECT_EQ(analisar({"p", "--capa", "classica"}).args.capa, EstiloCapa::classica);
     EXPECT_EQ(analisar({"--fundo", "não é cor", "p"}).args.fundo, "não é cor");
@@ -152,7 +181,15 @@ TEST(Parser, FormasAceitas) {
     const Fim padrao = analisar({});
     EXPECT_EQ(padrao.status, -1);
     EXPECT_TRUE(padrao.args.pasta.empty());
-    EXPECT_EQ(padrao.args.qualidade, NivelQualidade::normal);
+    EXPECT_EQ(config_dos_argumentos(padrao.args).qualidade, NivelQualidade::normal);
+    // The lab's files are 300 ppi: its photographs are prepared for them unless told.
+    const auto qualidade = [&](std::vector<std::string> argumentos) {
+        return config_dos_argumentos(analisar(std::move(argumentos)).args).qualidade;
+    };
+    EXPECT_EQ(qualidade({"p", "--modo", "fotolivro", "--laboratorio", "lab"}),
+              NivelQualidade::alta);
+    EXPECT_EQ(qualidade({"p", "--modo", "fotolivro", "--laboratorio", "lab", "-q", "normal"}),
+              NivelQualidade::normal);
     EXPECT_EQ(padrao.args.capa, EstiloCapa::mosaico);
     EXPECT_EQ(padrao.args.modo, Modo::prova);
     EXPECT_EQ(padrao.args.fundo, "#16161A");
@@ -264,7 +301,7 @@ TEST(Parser, ConfigDosArgumentos) {
     EXPECT_TRUE(prova.marca_dagua && prova.mostrar_codigos && prova.capa_mosaico);
     EXPECT_EQ(prova.limite, 0);
     EXPECT_EQ(prova.modo, Modo::prova);
-    EXPECT_EQ(prova.fundo_paginas, "branco");  // untouched fields keep their defaults
+    EXPECT_EQ(prova.fundo_paginas, FundoPaginas::branco);  // untouched fields keep their defaults
     EXPECT_EQ(prova.chamada, "Escolha suas favoritas");
 
     const Config livro =

@@ -85,7 +85,11 @@ TEST(LadoParaQualidade, LadoMaiorPorQualidadeSemAmpliar) {
     Caches caches;
     const auto [assets, analise] = preparar_render_assets(caches, cfg, plano, {}, {});
     const RenderAsset& grande = assets.at(s.foto(7).string());
-    const int lado = lado_no_plano(plano, s.foto(7).string(), 2.0, NivelQualidade::leve);
+    // sized by its place on its page, fitted with the page's other photographs
+    GeometriaDoPlano geometria{.ajuste = ajuste_do_livro(cfg, plano.mode), .proporcoes = {}};
+    for (const PhotoInfo& f : analise.photos)
+        geometria.proporcoes[f.id] = static_cast<double>(f.width) / f.height;
+    const int lado = lado_no_plano(plano, s.foto(7).string(), 2.0, NivelQualidade::leve, geometria);
     EXPECT_LT(lado, 1754);
     EXPECT_EQ(std::make_pair(grande.width(), grande.height()), std::make_pair(lado, lado / 2));
     const RenderAsset& pequena = assets.at(s.foto(1).string());
@@ -132,6 +136,29 @@ TEST(LadoNoPlano, ResolucaoDaQualidadeSobreOMaiorLugarDaFoto) {
             << c.id << " " << c.proporcao << " " << nome(c.qualidade);
 }
 
+TEST(LadoNoPlano, PaginaAjustadaPeloLugarComAsOutrasFotos) {
+    Config cfg({.pasta = "/tmp"});
+    const BookPlan plano{.seed = 1,
+                         .mode = Modo::fotolivro,
+                         .cover_photo_ids = {},
+                         .pages = {{1, "single-full", {"a"}, PapelPagina::abertura},
+                                   {2, "pair-portraits", {"b", "c"}, PapelPagina::fechamento}}};
+    const AjusteDoLivro ajuste = ajuste_do_livro(cfg, plano.mode);
+    const GeometriaDoPlano geometria{
+        .ajuste = ajuste, .proporcoes = {{"a", 1.5}, {"b", 2.0 / 3.0}, {"c", 2.0 / 3.0}}};
+    // the whole live area's width, 200 dpi
+    const double largura = ajuste.area.viva().width();
+    EXPECT_EQ(lado_no_plano(plano, "a", 1.5, NivelQualidade::normal, geometria),
+              static_cast<int>(std::nearbyint(largura / 72.0 * 200)));
+    // two portraits side by side take the live area's height
+    EXPECT_EQ(lado_no_plano(plano, "b", 2.0 / 3.0, NivelQualidade::normal, geometria),
+              static_cast<int>(std::nearbyint(ajuste.area.viva().height() / 72.0 * 200)));
+    // a neighbour of unknown shape: sized as for a full page
+    GeometriaDoPlano sem_c = geometria;
+    sem_c.proporcoes.erase("c");
+    EXPECT_EQ(lado_no_plano(plano, "b", 2.0 / 3.0, NivelQualidade::normal, sem_c), 2339);
+}
+
 TEST(AvisosDeResolucao, UmaVezPorFotoOndeTemMenosPixelsPorPolegada) {
     // "a" is 749.28 pt (10.41 in) wide on the full page and about a quarter of that
     // in the grid; 1200 px give 115 ppi there and plenty in the grid.
@@ -144,18 +171,34 @@ TEST(AvisosDeResolucao, UmaVezPorFotoOndeTemMenosPixelsPorPolegada) {
         {"b", {300, 200}},   // soft in the grid
         {"c", {6000, 4000}},
     };  // "d": size unknown, not judged
-    const auto avisos =
-        avisos_de_resolucao(plano, [&](const std::string& id) -> std::optional<TamanhoImagem> {
-            const auto it = pixels.find(id);
-            return it == pixels.end() ? std::nullopt : std::optional(it->second);
-        });
+    const auto de = [&](const std::string& id) -> std::optional<TamanhoImagem> {
+        const auto it = pixels.find(id);
+        return it == pixels.end() ? std::nullopt : std::optional(it->second);
+    };
+    const auto avisos = avisos_de_resolucao(plano, de);
     ASSERT_EQ(avisos.size(), 2u);
     EXPECT_EQ(avisos[0].photo_id, "b");
     EXPECT_EQ(avisos[0].pagina, 1);
+    EXPECT_EQ(avisos[0].pagina_pdf, 1);  // no cover before it
     EXPECT_LT(avisos[0].ppi, 150);
     EXPECT_EQ(avisos[1].photo_id, "a");
     EXPECT_EQ(avisos[1].pagina, 2);
     EXPECT_EQ(avisos[1].ppi, 115);  // 1200 / (749.28 / 72), rounded
+    EXPECT_EQ(avisos[1].limite, 150);
+
+    // At 300 ppi "c" in the grid is still sharp; the PDF counts the cover first.
+    const auto a_300 = avisos_de_resolucao(plano, de, {}, 300, 1);
+    ASSERT_EQ(a_300.size(), 2u);
+    EXPECT_EQ(a_300[1].pagina, 2);
+    EXPECT_EQ(a_300[1].pagina_pdf, 3);
+    EXPECT_EQ(a_300[1].limite, 300);
+    // Pages numbered apart from their order (a plan being edited): the PDF's order counts.
+    BookPlan reordenado = plano;
+    std::swap(reordenado.pages[0].number, reordenado.pages[1].number);
+    const auto r = avisos_de_resolucao(reordenado, de, {}, 150, 1);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].photo_id, "a");  // on the plan's page 1, the PDF's page 3
+    EXPECT_EQ(r[0].pagina_pdf, 3);
 
     // Exactly at the threshold once rounded: no warning.
     const BookPlan so_cheia{
@@ -426,7 +469,9 @@ TEST(ImpressaoDoEstilo, LogoPorCaminhoTamanhoEData) {
     gravar_logo(logo, 60);
     const Config cfg(ConfigCampos{.pasta = pasta.caminho().string(), .logo = " " + logo.string()});
     const nlohmann::json estilo = assinatura_do_estilo(cfg, Modo::prova, 7);
-    ASSERT_EQ(estilo.size(), 21u);
+    ASSERT_EQ(estilo.size(), 23u);
+    EXPECT_EQ(estilo[21], "ajustada");
+    EXPECT_NEAR(estilo[22].get<double>(), MEDIANIZ_PADRAO_MM * PONTOS_POR_MM, 1e-9);
     EXPECT_EQ(estilo[0], "prova");
     EXPECT_EQ(estilo[1], 7);
     EXPECT_EQ(estilo[19][0], logo.string());
@@ -567,7 +612,10 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     const RenderAsset& p = previa.begin()->second;
     const RenderAsset& e = exportacao.at(p.id());
     // both sized by the page's rule, the preview bounded by its own side
-    const int lado = lado_no_plano(plano, p.id(), 1.5, NivelQualidade::leve);
+    const GeometriaDoPlano geometria{.ajuste = ajuste_do_livro(completa, plano.mode),
+                                     .proporcoes = {{exportacao.begin()->first, 1.5},
+                                                    {std::next(exportacao.begin())->first, 1.5}}};
+    const int lado = lado_no_plano(plano, p.id(), 1.5, NivelQualidade::leve, geometria);
     ASSERT_GT(lado, LADO_PREVIA);
     EXPECT_EQ(std::max(p.width(), p.height()), LADO_PREVIA);
     EXPECT_NEAR(std::max(e.width(), e.height()), lado, 1);  // proportion measured on a reduction
@@ -586,7 +634,7 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     // An appearance or identity edit prepares nothing; the watermark's settings do.
     const auto antes = caches.previa.estatisticas();
     Config aparencia = completa;
-    aparencia.fundo_paginas = "preto";
+    aparencia.fundo_paginas = FundoPaginas::preto;
     aparencia.sombra_fotos = true;
     aparencia.titulo = "Outro título";
     const PreviewResult r = gerar_preview(aparencia, plano, 320, {}, {}, &caches);

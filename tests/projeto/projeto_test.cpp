@@ -48,7 +48,7 @@ ProjectState estado_pequeno() {
     campos.girar_horizontais = false;
     campos.qualidade = NivelQualidade::alta;
     campos.estudio = "Ateliê \"Ária\"";
-    campos.fundo_paginas = "cinza";
+    campos.fundo_paginas = FundoPaginas::cinza;
     campos.sombra_fotos = true;
     campos.foto_capa_id = B;
     campos.capa_foco_x = 0.25;
@@ -164,7 +164,6 @@ TEST(ProjectConfig, ValidaEnquadraEConverte) {
         std::function<void(ConfigCampos&)> mudar;
         const char* mensagem;
     } invalidos[] = {
-        {[](ConfigCampos& c) { c.fundo_paginas = "azul"; }, "Fundo das páginas inválido."},
         {[](ConfigCampos& c) { c.marca_opacidade = std::numeric_limits<double>::infinity(); },
          "Opacidade da marca d'água inválida."},
         {[](ConfigCampos& c) { c.marca_opacidade = std::numeric_limits<double>::quiet_NaN(); },
@@ -217,10 +216,12 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
     std::vector<std::string> chaves;
     for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
-    ASSERT_EQ(chaves.size(), 33U);
+    ASSERT_EQ(chaves.size(), 38U);
     EXPECT_EQ(chaves.front(), "pasta");
     EXPECT_EQ(chaves[15], "cor_fundo");
-    EXPECT_EQ(chaves.back(), "cover_ids");
+    EXPECT_EQ(chaves[35], "cover_ids");
+    EXPECT_EQ(chaves.back(), "medianiz_mm");
+    EXPECT_EQ(dados["diagramacao"], "ajustada");
 
     const ProjectConfig so_pasta = ProjectConfig::from_data(Json{{"pasta", "/s"}});
     EXPECT_EQ(so_pasta.cor_fundo, "#F6F0E8");
@@ -235,13 +236,14 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
 TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     teste::PastaTemporaria tmp;
     const fs::path v1 = tmp / "v1.json";
-    escrever(v1, golden_alterado([](Json& d) {
-                 d["schema_version"] = 1;
-                 for (const char* chave :
-                      {"estilo_capa", "foto_capa_id", "capa_foco_x", "capa_foco_y", "capa_zoom",
-                       "capa_enquadramento", "fundo_paginas", "sombra_fotos", "cor_fundo"})
-                     d["config"].erase(chave);
-             }));
+    escrever(
+        v1, golden_alterado([](Json& d) {
+            d["schema_version"] = 1;
+            for (const char* chave : {"estilo_capa", "foto_capa_id", "capa_foco_x", "capa_foco_y",
+                                      "capa_zoom", "capa_enquadramento", "fundo_paginas",
+                                      "sombra_fotos", "cor_fundo", "diagramacao", "medianiz_mm"})
+                d["config"].erase(chave);
+        }));
     const ProjectConfig c1 = load_project(v1.string()).config;
     EXPECT_EQ(c1.estilo_capa, EstiloCapa::mosaico);
     EXPECT_EQ(c1.foto_capa_id, "");
@@ -249,9 +251,10 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     EXPECT_EQ(c1.capa_foco_y, 0.5);
     EXPECT_EQ(c1.capa_zoom, 1.0);
     EXPECT_EQ(c1.capa_enquadramento, "automatico");
-    EXPECT_EQ(c1.fundo_paginas, "branco");
+    EXPECT_EQ(c1.fundo_paginas, FundoPaginas::branco);
     EXPECT_FALSE(c1.sombra_fotos);
     EXPECT_EQ(c1.cor_fundo, "#F6F0E8");
+    EXPECT_EQ(c1.diagramacao, ModoDiagramacao::catalogo);
 
     // An old file's own keys win: a version 3 "classica" stays, as do page settings
     // that a version 2 file happens to carry.
@@ -265,14 +268,61 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
              }));
     const ProjectConfig c2 = load_project(v2.string()).config;
     EXPECT_EQ(c2.estilo_capa, EstiloCapa::mosaico);
-    EXPECT_EQ(c2.fundo_paginas, "cinza");
+    EXPECT_EQ(c2.fundo_paginas, FundoPaginas::cinza);
     EXPECT_EQ(c2.capa_enquadramento, "manual");
 
     // The upgrade works on a copy.
     const Json antigo = Json::parse(ler(v1));
     const Json copia = antigo;
-    EXPECT_EQ(migrar_projeto(antigo)["schema_version"], 5);
+    EXPECT_EQ(migrar_projeto(antigo)["schema_version"], 6);
     EXPECT_EQ(antigo, copia);
+
+    // A version 5 project was drawn in the catalogue's slots and keeps them, so its
+    // export does not change; a version 6 file says how its pages are laid out.
+    const fs::path v5 = tmp / "v5.json";
+    escrever(v5, golden_alterado([](Json& d) {
+                 d["schema_version"] = 5;
+                 d["config"].erase("diagramacao");
+                 d["config"].erase("medianiz_mm");
+             }));
+    const ProjectConfig c5 = load_project(v5.string()).config;
+    EXPECT_EQ(c5.diagramacao, ModoDiagramacao::catalogo);
+    EXPECT_EQ(c5.medianiz_mm, MEDIANIZ_PADRAO_MM);
+    const ProjectConfig c6 = load_project(GOLDEN.string()).config;
+    EXPECT_EQ(c6.diagramacao, ModoDiagramacao::ajustada);
+    ProjectState catalogo = estado_pequeno();
+    ConfigCampos campos = catalogo.config;
+    campos.diagramacao = ModoDiagramacao::catalogo;
+    campos.medianiz_mm = 6.5;
+    catalogo.config = ProjectConfig(campos);
+    escrever(tmp / "v6.json", texto_do_projeto(catalogo));
+    EXPECT_EQ(load_project((tmp / "v6.json").string()), catalogo);
+}
+
+// A version 5 file is the A4 book as a screen PDF; version 6 keeps the format and
+// the print settings it was saved with.
+TEST(Projeto, Versao5ELidaComoOLivroA4ParaTelaEAVersao6GuardaOFormato) {
+    const fs::path v5 = teste::pasta_testes() / "projeto" / "fixtures" / "versao5.tessela.json";
+    ProjectState esperado = estado_pequeno();
+    ConfigCampos do_catalogo = esperado.config;
+    do_catalogo.diagramacao = ModoDiagramacao::catalogo;  // pages saved before fitted pages
+    esperado.config = ProjectConfig(do_catalogo);
+    EXPECT_EQ(load_project(v5.string()), esperado);
+
+    teste::PastaTemporaria tmp;
+    ProjectState estado = estado_pequeno();
+    ConfigCampos campos = estado.config;
+    campos.formato = *formato_de_nome("21x29,7");
+    campos.impressao = true;
+    campos.perfil_impressao = "/perfis/gráfica.icc";
+    estado.config = ProjectConfig(campos);
+    save_project((tmp / "v6.json").string(), estado);
+    EXPECT_NE(ler(tmp / "v6.json").find("\"formato\": \"21x29,7\""), std::string::npos);
+    EXPECT_EQ(load_project((tmp / "v6.json").string()), estado);
+
+    escrever(tmp / "ruim.json", golden_alterado([](Json& d) { d["config"]["formato"] = "50x50"; }));
+    EXPECT_EQ(mensagem_ao_carregar(tmp / "ruim.json"),
+              "Projeto inválido: formato do livro inválido.");
 }
 
 TEST(Projeto, FocoEZoomForaDosLimitesSaoEnquadradosAoCarregar) {
@@ -284,6 +334,14 @@ TEST(Projeto, FocoEZoomForaDosLimitesSaoEnquadradosAoCarregar) {
     const ProjectConfig c = load_project((tmp / "p.json").string()).config;
     EXPECT_EQ(c.capa_zoom, 2.5);
     EXPECT_EQ(c.capa_foco_x, 0.0);
+    for (const auto& [gravada, lida] : {std::pair{25.0, 20.0}, std::pair{-1.0, 0.0}}) {
+        escrever(tmp / "m.json",
+                 golden_alterado([v = gravada](Json& d) { d["config"]["medianiz_mm"] = v; }));
+        EXPECT_EQ(load_project((tmp / "m.json").string()).config.medianiz_mm, lida) << gravada;
+    }
+    escrever(tmp / "d.json",
+             golden_alterado([](Json& d) { d["config"]["diagramacao"] = "livre"; }));
+    EXPECT_EQ(mensagem_ao_carregar(tmp / "d.json"), "Projeto inválido: metadados malformados.");
 }
 
 TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
@@ -292,8 +350,8 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
         std::function<void(Json&)> mudar;
         std::string mensagem;
     } casos[] = {
-        {"versao 6", [](Json& d) { d["schema_version"] = 6; },
-         "A versão do projeto 6 não é suportada."},
+        {"versao 7", [](Json& d) { d["schema_version"] = 7; },
+         "A versão do projeto 7 não é suportada."},
         {"versao texto", [](Json& d) { d["schema_version"] = "4"; },
          "A versão do projeto '4' não é suportada."},
         {"versao real", [](Json& d) { d["schema_version"] = 4.5; },
@@ -408,7 +466,7 @@ TEST(Projeto, ArquivoDanificado) {
     const std::string bom = ler(GOLDEN);
 
     const fs::path truncado = tmp / "truncado.json";
-    escrever(truncado, bom.substr(0, bom.size() / 2));
+    escrever(truncado, bom.substr(0, bom.find("\"chamada\"")));
     EXPECT_EQ(mensagem_ao_carregar(truncado), "Projeto inválido: JSON não pôde ser lido.");
     const fs::path vazio = tmp / "vazio.json";
     escrever(vazio, "");

@@ -2,12 +2,15 @@
 
 #include "orvela/base/sistema/resumos.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +61,48 @@ pid_t dono_do_temporario(std::string_view nome) {
 
 // A process that exists, even one we may not signal.
 bool processo_vivo(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// The names directly inside an open folder (not "." nor ".."), with whether each
+// is a regular file; the descriptor stays open.
+std::vector<std::pair<std::string, bool>> entradas(int fd_pasta) {
+    std::vector<std::pair<std::string, bool>> lista;
+    const int copia = ::dup(fd_pasta);
+    if (copia < 0) return lista;
+    DIR* pasta = ::fdopendir(copia);
+    if (!pasta) {
+        ::close(copia);
+        return lista;
+    }
+    ::rewinddir(pasta);
+    while (const dirent* e = ::readdir(pasta)) {
+        const std::string nome = e->d_name;
+        if (nome == "." || nome == "..") continue;
+        struct stat estado {};
+        const bool regular = ::fstatat(fd_pasta, e->d_name, &estado, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISREG(estado.st_mode);
+        lista.emplace_back(nome, regular);
+    }
+    ::closedir(pasta);
+    return lista;
+}
+
+// Whether an open folder holds nothing but regular files, as our temporary folders do.
+bool so_arquivos_comuns(int fd_pasta) {
+    const auto lista = entradas(fd_pasta);
+    return std::all_of(lista.begin(), lista.end(), [](const auto& e) { return e.second; });
+}
+
+// Removes the regular files directly inside a folder that `apagar` accepts, then
+// the folder itself when that left it empty. Whether the folder went.
+bool esvaziar_e_remover(const fs::path& caminho,
+                        const std::function<bool(const std::string&)>& apagar) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    for (const auto& [nome, regular] : entradas(fd))
+        if (regular && apagar(nome)) ::unlinkat(fd, nome.c_str(), 0);
+    ::close(fd);
+    return ::rmdir(caminho.c_str()) == 0;
+}
 
 }  // namespace
 
@@ -114,17 +159,24 @@ void PastasCriadas::desfazer() noexcept {
 
 // ---- the temporary ----
 
-fs::path TemporarioIrmao::nome_irmao() const {
+namespace {
+
+// ".{name}.{pid}-{16 hex digits}{fim}" beside `destino`.
+fs::path irmao_de(const fs::path& destino, std::string_view fim) {
     // Appended piece by piece: g++ 12 misreads "." + string&& as an overlapping copy.
     std::string nome = ".";
-    nome += destino_.filename().string();
+    nome += destino.filename().string();
     nome += '.';
     nome += std::to_string(::getpid());
     nome += '-';
     nome += hex_aleatorio(8);
-    nome += ".tmp";
-    return destino_.parent_path() / nome;
+    nome += fim;
+    return destino.parent_path() / nome;
 }
+
+}  // namespace
+
+fs::path TemporarioIrmao::nome_irmao() const { return irmao_de(destino_, ".tmp"); }
 
 TemporarioIrmao::TemporarioIrmao(const fs::path& destino, PastasCriadas pastas, bool anonimo)
     : pastas_(std::move(pastas)), destino_(fs::absolute(destino)) {
@@ -235,12 +287,110 @@ int remover_temporarios_abandonados(const fs::path& pasta) {
         const int fd = ::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat estado {};
-        if (::fstat(fd, &estado) == 0 && S_ISREG(estado.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(caminho.c_str()) == 0)
-            ++removidos;
+        if (::fstat(fd, &estado) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // a dead run's temporary file, or its whole temporary folder of plain files
+            const bool removido =
+                (S_ISREG(estado.st_mode) && ::unlink(caminho.c_str()) == 0) ||
+                (S_ISDIR(estado.st_mode) && so_arquivos_comuns(fd) &&
+                 esvaziar_e_remover(caminho, [](const std::string&) { return true; }));
+            if (removido) ++removidos;
+        }
         ::close(fd);
     }
     return removidos;
+}
+
+// ---- the temporary folder ----
+
+fs::path PastaIrma::nome_irmao(std::string_view fim) const { return irmao_de(destino_, fim); }
+
+PastaIrma::PastaIrma(const fs::path& destino, PastasCriadas pastas)
+    : pastas_(std::move(pastas)), destino_(fs::absolute(destino).lexically_normal()) {
+    while (!destino_.has_filename() && destino_.has_parent_path() &&
+           destino_.parent_path() != destino_)
+        destino_ = destino_.parent_path();
+    if (!destino_.has_filename()) falhar(EISDIR, destino_.string());
+    remover_temporarios_abandonados(destino_.parent_path());
+    for (int tentativa = 0; tentativa < 16; ++tentativa) {
+        caminho_ = nome_irmao(".tmp");
+        if (::mkdir(caminho_.c_str(), 0777) == 0) {
+            fd_ = ::open(caminho_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd_ < 0) {
+                const int numero = errno;
+                ::rmdir(caminho_.c_str());
+                falhar(numero, caminho_.string());
+            }
+            // Held while this process lives: a later run leaves the folder alone.
+            ::flock(fd_, LOCK_EX);
+            return;
+        }
+        if (errno != EEXIST) falhar(errno, caminho_.string());
+    }
+    falhar(EEXIST, caminho_.string());
+}
+
+PastaIrma::~PastaIrma() {
+    if (!publicado_) esvaziar_e_remover(caminho_, [](const std::string&) { return true; });
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void PastaIrma::gravar(const std::string& nome, const std::vector<std::uint8_t>& bytes) {
+    if (fd_ < 0 || publicado_) falhar(EBADF, caminho_.string());
+    if (nome.empty() || nome.find('/') != std::string::npos || nome == "." || nome == "..")
+        falhar(EINVAL, nome);
+    const int fd = ::openat(fd_, nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) falhar(errno, (caminho_ / nome).string());
+    std::size_t feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t escritos = ::write(fd, bytes.data() + feito, bytes.size() - feito);
+        if (escritos < 0) {
+            if (errno == EINTR) continue;
+            const int numero = errno;
+            ::close(fd);
+            falhar(numero, (caminho_ / nome).string());
+        }
+        feito += static_cast<std::size_t>(escritos);
+    }
+    if (::fsync(fd) != 0) {
+        const int numero = errno;
+        ::close(fd);
+        falhar(numero, (caminho_ / nome).string());
+    }
+    if (::close(fd) != 0) falhar(errno, (caminho_ / nome).string());
+}
+
+void PastaIrma::publicar(bool substituir,
+                         const std::function<bool(const std::string&)>& substituivel) {
+    if (fd_ < 0 || publicado_) falhar(EBADF, caminho_.string());
+    // The names inside go to disk before the folder takes its final name.
+    if (::fsync(fd_) != 0) falhar(errno, caminho_.string());
+    if (::rename(caminho_.c_str(), destino_.c_str()) != 0) {
+        const int numero = errno;
+        if (numero != ENOTEMPTY && numero != EEXIST) falhar(numero, destino_.string());
+        if (!substituir) falhar(EEXIST, destino_.string());
+        // Swapped in one step: the destination is the old folder, then the new one.
+        fs::path antiga = caminho_;
+        if (::renameat2(AT_FDCWD, caminho_.c_str(), AT_FDCWD, destino_.c_str(), RENAME_EXCHANGE) !=
+            0) {
+            if (errno != EINVAL && errno != ENOSYS) falhar(errno, destino_.string());
+            // No exchange on this file system: the old folder moves aside first.
+            antiga = nome_irmao(".anterior");
+            if (::rename(destino_.c_str(), antiga.c_str()) != 0) falhar(errno, destino_.string());
+            if (::rename(caminho_.c_str(), destino_.c_str()) != 0) {
+                const int falha = errno;
+                ::rename(antiga.c_str(), destino_.c_str());
+                falhar(falha, destino_.string());
+            }
+        }
+        publicado_ = true;
+        if (!esvaziar_e_remover(antiga, substituivel) && antiga == caminho_)
+            ::rename(antiga.c_str(), nome_irmao(".anterior").c_str());
+    }
+    publicado_ = true;
+    pastas_.manter();
+    ::close(fd_);
+    fd_ = -1;
+    sincronizar_pasta(destino_.parent_path());
 }
 
 void sincronizar_pasta(const fs::path& pasta) {
