@@ -59,9 +59,9 @@ LivroDesenhado desenhar_livro(Caches& caches, const Config& completa, const Book
     livro.falhas = std::move(analise.failures);
     reservar();
 
-    const auto capa = desenhar_capa(livro.documento, completa, plan, analise.photos, logo.warnings,
-                                    std::nullopt, &da_capa, &caches.fotos.retidas,
-                                    &caches.deteccao.classificadores);
+    const auto capa =
+        desenhar_capa(livro.documento, completa, plan, analise.photos, logo.warnings, std::nullopt,
+                      &da_capa, &caches.fotos.retidas, &caches.deteccao.classificadores);
     livro.com_capa = capa.has_value();
     livro.avisos = capa ? capa->warnings : logo.warnings;
 

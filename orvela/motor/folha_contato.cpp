@@ -45,7 +45,7 @@ struct Preparada {
     double proporcao = 1.0;
     std::string rotulo;
     std::optional<Imagem> miniatura;
-    std::vector<FaceBox> rostos;  // for the cover, searched on the card's larger decode
+    std::vector<FaceBox> rostos;     // for the cover, searched on the card's larger decode
     double proporcao_direita = 1.0;  // width / height upright, before any turn for the card
 };
 
