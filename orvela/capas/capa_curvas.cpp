@@ -185,7 +185,7 @@ QuadroFolha enquadrar_na_folha(const Imagem& foto, const std::vector<Retangulo>&
     const double r = static_cast<double>(foto.largura()) / foto.altura();
     const double t = static_cast<double>(b.width) / b.height;
     const double cheia_w = r >= t ? t / r : 1.0, cheia_h = r >= t ? 1.0 : r / t;
-    const auto [fx, fy] = slot.preferred_focus;
+    const double fx = slot.preferred_focus.first, fy = slot.preferred_focus.second;
     const auto ideal = [&](double cw, double ch) {
         return std::pair{std::clamp(fx - cw / 2, 0.0, std::max(0.0, 1.0 - cw)),
                          std::clamp(fy - ch / 2, 0.0, std::max(0.0, 1.0 - ch))};
