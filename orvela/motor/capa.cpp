@@ -20,6 +20,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
+#include "orvela/paginas/formato.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
@@ -332,11 +333,8 @@ int dpi_da_capa(const Config& config) { return qualidade_de(config.qualidade).dp
 
 void verificar_texto_da_capa(const Config& config, Modo modo) {
     if (!config.capa_mosaico) return;
-    // every style is judged on the canvas it would really have: the document's
-    // page, or the landscape page a cover carrying its identity is placed on
-    const TamanhoPagina pagina = config.estilo_capa == EstiloCapa::mosaico
-                                     ? (config.paisagem ? A4_PAISAGEM : A4)
-                                     : A4_PAISAGEM;
+    // every style is judged on the canvas it would really have: the book's page
+    const TamanhoPagina pagina = tamanho_da_pagina(config.formato);
     const int dpi = dpi_da_capa(config);
     const auto em_pixels = [dpi](double pontos) {
         return static_cast<int>(std::nearbyint(pontos / 72.0 * dpi));
