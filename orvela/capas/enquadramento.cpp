@@ -183,8 +183,8 @@ std::unique_ptr<cv::CascadeClassifier> ler_cascade(const std::string& caminho) {
 }  // namespace
 
 // A cascade file's classifiers, one for each search running at the same time:
-// OpenCV's classifier keeps scratch state while it detects, and detects on one
-// core, so the photograph pool's threads each borrow a copy instead of waiting.
+// OpenCV's classifier keeps scratch state while it detects, so the photograph
+// pool's threads each borrow a copy instead of waiting for one.
 struct ConjuntoCascade {
     std::string caminho;
     std::mutex guarda;
