@@ -27,7 +27,7 @@ constexpr double H = 595.28;  // landscape page height
 Documento documento(const std::string& modo = "prova", bool paisagem = true,
                     OpcoesDocumento opcoes = {}, bool base14 = false) {
     opcoes.modo = modo_de_nome(modo).value();
-    return Documento("Ensaio Aurora", "Março de 2025", paisagem,
+    return Documento("Ensaio Aurora", "Março de 2025", paisagem ? A4_PAISAGEM : A4,
                      base14 ? Tipografia(teste::papeis_base14()) : Tipografia(), std::move(opcoes));
 }
 
@@ -374,7 +374,6 @@ TEST(Documento, ErrosDaPaginaAntesDeDesenhar) {
         std::string esperado;
     };
     const Caso casos[] = {
-        {false, "single-full", {"a"}, "páginas editoriais exigem A4 paisagem"},
         {true,
          "pair-portraits",
          {"a", "b", "c"},
@@ -654,7 +653,7 @@ TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
     const std::string longo =
         "Um título tão longo que jamais caberia inteiro na largura da capa de um ensaio "
         "fotográfico editorial";
-    Documento d(longo, "", true, Tipografia(teste::papeis_base14()));
+    Documento d(longo, "", A4_PAISAGEM, Tipografia(teste::papeis_base14()));
     d.capa(jpeg_teste(64, 45), 1, "");
     const Capa c = ler_capa(d);
     ASSERT_EQ(c.textos.size(), 4u);
@@ -667,7 +666,7 @@ TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
     EXPECT_NEAR(c.textos[3].y - c.textos[2].y, 38.0, 0.01);
 
     // One that fits at no size is refused, naming what the cover holds.
-    Documento enorme(std::string(300, 'W'), "", true, Tipografia(teste::papeis_base14()));
+    Documento enorme(std::string(300, 'W'), "", A4_PAISAGEM, Tipografia(teste::papeis_base14()));
     try {
         enorme.capa(jpeg_teste(64, 45), 1, "");
         ADD_FAILURE() << "no refusal";
