@@ -435,8 +435,13 @@ std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Conf
         Imagem foto = abrir_foto(id);
         const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
         proporcoes[id] = proporcao;
-        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade,
-                                       {.ajuste = ajuste_do_livro(config, plan.mode), .proporcoes = {}});
+        // in the catalogue's slot of the book's page: the page's other photographs unread
+        const TamanhoPagina folha = tamanho_da_pagina(config.formato);
+        const GeometriaDoPlano no_catalogo{
+            .ajuste = {.modo = ModoDiagramacao::catalogo,
+                       .area = {.largura = folha.largura, .altura = folha.altura}},
+            .proporcoes = {}};
+        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade, no_catalogo);
         assets.emplace(id, codificar_foto(std::move(foto), id, fs::path(id).stem().string(), config,
                                           marca, lado));
         if (cancelado(cancelar)) throw Cancelado();

@@ -469,7 +469,8 @@ TEST(ImpressaoDoEstilo, LogoPorCaminhoTamanhoEData) {
     gravar_logo(logo, 60);
     const Config cfg(ConfigCampos{.pasta = pasta.caminho().string(), .logo = " " + logo.string()});
     const nlohmann::json estilo = assinatura_do_estilo(cfg, Modo::prova, 7);
-    ASSERT_EQ(estilo.size(), 23u);
+    ASSERT_EQ(estilo.size(), 24u);
+    EXPECT_EQ(estilo[23], "a4-paisagem");
     EXPECT_EQ(estilo[21], "ajustada");
     EXPECT_NEAR(estilo[22].get<double>(), MEDIANIZ_PADRAO_MM * PONTOS_POR_MM, 1e-9);
     EXPECT_EQ(estilo[0], "prova");

@@ -679,13 +679,13 @@ TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
 
 TEST(Documento, CapaComIdentidadeEmbutida) {
     Documento d = documento("prova", false, {.site = "lume.com.br"});
-    d.capa(jpeg_teste(64, 45), 48, "Chamada", 0.34, true);
+    d.capa(jpeg_teste(45, 64), 48, "Chamada", 0.34, true);
     const Capa c = ler_capa(d);
-    EXPECT_NEAR(c.largura, 841.89, 0.01);  // landscape even in a portrait document
-    EXPECT_NEAR(c.altura, 595.28, 0.01);
+    EXPECT_NEAR(c.largura, 595.28, 0.01);  // the document's own page, portrait here
+    EXPECT_NEAR(c.altura, 841.89, 0.01);
     EXPECT_EQ(c.conteudo.find("BT"), std::string::npos);
     ASSERT_EQ(c.imagens.size(), 1u);
-    EXPECT_NEAR(c.imagens[0].largura, 841.89, 1e-3);
+    EXPECT_NEAR(c.imagens[0].largura, 595.28, 1e-3);
 }
 
 TEST(Documento, Maiusculas) {
