@@ -649,6 +649,18 @@ TEST(Documento, CapaSemLogoFicaOndeSempreEsteve) {
     }
 }
 
+TEST(Documento, CapaNumaPaginaMaisBaixaQueA4SobeLongeDoSite) {
+    // 20 × 20 cm is 28 pt lower than A4: the block of a proof cover anchored at 72 %
+    // would end on the site line, so it is lifted as with a logo.
+    const TamanhoPagina pagina{200 / 25.4 * 72, 200 / 25.4 * 72};
+    Documento d("Ensaio", "", pagina, Tipografia(teste::papeis_base14()), {.site = "lume.com.br"});
+    const BlocoCapa b = d.bloco_capa(0.72);
+    EXPECT_NEAR(b.site, pagina.altura - 32, 1e-9);
+    EXPECT_NEAR(b.nota, b.site - FOLGA_SOBRE_SITE, 1e-9);
+    EXPECT_LT(b.rotulo, pagina.altura * 0.72);
+    EXPECT_NEAR(b.titulo - b.rotulo, 44, 1e-9);
+}
+
 TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
     const std::string longo =
         "Um título tão longo que jamais caberia inteiro na largura da capa de um ensaio "
