@@ -442,8 +442,7 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
                             peso_da_avaliacao(p.avaliacao);
         const bool deitada = p.width > p.height;
         const bool em_pe = p.height > p.width;
-        ordem.push_back(
-            {Chave{banda_deitada ? !deitada : !em_pe, -nota, p.index, p.id}, &p});
+        ordem.push_back({Chave{banda_deitada ? !deitada : !em_pe, -nota, p.index, p.id}, &p});
     }
     std::sort(ordem.begin(), ordem.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -93,8 +93,8 @@ FonteRaster abrir_fonte_estudio(int tamanho_px, const LocaisFonteEstudio& locais
 std::optional<std::filesystem::path> arquivo_fonte_estudio(const LocaisFonteEstudio& locais);
 
 // How the classic cover sets its title on a canvas: Bodoni from 34 × scale down to
-// 22 × scale (escala_tipo_classica), lines no wider than the title field, two lines only where they stay
-// above the studio's field.
+// 22 × scale (escala_tipo_classica), lines no wider than the title field, two lines
+// only where they stay above the studio's field.
 RegraTitulo regra_titulo_classica(int width, int height);
 
 // The studio set as the classic cover sets it on that canvas, with nothing drawn:

@@ -115,10 +115,10 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     const int n = static_cast<int>(plan.pages.size());
     salvar_no_temporario(livro.documento, *temporario, destino);
     // every page of the book's format, the cover and a proof's last page included
-    validar_exportacao(temporario->caminho(),
-                       std::vector<TamanhoPagina>(
-                           n + (livro.com_capa ? 1 : 0) + (livro.com_observacoes ? 1 : 0),
-                           livro.documento.tamanho()));
+    validar_exportacao(
+        temporario->caminho(),
+        std::vector<TamanhoPagina>(n + (livro.com_capa ? 1 : 0) + (livro.com_observacoes ? 1 : 0),
+                                   livro.documento.tamanho()));
     if (cancelado(cancelar)) throw Cancelado();
     {
         const auto trava = trava_de_publicacao(destino);

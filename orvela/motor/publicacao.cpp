@@ -96,8 +96,8 @@ void validar_exportacao(const fs::path& path, const std::vector<TamanhoPagina>& 
         const TamanhoPagina esperado = expected_sizes[i];
         const bool fora = std::abs(largura - esperado.largura) > TOLERANCIA_PAGINA ||
                           std::abs(altura - esperado.altura) > TOLERANCIA_PAGINA;
-        const bool a4 = esperado.largura == A4_PAISAGEM.largura &&
-                        esperado.altura == A4_PAISAGEM.altura;
+        const bool a4 =
+            esperado.largura == A4_PAISAGEM.largura && esperado.altura == A4_PAISAGEM.altura;
         if (a4 && !(largura > altura))
             throw Erro(CodigoErro::pdf_invalido,
                        "PDF inválido: página editorial não está em A4 horizontal");

@@ -219,10 +219,10 @@ std::vector<std::pair<int, Rect>> lugares_no_plano(const BookPlan& plan,
 }  // namespace
 
 AjusteDoLivro ajuste_do_livro(const Config& config, Modo mode) {
-    return AjusteDoLivro{.modo = config.diagramacao,
-                         .area = area_editorial(tamanho_da_pagina(config.formato), mode,
-                                                MARGEM_PADRAO_MM * PONTOS_POR_MM,
-                                                medianiz_em_pontos(config))};
+    return AjusteDoLivro{
+        .modo = config.diagramacao,
+        .area = area_editorial(tamanho_da_pagina(config.formato), mode,
+                               MARGEM_PADRAO_MM * PONTOS_POR_MM, medianiz_em_pontos(config))};
 }
 
 int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double proporcao,

@@ -86,9 +86,8 @@ Familia familia_da_pagina(const Template& modelo, const AreaPagina& area) {
     const std::size_t proprias = familia.arvores.size();
     for (std::size_t k = 0; k < proprias; ++k) {
         Arvore t = deitada(familia.arvores[k]);
-        const bool nova =
-            std::none_of(familia.arvores.begin(), familia.arvores.end(),
-                         [&](const Arvore& a) { return iguais(a, t); });
+        const bool nova = std::none_of(familia.arvores.begin(), familia.arvores.end(),
+                                       [&](const Arvore& a) { return iguais(a, t); });
         if (nova) familia.arvores.push_back(std::move(t));
     }
     return familia;

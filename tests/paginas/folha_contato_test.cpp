@@ -63,8 +63,7 @@ TEST(FolhaContato, GradesDosExemplos) {
 }
 
 TEST(FolhaContato, AreaUtilEMinimos) {
-    EXPECT_EQ(area_util(A4_PAISAGEM),
-              (AreaGrade{40.0, 76.0, 841.89 - 80.0, 595.28 - 76.0 - 54.0}));
+    EXPECT_EQ(area_util(A4_PAISAGEM), (AreaGrade{40.0, 76.0, 841.89 - 80.0, 595.28 - 76.0 - 54.0}));
     EXPECT_EQ(area_util(A4), (AreaGrade{40.0, 76.0, 595.28 - 80.0, 841.89 - 76.0 - 54.0}));
 
     // No grid leaves room for a photograph: one cell of the whole size.
@@ -105,8 +104,8 @@ TEST(FolhaContato, NumeroDePagina) {
 // ---- drawing through Documento ----
 
 Documento documento(OpcoesDocumento opcoes) {
-    return Documento("Ensaio de Verão", "01.02.2025", A4_PAISAGEM, Tipografia(teste::papeis_base14()),
-                     std::move(opcoes));
+    return Documento("Ensaio de Verão", "01.02.2025", A4_PAISAGEM,
+                     Tipografia(teste::papeis_base14()), std::move(opcoes));
 }
 
 const teste::TextoDesenhado* achar(const std::vector<teste::TextoDesenhado>& textos,
