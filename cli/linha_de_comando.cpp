@@ -401,31 +401,37 @@ ProgressoDaLinha progresso_da_linha(std::ostream& saida) {
 
 ProgressoDaLinha progresso_da_linha() { return progresso_da_linha(std::cout); }
 
-void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
-    std::error_code erro;
-    // Not even --sobrescrever replaces a folder: say so before any photograph is read.
-    if (fs::is_directory(caminho, erro))
-        throw Erro(CodigoErro::destino_existe,
-                   "O destino é uma pasta: " + caminho + ". Informe o caminho de um arquivo .pdf.");
-    if (sobrescrever) return;
-    if (fs::exists(caminho, erro))
-        throw Erro(CodigoErro::destino_existe,
-                   "O PDF de destino já existe: " + caminho +
-                       ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
+void validar_destino_pdf(const std::string& caminho, bool sobrescrever,
+                         const std::vector<std::string>& fotos) {
+    conferir_destino(caminho, regra_do_pdf(sobrescrever, fotos));
+}
+
+std::vector<std::string> fotos_intocaveis(const std::string& pasta, bool recursivo) {
+    std::vector<std::string> caminhos;
+    try {
+        for (const Foto& foto : listar_fotos(pasta, recursivo)) {
+            caminhos.push_back(foto.caminho);
+            for (const Foto& gemea : foto.gemeas) caminhos.push_back(gemea.caminho);
+        }
+    } catch (const Erro&) {
+    }
+    return caminhos;
 }
 
 // ---- projects ----
 
 void gravar_estado_do_projeto(const std::string& path, const Config& config,
-                              const PlanAnalysisResult& analysis) {
+                              const PlanAnalysisResult& analysis, bool sobrescrever) {
     std::vector<std::string> caminhos;
     caminhos.reserve(analysis.photos.size());
     for (const PhotoInfo& foto : analysis.photos) caminhos.push_back(foto.path);
-    save_project(path, ProjectState{
-                           .config = ProjectConfig::from_motor_config(config),
-                           .plan = analysis.plan,
-                           .photo_paths = std::move(caminhos),
-                       });
+    save_project(path,
+                 ProjectState{
+                     .config = ProjectConfig::from_motor_config(config),
+                     .plan = analysis.plan,
+                     .photo_paths = std::move(caminhos),
+                 },
+                 sobrescrever);
 }
 
 ProjetoAberto abrir_arquivo_de_projeto(const std::string& path) {
@@ -598,10 +604,23 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
         config.selecao = codigos_da_selecao(parser, args);
         if (aparado(args.saida).empty()) config.saida = saida_das_escolhidas(config, "escolhidas");
     }
-    validar_destino_pdf(config.saida, args.sobrescrever);
+    // Both destinations are checked before any photograph is read. A project may
+    // be named anything, a photograph's name too: its refusal says so.
+    const std::vector<std::string> intocaveis =
+        args.sobrescrever || !args.salvar_projeto.empty()
+            ? fotos_intocaveis(config.pasta, config.recursivo)
+            : std::vector<std::string>{};
+    validar_destino_pdf(config.saida, args.sobrescrever, intocaveis);
+    if (!args.salvar_projeto.empty()) {
+        std::error_code erro;
+        if (fs::weakly_canonical(fs::absolute(args.salvar_projeto), erro) ==
+            fs::weakly_canonical(fs::absolute(config.saida), erro))
+            parser.erro("opção --salvar-projeto: o projeto e o PDF não podem ter o mesmo caminho");
+        conferir_destino(args.salvar_projeto, regra_do_projeto(args.sobrescrever, intocaveis));
+    }
     PlanAnalysisResult analise = motor.analisar_plano(config, progresso);
     if (!args.salvar_projeto.empty()) {
-        motor.salvar_estado(args.salvar_projeto, config, analise);
+        motor.salvar_estado(args.salvar_projeto, config, analise, args.sobrescrever);
         saida << "\nProjeto salvo: " << exibivel(args.salvar_projeto) << "\n";
     }
     Resultado resultado = motor.exportar(config, analise.plan, progresso, args.sobrescrever);

@@ -42,8 +42,10 @@ struct Motor {
     std::function<PlanAnalysisResult(const Config&, const Progresso&)> analisar_plano;
     std::function<Resultado(const Config&, const BookPlan&, const Progresso&, bool sobrescrever)>
         exportar;
-    // Saves the analysed plan as a project file (path, completed config, analysis).
-    std::function<void(const std::string&, const Config&, const PlanAnalysisResult&)> salvar_estado;
+    // Saves the analysed plan as a project file (path, completed config, analysis,
+    // whether an existing file may be replaced).
+    std::function<void(const std::string&, const Config&, const PlanAnalysisResult&, bool)>
+        salvar_estado;
     // Loads a project file and turns its configuration into an engine Config.
     std::function<ProjetoAberto(const std::string&)> abrir_projeto;
     // The contact sheet of a folder, in one call.

@@ -21,6 +21,9 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     const Config completa = config.com_padroes();
     verificar_texto_da_capa(completa);
     const std::filesystem::path destino = completa.saida;
+    // What the rule never allows is refused before any photograph is read; an
+    // existing file is met at publication, once the PDF is whole.
+    conferir_destino(destino, regra_do_pdf(true));
     // Each photograph goes into the PDF as soon as it is encoded and its bytes are
     // dropped: the document's own image streams are the only copy, so memory
     // grows with the PDF and nothing else. The document is released on every path
@@ -64,7 +67,9 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
         const auto trava = trava_de_publicacao(destino);
         std::lock_guard publicando(*trava);
         if (cancelado(cancelar)) throw Cancelado();
-        publicar_pdf(*temporario, destino, sobrescrever);
+        std::vector<std::string> fotos;
+        for (const PhotoInfo& foto : analise.photos) fotos.push_back(foto.path);
+        publicar_pdf(*temporario, destino, regra_do_pdf(sobrescrever, fotos));
     }
     if (progresso) progresso(n, std::max(1, n), "Pronto.");
 

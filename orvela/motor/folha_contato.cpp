@@ -252,6 +252,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                        ". Use pelo menos 1.");
     const fs::path destino = completa.saida;
     verificar_texto_da_capa(completa);
+    conferir_destino(destino, regra_do_pdf(true));
 
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     std::vector<Foto> fotos = listar_fotos(completa.pasta, completa.recursivo);
@@ -369,7 +370,9 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         const auto trava = trava_de_publicacao(destino);
         std::lock_guard publicando(*trava);
         if (cancelado(cancelar)) throw Cancelado();
-        publicar_pdf(*temporario, destino, sobrescrever);
+        std::vector<std::string> caminhos;
+        for (const Foto& foto : fotos) caminhos.push_back(foto.caminho);
+        publicar_pdf(*temporario, destino, regra_do_pdf(sobrescrever, caminhos));
     }
     if (progresso) progresso(n, n, "Pronto.");
 

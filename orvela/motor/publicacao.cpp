@@ -24,11 +24,6 @@ constexpr double TOLERANCIA_PAGINA = 0.2;
 
 }  // namespace
 
-std::string mensagem_destino_existe(const std::string& destination) {
-    return "O PDF de destino já existe: " + destination +
-           ". Escolha outro caminho ou use --sobrescrever para substituí-lo.";
-}
-
 std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destination) {
     const fs::path absoluto = fs::absolute(destination);
     // Folders made here for the destination go again if the export does not publish.
@@ -104,12 +99,16 @@ std::shared_ptr<std::mutex> trava_de_publicacao(const fs::path& destination) {
     return novo;
 }
 
-void publicar_pdf(TemporarioIrmao& temporary, const fs::path& destination, bool overwrite) {
+RegraDePublicacao regra_do_pdf(bool overwrite, const std::vector<std::string>& fotos) {
+    return RegraDePublicacao{
+        .sobrescrever = overwrite, .intocaveis = {fotos.begin(), fotos.end()}, .nome = "O PDF"};
+}
+
+void publicar_pdf(TemporarioIrmao& temporary, const fs::path& destination,
+                  const RegraDePublicacao& regra) {
     try {
-        temporary.publicar(overwrite);
+        publicar(temporary, regra, destination);
     } catch (const std::system_error& e) {
-        if (!overwrite && e.code().value() == EEXIST)
-            throw Erro(CodigoErro::destino_existe, mensagem_destino_existe(destination.string()));
         falha_de_arquivo("Não foi possível publicar o PDF " + destination.string(), e);
     }
 }

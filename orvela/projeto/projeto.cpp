@@ -446,16 +446,23 @@ std::string texto_do_projeto(const ProjectState& state) {
     return raiz.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
 }
 
-void save_project(const std::string& path, const ProjectState& state) {
+RegraDePublicacao regra_do_projeto(bool sobrescrever, const std::vector<std::string>& fotos) {
+    return RegraDePublicacao{.sobrescrever = sobrescrever,
+                             .intocaveis = {fotos.begin(), fotos.end()},
+                             .nome = "O projeto"};
+}
+
+void save_project(const std::string& path, const ProjectState& state, bool sobrescrever) {
     const std::string conteudo = texto_do_projeto(state);
+    const RegraDePublicacao regra = regra_do_projeto(sobrescrever, state.photo_paths);
+    conferir_destino(path, regra);
     std::error_code erro;
     const fs::path destino = fs::absolute(path, erro);
     if (erro) falha_ao_salvar(path, erro.value());
-    if (!destino.has_filename()) falha_ao_salvar(path, EISDIR);
     try {
         TemporarioIrmao temporario(destino, PastasCriadas(destino.parent_path()));
         temporario.gravar(conteudo);
-        temporario.publicar(true);
+        publicar(temporario, regra, path);
     } catch (const std::system_error& e) {
         falha_ao_salvar(path, e.code().value());
     }

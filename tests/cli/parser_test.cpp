@@ -322,9 +322,8 @@ struct MotorFalso {
             return r;
         };
         m.salvar_estado = [this](const std::string& arquivo, const Config&,
-                                 const PlanAnalysisResult&) {
-            chamadas.push_back("salvar " + arquivo);
-        };
+                                 const PlanAnalysisResult&,
+                                 bool) { chamadas.push_back("salvar " + arquivo); };
         m.folha_de_contato = [this](const Config& c, const Progresso& p, bool) {
             chamadas.push_back("folha");
             config_recebido = c;
@@ -407,7 +406,7 @@ TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
     EXPECT_EQ(sobrescrevendo.status, 0) << sobrescrevendo.erro;
 
     // A folder in the way counts as well, and not even --sobrescrever replaces it.
-    EXPECT_ERRO(validar_destino_pdf(sessao.string(), false), CodigoErro::destino_existe);
+    EXPECT_ERRO(validar_destino_pdf(sessao.string(), false), CodigoErro::destino_recusado);
     EXPECT_NO_THROW(validar_destino_pdf((sessao / "novo.pdf").string(), false));
     const fs::path pasta_pdf = tmp / "album.pdf";
     fs::create_directories(pasta_pdf);
@@ -417,7 +416,7 @@ TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
     EXPECT_EQ(pasta.status, 1);
     EXPECT_TRUE(outro.chamadas.empty());
     EXPECT_EQ(pasta.erro, "\nErro: O destino é uma pasta: " + pasta_pdf.string() +
-                              ". Informe o caminho de um arquivo .pdf.\n");
+                              ". Informe o caminho de um arquivo.\n");
 }
 
 TEST(LinhaDeComando, CancelamentoTerminaComStatus130) {

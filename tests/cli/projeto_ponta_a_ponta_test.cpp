@@ -1,6 +1,7 @@
 // Projects through the built program: a plan saved from a folder run is exported
 // again exactly as stored, whatever happened to the folder since.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <nlohmann/json.hpp>
 
@@ -203,7 +204,31 @@ TEST(ProjetoPontaAPonta, AbrirSemSaidaEhErroDeOpcao) {
         << p.erro;
 }
 
-TEST(ProjetoPontaAPonta, ProjetoFicaSalvoQuandoAExportacaoFalha) {
+TEST(ProjetoPontaAPonta, ProjetoFicaSalvoQuandoAExportacaoNaoTermina) {
+    PastaTemporaria tmp;
+    const fs::path pasta = tmp / "ensaio";
+    criar_ensaio(pasta);
+    for (int i = 6; i <= 16; ++i)
+        escrever_jpeg(pasta / ("IMG_00" + std::to_string(10 + i) + ".jpg"), 1200, 800, i);
+    const fs::path projeto = tmp / "ensaio.tessela.json";
+    // The export is stopped once it has begun: the project saved before it stays.
+    teste::OrvelaRodando orvela(
+        {pasta.string(), "-o", (tmp / "album.pdf").string(), "--salvar-projeto", projeto.string()});
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(orvela.esperar_saida("Preparando fotos", 60s)) << orvela.saida() << orvela.erro();
+    orvela.sinalizar(SIGINT);
+    EXPECT_EQ(orvela.esperar_fim(60s), 130) << orvela.erro();
+    EXPECT_TRUE(linha_presente(orvela.saida(), "Projeto salvo: " + projeto.string()))
+        << orvela.saida();
+    ASSERT_TRUE(fs::is_regular_file(projeto));
+    const ProjectState estado = load_project(projeto.string());
+    EXPECT_FALSE(estado.plan.pages.empty());
+    EXPECT_EQ(estado.photo_paths.size(), 16u);
+    EXPECT_FALSE(fs::exists(tmp / "album.pdf"));
+}
+
+// A destination that cannot be made is said before anything is read or saved.
+TEST(ProjetoPontaAPonta, DestinoImpossivelNaoSalvaNada) {
     PastaTemporaria tmp;
     const fs::path pasta = tmp / "ensaio";
     criar_ensaio(pasta);
@@ -217,12 +242,11 @@ TEST(ProjetoPontaAPonta, ProjetoFicaSalvoQuandoAExportacaoFalha) {
         citado(pasta) + " -q leve -o " + citado(destino) + " --salvar-projeto " + citado(projeto),
         tmp.caminho());
     EXPECT_EQ(p.status, 1);
-    EXPECT_TRUE(linha_presente(p.saida, "Projeto salvo: " + projeto.string())) << p.saida;
-    EXPECT_EQ(p.erro.rfind("\nErro: Não foi possível criar a pasta ", 0), 0u) << p.erro;
-    ASSERT_TRUE(fs::is_regular_file(projeto));
-    const ProjectState estado = load_project(projeto.string());
-    EXPECT_FALSE(estado.plan.pages.empty());
-    EXPECT_EQ(estado.photo_paths.size(), 5u);
+    EXPECT_NE(p.erro.find("Uma parte do caminho do destino não é uma pasta (" + bloqueio.string() +
+                          "): " + destino.string()),
+              std::string::npos)
+        << p.erro;
+    EXPECT_FALSE(fs::exists(projeto));
     EXPECT_EQ(ler(bloqueio), "um arquivo");
 }
 

@@ -146,7 +146,9 @@ TEST(Exportar, DestinoExistenteSemSobrescreverFalhaDepoisDeValidar) {
         ADD_FAILURE() << "exported over an existing destination";
     } catch (const Erro& e) {
         EXPECT_EQ(e.codigo(), CodigoErro::destino_existe);
-        EXPECT_EQ(std::string(e.what()), mensagem_destino_existe(s.destino().string()));
+        EXPECT_EQ(std::string(e.what()),
+                  "O PDF de destino já existe: " + s.destino().string() +
+                      ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
     }
     ASSERT_FALSE(mensagens.empty());
     EXPECT_EQ(mensagens.back(),

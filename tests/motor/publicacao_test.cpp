@@ -188,7 +188,7 @@ TEST(PublicarPdf, ComESemSubstituir) {
 
     auto primeiro = novo_temporario_irmao(destino);
     std::ofstream(primeiro->caminho()) << "novo";
-    EXPECT_EQ(mensagem([&] { publicar_pdf(*primeiro, destino, false); }),
+    EXPECT_EQ(mensagem([&] { publicar_pdf(*primeiro, destino, regra_do_pdf(false)); }),
               "O PDF de destino já existe: " + destino.string() +
                   ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
     EXPECT_EQ(ler(destino), "antigo");
@@ -197,7 +197,7 @@ TEST(PublicarPdf, ComESemSubstituir) {
 
     auto segundo = novo_temporario_irmao(destino);
     std::ofstream(segundo->caminho()) << "novo";
-    publicar_pdf(*segundo, destino, true);
+    publicar_pdf(*segundo, destino, regra_do_pdf(true));
     segundo.reset();
     EXPECT_EQ(ler(destino), "novo");
     EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), std::vector<std::string>{"album.pdf"});
@@ -205,7 +205,7 @@ TEST(PublicarPdf, ComESemSubstituir) {
     const fs::path outro = pasta / "outro.pdf";
     auto terceiro = novo_temporario_irmao(outro);
     std::ofstream(terceiro->caminho()) << "terceiro";
-    publicar_pdf(*terceiro, outro, false);
+    publicar_pdf(*terceiro, outro, regra_do_pdf(false));
     terceiro.reset();
     EXPECT_EQ(ler(outro), "terceiro");
     EXPECT_EQ(conteudo_da_pasta(pasta.caminho()),

@@ -497,20 +497,18 @@ TEST(Projeto, SalvamentoQueFalhaNaoTocaNoArquivoAnteriorNemDeixaTemporario) {
     EXPECT_ERRO(save_project(arquivo.string(), sem_forma), CodigoErro::valor_invalido);
     EXPECT_EQ(ler(arquivo), anterior);
 
-    // A folder in the destination's place: the rename fails after the write.
+    // A folder in the destination's place, no file name at all, a file where the
+    // destination's folder should be: the publication rule refuses them before
+    // anything is written.
     fs::create_directories(tmp / "pasta.tessela.json" / "dentro");
     EXPECT_ERRO(save_project((tmp / "pasta.tessela.json").string(), estado_pequeno()),
-                CodigoErro::gravacao_falhou);
+                CodigoErro::destino_recusado);
     EXPECT_TRUE(fs::is_directory(tmp / "pasta.tessela.json" / "dentro"));
-
-    // No file name at all.
-    EXPECT_ERRO(save_project("", estado_pequeno()), CodigoErro::gravacao_falhou);
+    EXPECT_ERRO(save_project("", estado_pequeno()), CodigoErro::destino_recusado);
     EXPECT_ERRO(save_project(tmp.caminho().string() + "/", estado_pequeno()),
-                CodigoErro::gravacao_falhou);
-
-    // A file where the destination's folder should be.
+                CodigoErro::destino_recusado);
     EXPECT_ERRO(save_project((tmp / "p.tessela.json" / "x.json").string(), estado_pequeno()),
-                CodigoErro::gravacao_falhou);
+                CodigoErro::destino_recusado);
 
     EXPECT_EQ(ler(arquivo), anterior);
     EXPECT_EQ(nomes_na_pasta(tmp.caminho()),

@@ -2,7 +2,9 @@
 
 #include "orvela/base/sistema/resumos.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <system_error>
 
@@ -115,9 +117,14 @@ void PastasCriadas::desfazer() noexcept {
 // ---- the temporary ----
 
 fs::path TemporarioIrmao::nome_irmao() const {
+    // The destination's name is cut where the temporary's would pass NAME_MAX: a
+    // destination of any name the file system takes still has its temporary. The
+    // decoration is "." + "." + up to 10 digits + "-" + 16 digits + ".tmp".
+    constexpr std::size_t DECORACAO = 1 + 1 + 10 + 1 + 16 + 4;
+    const std::string proprio = destino_.filename().string();
     // Appended piece by piece: g++ 12 misreads "." + string&& as an overlapping copy.
     std::string nome = ".";
-    nome += destino_.filename().string();
+    nome.append(proprio, 0, std::min<std::size_t>(proprio.size(), NAME_MAX - DECORACAO));
     nome += '.';
     nome += std::to_string(::getpid());
     nome += '-';
