@@ -22,6 +22,7 @@
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/paginas/tema.hpp"
 #include "orvela/projeto/projeto.hpp"
 
 namespace orvela::cli {
@@ -63,9 +64,13 @@ std::optional<std::int64_t> ler_inteiro(const std::string& valor) {
 }
 
 // A real number: surrounding spaces, an optional sign, decimal or exponent form,
-// "inf" and "nan".
+// "inf" and "nan"; the Brazilian decimal comma ("3,5") as well as the point.
 std::optional<double> ler_real(const std::string& valor) {
     std::string texto = aparado(valor);
+    if (const auto virgula = texto.find(','); virgula != std::string::npos &&
+                                              texto.find(',', virgula + 1) == std::string::npos &&
+                                              texto.find('.') == std::string::npos)
+        texto[virgula] = '.';
     if (!texto.empty() && texto[0] == '+') texto.erase(0, 1);
     if (texto.empty() || texto[0] == '+') return std::nullopt;
     double numero = 0.0;
@@ -141,9 +146,6 @@ namespace {
 
 using Guardar = std::function<void(Argumentos&, const std::string&)>;
 
-Guardar texto(std::string Argumentos::*campo) {
-    return [campo](Argumentos& a, const std::string& v) { a.*campo = v; };
-}
 // A text printed on the cover or the pages: bounded like a project's, so that a
 // run saved with --salvar-projeto can always be opened again.
 Guardar texto_exibido(std::string Argumentos::*campo) {
@@ -151,6 +153,14 @@ Guardar texto_exibido(std::string Argumentos::*campo) {
         if (largura_texto(v) > TEXTO_MAXIMO_PROJETO)
             throw ValorInvalido("texto longo demais: no máximo " +
                                 std::to_string(TEXTO_MAXIMO_PROJETO) + " caracteres");
+        a.*campo = v;
+    };
+}
+// A path or a list of codes: an empty one names no file (an empty --selecao would
+// build the whole session, an empty --escolhas would write into the session folder).
+Guardar caminho_dado(std::string Argumentos::*campo) {
+    return [campo](Argumentos& a, const std::string& v) {
+        if (aparado(v).empty()) throw ValorInvalido("o caminho não pode ser vazio");
         a.*campo = v;
     };
 }
@@ -169,7 +179,7 @@ ParserEmPortugues criar_parser() {
                       .tipo = T::Posicional,
                       .campo = "pasta",
                       .ajuda = "pasta com as fotos da sessão",
-                      .guardar = texto(&Argumentos::pasta)});
+                      .guardar = caminho_dado(&Argumentos::pasta)});
     parser.adicionar({.nomes = {"-h", "--help", "--ajuda"},
                       .tipo = T::Ajuda,
                       .campo = "help",
@@ -212,7 +222,7 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--logo"},
                       .campo = "logo",
                       .padrao = logo_padrao(),
-                      .guardar = texto(&Argumentos::logo)});
+                      .guardar = caminho_dado(&Argumentos::logo)});
     parser.adicionar({.nomes = {"--estudio"},
                       .campo = "estudio",
                       .padrao = "",
@@ -227,7 +237,13 @@ ParserEmPortugues criar_parser() {
                       .campo = "fundo",
                       .padrao = std::string(FUNDO_PADRAO),
                       .ajuda = "cor de fundo, ex.: #16161A",
-                      .guardar = texto(&Argumentos::fundo)});
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          // a colour that reads as none would quietly give the default
+                          if (!cor_hex(v))
+                              throw ValorInvalido("cor inválida: " + citar(v) +
+                                                  ". Use #RRGGBB ou #RGB, ex.: #16161A.");
+                          a.fundo = v;
+                      }});
     parser.adicionar({.nomes = {"--opacidade"},
                       .campo = "opacidade",
                       .ajuda = "força da marca d'água",
@@ -287,15 +303,13 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--salvar-projeto"},
                       .campo = "salvar_projeto",
                       .exibicao = "ARQUIVO",
-                      .padrao = "",
                       .ajuda = "salva o plano reproduzível em um arquivo .tessela.json",
-                      .guardar = texto(&Argumentos::salvar_projeto)});
+                      .guardar = caminho_dado(&Argumentos::salvar_projeto)});
     parser.adicionar({.nomes = {"--abrir-projeto"},
                       .campo = "abrir_projeto",
                       .exibicao = "ARQUIVO",
-                      .padrao = "",
                       .ajuda = "abre um projeto salvo e exporta exatamente seu plano",
-                      .guardar = texto(&Argumentos::abrir_projeto)});
+                      .guardar = caminho_dado(&Argumentos::abrir_projeto)});
     parser.adicionar({.nomes = {"--sobrescrever"},
                       .tipo = T::Sinal,
                       .campo = "sobrescrever",
@@ -327,19 +341,19 @@ ParserEmPortugues criar_parser() {
                       .ajuda =
                           "mostra as fotos escolhidas na prova devolvida pelo cliente ou numa "
                           "lista de códigos (com PASTA, confere os códigos nas fotos da sessão)",
-                      .guardar = texto(&Argumentos::escolhas)});
+                      .guardar = caminho_dado(&Argumentos::escolhas)});
     parser.adicionar(
         {.nomes = {"--selecao"},
          .campo = "selecao",
          .exibicao = "ARQUIVO",
          .ajuda = "monta o PDF só com as fotos escolhidas na prova devolvida ou na lista",
-         .guardar = texto(&Argumentos::selecao)});
+         .guardar = caminho_dado(&Argumentos::selecao)});
     parser.adicionar({.nomes = {"--copiar-escolhidas"},
                       .campo = "copiar_escolhidas",
                       .exibicao = "DESTINO",
                       .ajuda = "com --selecao, copia os originais das fotos escolhidas (RAW "
                                "incluídos) para a pasta DESTINO, sem substituir nada",
-                      .guardar = texto(&Argumentos::copiar_escolhidas)});
+                      .guardar = caminho_dado(&Argumentos::copiar_escolhidas)});
     // Served before the command line runs (the entry starts the desk instead);
     // listed here so that the help shows it.
     parser.adicionar({.nomes = {"--mesa"},

@@ -193,4 +193,20 @@ TEST(Destinos, SaidaImpossivelRecusadaAntesDaAnalise) {
     }
 }
 
+// An empty path or list is no file: refused at once, nothing built or written.
+TEST(Destinos, CaminhoVazioRecusado) {
+    PastaTemporaria tmp;
+    const fs::path sessao = sessao_de(tmp.caminho());
+    const auto antes = conteudo_da_pasta(sessao);
+    for (const std::string opcao : {"--selecao", "--escolhas", "--salvar-projeto"}) {
+        SCOPED_TRACE(opcao);
+        const Processo p = rodar_orvela(citado(sessao) + " " + opcao + " ''", tmp.caminho());
+        EXPECT_EQ(p.status, 2);
+        EXPECT_NE(p.erro.find("opção " + opcao + ": o caminho não pode ser vazio"),
+                  std::string::npos)
+            << p.erro;
+        EXPECT_EQ(conteudo_da_pasta(sessao), antes);
+    }
+}
+
 #endif  // ORVELA_EXE

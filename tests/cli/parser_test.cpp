@@ -89,6 +89,21 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
          "opção --sangria: sangria inválida: '-1'. Use um valor de 0 a 5 milímetros."},
         {{"p", "--sangria", "nan"},
          "opção --sangria: sangria inválida: 'nan'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--sangria", "3,5,1"},
+         "opção --sangria: sangria inválida: '3,5,1'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--fundo", "não é cor"},
+         "opção --fundo: cor inválida: 'não é cor'. Use #RRGGBB ou #RGB, ex.: #16161A."},
+        {{"p", "--fundo", "#12345"},
+         "opção --fundo: cor inválida: '#12345'. Use #RRGGBB ou #RGB, ex.: #16161A."},
+        // an empty path or list names no file
+        {{""}, "pasta: o caminho não pode ser vazio"},
+        {{"p", "--selecao", ""}, "opção --selecao: o caminho não pode ser vazio"},
+        {{"p", "--escolhas="}, "opção --escolhas: o caminho não pode ser vazio"},
+        {{"p", "--copiar-escolhidas", " "},
+         "opção --copiar-escolhidas: o caminho não pode ser vazio"},
+        {{"p", "--salvar-projeto", ""}, "opção --salvar-projeto: o caminho não pode ser vazio"},
+        {{"--abrir-projeto", ""}, "opção --abrir-projeto: o caminho não pode ser vazio"},
+        {{"p", "--logo", ""}, "opção --logo: o caminho não pode ser vazio"},
         // quoting of the typed value
         {{"p", "--modo", "d'agua"},
          "opção --modo: modo inválido: \"d'agua\". Use 'prova' ou 'fotolivro'."},
@@ -145,7 +160,10 @@ TEST(Parser, FormasAceitas) {
     EXPECT_DOUBLE_EQ(config_dos_argumentos(analisar({"p", "--sangria", "5"}).args).sangria_mm, 5.0);
     EXPECT_EQ(analisar({"p", "-t", "-5"}).args.titulo, "-5");
     EXPECT_EQ(analisar({"p", "--capa", "classica"}).args.capa, EstiloCapa::classica);
-    EXPECT_EQ(analisar({"--fundo", "não é cor", "p"}).args.fundo, "não é cor");
+    EXPECT_EQ(analisar({"--fundo", "#fff", "p"}).args.fundo, "#fff");
+    // the Brazilian decimal comma, in every decimal option
+    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "3,5"}).args.sangria, 3.5);
+    EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "0,35"}).args.opacidade, 0.35);
     EXPECT_EQ(analisar({"-n", "3", "sessao", "--sem-c"}).args.pasta, "sessao");
     EXPECT_EQ(analisar({"--", "-pasta"}).args.pasta, "-pasta");
 
