@@ -1,6 +1,7 @@
 #include "cli/linha_de_comando.hpp"
 #include "cli/linha_de_comando_interno.hpp"
 
+#include <unistd.h>
 #include <csignal>
 #include <memory>
 
@@ -11,8 +12,10 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <set>
 
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/limpeza.hpp"
 #include "orvela/base/sistema/recursos.hpp"
 #include "orvela/base/texto/contagem.hpp"
 #include "orvela/base/texto/texto.hpp"
@@ -399,25 +402,56 @@ Config config_dos_argumentos(const Argumentos& args) {
 
 // ---- progress and destination ----
 
-ProgressoDaLinha progresso_da_linha(std::ostream& saida) {
-    auto ultima = std::make_shared<std::string>();
-    Progresso progresso = [&saida, ultima](int, int, const std::string& mensagem) {
-        if (mensagem == *ultima) return;
-        *ultima = mensagem;
+ProgressoDaLinha progresso_da_linha(std::ostream& saida, bool terminal) {
+    struct Estado {
+        std::string ultima;
+        std::set<std::string> fases;  // the phases shown so far
+        bool repetida = false;        // the running phase was shown before (a replay)
+        bool aberta = false;          // an overwritten line waits for its line break
+    };
+    auto estado = std::make_shared<Estado>();
+    auto ultima = std::shared_ptr<std::string>(estado, &estado->ultima);
+    Progresso progresso = [&saida, terminal, estado](int feito, int, const std::string& mensagem) {
+        Estado& e = *estado;
+        if (feito == 0) {  // a phase opens
+            e.repetida = !e.fases.insert(mensagem).second;
+            if (e.repetida) return;
+            if (!terminal) {
+                e.ultima = mensagem;
+                saida << exibivel(mensagem) << "\n" << std::flush;
+                return;
+            }
+        }
+        if (!terminal || e.repetida || mensagem == e.ultima) return;
+        e.ultima = mensagem;
         const std::string texto = exibivel(mensagem);
         const std::size_t largura = largura_texto(texto);
         saida << '\r' << texto;
         if (largura < 48) saida << std::string(48 - largura, ' ');
         saida.flush();
+        e.aberta = true;
     };
-    return {std::move(progresso), std::move(ultima)};
+    std::function<void()> encerrar = [&saida, estado] {
+        if (!estado->aberta) return;
+        saida << "\n" << std::flush;
+        estado->aberta = false;
+    };
+    return {std::move(progresso), std::move(ultima), std::move(encerrar)};
 }
 
-ProgressoDaLinha progresso_da_linha() { return progresso_da_linha(std::cout); }
+ProgressoDaLinha progresso_da_linha() {
+    return progresso_da_linha(std::cerr, ::isatty(STDERR_FILENO) == 1);
+}
 
 void validar_destino_pdf(const std::string& caminho, bool sobrescrever,
                          const std::vector<std::string>& fotos) {
     conferir_destino(caminho, regra_do_pdf(sobrescrever, fotos));
+}
+
+void limpar_restos_do_destino(const std::string& caminho) {
+    std::error_code erro;
+    const fs::path absoluto = fs::absolute(caminho, erro);
+    if (!erro) limpar_restos(absoluto.parent_path());
 }
 
 std::vector<std::string> fotos_intocaveis(const std::string& pasta, bool recursivo) {
@@ -472,6 +506,11 @@ Motor motor_padrao(Cancelar cancelar) {
             },
         .salvar_estado = gravar_estado_do_projeto,
         .abrir_projeto = abrir_arquivo_de_projeto,
+        .copiar_escolhidas =
+            [cancelar](const std::vector<Foto>& fotos, const std::string& destino,
+                       const Progresso& progresso) {
+                return copiar_escolhidas(fotos, destino, progresso, cancelar);
+            },
         .folha_de_contato =
             [cancelar, caches](const Config& config, const Progresso& progresso,
                                bool sobrescrever) {
@@ -499,15 +538,17 @@ bool prova_sem_marca(const Config& config, Modo modo) {
 }
 
 Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& args,
-                          const Motor& motor, const Progresso& progresso, std::ostream& saida) {
+                          const Motor& motor, const ProgressoDaLinha& linha, std::ostream& saida) {
     if (args.saida.empty())
         parser.erro("ao abrir um projeto, informe --saida com um novo arquivo .pdf");
     ProjetoAberto projeto = motor.abrir_projeto(args.abrir_projeto);
     projeto.config.saida = args.saida;
+    limpar_restos_do_destino(projeto.config.saida);
     validar_destino_pdf(projeto.config.saida, args.sobrescrever);
     Resultado resultado =
-        motor.exportar(projeto.config, projeto.plan, progresso, args.sobrescrever);
-    saida << "\nProjeto aberto: " << exibivel(args.abrir_projeto) << "\n";
+        motor.exportar(projeto.config, projeto.plan, linha.progresso, args.sobrescrever);
+    linha.encerrar();
+    saida << "Projeto aberto: " << exibivel(args.abrir_projeto) << "\n";
     return {std::move(resultado), std::string(nome(projeto.plan.mode)), projeto.plan.seed,
             prova_sem_marca(projeto.config, projeto.plan.mode)};
 }
@@ -583,7 +624,8 @@ std::vector<std::string> codigos_da_selecao(const ParserEmPortugues& parser,
 }
 
 // --copiar-escolhidas: the chosen originals, twins included, into a folder.
-int copiar(const ParserEmPortugues& parser, const Argumentos& args, std::ostream& saida) {
+int copiar(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
+           const ProgressoDaLinha& linha, std::ostream& saida) {
     if (args.selecao.empty())
         parser.erro(
             "opção --copiar-escolhidas: informe também --selecao com a prova devolvida ou a lista");
@@ -593,11 +635,19 @@ int copiar(const ParserEmPortugues& parser, const Argumentos& args, std::ostream
     const EscolhaConferida escolha = conferir_escolhas(parser, args.selecao, args);
     if (escolha.codigos.empty()) throw Erro(CodigoErro::valor_invalido, nenhuma_escolhida(escolha));
     const std::vector<Foto> fotos = so_escolhidas(escolha.fotos, escolha.codigos);
-    const int arquivos = copiar_escolhidas(fotos, args.copiar_escolhidas);
-    saida << contagem_de_escolhidas(fotos.size()) << " · " << arquivos
-          << (arquivos == 1 ? " arquivo copiado para " : " arquivos copiados para ")
-          << exibivel(args.copiar_escolhidas) << "\n"
-          << std::flush;
+    const CopiaDasEscolhidas feito =
+        motor.copiar_escolhidas
+            ? motor.copiar_escolhidas(fotos, args.copiar_escolhidas, linha.progresso)
+            : copiar_escolhidas(fotos, args.copiar_escolhidas, linha.progresso);
+    linha.encerrar();
+    saida << contagem_de_escolhidas(fotos.size()) << " · " << feito.copiados
+          << (feito.copiados == 1 ? " arquivo copiado para " : " arquivos copiados para ")
+          << exibivel(args.copiar_escolhidas);
+    if (feito.ja_estavam > 0)
+        saida << " (" << feito.ja_estavam
+              << (feito.ja_estavam == 1 ? " já estava lá, igual ao original)"
+                                        : " já estavam lá, iguais aos originais)");
+    saida << "\n" << std::flush;
     return 0;
 }
 
@@ -611,7 +661,7 @@ std::string saida_das_escolhidas(const Config& completa, const std::string& sufi
 }
 
 Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
-                        const Progresso& progresso, std::ostream& saida) {
+                        const ProgressoDaLinha& linha, std::ostream& saida) {
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão ou use --abrir-projeto");
     Config config = config_dos_argumentos(args).com_padroes();
     if (!args.selecao.empty()) {
@@ -624,20 +674,23 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
         args.sobrescrever || !args.salvar_projeto.empty()
             ? fotos_intocaveis(config.pasta, config.recursivo)
             : std::vector<std::string>{};
+    limpar_restos_do_destino(config.saida);
     validar_destino_pdf(config.saida, args.sobrescrever, intocaveis);
     if (!args.salvar_projeto.empty()) {
+        limpar_restos_do_destino(args.salvar_projeto);
         std::error_code erro;
         if (fs::weakly_canonical(fs::absolute(args.salvar_projeto), erro) ==
             fs::weakly_canonical(fs::absolute(config.saida), erro))
             parser.erro("opção --salvar-projeto: o projeto e o PDF não podem ter o mesmo caminho");
         conferir_destino(args.salvar_projeto, regra_do_projeto(args.sobrescrever, intocaveis));
     }
-    PlanAnalysisResult analise = motor.analisar_plano(config, progresso);
+    PlanAnalysisResult analise = motor.analisar_plano(config, linha.progresso);
     if (!args.salvar_projeto.empty()) {
         motor.salvar_estado(args.salvar_projeto, config, analise, args.sobrescrever);
-        saida << "\nProjeto salvo: " << exibivel(args.salvar_projeto) << "\n";
+        linha.encerrar();
+        saida << "Projeto salvo: " << exibivel(args.salvar_projeto) << "\n" << std::flush;
     }
-    Resultado resultado = motor.exportar(config, analise.plan, progresso, args.sobrescrever);
+    Resultado resultado = motor.exportar(config, analise.plan, linha.progresso, args.sobrescrever);
     return {std::move(resultado), std::string(nome(analise.plan.mode)), analise.plan.seed,
             prova_sem_marca(config, analise.plan.mode)};
 }
@@ -645,7 +698,7 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
 // The contact sheet: every photograph of the folder in a grid, no editorial plan,
 // so nothing to save or reopen as a project.
 Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
-                        const Progresso& progresso) {
+                        const ProgressoDaLinha& linha) {
     if (!args.abrir_projeto.empty())
         parser.erro("opção --folha-de-contato: não permitida com a opção --abrir-projeto");
     if (!args.salvar_projeto.empty())
@@ -658,8 +711,9 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
         if (aparado(args.saida).empty())
             config.saida = saida_das_escolhidas(config, "folha de contato das escolhidas");
     }
+    limpar_restos_do_destino(config.saida);
     validar_destino_pdf(config.saida, args.sobrescrever);
-    Resultado resultado = motor.folha_de_contato(config, progresso, args.sobrescrever);
+    Resultado resultado = motor.folha_de_contato(config, linha.progresso, args.sobrescrever);
     // the sheet burns its watermark whatever the mode, whenever one is asked for
     return {std::move(resultado), "folha de contato", config.semente,
             prova_sem_marca(config, Modo::prova)};
@@ -674,21 +728,22 @@ void imprimir_ignorados(std::ostream& erros, const std::vector<Falha>& falhas) {
 }  // namespace
 
 int executar(const std::vector<std::string>& argumentos, const Motor& motor, std::ostream& saida,
-             std::ostream& erros) {
+             std::ostream& erros, bool terminal) {
+    const ProgressoDaLinha linha = progresso_da_linha(erros, terminal);
     try {
         const ParserEmPortugues parser = criar_parser();
         const Argumentos args = parser.analisar(argumentos);
         if (!args.escolhas.empty()) return mostrar_escolhas(parser, args, saida);
-        if (!args.copiar_escolhidas.empty()) return copiar(parser, args, saida);
+        if (!args.copiar_escolhidas.empty()) return copiar(parser, args, motor, linha, saida);
         if (!args.selecao.empty() && !args.abrir_projeto.empty())
             parser.erro("opção --selecao: não permitida com a opção --abrir-projeto");
-        const auto [progresso, ultima] = progresso_da_linha(saida);
-        const Execucao execucao =
-            args.folha_de_contato        ? fluxo_da_folha(parser, args, motor, progresso)
-            : args.abrir_projeto.empty() ? fluxo_da_pasta(parser, args, motor, progresso, saida)
-                                         : fluxo_do_projeto(parser, args, motor, progresso, saida);
+        const Execucao execucao = args.folha_de_contato ? fluxo_da_folha(parser, args, motor, linha)
+                                  : args.abrir_projeto.empty()
+                                      ? fluxo_da_pasta(parser, args, motor, linha, saida)
+                                      : fluxo_do_projeto(parser, args, motor, linha, saida);
         const Resultado& r = execucao.resultado;
-        saida << "\nModo: " << execucao.modo << "\n"
+        linha.encerrar();
+        saida << "Modo: " << execucao.modo << "\n"
               << "Semente: " << execucao.semente << "\n"
               << exibivel(r.saida) << "\n"
               << contagem(r.fotos, "foto", "fotos") << " · "
@@ -706,28 +761,33 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         erros.flush();
         return 0;
     } catch (const SaidaDoParser& fim) {
+        linha.encerrar();
         saida << fim.saida << std::flush;
         erros << fim.erro << std::flush;
         return fim.status;
     } catch (const NenhumaFotoLegivel& e) {
         // The message sends the user to the list: it follows.
         saida.flush();
-        erros << "\nErro: " << exibivel(e.what()) << "\n";
+        linha.encerrar();
+        erros << "Erro: " << exibivel(e.what()) << "\n";
         imprimir_ignorados(erros, e.falhas);
         erros.flush();
         return 1;
     } catch (const Erro& e) {
         // Input and file errors, and a facility this build lacks.
         saida.flush();
-        erros << "\nErro: " << exibivel(e.what()) << "\n" << std::flush;
+        linha.encerrar();
+        erros << "Erro: " << exibivel(e.what()) << "\n" << std::flush;
         return 1;
     } catch (const ErroContrato& e) {
         saida.flush();
-        erros << "\n" << exibivel(mensagem_para_usuario(e)) << "\n" << std::flush;
+        linha.encerrar();
+        erros << exibivel(mensagem_para_usuario(e)) << "\n" << std::flush;
         return 1;
     } catch (const Cancelado&) {
         saida.flush();
-        erros << "\nOperação cancelada.\n" << std::flush;
+        linha.encerrar();
+        erros << "Operação cancelada.\n" << std::flush;
         return STATUS_CANCELADO;
     }
 }
@@ -736,18 +796,30 @@ namespace {
 
 std::atomic<bool> interrompido{false};
 
-void ao_interromper(int) { interrompido.store(true); }
+// The first Ctrl+C or SIGTERM asks the running operation to stop at its next
+// progress report, so that it cleans up after itself. A second one ends the
+// process at once, but not before what the run had begun on disk (temporaries,
+// the folders made for the destination) is removed and the user told.
+void ao_interromper(int) {
+    if (!interrompido.exchange(true)) return;
+    limpar_para_sair();
+    static constexpr char AVISO[] = "\nOperação cancelada.\n";
+    [[maybe_unused]] const ssize_t escrito = ::write(STDERR_FILENO, AVISO, sizeof AVISO - 1);
+    ::_exit(STATUS_CANCELADO);
+}
 
-// Ctrl+C and SIGTERM ask the running operation to stop at its next progress
-// report, so that it cleans up after itself; the handler resets itself, and a
-// second signal ends the process at once.
 void vigiar_interrupcoes() {
     struct sigaction acao {};
     acao.sa_handler = ao_interromper;
     sigemptyset(&acao.sa_mask);
-    acao.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaddset(&acao.sa_mask, SIGINT);
+    sigaddset(&acao.sa_mask, SIGTERM);
+    acao.sa_flags = SA_RESTART;
     sigaction(SIGINT, &acao, nullptr);
     sigaction(SIGTERM, &acao, nullptr);
+    // A reader that closes the pipe early (| head) must not kill an export: writes
+    // to it fail quietly instead, and the PDF is published all the same.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace
@@ -757,7 +829,7 @@ int main(const std::vector<std::string>& argumentos) {
                   "the signal handler needs a lock-free flag");
     vigiar_interrupcoes();
     return executar(argumentos, motor_padrao([] { return interrompido.load(); }), std::cout,
-                    std::cerr);
+                    std::cerr, ::isatty(STDERR_FILENO) == 1);
 }
 
 }  // namespace orvela::cli

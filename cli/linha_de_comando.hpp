@@ -12,6 +12,7 @@
 
 #include "cli/parser.hpp"
 #include "orvela/base/sistema/progresso.hpp"
+#include "orvela/motor/escolhas.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
@@ -48,6 +49,10 @@ struct Motor {
         salvar_estado;
     // Loads a project file and turns its configuration into an engine Config.
     std::function<ProjetoAberto(const std::string&)> abrir_projeto;
+    // Copies the chosen originals into a folder (--copiar-escolhidas).
+    std::function<CopiaDasEscolhidas(const std::vector<Foto>&, const std::string&,
+                                     const Progresso&)>
+        copiar_escolhidas;
     // The contact sheet of a folder, in one call.
     std::function<Resultado(const Config&, const Progresso&, bool sobrescrever)> folha_de_contato;
 };
@@ -56,8 +61,9 @@ struct Motor {
 Motor motor_padrao(Cancelar cancelar = {});
 
 // Runs the tool with the given engine and streams; returns the status (0, 1 or 2).
+// Progress goes to `erros`, overwriting one line when `terminal`.
 int executar(const std::vector<std::string>& argumentos, const Motor& motor, std::ostream& saida,
-             std::ostream& erros);
+             std::ostream& erros, bool terminal = false);
 
 // Runs the tool with the arguments (without the program name) on the standard
 // streams; returns the process status.

@@ -1,5 +1,6 @@
 #include "orvela/motor/escolhas.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "orvela/base/sistema/arquivo_atomico.hpp"
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/regra_de_publicacao.hpp"
 #include "orvela/base/texto/texto.hpp"
 #include "orvela/paginas/documento.hpp"
 
@@ -218,7 +220,90 @@ std::vector<Foto> so_escolhidas(const std::vector<Foto>& fotos,
     return escolhidas;
 }
 
-int copiar_escolhidas(const std::vector<Foto>& escolhidas, const fs::path& destino) {
+namespace {
+
+// The block copies and comparisons go through: memory stays at this whatever the
+// size of the original (a RAW of 600 MB).
+constexpr std::size_t BLOCO_DE_COPIA = std::size_t{1} << 20;
+
+// Reads up to `n` bytes, short only at the end of the file.
+std::size_t ler_bloco(int fd, std::uint8_t* bytes, std::size_t n) {
+    std::size_t lidos = 0;
+    while (lidos < n) {
+        const ssize_t r = ::read(fd, bytes + lidos, n - lidos);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw FalhaDeLeitura(errno, false);
+        }
+        if (r == 0) break;
+        lidos += static_cast<std::size_t>(r);
+    }
+    return lidos;
+}
+
+// Whether the regular file at `copia` holds exactly the bytes of `origem`.
+bool mesmos_bytes(const fs::path& origem, const fs::path& copia, const Cancelar& cancelar) {
+    std::uint64_t tamanho_origem = 0, tamanho_copia = 0;
+    Descritor a, b;
+    try {
+        a = abrir_arquivo_regular(origem, tamanho_origem);
+        b = abrir_arquivo_regular(copia, tamanho_copia);
+    } catch (const FalhaDeLeitura&) {
+        return false;
+    }
+    if (tamanho_origem != tamanho_copia) return false;
+    std::vector<std::uint8_t> x(BLOCO_DE_COPIA), y(BLOCO_DE_COPIA);
+    for (;;) {
+        if (cancelado(cancelar)) throw Cancelado();
+        const std::size_t n = ler_bloco(a.fd(), x.data(), x.size());
+        if (ler_bloco(b.fd(), y.data(), y.size()) != n) return false;
+        if (n == 0) return true;
+        if (!std::equal(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), y.begin()))
+            return false;
+    }
+}
+
+// Streams `origem` into the new file `alvo`, forces it to disk and gives it the
+// original's times. Throws FalhaDeLeitura for the original, std::system_error for the copy.
+void copiar_arquivo(const fs::path& origem, const fs::path& alvo, const Cancelar& cancelar) {
+    std::uint64_t tamanho = 0;
+    const Descritor entrada = abrir_arquivo_regular(origem, tamanho);
+    const Descritor saida(::open(alvo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (saida.fd() < 0) throw std::system_error(errno, std::generic_category(), alvo.string());
+    std::vector<std::uint8_t> bloco(BLOCO_DE_COPIA);
+    for (;;) {
+        if (cancelado(cancelar)) throw Cancelado();
+        const std::size_t n = ler_bloco(entrada.fd(), bloco.data(), bloco.size());
+        if (n == 0) break;
+        for (std::size_t feito = 0; feito < n;) {
+            const ssize_t w = ::write(saida.fd(), bloco.data() + feito, n - feito);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                throw std::system_error(errno, std::generic_category(), alvo.string());
+            }
+            feito += static_cast<std::size_t>(w);
+        }
+    }
+    struct stat estado {};
+    if (::fstat(entrada.fd(), &estado) == 0) {
+        const struct timespec tempos[2] = {estado.st_atim, estado.st_mtim};
+        ::futimens(saida.fd(), tempos);
+    }
+    if (::fsync(saida.fd()) != 0)
+        throw std::system_error(errno, std::generic_category(), alvo.string());
+}
+
+bool mesma_pasta(const fs::path& a, const fs::path& b) {
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+}  // namespace
+
+CopiaDasEscolhidas copiar_escolhidas(const std::vector<Foto>& escolhidas, const fs::path& destino,
+                                     const Progresso& progresso, const Cancelar& cancelar) {
     std::vector<fs::path> origens;
     for (const Foto& foto : escolhidas) {
         origens.emplace_back(foto.caminho);
@@ -236,65 +321,83 @@ int copiar_escolhidas(const std::vector<Foto>& escolhidas, const fs::path& desti
                        "pasta: " +
                            juntar(caminhos, ", ") + ". Nada foi copiado.");
 
-    std::error_code erro;
-    if (fs::exists(fs::symlink_status(destino, erro)) && !fs::is_directory(destino, erro))
-        throw Erro(CodigoErro::gravacao_falhou, "O destino não é uma pasta: " + nome_destino + ".");
+    conferir_destino(destino, RegraDePublicacao{.nome = "A pasta de destino", .pasta = true});
+    for (const fs::path& origem : origens)
+        if (mesma_pasta(origem.parent_path(), destino))
+            throw Erro(CodigoErro::destino_recusado,
+                       "A pasta de destino é a própria pasta das fotos: " + nome_destino +
+                           ". Escolha outra pasta para as cópias.");
+    // What an earlier run killed on the way left here goes first (the destination
+    // itself arrives whole, as the temporary folder renamed: its parents were made).
+    limpar_restos(fs::absolute(destino).parent_path());
+
+    // What is there already: the originals themselves (a run that stopped
+    // half-way) are done; anything else in the way refuses the whole copy.
+    CopiaDasEscolhidas feito;
+    std::vector<fs::path> a_copiar;
     std::vector<std::string> ocupados;
-    for (const auto& [nome, caminhos] : por_nome)
-        if (fs::exists(fs::symlink_status(destino / nome, erro)) || erro.value() == EACCES)
-            ocupados.push_back(nome.string());
+    for (const fs::path& origem : origens) {
+        const fs::path alvo = destino / origem.filename();
+        struct stat estado {};
+        if (::lstat(alvo.c_str(), &estado) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                a_copiar.push_back(origem);
+                continue;
+            }
+            ocupados.push_back(origem.filename().string());
+        } else if (S_ISREG(estado.st_mode) && mesmos_bytes(origem, alvo, cancelar)) {
+            ++feito.ja_estavam;
+        } else {
+            ocupados.push_back(origem.filename().string());
+        }
+    }
     if (!ocupados.empty())
         throw Erro(CodigoErro::destino_existe,
-                   "Já existem na pasta " + nome_destino + ": " + juntar(ocupados, ", ") +
+                   "Já existem na pasta " + nome_destino +
+                       ", diferentes dos originais: " + juntar(ocupados, ", ") +
                        ". Nada foi copiado; nenhum arquivo é substituído.");
+    if (a_copiar.empty()) return feito;
 
-    PastasCriadas pastas;
+    std::optional<PastaTemporariaIrma> temporaria;
     try {
-        pastas = PastasCriadas(destino);
+        temporaria.emplace(fs::absolute(destino),
+                           PastasCriadas(fs::absolute(destino).parent_path()));
     } catch (const std::system_error& e) {
         throw Erro(CodigoErro::gravacao_falhou, "Não foi possível criar a pasta " + nome_destino +
                                                     ": " + causa_do_erro(e.code().value()));
     }
-    // Each copy is published as soon as it is whole; a failure takes back every
-    // copy made so far, so the folder ends with all of them or none.
-    std::vector<fs::path> copiados;
-    const auto desfazer = [&] {
-        std::error_code ignorado;
-        for (const fs::path& copia : copiados) fs::remove(copia, ignorado);
-    };
-    for (const fs::path& origem : origens) {
-        const fs::path alvo = destino / origem.filename();
+    const int n = static_cast<int>(a_copiar.size());
+    avisar(progresso, 0, n, "Copiando os originais…", cancelar);
+    for (int i = 0; i < n; ++i) {
+        const fs::path& origem = a_copiar[static_cast<std::size_t>(i)];
+        const std::string nome = origem.filename().string();
         try {
-            const std::vector<std::uint8_t> bytes =
-                ler_arquivo(origem, nome_arquivo(origem.string()));
-            TemporarioIrmao temporario(alvo);
-            temporario.gravar(
-                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-            struct stat estado {};
-            if (::stat(origem.c_str(), &estado) == 0) {
-                const struct timespec tempos[2] = {estado.st_atim, estado.st_mtim};
-                ::futimens(temporario.descritor(), tempos);
-            }
-            temporario.publicar(false);
-            copiados.push_back(alvo);
+            copiar_arquivo(origem, temporaria->caminho() / origem.filename(), cancelar);
+        } catch (const FalhaDeLeitura& falha) {
+            throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível ler " + nome + ": " +
+                                                         causa_do_erro(falha.numero) +
+                                                         ". Nada foi copiado.");
         } catch (const std::system_error& e) {
-            desfazer();
-            if (e.code().value() == EEXIST)
-                throw Erro(CodigoErro::destino_existe, "Já existe na pasta " + nome_destino + ": " +
-                                                           origem.filename().string() +
-                                                           ". Nada foi copiado.");
             throw Erro(CodigoErro::gravacao_falhou,
-                       "Não foi possível copiar " + origem.filename().string() + " para " +
-                           nome_destino + ": " + causa_do_erro(e.code().value()) +
-                           ". Nada foi copiado.");
-        } catch (...) {
-            desfazer();
-            throw;
+                       "Não foi possível copiar " + nome + " para " + nome_destino + ": " +
+                           causa_do_erro(e.code().value()) + ". Nada foi copiado.");
         }
+        avisar(progresso, i + 1, n,
+               "Copiando… " + std::to_string(i + 1) + " de " + std::to_string(n), cancelar);
     }
-    sincronizar_pasta(destino);
-    pastas.manter();
-    return static_cast<int>(copiados.size());
+    try {
+        temporaria->publicar();
+    } catch (const std::system_error& e) {
+        if (e.code().value() == EEXIST)
+            throw Erro(CodigoErro::destino_existe, "Um arquivo de mesmo nome apareceu na pasta " +
+                                                       nome_destino +
+                                                       " durante a cópia. Nada foi copiado.");
+        throw Erro(CodigoErro::gravacao_falhou,
+                   "Não foi possível pôr as cópias em " + nome_destino + ": " +
+                       causa_do_erro(e.code().value()) + ". Nada foi copiado.");
+    }
+    feito.copiados = n;
+    return feito;
 }
 
 }  // namespace orvela

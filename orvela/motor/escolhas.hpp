@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orvela/base/sistema/progresso.hpp"
 #include "orvela/fotos/imagens.hpp"
 
 namespace orvela {
@@ -52,10 +53,21 @@ std::vector<Foto> so_escolhidas(const std::vector<Foto>& fotos,
                                 const std::vector<std::string>& codigos);
 
 // Copies every file of the chosen photographs (their twins, RAW included) into
-// `destino`, made when missing, never replacing anything: when a name is taken
-// there nothing is copied (Erro destino_existe naming the files), and a copy that fails
-// half-way takes back what it had copied. Modification times are kept. Returns
-// the number of files copied.
-int copiar_escolhidas(const std::vector<Foto>& escolhidas, const std::filesystem::path& destino);
+// `destino`, all or nothing: the copies are streamed (bounded memory, forced to
+// disk, modification times kept) into a temporary folder beside `destino`, which
+// is then renamed into place, or, when the folder exists, its files linked in one
+// by one. Nothing there is ever replaced: a name taken by a file that is not the
+// original byte for byte refuses the whole copy (Erro destino_existe naming the
+// files); one that is the original counts as copied already, so a copy that failed
+// or was stopped completes when run again. Progress is reported per file, each
+// report a cancellation point; a failure or a cancellation leaves nothing new.
+struct CopiaDasEscolhidas {
+    int copiados = 0;    // files this run put in the destination
+    int ja_estavam = 0;  // files that were there already, identical to the originals
+};
+CopiaDasEscolhidas copiar_escolhidas(const std::vector<Foto>& escolhidas,
+                                     const std::filesystem::path& destino,
+                                     const Progresso& progresso = {},
+                                     const Cancelar& cancelar = {});
 
 }  // namespace orvela

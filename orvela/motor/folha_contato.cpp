@@ -286,12 +286,13 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
 
     std::vector<Falha> falhas;
     std::vector<Preparada> prontas;
+    avisar(progresso, 0, n, "Preparando fotos…", cancelar);
     for (auto& slot : preparar_todas(fotos, receita, progresso, cancelar, falhas))
         if (slot) prontas.push_back(std::move(*slot));
     if (prontas.empty()) throw NenhumaFotoLegivel(std::move(falhas));
     const int prontas_n = static_cast<int>(prontas.size());
 
-    avisar(progresso, n, n, "Diagramando o PDF…", cancelar);
+    avisar(progresso, 0, n, "Diagramando o PDF…", cancelar);
     // From here on the temporary file and the document are released on every path
     // by their owners.
     const auto temporario = novo_temporario_irmao(destino);
@@ -320,7 +321,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
 
     std::vector<CoverWarning> avisos = logo.warnings;
     if (completa.capa_mosaico) {
-        avisar(progresso, n, n, "Montando a capa…", cancelar);
+        avisar(progresso, 0, 1, "Montando a capa…", cancelar);
         const bool curvas = completa.estilo_capa != EstiloCapa::mosaico;
         const TamanhoPagina tela = curvas ? A4_PAISAGEM : documento.tamanho();
         const int dpi = dpi_da_capa(completa);

@@ -116,13 +116,26 @@ TEST(EscolhasPontaAPonta, ProvaTicadaLidaEUsada) {
     EXPECT_EQ(copiados, (std::vector<std::string>{"IMG_0002.jpg", "IMG_0003.NEF", "IMG_0003.jpg",
                                                   "IMG_0005.jpg"}));
     EXPECT_EQ(ler(destino / "IMG_0003.NEF"), ler(pasta / "IMG_0003.NEF"));
+    // Run again after one copy went missing: the copies that are the originals
+    // byte for byte are kept, the missing one is made.
     fs::remove(destino / "IMG_0002.jpg");
-    p = rodar_orvela(
-        citado(pasta) + " --selecao " + citado(prova) + " --copiar-escolhidas " + citado(destino),
-        tmp.caminho());
+    const std::string copiar =
+        citado(pasta) + " --selecao " + citado(prova) + " --copiar-escolhidas " + citado(destino);
+    p = rodar_orvela(copiar, tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    EXPECT_EQ(
+        linhas(p.saida),
+        (std::vector<std::string>{"3 fotos escolhidas · 1 arquivo copiado para " +
+                                  destino.string() + " (3 já estavam lá, iguais aos originais)"}));
+    EXPECT_EQ(ler(destino / "IMG_0002.jpg"), ler(pasta / "IMG_0002.jpg"));
+    // A file of the client's under one of the names: nothing is copied or replaced.
+    fs::remove(destino / "IMG_0005.jpg");
+    std::ofstream(destino / "IMG_0003.NEF") << "outro arquivo";
+    p = rodar_orvela(copiar, tmp.caminho());
     EXPECT_EQ(p.status, 1);
-    EXPECT_NE(p.erro.find("IMG_0003.NEF"), std::string::npos) << p.erro;
-    EXPECT_FALSE(fs::exists(destino / "IMG_0002.jpg"));
+    EXPECT_NE(p.erro.find("diferentes dos originais: IMG_0003.NEF"), std::string::npos) << p.erro;
+    EXPECT_FALSE(fs::exists(destino / "IMG_0005.jpg"));
+    EXPECT_EQ(ler(destino / "IMG_0003.NEF"), "outro arquivo");
 }
 
 TEST(EscolhasPontaAPonta, ListaColadaDeUmaMensagem) {

@@ -62,8 +62,7 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
                             tmp.caminho());
     ASSERT_EQ(salvo.status, 0) << salvo.saida << salvo.erro;
     // The line break before it ends the progress line.
-    EXPECT_EQ(separar_saida(salvo.saida).linhas.front(), "Projeto salvo: " + projeto.string())
-        << salvo.saida;
+    EXPECT_EQ(linhas_de(salvo.saida).front(), "Projeto salvo: " + projeto.string()) << salvo.saida;
     ASSERT_TRUE(fs::is_regular_file(projeto));
     const Resumo antes = ler_resumo(salvo.saida);
     EXPECT_EQ(antes.semente, "3");
@@ -83,7 +82,7 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
                                 " --modo fotolivro --semente 9 --sem-capa " + citado(tmp / "outra"),
                             tmp.caminho());
     ASSERT_EQ(aberto.status, 0) << aberto.saida << aberto.erro;
-    EXPECT_EQ(separar_saida(aberto.saida).linhas.front(), "Projeto aberto: " + projeto.string())
+    EXPECT_EQ(linhas_de(aberto.saida).front(), "Projeto aberto: " + projeto.string())
         << aberto.saida;
     const Resumo depois = ler_resumo(aberto.saida);
     EXPECT_EQ(depois.modo, "prova");
@@ -120,7 +119,8 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
     const Processo falho = teste::rodar_orvela(
         "--abrir-projeto " + citado(projeto) + " -o " + citado(sem_foto), tmp.caminho());
     EXPECT_EQ(falho.status, 1);
-    EXPECT_EQ(falho.erro, "\nErro: Fotos do plano não puderam ser lidas: IMG_0002.jpg\n");
+    EXPECT_EQ(sem_progresso(falho.erro),
+              "Erro: Fotos do plano não puderam ser lidas: IMG_0002.jpg\n");
     EXPECT_FALSE(fs::exists(sem_foto));
     EXPECT_TRUE(temporarios_em(tmp.caminho()).empty());
 }
@@ -263,9 +263,9 @@ TEST(ProjetoPontaAPonta, ProjetoEditadoDizOQueHouve) {
         std::string erro;
     } casos[] = {
         // the plan keeps photographs past the first one: the limit left them out
-        {"limite", 1, "\nErro: Fotos do plano ficaram fora do limite de 1 foto do projeto: "},
+        {"limite", 1, "Erro: Fotos do plano ficaram fora do limite de 1 foto do projeto: "},
         {"marca_opacidade", 1e300,
-         "\nErro: Projeto inválido: a opacidade da marca d'água deve ficar entre 0 e 1.\n"},
+         "Erro: Projeto inválido: a opacidade da marca d'água deve ficar entre 0 e 1.\n"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.campo);
@@ -277,7 +277,7 @@ TEST(ProjetoPontaAPonta, ProjetoEditadoDizOQueHouve) {
             "--abrir-projeto " + citado(arquivo) + " --sobrescrever -o " + citado(tmp / "b.pdf"),
             tmp.caminho());
         EXPECT_EQ(p.status, 1);
-        EXPECT_EQ(p.erro.rfind(caso.erro, 0), 0u) << p.erro;
+        EXPECT_EQ(sem_progresso(p.erro).rfind(caso.erro, 0), 0u) << p.erro;
         EXPECT_EQ(p.erro.find("não puderam ser lidas"), std::string::npos) << p.erro;
     }
 }

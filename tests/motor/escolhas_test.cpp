@@ -158,7 +158,7 @@ TEST(Escolhas, CopiaOsOriginaisComAsGemeasSemNuncaSubstituir) {
 
     // Into a folder made for them, twins included, bytes and times kept.
     const fs::path destino = pasta / "escolhidas" / "cliente";
-    EXPECT_EQ(copiar_escolhidas({um}, destino), 2);
+    EXPECT_EQ(copiar_escolhidas({um}, destino).copiados, 2);
     EXPECT_EQ(ler(destino / "IMG_1.NEF"), "IMG_1.NEF");
     EXPECT_EQ(ler(destino / "IMG_1.jpg"), "IMG_1.jpg");
     EXPECT_EQ(fs::last_write_time(destino / "IMG_1.NEF"), antes);

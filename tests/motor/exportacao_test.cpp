@@ -82,7 +82,7 @@ TEST(Exportar, PastaNovaCapaResultadoERelatos) {
     // analysis, preparation, layout, then "Pronto." last
     std::size_t k = 0;
     while (k < relatos.size() && std::get<2>(relatos[k]).rfind("Analisando ", 0) == 0) ++k;
-    EXPECT_EQ(k, 8u);
+    EXPECT_EQ(k, 9u);  // the phase, then each of the eight files
     std::vector<Relato> esperados;
     for (int i = 1; i <= 7; ++i) {
         esperados.emplace_back(i - 1, 7, "Preparando fotos…");

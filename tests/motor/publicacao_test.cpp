@@ -74,9 +74,12 @@ TEST(TemporarioIrmao, CriaPastasEApagaOQueNaoFoiPublicado) {
         EXPECT_EQ(temporario->pastas_criadas(),
                   (std::vector<fs::path>{pasta / "novo", pasta / "novo" / "sub"}));
         // Anonymous where the file system allows it: nothing named in the folder
-        // while it is written, so a killed run leaves nothing behind.
+        // while it is written but the marker of a folder made for it, which the
+        // next run removes if this one is killed.
         if (temporario->anonimo()) {
-            EXPECT_TRUE(conteudo_da_pasta(destino.parent_path()).empty());
+            const auto nomes = conteudo_da_pasta(destino.parent_path());
+            ASSERT_EQ(nomes.size(), 1u);
+            EXPECT_EQ(nomes[0].rfind(".orvela-pasta." + std::to_string(::getpid()) + "-", 0), 0u);
         }
         EXPECT_NE(novo_temporario_irmao(destino)->caminho(), reservado);  // each one its own
     }
@@ -148,7 +151,9 @@ TEST(TemporarioIrmao, TemporariosAbandonadosSaoRemovidos) {
     for (const auto& nome : alheios) std::ofstream(pasta / nome) << "x";
     for (const auto& nome : {abandonado, de_projeto, trancado, de_vivo})
         std::ofstream(pasta / nome) << "x";
+    // A temporary folder of copies, left with what it holds: it goes too.
     fs::create_directory(pasta / (".pasta.pdf." + m + "-" + hex + ".tmp"));
+    std::ofstream(pasta / (".pasta.pdf." + m + "-" + hex + ".tmp") / "IMG_1.jpg") << "x";
     // Held by a live process (one of another PID namespace, say): it stays.
     const int trava = ::open((pasta / trancado).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(trava, 0);
@@ -156,11 +161,40 @@ TEST(TemporarioIrmao, TemporariosAbandonadosSaoRemovidos) {
 
     { auto reservado = novo_temporario_irmao(pasta / "album.pdf"); }
     std::vector<std::string> esperado = alheios;
-    esperado.insert(esperado.end(), {trancado, de_vivo, ".pasta.pdf." + m + "-" + hex + ".tmp"});
+    esperado.insert(esperado.end(), {trancado, de_vivo});
     std::sort(esperado.begin(), esperado.end());
     EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), esperado);
     ::close(trava);
     EXPECT_EQ(remover_temporarios_abandonados(pasta.caminho()), 1);  // the lock is free now
+}
+
+// The folders a run made on its way to a file, left by a kill (with their markers)
+// before it could keep or remove them, go at the next run toward that path, as
+// long as nothing else is in them; those of a live run stay.
+TEST(TemporarioIrmao, PastasDeUmaExecucaoMortaVaoNaProxima) {
+    teste::PastaTemporaria pasta;
+    const auto deixar = [](const fs::path& caminho) {
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            PastasCriadas criadas(caminho);
+            ::_exit(0);  // killed: nothing unwinds
+        }
+        ::waitpid(filho, nullptr, 0);
+    };
+    deixar(pasta / "a" / "b" / "c");
+    deixar(pasta / "x" / "y");
+    std::ofstream(pasta / "x" / "do fotógrafo.txt") << "x";
+    ASSERT_EQ(conteudo_da_pasta(pasta / "a" / "b" / "c").size(), 1u);  // its marker
+
+    { PastasCriadas proxima(pasta / "a" / "b" / "c"); }
+    EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), (std::vector<std::string>{"x"}));
+    limpar_restos(pasta / "x" / "y" / "album.pdf");
+    EXPECT_EQ(conteudo_da_pasta(pasta / "x"), std::vector<std::string>{"do fotógrafo.txt"});
+
+    // A live run's folders are its own business.
+    PastasCriadas viva(pasta / "v" / "w");
+    limpar_restos(pasta / "v" / "w");
+    EXPECT_TRUE(fs::is_directory(pasta / "v" / "w"));
 }
 
 // A full disk while the PDF is written says so in Portuguese, naming the file,
