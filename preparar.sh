@@ -23,7 +23,7 @@ pacotes=(
   qpdf poppler-utils python3
   groff-base dpkg-dev desktop-file-utils shared-mime-info strace
 )
-pacotes_bench=(libjpeg-turbo-progs libvips-tools imagemagick libimage-exiftool-perl time)
+pacotes_bench=(libjpeg-turbo-progs libvips-tools imagemagick libimage-exiftool-perl time python3-pypdf)
 
 instalar() {
   local faltam=()

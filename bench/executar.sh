@@ -6,6 +6,9 @@
 #   analysis of the session     vs  djpeg -scale 1/8            goal ≤ 0.55 (on every core)
 #   command line, whole export  vs  vipsthumbnail -s 512 + 2339 goal ≤ 0.45, peak < 300 MB
 #   contact sheet, 12 per page  vs  the same vipsthumbnail pair  goal ≤ 0.5
+#   page design of the exported proof and of the photobook, read back with pypdf
+#   (bench/desenho_paginas.py): median coverage ≥ 0.60, none under 0.25, one gutter,
+#   every block centred
 #   desk: first preview (analysis included) vs the command-line export  goal ≤ 0.6;
 #   second preview after an appearance edit < 1 s; one page cycle < 250 ms; longest
 #   stall of the interface thread (5 ms timer) < 50 ms
@@ -93,6 +96,14 @@ printf 'capa curvas editoriais:    %.3f s   capa mosaico:     %.3f s   razão %s
   "${melhor[curvas]}" "${melhor[cli]}" "$(razao "${melhor[curvas]}" "${melhor[cli]}")"
 printf 'memória de pico da linha de comando: %d MB (meta < 300 MB)\n' "$(( pico / 1024 ))"
 printf 'processadores: %s; carga da máquina: %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+
+# The pages as a designer reads them, from the PDFs themselves (pypdf, not our code).
+if /usr/bin/python3 -c 'import pypdf' 2>/dev/null; then
+  "$orvela" "$ensaio" -o "$build/bench-saida/fotolivro.pdf" --sobrescrever --modo fotolivro \
+    --capa mosaico -q normal >/dev/null 2>&1
+  /usr/bin/python3 "$raiz/bench/desenho_paginas.py" "$build/bench-saida/ensaio.pdf" \
+    "$build/bench-saida/fotolivro.pdf"
+fi
 
 # The desk's whole flow, each run a fresh process, interleaved with the export.
 if cmake --build "$build" --target orvela_bench_fluxo -j"$(nproc)" >/dev/null 2>&1; then

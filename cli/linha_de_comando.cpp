@@ -141,6 +141,22 @@ EstiloCapa estilo_capa(const std::string& valor) {
     return *estilo;
 }
 
+ModoDiagramacao modo_de_diagramacao(const std::string& valor) {
+    const auto modo = diagramacao_de_nome(valor);
+    if (!modo)
+        throw ValorInvalido("diagramação inválida: " + citar(valor) +
+                            ". Use 'catalogo' ou 'ajustada'.");
+    return *modo;
+}
+
+double medianiz_em_mm(const std::string& valor) {
+    const auto numero = ler_real(valor);  // "4,5" as the photographer writes it
+    if (!numero || !(*numero >= 0.0 && *numero <= MEDIANIZ_MAXIMA_MM))
+        throw ValorInvalido("medianiz inválida: " + citar(valor) +
+                            ". Use um valor de 0 a 20 milímetros.");
+    return *numero;
+}
+
 std::string logo_padrao() { return caminho("logo.png").string(); }
 
 // ---- parser ----
@@ -268,6 +284,21 @@ ParserEmPortugues criar_parser() {
                                                   ". Use um valor de 0 a 5 milímetros.");
                           a.sangria = *numero;
                       }});
+    parser.adicionar({.nomes = {"--diagramacao"},
+                      .campo = "diagramacao",
+                      .exibicao = "{ajustada,catalogo}",
+                      .ajuda = "páginas ajustadas às fotos (padrão) ou nos quadros fixos do "
+                               "catálogo, como antes; um projeto guarda a sua",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          a.diagramacao = modo_de_diagramacao(v);
+                      }});
+    parser.adicionar(
+        {.nomes = {"--medianiz"},
+         .campo = "medianiz",
+         .exibicao = "MM",
+         .ajuda = "espaço entre as fotos de uma página, em milímetros de 0 a 20 "
+                  "(padrão: 4; aceita vírgula)",
+         .guardar = [](Argumentos& a, const std::string& v) { a.medianiz = medianiz_em_mm(v); }});
     parser.adicionar(
         // The command line opens on the mosaic: from a terminal nobody picks cover photographs,
         // and the mosaic shows the session at a glance. The engine's own default stays the
@@ -397,6 +428,8 @@ Config config_dos_argumentos(const Argumentos& args) {
         .modo = args.modo,
         .semente = args.semente,
         .formulario = !args.sem_formulario,
+        .diagramacao = args.diagramacao.value_or(ModoDiagramacao::ajustada),
+        .medianiz_mm = args.medianiz.value_or(MEDIANIZ_PADRAO_MM),
     });
 }
 
@@ -537,6 +570,12 @@ bool prova_sem_marca(const Config& config, Modo modo) {
     return modo == Modo::prova && config.marca_dagua && !(config.marca_opacidade > 0.0);
 }
 
+// The page layout and gutter asked for on the command line, over a project's own.
+void aplicar_diagramacao(const Argumentos& args, Config& config) {
+    if (args.diagramacao) config.diagramacao = *args.diagramacao;
+    if (args.medianiz) config.medianiz_mm = *args.medianiz;
+}
+
 Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& args,
                           const Motor& motor, const ProgressoDaLinha& linha, std::ostream& saida) {
     if (args.saida.empty())
@@ -544,6 +583,7 @@ Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& arg
     ProjetoAberto projeto = motor.abrir_projeto(args.abrir_projeto);
     projeto.config.saida = args.saida;
     limpar_restos_do_destino(projeto.config.saida);
+    aplicar_diagramacao(args, projeto.config);
     validar_destino_pdf(projeto.config.saida, args.sobrescrever);
     Resultado resultado =
         motor.exportar(projeto.config, projeto.plan, linha.progresso, args.sobrescrever);

@@ -28,6 +28,9 @@ int fotos_por_pagina(const std::string& valor);
 inline constexpr int POR_PAGINA_MAXIMO = 48;
 NivelQualidade qualidade_editorial(const std::string& valor);
 EstiloCapa estilo_capa(const std::string& valor);
+ModoDiagramacao modo_de_diagramacao(const std::string& valor);
+// Millimetres from 0 to MEDIANIZ_MAXIMA_MM, with a decimal point or comma ("4,5").
+double medianiz_em_mm(const std::string& valor);
 
 ParserEmPortugues criar_parser();
 Config config_dos_argumentos(const Argumentos& args);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
+#include "orvela/plano/geometria.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
@@ -33,6 +34,10 @@ struct Argumentos {
     std::string fundo = "#16161A";
     double opacidade = 0.2;
     double sangria = 0.0;  // millimetres
+    // internal pages and their gutter (millimetres); absent: a folder's run takes
+    // the fitted pages and the default gutter, a project keeps its own
+    std::optional<ModoDiagramacao> diagramacao{};
+    std::optional<double> medianiz{};
     EstiloCapa capa = EstiloCapa::mosaico;
     bool sem_capa = false;
     Modo modo = Modo::prova;  // written by --modo and --album; the last one wins

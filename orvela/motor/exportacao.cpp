@@ -79,10 +79,16 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     resultado.paginas = n;
     resultado.falhas = std::move(analise.failures);
     resultado.warnings = std::move(avisos);
-    resultado.resolucao = avisos_de_resolucao(plan, [&embutidas](const std::string& id) {
-        const auto it = embutidas.find(id);
-        return it == embutidas.end() ? std::nullopt : std::optional(it->second);
-    });
+    GeometriaDoPlano geometria{.ajuste = documento.ajuste(), .proporcoes = {}};
+    for (const auto& [id, pixels] : embutidas)
+        geometria.proporcoes[id] = static_cast<double>(pixels.largura) / pixels.altura;
+    resultado.resolucao = avisos_de_resolucao(
+        plan,
+        [&embutidas](const std::string& id) {
+            const auto it = embutidas.find(id);
+            return it == embutidas.end() ? std::nullopt : std::optional(it->second);
+        },
+        geometria);
     return resultado;
 }
 

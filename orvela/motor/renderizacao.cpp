@@ -135,8 +135,8 @@ std::string chave_de_estilo(const Config& config, Modo mode, int lado) {
 
 // The preview side of a photograph: the plan's rule, bounded by LADO_PREVIA.
 int lado_de_previa(const Config& config, const BookPlan& plan, const std::string& id,
-                   double proporcao) {
-    return std::min(LADO_PREVIA, lado_no_plano(plan, id, proporcao, config.qualidade));
+                   double proporcao, const GeometriaDoPlano& geometria) {
+    return std::min(LADO_PREVIA, lado_no_plano(plan, id, proporcao, config.qualidade, geometria));
 }
 
 // One photograph prepared at a preview side, from the cache when it holds it;
@@ -176,39 +176,56 @@ namespace {
 
 // Where a photograph of proportion `proporcao` lies on each page that holds it:
 // (page number, its rectangle in points, contained in its slot for the plan's
-// mode); a page whose template is unknown gives an empty rectangle.
+// mode or fitted with the page's photographs); a page whose template is unknown, or
+// a fitted page with a photograph of unknown proportion, gives an empty rectangle.
 std::vector<std::pair<int, Rect>> lugares_no_plano(const BookPlan& plan,
-                                                   const std::string& photo_id, double proporcao) {
+                                                   const std::string& photo_id, double proporcao,
+                                                   const GeometriaDoPlano& geometria) {
+    const bool ajustada = geometria.ajuste.modo == ModoDiagramacao::ajustada;
     std::vector<std::pair<int, Rect>> lugares;
     for (const PagePlan& pagina : plan.pages) {
+        const auto lugar = std::find(pagina.photo_ids.begin(), pagina.photo_ids.end(), photo_id);
+        if (lugar == pagina.photo_ids.end()) continue;
         const Template* modelo = buscar_template(pagina.template_id);
-        for (std::size_t i = 0; i < pagina.photo_ids.size(); ++i) {
-            if (pagina.photo_ids[i] != photo_id) continue;
-            if (!modelo || i >= modelo->slots().size()) {
-                lugares.emplace_back(pagina.number, Rect());
-                continue;
-            }
-            // the resolved template is a new value: it must outlive the slot read from it
-            const Template resolvido = modelo->resolve(plan.mode);
-            const Rect r = resolvido.slots()[i].rect;
-            lugares.emplace_back(
-                pagina.number,
-                fit_contain(Rect(r.x() * A4_PAISAGEM.largura, r.y() * A4_PAISAGEM.altura,
-                                 r.width() * A4_PAISAGEM.largura, r.height() * A4_PAISAGEM.altura),
-                            proporcao));
+        const std::size_t n = pagina.photo_ids.size();
+        bool conhecidas = modelo && modelo->slots().size() == n;
+        std::vector<double> proporcoes;
+        for (const std::string& id : pagina.photo_ids) {
+            const auto medida = geometria.proporcoes.find(id);
+            // the catalogue's slots contain each photograph alone: the others' shapes do not matter
+            if (id != photo_id && medida == geometria.proporcoes.end() && ajustada)
+                conhecidas = false;
+            proporcoes.push_back(id == photo_id                         ? proporcao
+                                 : medida == geometria.proporcoes.end() ? 1.0
+                                                                        : medida->second);
         }
+        if (!conhecidas) {
+            lugares.emplace_back(pagina.number, Rect());
+            continue;
+        }
+        AjusteDoLivro ajuste = geometria.ajuste;
+        if (!ajustada) ajuste.area = {.largura = A4_PAISAGEM.largura, .altura = A4_PAISAGEM.altura};
+        const std::vector<Slot> slots = diagramar_pagina(*modelo, plan.mode, proporcoes, ajuste);
+        for (std::size_t i = 0; i < n; ++i)
+            if (pagina.photo_ids[i] == photo_id) lugares.emplace_back(pagina.number, slots[i].rect);
     }
     return lugares;
 }
 
 }  // namespace
 
+AjusteDoLivro ajuste_do_livro(const Config& config, Modo mode) {
+    return AjusteDoLivro{.modo = config.diagramacao,
+                         .area = area_editorial(A4_PAISAGEM, mode, MARGEM_PADRAO_MM * PONTOS_POR_MM,
+                                                medianiz_em_pontos(config))};
+}
+
 int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double proporcao,
-                  NivelQualidade qualidade) {
+                  NivelQualidade qualidade, const GeometriaDoPlano& geometria) {
     const int teto = lado_para_qualidade(qualidade);
     if (!std::isfinite(proporcao) || proporcao <= 0.0) return teto;
     double maior = 0.0;  // points
-    for (const auto& [pagina, foto] : lugares_no_plano(plan, photo_id, proporcao)) {
+    for (const auto& [pagina, foto] : lugares_no_plano(plan, photo_id, proporcao, geometria)) {
         if (foto.vazio()) return teto;
         maior = std::max({maior, foto.width(), foto.height()});
     }
@@ -219,7 +236,8 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
 
 std::vector<AvisoResolucao> avisos_de_resolucao(
     const BookPlan& plan,
-    const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels) {
+    const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels,
+    const GeometriaDoPlano& geometria) {
     std::vector<AvisoResolucao> avisos;
     std::set<std::string> vistas;
     for (const PagePlan& pagina : plan.pages) {
@@ -229,7 +247,7 @@ std::vector<AvisoResolucao> avisos_de_resolucao(
             if (!tamanho || tamanho->largura <= 0 || tamanho->altura <= 0) continue;
             const double proporcao = static_cast<double>(tamanho->largura) / tamanho->altura;
             std::optional<std::pair<double, int>> pior;  // (ppi, page)
-            for (const auto& [numero, foto] : lugares_no_plano(plan, id, proporcao)) {
+            for (const auto& [numero, foto] : lugares_no_plano(plan, id, proporcao, geometria)) {
                 if (foto.width() <= 0.0) continue;
                 const double ppi = tamanho->largura / (foto.width() / 72.0);
                 if (!pior || ppi < pior->first) pior = std::pair(ppi, numero);
@@ -313,11 +331,14 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     if (const auto violacoes = validate_plan(paginas, das_paginas); !violacoes.empty())
         throw Erro(CodigoErro::plano_invalido, "Plano inválido: " + juntar(violacoes, "; ") + ".");
 
+    GeometriaDoPlano geometria{.ajuste = ajuste_do_livro(config, plan.mode), .proporcoes = {}};
     for (const auto& id : necessarias) {
         const PhotoInfo& info = *medidas.at(id);
-        if (info.width > 0 && info.height > 0)
-            caches.proporcoes.guardar(identidade_do_arquivo(id),
-                                      static_cast<double>(info.width) / info.height, 1);
+        if (info.width > 0 && info.height > 0) {
+            const double proporcao = static_cast<double>(info.width) / info.height;
+            caches.proporcoes.guardar(identidade_do_arquivo(id), proporcao, 1);
+            geometria.proporcoes[id] = proporcao;
+        }
     }
     std::optional<Imagem> marca;
     bool marca_pronta = false;
@@ -341,11 +362,12 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
             info.height > 0 ? static_cast<double>(info.width) / info.height : 0.0;
         if (previa)
             return asset_de_previa(caches, config, plan.mode, id, info.label,
-                                   lado_de_previa(config, plan, id, proporcao), marca_do_plano);
+                                   lado_de_previa(config, plan, id, proporcao, geometria),
+                                   marca_do_plano);
         // decoded straight at a reduced DCT scale (JPEG) or reduced row by row
         // (PNG, TIFF) when the photograph is larger than its side on the page:
         // full-size pixels are never held
-        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade);
+        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade, geometria);
         const int para_capa = capa ? capa->lado(id, proporcao) : 0;
         Imagem foto =
             abrir_reduzida(Foto{id, info.label}, std::max(lado, para_capa), &caches.fotos.retidas);
@@ -427,6 +449,8 @@ Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDo
     opcoes.sombra_fotos = config.sombra_fotos;
     opcoes.sangria = sangria_em_pontos(config);
     opcoes.modo = mode;
+    opcoes.diagramacao = config.diagramacao;
+    opcoes.medianiz = medianiz_em_pontos(config);
     Documento documento(config.titulo, config.subtitulo, true, Tipografia(), std::move(opcoes));
     return documento;
 }
@@ -465,7 +489,9 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode, std::int64_
                                   config.capa_zoom,
                                   config.capa_enquadramento,
                                   logo,
-                                  config.formulario});
+                                  config.formulario,
+                                  std::string(nome(config.diagramacao)),
+                                  medianiz_em_pontos(config)});
 }
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
@@ -494,8 +520,10 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         // appearance, the cover photographs, the width and every analysed file
         // (the classic cover chooses among all of them).
         nlohmann::json estilo = assinatura_do_estilo(completa, plan.mode, 0);
-        estilo[8] = nullptr;  // page background
-        estilo[9] = nullptr;  // photo shadow
+        estilo[8] = nullptr;   // page background
+        estilo[9] = nullptr;   // photo shadow
+        estilo[21] = nullptr;  // how internal pages are laid out
+        estilo[22] = nullptr;  // and their gutter
         std::string chave = estilo.dump() + "|" + std::to_string(width) + "|" +
                             juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada + "|" +
                             completa.nota_capa;
@@ -561,29 +589,40 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
         if (!marca) marca = marca_dagua_do_ciclo(completa, plan.mode, &caches.paginas.logos);
         return *marca;
     };
-    MapaRenderAssets assets;
+    // The proportions first, every side then by the same fitted page the preview on
+    // show was sized by, so that its prepared photographs serve again.
     ProporcoesFotos proporcoes;
-    for (const auto& id : sem_repetir(pagina.photo_ids)) {
+    std::map<std::string, Imagem> abertas;  // never measured by this process: opened once, whole
+    const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
+    for (const auto& id : ids) {
+        if (cancelado(cancelar)) throw Cancelado();
+        if (const auto medida = caches.proporcoes.buscar(identidade_do_arquivo(id))) {
+            proporcoes[id] = *medida;
+            continue;
+        }
+        Imagem foto = abrir_foto(id);
+        const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
+        caches.proporcoes.guardar(identidade_do_arquivo(id), proporcao, 1);
+        proporcoes[id] = proporcao;
+        abertas.emplace(id, std::move(foto));
+    }
+    const AjusteDoLivro ajuste = ajuste_do_livro(completa, plan.mode);
+    const GeometriaDoPlano geometria{.ajuste = ajuste, .proporcoes = proporcoes};
+    MapaRenderAssets assets;
+    for (const auto& id : ids) {
         if (cancelado(cancelar)) throw Cancelado();
         const std::string codigo = fs::path(id).stem().string();
-        const auto medida = caches.proporcoes.buscar(identidade_do_arquivo(id));
-        RenderAsset asset = [&] {
-            if (medida)
-                return asset_de_previa(caches, completa, plan.mode, id, codigo,
-                                       lado_de_previa(completa, plan, id, *medida),
-                                       marca_da_pagina);
-            // never measured by this process: opened once, whole, for its proportion
-            Imagem foto = abrir_foto(id);
-            const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
-            caches.proporcoes.guardar(identidade_do_arquivo(id), proporcao, 1);
-            return codificar_foto(std::move(foto), id, codigo, completa, marca_da_pagina(),
-                                  lado_de_previa(completa, plan, id, proporcao));
-        }();
-        proporcoes[id] = medida ? *medida : asset.ratio();
+        const int lado = lado_de_previa(completa, plan, id, proporcoes.at(id), geometria);
+        const auto aberta = abertas.find(id);
+        RenderAsset asset =
+            aberta == abertas.end()
+                ? asset_de_previa(caches, completa, plan.mode, id, codigo, lado, marca_da_pagina)
+                : codificar_foto(std::move(aberta->second), id, codigo, completa, marca_da_pagina(),
+                                 lado);
         assets.emplace(id, std::move(asset));
     }
     if (cancelado(cancelar)) throw Cancelado();
-    BookPlan novo = ciclar_pagina(plan, page_number, proporcoes);
+    BookPlan novo = ciclar_pagina(plan, page_number, proporcoes, ajuste);
     const auto miniatura = render_page_thumbnail(
         novo, page_number, como_fontes(assets), preview_width,
         opcoes_de_miniatura(completa, novo,

@@ -26,20 +26,35 @@ namespace orvela {
 // Longest side of a full-page photograph for a quality name: 1754, 2339, 3508.
 int lado_para_qualidade(NivelQualidade qualidade);
 
+// How a configuration lays out the internal pages of a plan in `mode`: fitted or in
+// the catalogue's slots, on A4 landscape, with the book's margin and gutter and, in
+// proofs, the caption band under each photograph. What the PDF, the thumbnails, the
+// page cycle and the edits of a plan all lay pages by.
+AjusteDoLivro ajuste_do_livro(const Config& config, Modo mode);
+
+// How a plan's pages are laid out, with the proportions (width / height) of the
+// photographs that fitted pages are drawn from. The default: the catalogue's slots.
+struct GeometriaDoPlano {
+    AjusteDoLivro ajuste{};
+    ProporcoesFotos proporcoes{};
+};
+
 // Longest side in pixels of a photograph of proportion `proporcao` (width / height)
 // on the pages of a plan: the quality's dpi over the largest rectangle it occupies
-// there (contained in its slot, in the plan's mode), at least 640 and at most the
-// quality's full-page side. Exports, previews and page cycling all size their
-// photographs by this rule.
+// there (contained in its slot, or fitted with its page's photographs, in the plan's
+// mode), at least 640 and at most the quality's full-page side. Exports, previews and
+// page cycling all size their photographs by this rule. A fitted page whose other
+// photographs' proportions are unknown counts as a full page.
 int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double proporcao,
-                  NivelQualidade qualidade);
+                  NivelQualidade qualidade, const GeometriaDoPlano& geometria = {});
 
 // The photographs of the plan's pages that `pixels` (the upright pixel size a
 // photograph is embedded at; absent when unknown, not judged) leaves below
 // PPI_MINIMO where they are placed, in page order.
 std::vector<AvisoResolucao> avisos_de_resolucao(
     const BookPlan& plan,
-    const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels);
+    const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels,
+    const GeometriaDoPlano& geometria = {});
 
 // Longest side of the photographs of a preview, at most: its pages are shown at most
 // 520 px wide, so this is ample and several times cheaper than an export's.

@@ -140,6 +140,9 @@ Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
       logo_(std::move(opcoes.logo)),
       logo_proporcao_(opcoes.logo_proporcao),
       modo_(opcoes.modo),
+      diagramacao_(opcoes.diagramacao),
+      medianiz_(opcoes.medianiz),
+      margem_(opcoes.margem),
       doc_(pdf::DocumentoPdf::criar(tipo_.contexto())) {}
 
 Documento::~Documento() = default;
@@ -147,6 +150,19 @@ Documento::Documento(Documento&&) noexcept = default;
 Documento& Documento::operator=(Documento&&) noexcept = default;
 
 bool Documento::aberto() const { return doc_.aberto(); }
+
+AreaPagina area_editorial(TamanhoPagina pagina, Modo modo, double margem, double medianiz) {
+    return AreaPagina{.largura = pagina.largura,
+                      .altura = pagina.altura,
+                      .margem = margem,
+                      .medianiz = medianiz,
+                      .legenda = modo == Modo::prova ? LEGENDA_AJUSTADA : 0.0};
+}
+
+AjusteDoLivro Documento::ajuste() const {
+    return AjusteDoLivro{.modo = diagramacao_,
+                         .area = area_editorial(tamanho_, modo_, margem_, medianiz_)};
+}
 
 void Documento::fechar() {
     incorporadas_.clear();
@@ -309,18 +325,38 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
     const Template layout =
         (modo_ == Modo::fotolivro || !tem_legendas) ? template_.resolve(modo_) : template_;
 
-    pdf::PaginaPdf& pagina = nova_pagina();
+    std::vector<std::optional<RenderAsset>> dadas(fotos);
+    std::vector<double> proporcoes;
     for (std::size_t i = 0; i < fotos; ++i) {
-        const Slot& slot = layout.slots()[i];
         const std::string& id = page_plan.photo_ids[i];
         const auto dada = assets.find(id);
-        std::optional<RenderAsset> asset;
-        if (dada != assets.end()) asset.emplace(criar_render_asset(id, dada->second));
+        if (dada != assets.end()) dadas[i].emplace(criar_render_asset(id, dada->second));
+        proporcoes.push_back(dadas[i] ? dadas[i]->ratio() : incorporadas_.at(id).ratio);
+    }
+    // Fitted pages: each photograph's place comes from the page's photographs; its
+    // shadow stays within half the gutter around its cell.
+    const AjusteDoLivro livro = ajuste();
+    std::vector<Slot> ajustados;
+    if (diagramacao_ == ModoDiagramacao::ajustada)
+        ajustados = ajustar_pagina(template_, proporcoes, livro.area).lugares;
+
+    pdf::PaginaPdf& pagina = nova_pagina();
+    for (std::size_t i = 0; i < fotos; ++i) {
+        const Slot& slot = ajustados.empty() ? layout.slots()[i] : ajustados[i];
+        const std::string& id = page_plan.photo_ids[i];
+        const std::optional<RenderAsset>& asset = dadas[i];
         const Incorporada* incorporada = asset ? nullptr : &incorporadas_.at(id);
-        const double ratio = asset ? asset->ratio() : incorporada->ratio;
         const std::string& label = asset ? asset->label() : incorporada->label;
-        const Retangulo limite = em_pontos(slot.rect, tamanho_);
-        const Retangulo foto = de_rect(fit_contain(para_rect(limite), ratio));
+        Retangulo limite, foto;
+        if (ajustados.empty()) {
+            limite = em_pontos(slot.rect, tamanho_);
+            foto = de_rect(fit_contain(para_rect(limite), proporcoes[i]));
+        } else {
+            foto = de_rect(slot.rect);
+            const double folga = livro.area.medianiz / 2.0;
+            limite = {foto.x0 - folga, foto.y0 - folga, foto.x1 + folga,
+                      (slot.caption.vazio() ? foto.y1 : slot.caption.bottom()) + folga};
+        }
         if (sombra_fotos_) desenhar_sombra_foto(pagina, foto, limite);
         if (asset)
             inserir_imagem(pagina, asset->jpeg(), foto, true);
@@ -330,7 +366,8 @@ pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template
 
         const bool com_legenda = slot.caption.width() != 0.0 && slot.caption.height() != 0.0;
         if (modo_ != Modo::prova || !com_legenda) continue;
-        const Retangulo faixa = em_pontos(slot.caption, tamanho_);
+        const Retangulo faixa =
+            ajustados.empty() ? em_pontos(slot.caption, tamanho_) : de_rect(slot.caption);
         const double base = faixa.largura() >= 150.0 ? 7.2 : 6.2;
         const LegendaEncaixada legenda =
             encaixar_legenda_na_foto(tipo_, label, largura_do_codigo(foto.largura()), base);

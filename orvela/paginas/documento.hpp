@@ -24,6 +24,7 @@
 #include "orvela/paginas/tema.hpp"
 #include "orvela/paginas/texto_capa.hpp"
 #include "orvela/paginas/tipografia.hpp"
+#include "orvela/plano/geometria.hpp"
 #include "orvela/plano/modelos.hpp"
 
 namespace orvela {
@@ -79,7 +80,21 @@ struct OpcoesDocumento {
     // after the code, so that the client ticks the chosen photographs in the PDF.
     bool formulario = false;
     double sangria = 0.0;  // bleed around every page, in points (0: none)
+    // Internal pages: the catalogue's slots, or fitted to their photographs with the
+    // book's gutter and margin (points).
+    ModoDiagramacao diagramacao = ModoDiagramacao::catalogo;
+    double medianiz = MEDIANIZ_PADRAO_MM * PONTOS_POR_MM;
+    double margem = MARGEM_PADRAO_MM * PONTOS_POR_MM;
 };
+
+// The band a fitted proof keeps under each photograph for its code and favourite
+// box, in points: the code's baseline sits 9.2 pt under the photograph, the box
+// ends 10.7 pt under it.
+inline constexpr double LEGENDA_AJUSTADA = 13.0;
+
+// The area a document's fitted pages are laid in: the page, the book's margin and
+// gutter, and in proofs the caption band under every photograph.
+AreaPagina area_editorial(TamanhoPagina pagina, Modo modo, double margem, double medianiz);
 
 // The name of the ticked state of a "favorita" box: it tells our boxes from any
 // other form's check boxes when a returned proof is read.
@@ -126,9 +141,10 @@ public:
     // An empty page of the document's size, filled with the page background.
     pdf::PaginaPdf& nova_pagina();
 
-    // Draws one internal page: every photograph contained in its slot, with its
-    // code under it in proofs. Input errors (portrait document, slot/photo count,
-    // missing assets) come before anything is drawn.
+    // Draws one internal page: every photograph contained in its slot, or in its
+    // place fitted to the page's photographs, with its code under it in proofs.
+    // Input errors (portrait document, slot/photo count, missing assets) come before
+    // anything is drawn.
     pdf::PaginaPdf& render_page(const PagePlan& page_plan, const Template& template_,
                                 const MapaAssets& assets);
 
@@ -196,7 +212,8 @@ public:
     const std::optional<Bytes>& logo() const { return logo_; }
     double logo_proporcao() const { return logo_proporcao_; }
     Modo modo() const { return modo_; }
-    // Set by the engine after construction, read back when it renders the cover.
+    // How the internal pages of this document are laid out.
+    AjusteDoLivro ajuste() const;
 
 private:
     pdf::PaginaPdf& pagina_em_branco(TamanhoPagina tamanho, bool com_fundo);
@@ -238,6 +255,9 @@ private:
     std::optional<Bytes> logo_;
     double logo_proporcao_;
     Modo modo_;
+    ModoDiagramacao diagramacao_;
+    double medianiz_;
+    double margem_;
     pdf::DocumentoPdf doc_;
     struct Incorporada {
         pdf::Obj imagem;

@@ -159,48 +159,105 @@ double custo_enquadramento(const Template& modelo, const std::vector<std::string
     return soma;
 }
 
+namespace {
+
+std::vector<double> proporcoes_da_ordem(const std::vector<std::string>& ids,
+                                        const ProporcoesFotos& proporcoes) {
+    std::vector<double> razoes;
+    for (const std::string& id : ids) razoes.push_back(proporcoes.at(id));
+    return razoes;
+}
+
+std::vector<std::string> reordenar(const std::vector<std::string>& ids,
+                                   const std::vector<std::size_t>& ordem) {
+    std::vector<std::string> saida;
+    for (const std::size_t k : ordem) saida.push_back(ids[k]);
+    return saida;
+}
+
+// The page as it is drawn: a fitted page's photographs in the order its arrangement
+// shows them.
+PagePlan como_desenhada(const PagePlan& pagina, const ProporcoesFotos& proporcoes,
+                        const AjusteDoLivro& ajuste) {
+    const Template* t = buscar_template(pagina.template_id);
+    if (ajuste.modo != ModoDiagramacao::ajustada || !t ||
+        t->slots().size() != pagina.photo_ids.size())
+        return pagina;
+    PagePlan desenhada = pagina;
+    desenhada.photo_ids = reordenar(
+        pagina.photo_ids,
+        ajustar_pagina(*t, proporcoes_da_ordem(pagina.photo_ids, proporcoes), ajuste.area).ordem);
+    return desenhada;
+}
+
+}  // namespace
+
 std::vector<PagePlan> alternativas_da_pagina(const BookPlan& plan, int page_number,
-                                             const ProporcoesFotos& aspect_ratios) {
+                                             const ProporcoesFotos& aspect_ratios,
+                                             const AjusteDoLivro& ajuste) {
     const std::size_t i = localizar_pagina(plan, page_number);
     const PagePlan& pagina = plan.pages[i];
     const std::string orientacao = orientacao_da_pagina(pagina.photo_ids, aspect_ratios);
     const Vizinhanca v = ler_vizinhanca(plan, i);
 
+    // A fitted layout's arrangements follow one another, best first, where the
+    // layout's first state falls.
     struct Candidato {
         std::tuple<double, int> chave;
         std::string hash;
+        std::size_t arranjo = 0;
         PagePlan estado;
     };
     std::vector<Candidato> candidatos;
     std::set<std::pair<std::string, std::vector<std::string>>> vistos;
     for (const Template& t : catalog()) {
         if (!compativel(t, pagina, orientacao, v)) continue;
-        PagePlan estado = melhor_ordem(t, pagina, plan.seed, aspect_ratios);
-        if (!vistos.emplace(estado.template_id, estado.photo_ids).second) continue;
-        std::string hash = hash_estavel(plan.seed, estado);
-        candidatos.push_back({chave_editorial(t, pagina, v), std::move(hash), std::move(estado)});
+        std::vector<PagePlan> estados;
+        if (ajuste.modo == ModoDiagramacao::ajustada) {
+            // from the ids in sorted order, so that the list is the same whichever
+            // state the page is in
+            std::vector<std::string> ids = pagina.photo_ids;
+            std::sort(ids.begin(), ids.end());
+            for (const auto& ordem :
+                 arranjos_da_pagina(t, proporcoes_da_ordem(ids, aspect_ratios), ajuste.area))
+                estados.push_back(PagePlan{.number = pagina.number,
+                                           .template_id = t.id(),
+                                           .photo_ids = reordenar(ids, ordem),
+                                           .role = pagina.role});
+        } else {
+            estados.push_back(melhor_ordem(t, pagina, plan.seed, aspect_ratios));
+        }
+        if (estados.empty()) continue;
+        const std::string hash = hash_estavel(plan.seed, estados.front());
+        for (std::size_t k = 0; k < estados.size(); ++k) {
+            if (!vistos.emplace(estados[k].template_id, estados[k].photo_ids).second) continue;
+            candidatos.push_back({chave_editorial(t, pagina, v), hash, k, std::move(estados[k])});
+        }
     }
     std::sort(candidatos.begin(), candidatos.end(), [](const Candidato& a, const Candidato& b) {
-        return std::tie(a.chave, a.hash) < std::tie(b.chave, b.hash);
+        return std::tie(a.chave, a.hash, a.arranjo) < std::tie(b.chave, b.hash, b.arranjo);
     });
     std::vector<PagePlan> estados;
     for (Candidato& c : candidatos) estados.push_back(std::move(c.estado));
     return estados;
 }
 
-bool tem_alternativa(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios) {
+bool tem_alternativa(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios,
+                     const AjusteDoLivro& ajuste) {
     std::set<std::pair<std::string, std::vector<std::string>>> distintos;
-    for (const PagePlan& e : alternativas_da_pagina(plan, page_number, aspect_ratios))
+    for (const PagePlan& e : alternativas_da_pagina(plan, page_number, aspect_ratios, ajuste))
         distintos.emplace(e.template_id, e.photo_ids);
     return distintos.size() >= 2;
 }
 
-BookPlan ciclar_pagina(const BookPlan& plan, int page_number,
-                       const ProporcoesFotos& aspect_ratios) {
+BookPlan ciclar_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios,
+                       const AjusteDoLivro& ajuste) {
     const std::size_t i = localizar_pagina(plan, page_number);
-    const std::vector<PagePlan> estados = alternativas_da_pagina(plan, page_number, aspect_ratios);
+    const std::vector<PagePlan> estados =
+        alternativas_da_pagina(plan, page_number, aspect_ratios, ajuste);
     if (estados.empty()) return plan;
-    const auto atual = std::find(estados.begin(), estados.end(), plan.pages[i]);
+    const auto atual = std::find(estados.begin(), estados.end(),
+                                 como_desenhada(plan.pages[i], aspect_ratios, ajuste));
     const PagePlan& proximo = atual == estados.end()
                                   ? estados.front()
                                   : estados[(atual - estados.begin() + 1) % estados.size()];

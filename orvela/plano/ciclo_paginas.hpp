@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "orvela/plano/geometria.hpp"
 #include "orvela/plano/modelos.hpp"
 
 namespace orvela {
@@ -18,14 +19,22 @@ using ProporcoesFotos = std::map<std::string, double>;
 
 // The page's states in editorial order, possibly none. Page 0 (the cover), a page
 // with the role "cover", a missing page, a missing or invalid ratio are input errors.
+// On fitted pages (`ajuste`) a layout offers each distinct arrangement its
+// photographs can take there, best first (at most three), as the order of its
+// photographs that draws it; in the catalogue's slots, the one order that frames
+// them best.
 std::vector<PagePlan> alternativas_da_pagina(const BookPlan& plan, int page_number,
-                                             const ProporcoesFotos& aspect_ratios);
+                                             const ProporcoesFotos& aspect_ratios,
+                                             const AjusteDoLivro& ajuste = {});
 
 // True when the page has at least two different states.
-bool tem_alternativa(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios);
+bool tem_alternativa(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios,
+                     const AjusteDoLivro& ajuste = {});
 
 // A new plan in which only that page moves to its next state (wrapping around),
-// or an equal plan when the page has no state at all.
-BookPlan ciclar_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios);
+// or an equal plan when the page has no state at all. A fitted page is found among
+// its states by the arrangement it is drawn in.
+BookPlan ciclar_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios,
+                       const AjusteDoLivro& ajuste = {});
 
 }  // namespace orvela

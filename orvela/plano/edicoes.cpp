@@ -89,8 +89,10 @@ std::vector<Trecho> trechos_do_plano(const BookPlan& plan) {
 // composition does.
 class Diagramador {
 public:
-    Diagramador(const BookPlan& base, const ProporcoesFotos& proporcoes)
+    Diagramador(const BookPlan& base, const ProporcoesFotos& proporcoes,
+                const AjusteDoLivro& ajuste)
         : proporcoes_(proporcoes),
+          ajuste_(ajuste),
           plano_{.seed = base.seed,
                  .mode = base.mode,
                  .cover_photo_ids = base.cover_photo_ids,
@@ -212,9 +214,18 @@ private:
     }
 
     // The order of the photographs that frames them best in the layout's slots;
-    // the given order whenever it frames them as well as any other.
+    // the given order whenever it frames them as well as any other. A fitted page
+    // keeps the order its arrangement draws.
     std::vector<std::string> melhor_ordem(const Template& modelo,
                                           const std::vector<std::string>& ids) const {
+        if (ajuste_.modo == ModoDiagramacao::ajustada) {
+            std::vector<double> razoes;
+            for (const std::string& id : ids) razoes.push_back(proporcoes_.at(id));
+            std::vector<std::string> desenhada;
+            for (const std::size_t k : ajustar_pagina(modelo, razoes, ajuste_.area).ordem)
+                desenhada.push_back(ids[k]);
+            return desenhada;
+        }
         std::vector<std::size_t> indices(ids.size());
         for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
         std::vector<std::string> melhor = ids;
@@ -238,12 +249,13 @@ private:
     }
 
     const ProporcoesFotos& proporcoes_;
+    const AjusteDoLivro& ajuste_;
     BookPlan plano_;
 };
 
 BookPlan diagramar(const BookPlan& base, const std::vector<Trecho>& trechos,
-                   const ProporcoesFotos& proporcoes) {
-    Diagramador d(base, proporcoes);
+                   const ProporcoesFotos& proporcoes, const AjusteDoLivro& ajuste) {
+    Diagramador d(base, proporcoes, ajuste);
     for (std::size_t i = 0; i < trechos.size(); ++i) {
         const Trecho& t = trechos[i];
         const std::optional<std::string> proximo =
@@ -274,7 +286,8 @@ int pagina_da_foto(const BookPlan& plan, const std::string& photo_id) {
 }
 
 BookPlan substituir_foto(const BookPlan& plan, int page_number, int slot,
-                         const std::string& photo_id, const ProporcoesFotos& proporcoes) {
+                         const std::string& photo_id, const ProporcoesFotos& proporcoes,
+                         const AjusteDoLivro& ajuste) {
     const std::size_t i = indice_da_pagina(plan, page_number);
     const PagePlan& pagina = plan.pages[i];
     if (slot < 0 || slot >= static_cast<int>(pagina.photo_ids.size()))
@@ -284,11 +297,11 @@ BookPlan substituir_foto(const BookPlan& plan, int page_number, int slot,
     exigir_fora_do_livro(plan, photo_id);
     std::vector<Trecho> trechos = trechos_do_plano(plan);
     trechos[i].ids[static_cast<std::size_t>(slot)] = photo_id;
-    return diagramar(plan, trechos, proporcoes);
+    return diagramar(plan, trechos, proporcoes, ajuste);
 }
 
 BookPlan remover_foto(const BookPlan& plan, const std::string& photo_id,
-                      const ProporcoesFotos& proporcoes) {
+                      const ProporcoesFotos& proporcoes, const AjusteDoLivro& ajuste) {
     exigir_no_livro(plan, photo_id);
     if (fotos_no_livro(plan) == 1) recusar("Não é possível remover a última foto do livro.");
     std::vector<Trecho> trechos;
@@ -296,11 +309,11 @@ BookPlan remover_foto(const BookPlan& plan, const std::string& photo_id,
         std::erase(t.ids, photo_id);
         if (!t.ids.empty()) trechos.push_back(std::move(t));
     }
-    return diagramar(plan, trechos, proporcoes);
+    return diagramar(plan, trechos, proporcoes, ajuste);
 }
 
 BookPlan trocar_fotos(const BookPlan& plan, const std::string& photo_a, const std::string& photo_b,
-                      const ProporcoesFotos& proporcoes) {
+                      const ProporcoesFotos& proporcoes, const AjusteDoLivro& ajuste) {
     if (photo_a == photo_b) recusar("Escolha duas fotos diferentes para trocar.");
     exigir_no_livro(plan, photo_a);
     exigir_no_livro(plan, photo_b);
@@ -312,11 +325,11 @@ BookPlan trocar_fotos(const BookPlan& plan, const std::string& photo_a, const st
             else if (id == photo_b)
                 id = photo_a;
         }
-    return diagramar(plan, trechos, proporcoes);
+    return diagramar(plan, trechos, proporcoes, ajuste);
 }
 
 BookPlan mover_pagina(const BookPlan& plan, int page_number, int destino,
-                      const ProporcoesFotos& proporcoes) {
+                      const ProporcoesFotos& proporcoes, const AjusteDoLivro& ajuste) {
     const std::size_t i = indice_da_pagina(plan, page_number);
     const int n = static_cast<int>(plan.pages.size());
     if (destino < 1 || destino > n)
@@ -327,19 +340,21 @@ BookPlan mover_pagina(const BookPlan& plan, int page_number, int destino,
     Trecho movido = std::move(trechos[i]);
     trechos.erase(trechos.begin() + static_cast<std::ptrdiff_t>(i));
     trechos.insert(trechos.begin() + (destino - 1), std::move(movido));
-    return diagramar(plan, trechos, proporcoes);
+    return diagramar(plan, trechos, proporcoes, ajuste);
 }
 
-BookPlan excluir_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& proporcoes) {
+BookPlan excluir_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& proporcoes,
+                        const AjusteDoLivro& ajuste) {
     const std::size_t i = indice_da_pagina(plan, page_number);
     if (plan.pages.size() == 1) recusar("O livro precisa de pelo menos uma página.");
     std::vector<Trecho> trechos = trechos_do_plano(plan);
     trechos.erase(trechos.begin() + static_cast<std::ptrdiff_t>(i));
-    return diagramar(plan, trechos, proporcoes);
+    return diagramar(plan, trechos, proporcoes, ajuste);
 }
 
 BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& photo_ids,
-                          int depois_de, const ProporcoesFotos& proporcoes) {
+                          int depois_de, const ProporcoesFotos& proporcoes,
+                          const AjusteDoLivro& ajuste) {
     const std::size_t n = photo_ids.size();
     if (n != 1 && n != 2 && n != 4)
         recusar("Escolha uma, duas ou quatro fotos para a nova página.");
@@ -355,7 +370,7 @@ BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& 
                 ": o livro tem " + std::to_string(paginas) + " páginas.");
     std::vector<Trecho> trechos = trechos_do_plano(plan);
     trechos.insert(trechos.begin() + depois_de, Trecho{photo_ids, "", papel_do_meio(photo_ids)});
-    return diagramar(plan, trechos, proporcoes);
+    return diagramar(plan, trechos, proporcoes, ajuste);
 }
 
 }  // namespace orvela

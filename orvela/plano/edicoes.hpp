@@ -22,11 +22,13 @@
 //
 // `proporcoes` holds width / height (upright) of the session's photographs, those
 // on pages and those left out of the book; a photograph it does not list is not
-// of this session.
+// of this session. On fitted pages (`ajuste`) the order that frames the photographs
+// best is the one their fitted arrangement draws them in.
 #include <string>
 #include <vector>
 
 #include "orvela/plano/ciclo_paginas.hpp"
+#include "orvela/plano/geometria.hpp"
 #include "orvela/plano/modelos.hpp"
 
 namespace orvela {
@@ -34,28 +36,31 @@ namespace orvela {
 // The photograph in `slot` (from 0) of the page becomes `photo_id`, a photograph of
 // the session that is on no page.
 BookPlan substituir_foto(const BookPlan& plan, int page_number, int slot,
-                         const std::string& photo_id, const ProporcoesFotos& proporcoes);
+                         const std::string& photo_id, const ProporcoesFotos& proporcoes,
+                         const AjusteDoLivro& ajuste = {});
 
 // The photograph leaves the book; its page is laid out again with the others, and
 // disappears when it had no other.
 BookPlan remover_foto(const BookPlan& plan, const std::string& photo_id,
-                      const ProporcoesFotos& proporcoes);
+                      const ProporcoesFotos& proporcoes, const AjusteDoLivro& ajuste = {});
 
 // Two photographs of the book change places (on one page or across pages).
 BookPlan trocar_fotos(const BookPlan& plan, const std::string& photo_a, const std::string& photo_b,
-                      const ProporcoesFotos& proporcoes);
+                      const ProporcoesFotos& proporcoes, const AjusteDoLivro& ajuste = {});
 
 // The page moves to position `destino` (1 = first page); the others keep their order.
 BookPlan mover_pagina(const BookPlan& plan, int page_number, int destino,
-                      const ProporcoesFotos& proporcoes);
+                      const ProporcoesFotos& proporcoes, const AjusteDoLivro& ajuste = {});
 
 // The page leaves the book; its photographs become unused.
-BookPlan excluir_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& proporcoes);
+BookPlan excluir_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& proporcoes,
+                        const AjusteDoLivro& ajuste = {});
 
 // A new page of one, two or four unused photographs, in that order, placed after
 // page `depois_de` (0 = before the first page).
 BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& photo_ids,
-                          int depois_de, const ProporcoesFotos& proporcoes);
+                          int depois_de, const ProporcoesFotos& proporcoes,
+                          const AjusteDoLivro& ajuste = {});
 
 // The page (number) holding the photograph, or 0 when it is on none.
 int pagina_da_foto(const BookPlan& plan, const std::string& photo_id);

@@ -77,4 +77,9 @@ double sangria_em_pontos(const ConfigCampos& config) {
     return std::min(config.sangria_mm, SANGRIA_MAXIMA_MM) / 25.4 * 72.0;
 }
 
+double medianiz_em_pontos(const ConfigCampos& config) {
+    if (!(config.medianiz_mm > 0.0)) return 0.0;  // not-a-number too
+    return std::min(config.medianiz_mm, MEDIANIZ_MAXIMA_MM) * PONTOS_POR_MM;
+}
+
 }  // namespace orvela

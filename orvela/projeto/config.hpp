@@ -9,6 +9,7 @@
 
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/paginas/tema.hpp"
+#include "orvela/plano/geometria.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
@@ -60,6 +61,9 @@ struct ConfigCampos {
     std::vector<std::string> cover_ids{};         // cover photographs chosen by hand, in order
     bool formulario = true;                       // proofs: a "favorita" box beside each code
     std::vector<std::string> selecao{};  // codes of the chosen photographs; empty keeps all
+    // internal pages fitted to their photographs, or the catalogue's slots
+    ModoDiagramacao diagramacao = ModoDiagramacao::ajustada;
+    double medianiz_mm = MEDIANIZ_PADRAO_MM;  // gutter between photographs, 0..MEDIANIZ_MAXIMA_MM
 
     bool operator==(const ConfigCampos&) const = default;
 };
@@ -84,5 +88,8 @@ std::string nota_da_prova(const ConfigCampos& config, bool caixas);
 
 // The bleed in PDF points, `sangria_mm` held within 0..SANGRIA_MAXIMA_MM.
 double sangria_em_pontos(const ConfigCampos& config);
+
+// The gutter in PDF points, `medianiz_mm` held within 0..MEDIANIZ_MAXIMA_MM.
+double medianiz_em_pontos(const ConfigCampos& config);
 
 }  // namespace orvela

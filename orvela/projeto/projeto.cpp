@@ -99,7 +99,7 @@ using Membro =
     std::variant<std::string ConfigCampos::*, int ConfigCampos::*, std::int64_t ConfigCampos::*,
                  bool ConfigCampos::*, double ConfigCampos::*,
                  std::vector<std::string> ConfigCampos::*, NivelQualidade ConfigCampos::*,
-                 EstiloCapa ConfigCampos::*, Modo ConfigCampos::*>;
+                 EstiloCapa ConfigCampos::*, Modo ConfigCampos::*, ModoDiagramacao ConfigCampos::*>;
 
 struct Campo {
     std::string_view nome;
@@ -107,7 +107,7 @@ struct Campo {
 };
 
 using C = ConfigCampos;
-const std::array<Campo, 33> CAMPOS{{
+const std::array<Campo, 35> CAMPOS{{
     {"pasta", &C::pasta},
     {"saida", &C::saida},
     {"titulo", &C::titulo},
@@ -141,6 +141,8 @@ const std::array<Campo, 33> CAMPOS{{
     {"modo", &C::modo},
     {"semente", &C::semente},
     {"cover_ids", &C::cover_ids},
+    {"diagramacao", &C::diagramacao},
+    {"medianiz_mm", &C::medianiz_mm},
 }};
 
 bool e_campo(const std::string& nome) {
@@ -225,6 +227,10 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
                 const auto modo = modo_de_nome(texto(valor, campo.nome));
                 if (!modo) tipo_errado(campo.nome);
                 campos.*membro = *modo;
+            } else if constexpr (std::is_same_v<T, ModoDiagramacao>) {
+                const auto diagramacao = diagramacao_de_nome(texto(valor, campo.nome));
+                if (!diagramacao) tipo_errado(campo.nome);
+                campos.*membro = *diagramacao;
             } else {
                 campos.*membro = textos(valor, campo.nome);
             }
@@ -352,6 +358,7 @@ ProjectConfig::ProjectConfig(ConfigCampos campos) : ConfigCampos(std::move(campo
     capa_foco_y = limitar(capa_foco_y, 0.0, 1.0);
     capa_zoom = limitar(capa_zoom, 1.0, 2.5);
     sangria_mm = limitar(sangria_mm, 0.0, SANGRIA_MAXIMA_MM);
+    medianiz_mm = limitar(medianiz_mm, 0.0, MEDIANIZ_MAXIMA_MM);
 }
 
 ProjectConfig::ProjectConfig(const Config& config)
@@ -565,6 +572,9 @@ nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data) {
         atual = 4;
     }
     // Version 4 plans already mean what version 5 plans mean: nothing to change.
+    // Before version 6 every internal page was drawn in the catalogue's slots: the
+    // project keeps them, so that it exports the very same pages.
+    completar(config, "diagramacao", "catalogo");
     migrado["schema_version"] = PROJECT_SCHEMA_VERSION;
     return migrado;
 }

@@ -22,8 +22,11 @@ namespace orvela {
 // leave photographs of photo_paths out of the book (the photographer took them
 // out, and regeneration leaves them out), and the cover may show photographs that
 // are on no page. Version 4 files are read as they are: their plans held every
-// photograph the analysis had measured.
-inline constexpr int PROJECT_SCHEMA_VERSION = 5;
+// photograph the analysis had measured. Since version 6 the configuration says
+// whether internal pages are fitted to their photographs ("diagramacao") and with
+// what gutter ("medianiz_mm"); older files keep the catalogue's own slots, so they
+// export as they always did.
+inline constexpr int PROJECT_SCHEMA_VERSION = 6;
 // Cover background of a project that does not say otherwise.
 inline constexpr std::string_view COR_FUNDO_PROJETO = "#F6F0E8";
 // The longest title, date line, studio, site or cover call a project holds, in
@@ -35,8 +38,8 @@ inline constexpr std::size_t TEXTO_MAXIMO_PROJETO = 1000;
 // The configuration of a project: the same fields as Config, in the same order.
 // Treat it as immutable: a change is a new ProjectConfig. Building one checks the
 // page background, the cover style and the cover framing, and clamps the classic
-// cover's focus to 0..1 and its zoom to 1.0..2.5 (not-a-number ends at the lower
-// bound).
+// cover's focus to 0..1, its zoom to 1.0..2.5, the bleed to 0..SANGRIA_MAXIMA_MM
+// and the gutter to 0..MEDIANIZ_MAXIMA_MM (not-a-number ends at the lower bound).
 class ProjectConfig : public ConfigCampos {
 public:
     explicit ProjectConfig(ConfigCampos campos);

@@ -130,7 +130,7 @@ TEST(CapasPontaAPonta, LogoMarcaEPalavrasDaCapa) {
         const fs::path pdf = tmp / "capa.pdf";
         const Processo p = rodar(pasta, pdf, caso.opcoes, tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
-        EXPECT_EQ(p.erro.find("aviso:"), std::string::npos) << p.erro;
+        EXPECT_EQ(sem_avisos_de_resolucao(p.erro).find("aviso:"), std::string::npos) << p.erro;
         const std::string texto = texto_sem_espacos(texto_do_pdf(pdf, tmp.caminho()).value_or(""));
         const std::string capa = texto.substr(0, texto.find('\f'));
         for (const std::string& s : caso.presentes)
@@ -211,7 +211,7 @@ TEST(CapasPontaAPonta, TitulosDaDireitaParaAEsquerdaEEmoji) {
         Processo p =
             rodar(pasta, pdf, "--capa " + estilo + " -t " + citado("حفل زفاف سارة"), tmp.caminho());
         ASSERT_EQ(p.status, 0) << p.erro;
-        EXPECT_EQ(p.erro.find("aviso:"), std::string::npos) << p.erro;
+        EXPECT_EQ(sem_avisos_de_resolucao(p.erro).find("aviso:"), std::string::npos) << p.erro;
         std::string texto = texto_do_pdf(pdf, tmp.caminho()).value_or("");
         texto = texto.substr(0, texto.find('\f'));
         EXPECT_NE(texto.find("سارة"), std::string::npos) << texto;

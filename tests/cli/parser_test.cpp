@@ -104,6 +104,16 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
         {{"p", "--salvar-projeto", ""}, "opção --salvar-projeto: o caminho não pode ser vazio"},
         {{"--abrir-projeto", ""}, "opção --abrir-projeto: o caminho não pode ser vazio"},
         {{"p", "--logo", ""}, "opção --logo: o caminho não pode ser vazio"},
+        {{"p", "--medianiz", "21"},
+         "opção --medianiz: medianiz inválida: '21'. Use um valor de 0 a 20 milímetros."},
+        {{"p", "--medianiz", "-1"},
+         "opção --medianiz: medianiz inválida: '-1'. Use um valor de 0 a 20 milímetros."},
+        {{"p", "--medianiz", "4,5,1"},
+         "opção --medianiz: medianiz inválida: '4,5,1'. Use um valor de 0 a 20 milímetros."},
+        {{"p", "--medianiz", "nan"},
+         "opção --medianiz: medianiz inválida: 'nan'. Use um valor de 0 a 20 milímetros."},
+        {{"p", "--diagramacao", "livre"},
+         "opção --diagramacao: diagramação inválida: 'livre'. Use 'catalogo' ou 'ajustada'."},
         // quoting of the typed value
         {{"p", "--modo", "d'agua"},
          "opção --modo: modo inválido: \"d'agua\". Use 'prova' ou 'fotolivro'."},
@@ -158,6 +168,16 @@ TEST(Parser, FormasAceitas) {
     EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "3"}).args.sangria, 3.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "2.5"}).args.sangria, 2.5);
     EXPECT_DOUBLE_EQ(config_dos_argumentos(analisar({"p", "--sangria", "5"}).args).sangria_mm, 5.0);
+    // the gutter with a decimal point or the Brazilian comma; fitted pages unless told
+    for (const auto& [texto, mm] :
+         {std::pair{"4,5", 4.5}, std::pair{"4.5", 4.5}, std::pair{"0", 0.0}, std::pair{"20", 20.0}})
+        EXPECT_DOUBLE_EQ(
+            config_dos_argumentos(analisar({"p", "--medianiz", texto}).args).medianiz_mm, mm)
+            << texto;
+    EXPECT_EQ(config_dos_argumentos(analisar({"p"}).args).diagramacao, ModoDiagramacao::ajustada);
+    EXPECT_DOUBLE_EQ(config_dos_argumentos(analisar({"p"}).args).medianiz_mm, 4.0);
+    EXPECT_EQ(config_dos_argumentos(analisar({"p", "--diagramacao", "catalogo"}).args).diagramacao,
+              ModoDiagramacao::catalogo);
     EXPECT_EQ(analisar({"p", "-t", "-5"}).args.titulo, "-5");
     EXPECT_EQ(analisar({"p", "--capa", "classica"}).args.capa, EstiloCapa::classica);
     EXPECT_EQ(analisar({"--fundo", "#fff", "p"}).args.fundo, "#fff");

@@ -13,9 +13,13 @@
 #include <vector>
 
 #include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/pdf/pdf.hpp"
 #include "orvela/plano/edicoes.hpp"
+#include "orvela/plano/geometria.hpp"
+#include "orvela/plano/templates.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "tests/cli/ponta_a_ponta.hpp"
+#include "tests/paginas/apoio_pdf.hpp"
 
 #ifdef ORVELA_EXE
 
@@ -168,7 +172,9 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
     ASSERT_NE(editado.plan, aberto.plan);
     const fs::path v5 = tmp / "v5.tessela.json";
     save_project(v5.string(), editado);
-    EXPECT_NE(ler(v5).find("\"schema_version\": 5,"), std::string::npos);
+    EXPECT_NE(ler(v5).find("\"schema_version\": 6,"), std::string::npos);
+    // saved before fitted pages: its pages stay in the catalogue's slots
+    EXPECT_NE(ler(v5).find("\"diagramacao\": \"catalogo\""), std::string::npos);
     EXPECT_EQ(load_project(v5.string()), editado);
 
     const fs::path pdf = tmp / "editado.pdf";
@@ -191,6 +197,71 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
         std::sort(do_plano.begin(), do_plano.end());
         EXPECT_EQ(achados, do_plano);
     }
+}
+
+// The photographs drawn on each internal page of an exported PDF, top-down points.
+std::vector<std::vector<teste::ImagemDesenhada>> imagens_das_paginas(const fs::path& pdf) {
+    auto doc = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pdf);
+    std::vector<std::vector<teste::ImagemDesenhada>> paginas;
+    for (int i = 1; i < doc.contar_paginas(); ++i)  // the cover first
+        paginas.push_back(teste::imagens_desenhadas(teste::conteudo_pagina(doc, i), 595.28));
+    return paginas;
+}
+
+// A project saved before fitted pages exports the catalogue's own rectangles, as it
+// always did; asked for, the same plan is fitted to its photographs with the gutter given.
+TEST(ProjetoPontaAPonta, ProjetoAntigoNosQuadrosDoCatalogoOuAjustadoComAMedianizPedida) {
+    PastaTemporaria tmp;
+    const fs::path projeto = tmp / "sessao.tessela.json";
+    salvar_projeto(tmp, projeto);
+    // as version 5 wrote it: without the keys of fitted pages
+    nlohmann::ordered_json dados = nlohmann::ordered_json::parse(ler(projeto));
+    dados["schema_version"] = 5;
+    dados["config"].erase("diagramacao");
+    dados["config"].erase("medianiz_mm");
+    std::ofstream(projeto, std::ios::binary) << dados.dump(2);
+    const ProjectState estado = load_project(projeto.string());
+    ASSERT_EQ(estado.config.diagramacao, ModoDiagramacao::catalogo);
+
+    const auto exportar = [&](const std::string& nome, const std::string& opcoes) {
+        const fs::path pdf = tmp / nome;
+        const Processo p = teste::rodar_orvela(
+            "--abrir-projeto " + citado(projeto) + " -o " + citado(pdf) + opcoes, tmp.caminho());
+        EXPECT_EQ(p.status, 0) << p.erro;
+        return imagens_das_paginas(pdf);
+    };
+    const auto antigo = exportar("antigo.pdf", "");
+    ASSERT_EQ(antigo.size(), estado.plan.pages.size());
+    AjusteDoLivro catalogo;
+    catalogo.area = {.largura = 841.89, .altura = 595.28};
+    for (std::size_t k = 0; k < antigo.size(); ++k) {
+        const PagePlan& pagina = estado.plan.pages[k];
+        std::vector<double> razoes;
+        for (std::size_t i = 0; i < antigo[k].size(); ++i)
+            razoes.push_back(antigo[k][i].largura / antigo[k][i].altura);
+        const auto lugares = diagramar_pagina(template_por_id(pagina.template_id), estado.plan.mode,
+                                              razoes, catalogo);
+        ASSERT_EQ(lugares.size(), antigo[k].size());
+        for (std::size_t i = 0; i < lugares.size(); ++i) {
+            EXPECT_NEAR(antigo[k][i].x, lugares[i].rect.x(), 0.01) << k << " " << i;
+            EXPECT_NEAR(antigo[k][i].y, lugares[i].rect.y(), 0.01) << k << " " << i;
+            EXPECT_NEAR(antigo[k][i].largura, lugares[i].rect.width(), 0.01) << k << " " << i;
+        }
+    }
+    // fitted with a 12 mm gutter: photographs side by side are 34.02 pt apart
+    const auto ajustado = exportar("ajustado.pdf", " --diagramacao ajustada --medianiz 12");
+    int vaos = 0;
+    for (const auto& pagina : ajustado)
+        for (const auto& a : pagina)
+            for (const auto& b : pagina) {
+                const bool ao_lado =
+                    b.x > a.x + a.largura - 0.5 &&
+                    std::min(a.y + a.altura, b.y + b.altura) - std::max(a.y, b.y) > 1;
+                if (!ao_lado || b.x - (a.x + a.largura) > 60) continue;
+                EXPECT_NEAR(b.x - (a.x + a.largura), 12 * 72 / 25.4, 0.02);
+                ++vaos;
+            }
+    EXPECT_GT(vaos, 0);
 }
 
 TEST(ProjetoPontaAPonta, AbrirSemSaidaEhErroDeOpcao) {

@@ -85,7 +85,11 @@ TEST(LadoParaQualidade, LadoMaiorPorQualidadeSemAmpliar) {
     Caches caches;
     const auto [assets, analise] = preparar_render_assets(caches, cfg, plano, {}, {});
     const RenderAsset& grande = assets.at(s.foto(7).string());
-    const int lado = lado_no_plano(plano, s.foto(7).string(), 2.0, NivelQualidade::leve);
+    // sized by its place on its page, fitted with the page's other photographs
+    GeometriaDoPlano geometria{.ajuste = ajuste_do_livro(cfg, plano.mode), .proporcoes = {}};
+    for (const PhotoInfo& f : analise.photos)
+        geometria.proporcoes[f.id] = static_cast<double>(f.width) / f.height;
+    const int lado = lado_no_plano(plano, s.foto(7).string(), 2.0, NivelQualidade::leve, geometria);
     EXPECT_LT(lado, 1754);
     EXPECT_EQ(std::make_pair(grande.width(), grande.height()), std::make_pair(lado, lado / 2));
     const RenderAsset& pequena = assets.at(s.foto(1).string());
@@ -130,6 +134,29 @@ TEST(LadoNoPlano, ResolucaoDaQualidadeSobreOMaiorLugarDaFoto) {
     for (const Caso& c : casos)
         EXPECT_EQ(lado_no_plano(c.plano, c.id, c.proporcao, c.qualidade), c.esperado)
             << c.id << " " << c.proporcao << " " << nome(c.qualidade);
+}
+
+TEST(LadoNoPlano, PaginaAjustadaPeloLugarComAsOutrasFotos) {
+    Config cfg({.pasta = "/tmp"});
+    const BookPlan plano{.seed = 1,
+                         .mode = Modo::fotolivro,
+                         .cover_photo_ids = {},
+                         .pages = {{1, "single-full", {"a"}, PapelPagina::abertura},
+                                   {2, "pair-portraits", {"b", "c"}, PapelPagina::fechamento}}};
+    const AjusteDoLivro ajuste = ajuste_do_livro(cfg, plano.mode);
+    const GeometriaDoPlano geometria{
+        .ajuste = ajuste, .proporcoes = {{"a", 1.5}, {"b", 2.0 / 3.0}, {"c", 2.0 / 3.0}}};
+    // the whole live area's width, 200 dpi
+    const double largura = ajuste.area.viva().width();
+    EXPECT_EQ(lado_no_plano(plano, "a", 1.5, NivelQualidade::normal, geometria),
+              static_cast<int>(std::nearbyint(largura / 72.0 * 200)));
+    // two portraits side by side take the live area's height
+    EXPECT_EQ(lado_no_plano(plano, "b", 2.0 / 3.0, NivelQualidade::normal, geometria),
+              static_cast<int>(std::nearbyint(ajuste.area.viva().height() / 72.0 * 200)));
+    // a neighbour of unknown shape: sized as for a full page
+    GeometriaDoPlano sem_c = geometria;
+    sem_c.proporcoes.erase("c");
+    EXPECT_EQ(lado_no_plano(plano, "b", 2.0 / 3.0, NivelQualidade::normal, sem_c), 2339);
 }
 
 TEST(AvisosDeResolucao, UmaVezPorFotoOndeTemMenosPixelsPorPolegada) {
@@ -426,7 +453,9 @@ TEST(ImpressaoDoEstilo, LogoPorCaminhoTamanhoEData) {
     gravar_logo(logo, 60);
     const Config cfg(ConfigCampos{.pasta = pasta.caminho().string(), .logo = " " + logo.string()});
     const nlohmann::json estilo = assinatura_do_estilo(cfg, Modo::prova, 7);
-    ASSERT_EQ(estilo.size(), 21u);
+    ASSERT_EQ(estilo.size(), 23u);
+    EXPECT_EQ(estilo[21], "ajustada");
+    EXPECT_NEAR(estilo[22].get<double>(), MEDIANIZ_PADRAO_MM * PONTOS_POR_MM, 1e-9);
     EXPECT_EQ(estilo[0], "prova");
     EXPECT_EQ(estilo[1], 7);
     EXPECT_EQ(estilo[19][0], logo.string());
@@ -567,7 +596,10 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     const RenderAsset& p = previa.begin()->second;
     const RenderAsset& e = exportacao.at(p.id());
     // both sized by the page's rule, the preview bounded by its own side
-    const int lado = lado_no_plano(plano, p.id(), 1.5, NivelQualidade::leve);
+    const GeometriaDoPlano geometria{.ajuste = ajuste_do_livro(completa, plano.mode),
+                                     .proporcoes = {{exportacao.begin()->first, 1.5},
+                                                    {std::next(exportacao.begin())->first, 1.5}}};
+    const int lado = lado_no_plano(plano, p.id(), 1.5, NivelQualidade::leve, geometria);
     ASSERT_GT(lado, LADO_PREVIA);
     EXPECT_EQ(std::max(p.width(), p.height()), LADO_PREVIA);
     EXPECT_NEAR(std::max(e.width(), e.height()), lado, 1);  // proportion measured on a reduction

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "orvela/plano/geometria.hpp"
 #include "orvela/plano/templates.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/erros.hpp"
@@ -176,6 +177,67 @@ TEST(Documento, CodigoLogoAbaixoDaSuaFoto) {
             EXPECT_LT(textos[i].y - base_foto, 12.0);
         }
         d.fechar();
+    }
+}
+
+TEST(Documento, PaginaAjustadaDesenhaCadaFotoNoSeuLugarComCodigoECaixaNaCelula) {
+    // A fitted proof with a form: each photograph exactly where the fitting puts it,
+    // its code and favourite box inside the caption band of its cell, clear of the
+    // photograph below; a photobook has no band and the same gutter.
+    const OpcoesDocumento ajustada{.formulario = true,
+                                   .diagramacao = ModoDiagramacao::ajustada,
+                                   .medianiz = 12 * PONTOS_POR_MM};
+    for (const char* modo : {"prova", "fotolivro"}) {
+        SCOPED_TRACE(modo);
+        teste::PastaTemporaria pasta;
+        Documento d = documento(modo, true, ajustada);
+        const Template& modelo = template_por_id("quad-top-feature");
+        const std::pair<int, int> tamanhos[] = {{300, 200}, {200, 300}, {300, 300}, {320, 180}};
+        std::vector<std::string> ids;
+        std::vector<double> razoes;
+        MapaAssets assets;
+        for (int i = 0; i < 4; ++i) {
+            const auto [w, h] = tamanhos[i];
+            const std::string id = "/s/DSC_" + std::to_string(4100 + i) + ".jpg";
+            ids.push_back(id);
+            razoes.push_back(static_cast<double>(w) / h);
+            assets.emplace(
+                id, RenderAsset(id, "DSC_" + std::to_string(4100 + i), jpeg_teste(w, h, i), w, h));
+        }
+        d.render_page(pagina("quad-top-feature", ids), modelo.resolve(d.modo()), assets);
+        const PaginaAjustada esperada = ajustar_pagina(modelo, razoes, d.ajuste().area);
+        d.salvar(pasta / "p.pdf");
+
+        auto reaberto = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pasta / "p.pdf");
+        const std::string conteudo = conteudo_pagina(reaberto, 0);
+        const auto imagens = imagens_desenhadas(conteudo, H);
+        ASSERT_EQ(imagens.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Rect& r = esperada.lugares[i].rect;
+            EXPECT_NEAR(imagens[i].x, r.x(), 0.01) << i;
+            EXPECT_NEAR(imagens[i].y, r.y(), 0.01) << i;
+            EXPECT_NEAR(imagens[i].largura, r.width(), 0.01) << i;
+            EXPECT_NEAR(imagens[i].altura, r.height(), 0.01) << i;
+        }
+        const auto textos = textos_desenhados(conteudo, H);
+        const auto caixas = teste::caixas_da_pagina(reaberto, 0);
+        if (std::string(modo) == "fotolivro") {
+            EXPECT_TRUE(textos.empty());
+            EXPECT_TRUE(caixas.empty());
+            EXPECT_TRUE(esperada.lugares[0].caption.vazio());
+            continue;
+        }
+        ASSERT_EQ(textos.size(), 4u);
+        ASSERT_EQ(caixas.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Rect& faixa = esperada.lugares[i].caption;
+            EXPECT_NEAR(faixa.height(), LEGENDA_AJUSTADA, 1e-9);
+            EXPECT_GT(textos[i].y, faixa.y());
+            EXPECT_LE(textos[i].y + 0.25 * textos[i].tamanho, faixa.bottom());
+            EXPECT_GE(caixas[i].y0, faixa.y());
+            EXPECT_LE(caixas[i].y1, faixa.bottom());
+            EXPECT_LE(caixas[i].x1, faixa.right());
+        }
     }
 }
 

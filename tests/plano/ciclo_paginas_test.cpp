@@ -158,6 +158,56 @@ TEST(CicloPaginas, VoltaAoInicioDepoisDeNPassos) {
     EXPECT_EQ(atual, inicio);
 }
 
+// Fitted pages on A4 landscape with a 4 mm gutter.
+const AjusteDoLivro AJUSTADA{
+    .modo = ModoDiagramacao::ajustada,
+    .area = {.largura = 841.89, .altura = 595.28, .margem = 28.35, .medianiz = 11.34}};
+
+TEST(CicloPaginas, PaginaAjustadaPercorreOsArranjosDistintos) {
+    // two squares: one layout, but two arrangements on fitted pages
+    const BookPlan quadrados =
+        plano({pagina(1, "single-full", {"l.jpg"}, PapelPagina::abertura),
+               pagina(2, "pair-squares", {"s2.jpg", "s1.jpg"}),
+               pagina(3, "single-portrait", {"p3.jpg"}, PapelPagina::fechamento)});
+    EXPECT_FALSE(tem_alternativa(quadrados, 2, PROPORCOES));
+    EXPECT_TRUE(tem_alternativa(quadrados, 2, PROPORCOES, AJUSTADA));
+    EXPECT_NE(ciclar_pagina(quadrados, 2, PROPORCOES, AJUSTADA).pages[1], quadrados.pages[1]);
+
+    // a mixed four-photograph page: several arrangements per layout, each drawn as it is
+    // stored, every state visited once and the cycle back where it began
+    const ProporcoesFotos r = {{"a", 0.7}, {"b", 1.5}, {"c", 0.8},
+                               {"d", 1.2}, {"o", 1.5}, {"e", 0.7}};
+    const BookPlan p = plano({pagina(1, "single-landscape", {"o"}, PapelPagina::abertura),
+                              pagina(2, "quad-grid", {"a", "b", "c", "d"}),
+                              pagina(3, "single-portrait", {"e"}, PapelPagina::fechamento)});
+    const auto estados = alternativas_da_pagina(p, 2, r, AJUSTADA);
+    std::set<std::string> modelos_vistos;
+    for (const PagePlan& e : estados) {
+        modelos_vistos.insert(e.template_id);
+        std::vector<double> razoes;
+        for (const auto& id : e.photo_ids) razoes.push_back(r.at(id));
+        EXPECT_EQ(ajustar_pagina(template_por_id(e.template_id), razoes, AJUSTADA.area).ordem,
+                  (std::vector<std::size_t>{0, 1, 2, 3}));
+    }
+    EXPECT_EQ(modelos_vistos.size(), 4u);
+    EXPECT_GT(estados.size(), modelos_vistos.size());
+    // one layout's arrangements follow one another
+    for (std::size_t k = 1; k + 1 < estados.size(); ++k)
+        if (estados[k - 1].template_id == estados[k + 1].template_id) {
+            EXPECT_EQ(estados[k].template_id, estados[k - 1].template_id);
+        }
+    BookPlan atual = p;
+    std::set<std::vector<std::string>> vistos;
+    for (std::size_t k = 0; k < estados.size(); ++k) {
+        atual = ciclar_pagina(atual, 2, r, AJUSTADA);
+        std::vector<std::string> chave = atual.pages[1].photo_ids;
+        chave.insert(chave.begin(), atual.pages[1].template_id);
+        vistos.insert(chave);
+    }
+    EXPECT_EQ(vistos.size(), estados.size());
+    EXPECT_EQ(ciclar_pagina(atual, 2, r, AJUSTADA), ciclar_pagina(p, 2, r, AJUSTADA));
+}
+
 TEST(CicloPaginas, DensasENeighbourDensity) {
     const ProporcoesFotos r = {{"a", 0.7}, {"b", 0.6}, {"c", 0.8}, {"d", 0.75}, {"x", 0.7}};
     auto quatro = [](int n, const std::string& m) {

@@ -10,6 +10,7 @@
 
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/plano/compositor.hpp"
+#include "orvela/plano/templates.hpp"
 
 namespace orvela {
 namespace {
@@ -36,6 +37,13 @@ const ProporcoesFotos SESSAO = proporcoes_de({"l1", "l2", "l3", "l4", "l5", "l6"
 PagePlan pagina(int n, const std::string& modelo, std::vector<std::string> ids, PapelPagina papel) {
     return PagePlan{.number = n, .template_id = modelo, .photo_ids = std::move(ids), .role = papel};
 }
+
+// Fitted pages on A4 landscape with a 4 mm gutter.
+const AjusteDoLivro AJUSTADA{.modo = ModoDiagramacao::ajustada,
+                             .area = {.largura = 841.89,
+                                      .altura = 595.28,
+                                      .margem = MARGEM_PADRAO_MM * PONTOS_POR_MM,
+                                      .medianiz = 4 * PONTOS_POR_MM}};
 
 // Six pages; left out of the book: l8, p6, s1, s2, w1.
 const BookPlan LIVRO{
@@ -343,12 +351,31 @@ TEST(EdicoesDoPlano, CadaEdicaoECadaRecusa) {
     }
 }
 
+// On fitted pages a page laid out again keeps its photographs in the order its
+// arrangement draws them: the landscape leads the asymmetric pair.
+TEST(EdicoesDoPlano, PaginaAjustadaGuardaAOrdemDesenhada) {
+    const BookPlan novo = adicionar_pagina(LIVRO, {"p6", "l8"}, 6, SESSAO, AJUSTADA);
+    const PagePlan& p = novo.pages.back();
+    ASSERT_EQ(p.photo_ids.size(), 2u);
+    std::vector<double> razoes;
+    for (const auto& id : p.photo_ids) razoes.push_back(proporcao_de(id));
+    const Template* t = buscar_template(p.template_id);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(ajustar_pagina(*t, razoes, AJUSTADA.area).ordem, (std::vector<std::size_t>{0, 1}))
+        << p.template_id;
+    if (p.template_id == "pair-asymmetric-left") {
+        EXPECT_EQ(p.photo_ids, (std::vector<std::string>{"l8", "p6"}));
+    }
+}
+
 // Composed sessions of every shape, then long chains of random edits: each edit
 // that is accepted leaves a plan that passes validation with exactly the photographs
-// expected; each refusal leaves the plan as it was.
+// expected; each refusal leaves the plan as it was. Every other session is laid
+// out on fitted pages.
 TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
     const char* formas = "lllppsw";
     for (std::uint64_t semente = 0; semente < 12; ++semente) {
+        const AjusteDoLivro ajuste = semente % 2 ? AJUSTADA : AjusteDoLivro{};
         std::mt19937_64 sorte(semente);
         std::vector<PhotoInfo> fotos;
         ProporcoesFotos proporcoes;
@@ -398,31 +425,33 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
                         const std::string entra = qualquer(livres);
                         esperadas.erase(esperadas.find(p.photo_ids[slot]));
                         esperadas.insert(entra);
-                        novo = substituir_foto(plano, pagina_qualquer, slot, entra, proporcoes);
+                        novo = substituir_foto(plano, pagina_qualquer, slot, entra, proporcoes,
+                                               ajuste);
                         break;
                     }
                     case 1: {
                         const std::string sai = qualquer(usadas);
                         esperadas.erase(esperadas.find(sai));
                         pode_recusar = usadas.size() == 1;
-                        novo = remover_foto(plano, sai, proporcoes);
+                        novo = remover_foto(plano, sai, proporcoes, ajuste);
                         break;
                     }
                     case 2: {
                         const std::string a = qualquer(usadas), b = qualquer(usadas);
                         pode_recusar = a == b;
-                        novo = trocar_fotos(plano, a, b, proporcoes);
+                        novo = trocar_fotos(plano, a, b, proporcoes, ajuste);
                         break;
                     }
                     case 3:
                         novo = mover_pagina(plano, pagina_qualquer,
-                                            1 + static_cast<int>(sorte() % paginas_n), proporcoes);
+                                            1 + static_cast<int>(sorte() % paginas_n), proporcoes,
+                                            ajuste);
                         break;
                     case 4:
                         for (const auto& id : plano.pages[pagina_qualquer - 1].photo_ids)
                             esperadas.erase(esperadas.find(id));
                         pode_recusar = paginas_n == 1;
-                        novo = excluir_pagina(plano, pagina_qualquer, proporcoes);
+                        novo = excluir_pagina(plano, pagina_qualquer, proporcoes, ajuste);
                         break;
                     default: {
                         std::vector<std::string> novas;
@@ -431,8 +460,9 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
                             if (novas.size() < quantas && sorte() % 2) novas.push_back(id);
                         esperadas.insert(novas.begin(), novas.end());
                         pode_recusar = novas.size() != quantas;
-                        novo = adicionar_pagina(
-                            plano, novas, static_cast<int>(sorte() % (paginas_n + 1)), proporcoes);
+                        novo = adicionar_pagina(plano, novas,
+                                                static_cast<int>(sorte() % (paginas_n + 1)),
+                                                proporcoes, ajuste);
                     }
                 }
             } catch (const Erro& e) {

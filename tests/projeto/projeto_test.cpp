@@ -217,10 +217,12 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
     std::vector<std::string> chaves;
     for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
-    ASSERT_EQ(chaves.size(), 33U);
+    ASSERT_EQ(chaves.size(), 35U);
     EXPECT_EQ(chaves.front(), "pasta");
     EXPECT_EQ(chaves[15], "cor_fundo");
-    EXPECT_EQ(chaves.back(), "cover_ids");
+    EXPECT_EQ(chaves[32], "cover_ids");
+    EXPECT_EQ(chaves.back(), "medianiz_mm");
+    EXPECT_EQ(dados["diagramacao"], "ajustada");
 
     const ProjectConfig so_pasta = ProjectConfig::from_data(Json{{"pasta", "/s"}});
     EXPECT_EQ(so_pasta.cor_fundo, "#F6F0E8");
@@ -235,13 +237,14 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
 TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     teste::PastaTemporaria tmp;
     const fs::path v1 = tmp / "v1.json";
-    escrever(v1, golden_alterado([](Json& d) {
-                 d["schema_version"] = 1;
-                 for (const char* chave :
-                      {"estilo_capa", "foto_capa_id", "capa_foco_x", "capa_foco_y", "capa_zoom",
-                       "capa_enquadramento", "fundo_paginas", "sombra_fotos", "cor_fundo"})
-                     d["config"].erase(chave);
-             }));
+    escrever(
+        v1, golden_alterado([](Json& d) {
+            d["schema_version"] = 1;
+            for (const char* chave : {"estilo_capa", "foto_capa_id", "capa_foco_x", "capa_foco_y",
+                                      "capa_zoom", "capa_enquadramento", "fundo_paginas",
+                                      "sombra_fotos", "cor_fundo", "diagramacao", "medianiz_mm"})
+                d["config"].erase(chave);
+        }));
     const ProjectConfig c1 = load_project(v1.string()).config;
     EXPECT_EQ(c1.estilo_capa, EstiloCapa::mosaico);
     EXPECT_EQ(c1.foto_capa_id, "");
@@ -252,6 +255,7 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     EXPECT_EQ(c1.fundo_paginas, "branco");
     EXPECT_FALSE(c1.sombra_fotos);
     EXPECT_EQ(c1.cor_fundo, "#F6F0E8");
+    EXPECT_EQ(c1.diagramacao, ModoDiagramacao::catalogo);
 
     // An old file's own keys win: a version 3 "classica" stays, as do page settings
     // that a version 2 file happens to carry.
@@ -271,8 +275,29 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     // The upgrade works on a copy.
     const Json antigo = Json::parse(ler(v1));
     const Json copia = antigo;
-    EXPECT_EQ(migrar_projeto(antigo)["schema_version"], 5);
+    EXPECT_EQ(migrar_projeto(antigo)["schema_version"], 6);
     EXPECT_EQ(antigo, copia);
+
+    // A version 5 project was drawn in the catalogue's slots and keeps them, so its
+    // export does not change; a version 6 file says how its pages are laid out.
+    const fs::path v5 = tmp / "v5.json";
+    escrever(v5, golden_alterado([](Json& d) {
+                 d["schema_version"] = 5;
+                 d["config"].erase("diagramacao");
+                 d["config"].erase("medianiz_mm");
+             }));
+    const ProjectConfig c5 = load_project(v5.string()).config;
+    EXPECT_EQ(c5.diagramacao, ModoDiagramacao::catalogo);
+    EXPECT_EQ(c5.medianiz_mm, MEDIANIZ_PADRAO_MM);
+    const ProjectConfig c6 = load_project(GOLDEN.string()).config;
+    EXPECT_EQ(c6.diagramacao, ModoDiagramacao::ajustada);
+    ProjectState catalogo = estado_pequeno();
+    ConfigCampos campos = catalogo.config;
+    campos.diagramacao = ModoDiagramacao::catalogo;
+    campos.medianiz_mm = 6.5;
+    catalogo.config = ProjectConfig(campos);
+    escrever(tmp / "v6.json", texto_do_projeto(catalogo));
+    EXPECT_EQ(load_project((tmp / "v6.json").string()), catalogo);
 }
 
 TEST(Projeto, FocoEZoomForaDosLimitesSaoEnquadradosAoCarregar) {
@@ -284,6 +309,14 @@ TEST(Projeto, FocoEZoomForaDosLimitesSaoEnquadradosAoCarregar) {
     const ProjectConfig c = load_project((tmp / "p.json").string()).config;
     EXPECT_EQ(c.capa_zoom, 2.5);
     EXPECT_EQ(c.capa_foco_x, 0.0);
+    for (const auto& [gravada, lida] : {std::pair{25.0, 20.0}, std::pair{-1.0, 0.0}}) {
+        escrever(tmp / "m.json",
+                 golden_alterado([v = gravada](Json& d) { d["config"]["medianiz_mm"] = v; }));
+        EXPECT_EQ(load_project((tmp / "m.json").string()).config.medianiz_mm, lida) << gravada;
+    }
+    escrever(tmp / "d.json",
+             golden_alterado([](Json& d) { d["config"]["diagramacao"] = "livre"; }));
+    EXPECT_EQ(mensagem_ao_carregar(tmp / "d.json"), "Projeto inválido: metadados malformados.");
 }
 
 TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
@@ -292,8 +325,8 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
         std::function<void(Json&)> mudar;
         std::string mensagem;
     } casos[] = {
-        {"versao 6", [](Json& d) { d["schema_version"] = 6; },
-         "A versão do projeto 6 não é suportada."},
+        {"versao 7", [](Json& d) { d["schema_version"] = 7; },
+         "A versão do projeto 7 não é suportada."},
         {"versao texto", [](Json& d) { d["schema_version"] = "4"; },
          "A versão do projeto '4' não é suportada."},
         {"versao real", [](Json& d) { d["schema_version"] = 4.5; },
