@@ -628,6 +628,8 @@ EscolhaConferida conferir_escolhas(const ParserEmPortugues& parser, const std::s
                        std::string(args.pasta.empty() ? " da prova: " : " da sessão: ") + lista +
                        ".");
     }
+    if (!args.pasta.empty())
+        conferir_sessao(escolha.lidas, conferencia.escolhidos, escolha.fotos, args.pasta, arquivo);
     escolha.codigos = std::move(conferencia.escolhidos);
     return escolha;
 }

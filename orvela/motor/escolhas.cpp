@@ -12,6 +12,8 @@
 #include <set>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "orvela/base/pdf/pdf.hpp"
 #include "orvela/base/sistema/arquivo_atomico.hpp"
 #include "orvela/base/sistema/arquivos.hpp"
@@ -36,17 +38,55 @@ bool parece_pdf(std::string_view bytes) {
     return bytes.substr(0, 1024).find("%PDF-") != std::string_view::npos;
 }
 
+// Whether a PDF's last bytes end a save: "%%EOF", then nothing but white space.
+// A proof whose last save (the one that holds the client's ticks, when the viewer
+// appends its changes) was cut short ends anywhere else.
+bool termina_uma_gravacao(std::string_view fim) {
+    const std::size_t marca = fim.rfind("%%EOF");
+    if (marca == std::string_view::npos) return false;
+    for (const char c : fim.substr(marca + 5))
+        if (c != '\r' && c != '\n' && c != ' ' && c != '\t' && c != '\f' && c != '\0') return false;
+    return true;
+}
+
+constexpr std::size_t FIM_DE_PDF = 1024;
+
 std::string minusculas_ascii(std::string texto) {
     for (char& c : texto) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return texto;
 }
 
-EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, const std::string& nome) {
+// The checks a returned PDF goes through before its form is believed.
+void conferir_pdf(pdf::DocumentoPdf& documento, std::string_view fim, const std::string& nome) {
+    if (documento.protegido_por_senha())
+        throw Erro(CodigoErro::pdf_invalido,
+                   "O PDF " + nome +
+                       " está protegido por senha e não pode ser lido. Abra-o com a senha no "
+                       "leitor de PDF e salve uma cópia sem proteção (em “Salvar como”, sem "
+                       "senha; imprimir em PDF apagaria as caixas marcadas), ou peça ao cliente a "
+                       "prova sem senha ou a lista dos códigos.");
+    if (!termina_uma_gravacao(fim))
+        throw Erro(CodigoErro::pdf_invalido,
+                   "O PDF " + nome +
+                       " está incompleto: a gravação foi interrompida ou o arquivo chegou cortado, "
+                       "e as caixas marcadas podem não estar nele. Peça ao cliente que envie a "
+                       "prova de novo.");
+}
+
+EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, std::string_view fim,
+                                const std::string& nome) {
+    conferir_pdf(documento, fim, nome);
     EscolhasLidas lidas;
     lidas.da_prova = true;
     std::vector<pdf::CampoMarcavel> campos;
     try {
         campos = documento.caixas_de_marcar();
+    } catch (const pdf::FormularioGrandeDemais&) {
+        throw Erro(CodigoErro::pdf_invalido,
+                   "O PDF " + nome + " tem um formulário grande demais para ser lido (mais de " +
+                       std::to_string(pdf::NOS_MAXIMOS_FORMULARIO) +
+                       " objetos): não é uma prova como o Orvela - Fotolivro a faz. Nenhuma "
+                       "escolha foi lida; use a prova original ou uma lista de códigos.");
     } catch (const Erro&) {
         throw Erro(
             CodigoErro::pdf_invalido,
@@ -64,6 +104,10 @@ EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, const std::string&
                    "O PDF " + nome +
                        " não é uma prova do Orvela - Fotolivro com caixas de favoritas. Use a "
                        "prova que o cliente devolveu ou uma lista de códigos em texto.");
+    try {
+        lidas.sessao = documento.info(CHAVE_SESSAO);
+    } catch (const Erro&) {
+    }
     return lidas;
 }
 
@@ -77,6 +121,41 @@ EscolhasLidas escolhas_da_lista(std::string_view texto, const std::string& nome)
     EscolhasLidas lidas;
     lidas.entradas = entradas_da_lista(texto);
     return lidas;
+}
+
+// Everything a pipe, a FIFO or the terminal gives until its end: a proof sent
+// through a pipe (up to LIMITE_BYTES_ARQUIVO), or a list (up to LIMITE_LISTA; a
+// device that never ends, /dev/zero, stops there).
+std::vector<std::uint8_t> ler_fluxo(int fd, const std::string& nome) {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t bloco[1 << 16];
+    std::uint64_t limite = LIMITE_LISTA;
+    for (;;) {
+        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Erro(CodigoErro::arquivo_ilegivel,
+                       "Não foi possível ler " + nome + ": " + causa_do_erro(errno));
+        }
+        if (n == 0) return bytes;
+        bytes.insert(bytes.end(), bloco, bloco + n);
+        if (limite == LIMITE_LISTA &&
+            parece_pdf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+            limite = LIMITE_BYTES_ARQUIVO;
+        if (bytes.size() > limite)
+            throw Erro(
+                CodigoErro::arquivo_ilegivel,
+                "O que chegou por " + nome + " é grande demais para uma prova ou uma lista.");
+    }
+}
+
+// A path that is no regular file but may be read as a stream: "-", a pipe, a FIFO,
+// the terminal (a link to one, as /dev/stdin is, counts).
+bool e_fluxo(const fs::path& arquivo) {
+    if (arquivo == "-") return true;
+    struct stat estado {};
+    return ::stat(arquivo.c_str(), &estado) == 0 &&
+           (S_ISFIFO(estado.st_mode) || S_ISCHR(estado.st_mode) || S_ISSOCK(estado.st_mode));
 }
 
 }  // namespace
@@ -98,12 +177,26 @@ EscolhasLidas ler_escolhas(const std::uint8_t* dados, std::size_t tamanho,
                        "O PDF " + nome + " está danificado e não pôde ser aberto.");
         }
     }();
-    return escolhas_da_prova(documento, nome);
+    return escolhas_da_prova(documento, bytes.substr(bytes.size() - std::min(tamanho, FIM_DE_PDF)),
+                             nome);
 }
 
 EscolhasLidas ler_escolhas(const fs::path& arquivo) {
-    const std::string nome = arquivo.string();
-    std::string inicio;
+    const std::string nome = arquivo == "-" ? std::string("a entrada padrão") : arquivo.string();
+    if (e_fluxo(arquivo)) {
+        std::vector<std::uint8_t> bytes;
+        if (arquivo == "-") {
+            bytes = ler_fluxo(STDIN_FILENO, nome);
+        } else {
+            const Descritor fd(::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC));
+            if (fd.fd() < 0)
+                throw Erro(CodigoErro::arquivo_ilegivel,
+                           "Não foi possível abrir " + nome + ": " + causa_do_erro(errno));
+            bytes = ler_fluxo(fd.fd(), nome);
+        }
+        return ler_escolhas(bytes.data(), bytes.size(), nome);
+    }
+    std::string inicio, fim;
     {
         std::uint64_t tamanho = 0;
         Descritor fd;
@@ -116,6 +209,10 @@ EscolhasLidas ler_escolhas(const fs::path& arquivo) {
         inicio.resize(1024);
         const ssize_t lidos = ::pread(fd.fd(), inicio.data(), inicio.size(), 0);
         inicio.resize(lidos > 0 ? static_cast<std::size_t>(lidos) : 0);
+        fim.resize(static_cast<std::size_t>(std::min<std::uint64_t>(tamanho, FIM_DE_PDF)));
+        const ssize_t finais =
+            ::pread(fd.fd(), fim.data(), fim.size(), static_cast<off_t>(tamanho - fim.size()));
+        fim.resize(finais > 0 ? static_cast<std::size_t>(finais) : 0);
     }
     if (parece_pdf(inicio)) {
         // MuPDF reads only what it needs from the file: a proof of hundreds of
@@ -128,7 +225,7 @@ EscolhasLidas ler_escolhas(const fs::path& arquivo) {
                            "O PDF " + nome + " está danificado e não pôde ser aberto.");
             }
         }();
-        return escolhas_da_prova(documento, nome);
+        return escolhas_da_prova(documento, fim, nome);
     }
     std::vector<std::uint8_t> bytes;
     try {
@@ -152,12 +249,39 @@ std::vector<std::string> entradas_da_lista(std::string_view texto) {
         if (!atual.empty()) entradas.push_back(std::move(atual));
         atual.clear();
     };
-    for (const char c : texto) {
+    // The quotes a message may carry, straight or typographic (as phones write them).
+    const auto abre_aspas = [&](std::size_t i) -> std::size_t {
+        if (texto[i] == '"') return 1;
+        if (texto.substr(i, 3) == "\u201C" || texto.substr(i, 3) == "\u201D") return 3;
+        return 0;
+    };
+    for (std::size_t i = 0; i < texto.size();) {
+        const char c = texto[i];
+        if (const std::size_t aspa = atual.empty() ? abre_aspas(i) : 0) {
+            // A quoted code, whole: up to the closing quote ("" is one quote).
+            std::string citado;
+            std::size_t j = i + aspa;
+            for (; j < texto.size(); ++j) {
+                if (texto[j] == '"' && j + 1 < texto.size() && texto[j + 1] == '"') {
+                    citado += '"';
+                    ++j;
+                } else if (const std::size_t fecha = abre_aspas(j)) {
+                    j += fecha;
+                    break;
+                } else {
+                    citado += texto[j];
+                }
+            }
+            if (!citado.empty()) entradas.push_back(std::move(citado));
+            i = j;
+            continue;
+        }
         if (c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' ||
             c == '\v')
             fechar();
         else
             atual += c;
+        ++i;
     }
     fechar();
     return entradas;
@@ -192,6 +316,82 @@ Conferencia conferir(const std::vector<std::string>& entradas,
     }
     for (const std::size_t i : achados) conferencia.escolhidos.push_back(codigos[i]);
     return conferencia;
+}
+
+namespace {
+
+// The name of a session folder as the proof records it.
+std::string nome_da_pasta(const std::string& pasta) {
+    fs::path p = fs::path(pasta).lexically_normal();
+    if (!p.has_filename()) p = p.parent_path();
+    return p.filename().string();
+}
+
+}  // namespace
+
+std::string identidade_da_sessao(const std::string& pasta,
+                                 const std::vector<FotoRegistrada>& fotos) {
+    nlohmann::ordered_json tamanhos = nlohmann::ordered_json::object();
+    for (const FotoRegistrada& foto : fotos) {
+        std::error_code erro;
+        const auto tamanho = fs::file_size(foto.caminho, erro);
+        if (!erro) tamanhos[foto.codigo] = tamanho;
+    }
+    const nlohmann::ordered_json identidade{{"pasta", nome_da_pasta(pasta)},
+                                            {"tamanhos", std::move(tamanhos)}};
+    return identidade.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void conferir_sessao(const EscolhasLidas& lidas, const std::vector<std::string>& escolhidos,
+                     const std::vector<Foto>& fotos, const std::string& pasta,
+                     const std::string& nome) {
+    if (!lidas.da_prova || lidas.sessao.empty() || escolhidos.empty()) return;
+    nlohmann::ordered_json identidade;
+    try {
+        identidade = nlohmann::ordered_json::parse(lidas.sessao);
+    } catch (const nlohmann::json::exception&) {
+        return;  // a record this version does not read tells nothing
+    }
+    const auto pasta_da_prova = identidade.find("pasta");
+    const auto tamanhos = identidade.find("tamanhos");
+    if (pasta_da_prova == identidade.end() || !pasta_da_prova->is_string() ||
+        tamanhos == identidade.end() || !tamanhos->is_object())
+        return;
+    // The same folder's name is the same session, whatever was edited since.
+    if (pasta_da_prova->get<std::string>() == nome_da_pasta(pasta)) return;
+
+    // A folder renamed since keeps its photographs: most chosen ones are the same
+    // files. Another session with the same numbering has other files under them.
+    std::map<std::string, const Foto*> por_codigo;
+    for (const Foto& foto : fotos) por_codigo.emplace(foto.rotulo, &foto);
+    std::vector<std::string> outros;
+    int comparados = 0;
+    for (const std::string& codigo : escolhidos) {
+        const auto registrado = tamanhos->find(codigo);
+        const auto foto = por_codigo.find(codigo);
+        if (registrado == tamanhos->end() || !registrado->is_number_unsigned() ||
+            foto == por_codigo.end())
+            continue;
+        ++comparados;
+        std::error_code erro;
+        const auto tamanho = fs::file_size(foto->second->caminho, erro);
+        if (erro || tamanho != registrado->get<std::uintmax_t>()) outros.push_back(codigo);
+    }
+    if (comparados == 0 || outros.size() * 2 <= static_cast<std::size_t>(comparados)) return;
+    std::vector<std::string> nomeados(
+        outros.begin(), outros.begin() + static_cast<std::ptrdiff_t>(
+                                             std::min(outros.size(), DESCONHECIDOS_NOMEADOS)));
+    std::string lista = juntar(nomeados, ", ");
+    if (outros.size() > nomeados.size())
+        lista += " e mais " + std::to_string(outros.size() - nomeados.size());
+    throw Erro(CodigoErro::valor_invalido, "A prova " + nome +
+                                               " é de outra sessão: foi feita da pasta “" +
+                                               pasta_da_prova->get<std::string>() +
+                                               "”, e as fotos marcadas nela não são as "
+                                               "desta pasta (" +
+                                               lista +
+                                               " têm outro conteúdo aqui). Nenhuma escolha foi "
+                                               "aceita; use a pasta da sessão da prova.");
 }
 
 std::vector<std::string> codigos_das_fotos(const std::vector<Foto>& fotos) {

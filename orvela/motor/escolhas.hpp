@@ -19,19 +19,47 @@ struct EscolhasLidas {
     bool da_prova = false;                   // a returned proof, not a list
     std::vector<std::string> entradas;       // ticked codes, or the list's entries as written
     std::vector<std::string> da_prova_toda;  // every code with a box in the proof
+    std::string sessao;                      // the proof's session (identidade_da_sessao)
 };
 
-// Reads a returned proof or a list of codes. A proof is a PDF with our boxes;
-// a PDF without them or damaged is refused (Erro pdf_invalido), as is a file that
-// is neither a PDF nor UTF-8 text (valor_invalido). An unreadable or oversized
-// list is an Erro arquivo_ilegivel.
+// Reads a returned proof or a list of codes. A proof is a PDF with our boxes,
+// read for what it is: one protected by a password (the empty one is tried) is
+// refused saying how to get an open copy, one cut short (its last save did not
+// end) saying so, one whose form is past the walk's bound saying so, never read in
+// part; a PDF without our boxes or damaged is refused as such (Erro pdf_invalido),
+// as is a file that is neither a PDF nor UTF-8 text (valor_invalido). "-" is the
+// standard input; a pipe or a FIFO (/dev/stdin among them) is read as it comes.
+// An unreadable or oversized list is an Erro arquivo_ilegivel.
 EscolhasLidas ler_escolhas(const std::filesystem::path& arquivo);
 // The same from bytes already read; `nome` names the file in messages.
 EscolhasLidas ler_escolhas(const std::uint8_t* dados, std::size_t tamanho, const std::string& nome);
 
 // The entries of a list: separated by commas, semicolons, spaces, tabs or new
-// lines, with a final full stop dropped ("IMG_3.").
+// lines, with a final full stop dropped ("IMG_3."). A code between double quotes
+// ("IMG 0001", “a,b”) is taken whole, spaces and commas included; "" inside the
+// quotes is one quote.
 std::vector<std::string> entradas_da_lista(std::string_view texto);
+
+// What a proof records of its session, so that the choice coming back can be told
+// from another session's (the same camera numbering in another folder): the
+// folder's name and each photograph's code with its file's size.
+struct FotoRegistrada {
+    std::string codigo;
+    std::string caminho;
+};
+std::string identidade_da_sessao(const std::string& pasta,
+                                 const std::vector<FotoRegistrada>& fotos);
+// The key of the proof's document information that holds it.
+inline constexpr const char* CHAVE_SESSAO = "OrvelaSessao";
+
+// Checks a returned proof's chosen codes against the session at `pasta`: a proof
+// from another session (another folder's name, and most chosen photographs of
+// another size than the ones here) is refused naming the codes (Erro
+// valor_invalido), never accepted. A list, or a proof that records no session,
+// passes.
+void conferir_sessao(const EscolhasLidas& lidas, const std::vector<std::string>& escolhidos,
+                     const std::vector<Foto>& fotos, const std::string& pasta,
+                     const std::string& nome);
 
 // Entries matched against the codes of the session (in its order): an entry
 // matches a code exactly, then regardless of ASCII case, then once more with its

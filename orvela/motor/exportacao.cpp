@@ -6,6 +6,7 @@
 
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/capa_interno.hpp"
+#include "orvela/motor/escolhas.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
@@ -59,6 +60,13 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
         documento.render_page(pagina, modelo->resolve(plan.mode), fontes);
         avisar(progresso, i, std::max(1, n),
                "Diagramando… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
+    }
+    // A proof the client ticks records its session: the choice that comes back is
+    // checked against the folder it is used with.
+    if (completa.formulario && plan.mode == Modo::prova) {
+        std::vector<FotoRegistrada> fotos;
+        for (const PhotoInfo& foto : analise.photos) fotos.push_back({foto.label, foto.path});
+        documento.pdf().definir_info(CHAVE_SESSAO, identidade_da_sessao(completa.pasta, fotos));
     }
     salvar_no_temporario(documento, *temporario, destino);
     validar_exportacao(temporario->caminho(), n + (capa ? 1 : 0));

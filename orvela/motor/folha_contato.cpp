@@ -364,6 +364,12 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                cancelar);
     }
 
+    if (caixas) {
+        std::vector<FotoRegistrada> identificadas;
+        for (const Foto& foto : fotos) identificadas.push_back({foto.rotulo, foto.caminho});
+        documento.pdf().definir_info(CHAVE_SESSAO,
+                                     identidade_da_sessao(completa.pasta, identificadas));
+    }
     salvar_no_temporario(documento, *temporario, destino);
     validar_exportacao(temporario->caminho(), tamanhos);
     if (cancelado(cancelar)) throw Cancelado();
