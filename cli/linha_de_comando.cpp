@@ -733,6 +733,12 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
         saida << "Projeto salvo: " << exibivel(args.salvar_projeto) << "\n" << std::flush;
     }
     Resultado resultado = motor.exportar(config, analise.plan, linha.progresso, args.sobrescrever);
+    // A file the analysis could not read and that was gone by the export (deleted
+    // meanwhile) is still reported: what the plan lacks is said.
+    for (const Falha& falha : analise.failures)
+        if (std::none_of(resultado.falhas.begin(), resultado.falhas.end(),
+                         [&](const Falha& f) { return f.first == falha.first; }))
+            resultado.falhas.push_back(falha);
     return {std::move(resultado), std::string(nome(analise.plan.mode)), analise.plan.seed,
             prova_sem_marca(config, analise.plan.mode)};
 }

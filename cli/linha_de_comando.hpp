@@ -25,7 +25,6 @@ std::string caminho_pdf(const std::string& valor);
 int numero_inteiro(const std::string& valor);
 // A whole number of photographs per contact-sheet page, from 1 to POR_PAGINA_MAXIMO.
 int fotos_por_pagina(const std::string& valor);
-inline constexpr int POR_PAGINA_MAXIMO = 48;
 NivelQualidade qualidade_editorial(const std::string& valor);
 EstiloCapa estilo_capa(const std::string& valor);
 ModoDiagramacao modo_de_diagramacao(const std::string& valor);

@@ -291,13 +291,20 @@ Conferencia conferir(const std::vector<std::string>& entradas,
                      const std::vector<std::string>& codigos) {
     std::map<std::string, std::size_t> exatos;
     std::map<std::string, std::size_t> sem_caixa;
+    std::map<std::string, std::size_t> como_impressos;  // without control characters
     for (std::size_t i = 0; i < codigos.size(); ++i) {
         exatos.emplace(codigos[i], i);
         sem_caixa.emplace(minusculas_ascii(codigos[i]), i);
+        como_impressos.emplace(minusculas_ascii(sem_controles(codigos[i])), i);
     }
     const auto achar = [&](const std::string& entrada) -> std::optional<std::size_t> {
         if (auto e = exatos.find(entrada); e != exatos.end()) return e->second;
         if (auto e = sem_caixa.find(minusculas_ascii(entrada)); e != sem_caixa.end())
+            return e->second;
+        // A code whose file name holds a control character is printed (and its box
+        // named) without it.
+        if (auto e = como_impressos.find(minusculas_ascii(sem_controles(entrada)));
+            e != como_impressos.end())
             return e->second;
         return std::nullopt;
     };

@@ -81,6 +81,17 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     }
     if (progresso) progresso(n, std::max(1, n), "Pronto.");
 
+    // The codes printed: those of the plan's photographs, in a proof that shows them.
+    std::vector<std::string> codigos;
+    if (completa.mostrar_codigos && plan.mode == Modo::prova) {
+        std::set<std::string> no_plano;
+        for (const PagePlan& pagina : plan.pages)
+            no_plano.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+        for (const PhotoInfo& foto : analise.photos)
+            if (no_plano.count(foto.id)) codigos.push_back(foto.label);
+    }
+    if (auto aviso = aviso_de_controles(config, codigos)) avisos.push_back(std::move(*aviso));
+
     Resultado resultado;
     resultado.saida = completa.saida;
     resultado.fotos = fotos_distintas(plan);

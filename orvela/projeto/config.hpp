@@ -19,6 +19,8 @@ namespace orvela {
 
 // The widest bleed offered, in millimetres (labs ask for 2 to 5).
 inline constexpr double SANGRIA_MAXIMA_MM = 5.0;
+// Photographs on a contact-sheet page, at most.
+inline constexpr int POR_PAGINA_MAXIMO = 48;
 
 // ---- configuration ----
 

@@ -379,6 +379,93 @@ TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
     EXPECT_FALSE(fs::exists(ausente)) << "a pasta ausente não deve ser criada";
 }
 
+// Control characters in a file's name and in the texts typed reach nothing in
+// the PDF, and one warning says where they were; a link that points nowhere and an
+// empty file are named as what they are.
+TEST(PontaAPontaErros, ControlesRetiradosComUmAvisoEArquivosDitosComoSao) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    escrever_jpeg(sessao / "IMG\x1b_1.jpg", 300, 200, 1);
+    escrever_jpeg(sessao / "IMG_2.jpg", 200, 300, 2);
+    fs::create_symlink(tmp / "sumiu.jpg", sessao / "IMG_3.jpg");
+    std::ofstream(sessao / "IMG_4.jpg").close();
+    const fs::path pdf = tmp / "prova.pdf";
+    const Processo p =
+        teste::rodar_orvela(citado(sessao) + " -q leve --sem-capa -o " + citado(pdf) + " -t " +
+                                citado("T\x07itulo") + " --estudio " + citado("Est\x1b[2Judio"),
+                            tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    EXPECT_EQ(sem_avisos_de_resolucao(p.erro),
+              "  ignorado: IMG_3.jpg (IMG_3.jpg: é um link simbólico que não aponta para nada)\n"
+              "  ignorado: IMG_4.jpg (IMG_4.jpg: arquivo vazio (0 bytes))\n"
+              "  aviso: Caracteres de controle (como ESC e BEL, que nada desenham) foram retirados "
+              "do título, do nome do estúdio e de um código de foto no PDF.\n");
+    auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pdf);
+    std::string textos = documento.info("Title") + documento.info("Author");
+    for (const auto& campo : documento.caixas_de_marcar()) textos += campo.nome;
+    if (const auto texto = texto_do_pdf(pdf, tmp.caminho())) textos += *texto;
+    for (const char c : textos)
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\f') << textos;
+    EXPECT_NE(textos.find("IMG_1"), std::string::npos) << textos;
+    EXPECT_NE(textos.find("Titulo"), std::string::npos) << textos;
+
+    // The code as printed picks the photograph.
+    std::ofstream(tmp / "lista.txt") << "IMG_1";
+    const Processo lista = teste::rodar_orvela(
+        citado(sessao) + " --escolhas " + citado(tmp / "lista.txt"), tmp.caminho());
+    EXPECT_EQ(lista.saida, "IMG\\x1b_1\n1 foto escolhida\n") << lista.erro;
+}
+
+// A photograph deleted while the folder is analysed is reported, not left out
+// without a word.
+TEST(PontaAPontaErros, FotoApagadaDuranteAAnaliseEDita) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    for (int i = 1; i <= 24; ++i)
+        escrever_jpeg(sessao / ("IMG_" + std::to_string(1000 + i) + ".jpg"), 1600, 1067, i);
+    teste::OrvelaRodando orvela(
+        {sessao.string(), "-q", "leve", "--sem-capa", "-o", (tmp / "a.pdf").string()});
+    using namespace std::chrono_literals;
+    // Listed by now; the last one in order is measured last.
+    ASSERT_TRUE(orvela.esperar_saida("Analisando as fotos…", 60s)) << orvela.erro();
+    orvela.sinalizar(SIGSTOP);
+    fs::remove(sessao / "IMG_1024.jpg");
+    orvela.sinalizar(SIGCONT);
+    ASSERT_EQ(orvela.esperar_fim(60s), 0) << orvela.erro();
+    EXPECT_NE(orvela.erro().find("  ignorado: IMG_1024.jpg (IMG_1024.jpg: o arquivo não existe "
+                                 "(foi apagado ou movido?))"),
+              std::string::npos)
+        << orvela.erro();
+    EXPECT_NE(orvela.saida().find("23 fotos"), std::string::npos) << orvela.saida();
+}
+
+// A background that is no colour is refused instead of quietly becoming the
+// default; a bleed written with the Brazilian decimal comma is the bleed meant.
+TEST(PontaAPontaErros, ValoresDasOpcoesComoOFotografoEscreve) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    escrever_jpeg(sessao / "IMG_1.jpg", 300, 200, 1);
+    Processo p = teste::rodar_orvela(
+        citado(sessao) + " -o " + citado(tmp / "a.pdf") + " --fundo azulado", tmp.caminho());
+    EXPECT_EQ(p.status, 2);
+    EXPECT_NE(p.erro.find("opção --fundo: cor inválida: 'azulado'. Use #RRGGBB ou #RGB, ex.: "
+                          "#16161A."),
+              std::string::npos)
+        << p.erro;
+    EXPECT_FALSE(fs::exists(tmp / "a.pdf"));
+    p = teste::rodar_orvela(
+        citado(sessao) + " -q leve -o " + citado(tmp / "b.pdf") + " --sem-capa --sangria 3,5",
+        tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "b.pdf");
+    const auto midia = documento.caixa_midia(0);
+    const auto corte = documento.caixa_corte(0);
+    EXPECT_NEAR(corte[0] - midia[0], 3.5 / 25.4 * 72.0, 0.01);  // 3.5 mm of bleed
+}
+
 // A name built to mislead (a right-to-left override that shows "gpj.exe" as
 // "exe.jpg", a zero-width space) is shown escaped wherever it reaches the
 // terminal: progress, the PDF's path, the list of files left out.

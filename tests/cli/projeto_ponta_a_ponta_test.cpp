@@ -337,6 +337,21 @@ TEST(ProjetoPontaAPonta, ProjetoEditadoDizOQueHouve) {
         {"limite", 1, "Erro: Fotos do plano ficaram fora do limite de 1 foto do projeto: "},
         {"marca_opacidade", 1e300,
          "Erro: Projeto inválido: a opacidade da marca d'água deve ficar entre 0 e 1.\n"},
+        // values out of their range named by their field, never brought in quietly
+        {"qualidade", "ultra",
+         "Erro: Projeto inválido: o campo qualidade não aceita 'ultra'. Use leve, normal ou "
+         "alta.\n"},
+        {"sangria_mm", -50,
+         "Erro: Projeto inválido: o campo sangria_mm deve ficar entre 0 e 5 milímetros.\n"},
+        {"sangria_mm", 1e308,
+         "Erro: Projeto inválido: o campo sangria_mm deve ficar entre 0 e 5 milímetros.\n"},
+        {"por_pagina", 0,
+         "Erro: Projeto inválido: o campo por_pagina deve ficar entre 1 e 48 fotos.\n"},
+        {"modo", "fotolivro",
+         "Erro: Projeto inválido: o plano está no modo prova e o campo modo da configuração diz "
+         "fotolivro.\n"},
+        {"titulo", std::string(5000, 'T'),
+         "Erro: Projeto inválido: o campo titulo passa de 1000 caracteres.\n"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.campo);
