@@ -663,10 +663,8 @@ bool ControladorMesa::oferecer_recuperacao() {
     if (project_state_ || is_busy() || closing_) return false;
     const std::optional<CopiaAbandonada> copia = recuperacao_->abandonada();
     if (!copia) return false;
-    std::optional<ProjectState> estado;
-    try {
-        estado = load_project(para_std(copia->copia));
-    } catch (const std::exception&) {
+    std::optional<ProjectState> estado = copia->estado;  // read off the interface thread
+    if (!estado) {
         // A copy this version cannot read is of no use to anyone.
         CopiaDeRecuperacao::apagar(*copia);
         return false;
