@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,33 @@ TEST(Interrupcao, CopiaEDuploCtrlCNaoDeixamNadaNovo) {
     EXPECT_EQ(orvela.esperar_fim(60s), 130) << orvela.erro();
     EXPECT_NE(orvela.erro().find("Operação cancelada."), std::string::npos) << orvela.erro();
     EXPECT_FALSE(fs::exists(tmp / "nova"));
+}
+
+// An original far larger than the memory the copy keeps (a RAW of hundreds of MB)
+// is streamed: the run stays small, and the copy is the original byte for byte.
+TEST(Interrupcao, OriginalGrandeCopiadoEmPedacos) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    const fs::path raw = sessao / "IMG_0001.CR2";
+    {
+        std::ofstream f(raw, std::ios::binary);
+        f << "cabecalho";
+    }
+    fs::resize_file(raw, std::uintmax_t{160} << 20);  // 160 MB, sparse
+    std::ofstream(tmp / "lista.txt") << "IMG_0001";
+    const auto p = teste::rodar_orvela(teste::citado(sessao) + " --selecao " +
+                                           teste::citado(tmp / "lista.txt") +
+                                           " --copiar-escolhidas " + teste::citado(tmp / "copias"),
+                                       tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    rusage uso{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &uso), 0);
+    EXPECT_LT(uso.ru_maxrss, 100 * 1024) << "KB no pico";  // the file alone is 160 MB
+    EXPECT_EQ(fs::file_size(tmp / "copias" / "IMG_0001.CR2"), fs::file_size(raw));
+    std::string inicio(9, '\0');
+    std::ifstream(tmp / "copias" / "IMG_0001.CR2", std::ios::binary).read(inicio.data(), 9);
+    EXPECT_EQ(inicio, "cabecalho");
 }
 
 // A reader that closes the pipe before the program is done (| head -1) never
