@@ -17,13 +17,18 @@ pacotes=(
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev libharfbuzz-subset0
   libopencv-dev opencv-data
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libwebp-dev libfreetype-dev
-  liblcms2-dev libgs-common
+  liblcms2-dev libgs-common libexiv2-dev
   nlohmann-json3-dev libsodium-dev
   fonts-dejavu-core
   qpdf poppler-utils python3
   groff-base dpkg-dev desktop-file-utils shared-mime-info strace
 )
+# What the tests read the program's files with: exiftool writes the catalogue
+# metadata the tests start from and reads the sidecars back; pypdf ticks proofs.
+pacotes_testes=(libimage-exiftool-perl python3-pypdf)
 pacotes_bench=(libjpeg-turbo-progs libvips-tools imagemagick libimage-exiftool-perl time python3-pypdf)
+# The checks beside the tests (tools/verificar.sh).
+pacotes_testes=(git clang-format-14 clang-tidy-14)
 
 instalar() {
   local faltam=()
@@ -40,7 +45,9 @@ instalar() {
 
 acao=${1:-compilar}
 instalar "${pacotes[@]}"
+[ "$acao" = testes ] && instalar "${pacotes_testes[@]}"
 [ "$acao" = bench ] && instalar "${pacotes_bench[@]}"
+[ "$acao" = testes ] && instalar "${pacotes_testes[@]}"
 
 nucleos=$(nproc 2>/dev/null || echo 2)
 # Optimised without debug information: a quarter less to compile on a first run, and
@@ -51,7 +58,16 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -D
 alvos=()
 [ "$acao" = pacote ] && alvos=(--target orvela_instalavel)
 [ "$acao" = exemplo ] && alvos=(--target orvela)
+# The tests' checks need only the configured build: they run beside the build, so on
+# two cores they cost about half their own time (clang-tidy: ~2 min alone).
+verificacao=
+if [ "$acao" = testes ]; then
+  tools/verificar.sh formato
+  tools/verificar.sh tidy &
+  verificacao=$!
+fi
 cmake --build build -j"$nucleos" "${alvos[@]}"
+if [ -n "$verificacao" ]; then wait "$verificacao"; fi
 
 case "$acao" in
   compilar) ;;

@@ -9,6 +9,7 @@
 #   page design of the exported proof and of the photobook, read back with pypdf
 #   (bench/desenho_paginas.py): median coverage ≥ 0.60, none under 0.25, one gutter,
 #   every block centred
+#   lab export in spreads        vs  the PDF export of the same photobook  goal ≤ 1.5
 #   desk: first preview (analysis included) vs the command-line export  goal ≤ 0.6;
 #   second preview after an appearance edit < 1 s; one page cycle < 250 ms; longest
 #   stall of the interface thread (5 ms timer) < 50 ms
@@ -63,29 +64,47 @@ capa_em() {  # the same export with another cover style
 folha() {
   "$orvela" "$ensaio" --folha-de-contato -n 12 -o "$build/bench-saida/folha.pdf" --sobrescrever -q normal
 }
+livro_pdf() {  # the photobook as a PDF, and the same book for the lab (same quality)
+  "$orvela" "$ensaio" --modo fotolivro -o "$build/bench-saida/livro.pdf" --sobrescrever --capa mosaico -q normal
+}
+laboratorio() {
+  "$orvela" "$ensaio" --modo fotolivro --laboratorio "$build/bench-saida/laboratorio" --laminas \
+    --sobrescrever --capa mosaico -q normal
+}
 mkdir -p "$build/bench-saida"
 
 declare -A melhor=([reduzir]=1e9 [analisar]=1e9 [djpeg]=1e9 [cli]=1e9 [vips]=1e9 [folha]=1e9
-                   [classica]=1e9 [curvas]=1e9)
+                   [classica]=1e9 [curvas]=1e9 [livro]=1e9 [laboratorio]=1e9 [catalogo]=1e9)
 for _ in $(seq "$repeticoes"); do
   melhor[reduzir]=$(menor "$("$bench" --reduzir 512 "${jpegs[@]}")" "${melhor[reduzir]}")
   melhor[analisar]=$(menor "$("$bench" --analisar "${jpegs[@]}")" "${melhor[analisar]}")
+  melhor[catalogo]=$(menor "$("$bench" --catalogo 1000 "${jpegs[@]}")" "${melhor[catalogo]}")
   melhor[djpeg]=$(menor "$(segundos djpeg_todas)" "${melhor[djpeg]}")
   melhor[cli]=$(menor "$(segundos exportar)" "${melhor[cli]}")
   melhor[vips]=$(menor "$(segundos vips_todas)" "${melhor[vips]}")
   melhor[folha]=$(menor "$(segundos folha)" "${melhor[folha]}")
   melhor[classica]=$(menor "$(segundos capa_em classica)" "${melhor[classica]}")
   melhor[curvas]=$(menor "$(segundos capa_em curvas_editoriais)" "${melhor[curvas]}")
+  melhor[livro]=$(menor "$(segundos livro_pdf)" "${melhor[livro]}")
+  melhor[laboratorio]=$(menor "$(segundos laboratorio)" "${melhor[laboratorio]}")
 done
 /usr/bin/time -f '%M' -o "$build/bench-saida/pico.txt" "$orvela" "$ensaio" \
   -o "$build/bench-saida/ensaio.pdf" --sobrescrever --capa mosaico -q normal >/dev/null 2>&1
 pico=$(tail -1 "$build/bench-saida/pico.txt")
+/usr/bin/time -f '%M' -o "$build/bench-saida/pico-lab.txt" "$orvela" "$ensaio" --modo fotolivro \
+  --laboratorio "$build/bench-saida/laboratorio" --laminas --sobrescrever --capa mosaico -q normal \
+  >/dev/null 2>&1
+pico_lab=$(tail -1 "$build/bench-saida/pico-lab.txt")
 
 printf 'sessão: %d arquivos em %s\n' "$(ls "$ensaio" | wc -l)" "$ensaio"
 printf 'decodificar+reduzir a 512: %.3f s   djpeg -scale 1/8: %.3f s   razão %s (meta ≤ 1.2)\n' \
   "${melhor[reduzir]}" "${melhor[djpeg]}" "$(razao "${melhor[reduzir]}" "${melhor[djpeg]}")"
 printf 'análise das fotos:         %.3f s   djpeg -scale 1/8: %.3f s   razão %s (meta ≤ 0.55)\n' \
   "${melhor[analisar]}" "${melhor[djpeg]}" "$(razao "${melhor[analisar]}" "${melhor[djpeg]}")"
+# The catalogue of 1,000 photographs against the analysis of as many, per photograph.
+printf 'catálogo de 1000 fotos:    %.3f s   análise de 1000:  %.3f s   razão %s (meta ≤ 0.1)\n' \
+  "${melhor[catalogo]}" "$(awk -v a="${melhor[analisar]}" -v n="${#jpegs[@]}" 'BEGIN { printf "%.3f", a * 1000 / n }')" \
+  "$(razao "${melhor[catalogo]}" "$(awk -v a="${melhor[analisar]}" -v n="${#jpegs[@]}" 'BEGIN { printf "%.6f", a * 1000 / n }')")"
 printf 'linha de comando (PDF):    %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.45)\n' \
   "${melhor[cli]}" "${melhor[vips]}" "$(razao "${melhor[cli]}" "${melhor[vips]}")"
 printf 'folha de contato (-n 12): %.3f s   vipsthumbnail:    %.3f s   razão %s (meta ≤ 0.5)\n' \
@@ -94,7 +113,10 @@ printf 'capa clássica:             %.3f s   capa mosaico:     %.3f s   razão %
   "${melhor[classica]}" "${melhor[cli]}" "$(razao "${melhor[classica]}" "${melhor[cli]}")"
 printf 'capa curvas editoriais:    %.3f s   capa mosaico:     %.3f s   razão %s (meta ≤ 1.1)\n' \
   "${melhor[curvas]}" "${melhor[cli]}" "$(razao "${melhor[curvas]}" "${melhor[cli]}")"
-printf 'memória de pico da linha de comando: %d MB (meta < 300 MB)\n' "$(( pico / 1024 ))"
+printf 'laboratório em lâminas:    %.3f s   PDF do fotolivro: %.3f s   razão %s (meta ≤ 1.5)\n' \
+  "${melhor[laboratorio]}" "${melhor[livro]}" "$(razao "${melhor[laboratorio]}" "${melhor[livro]}")"
+printf 'memória de pico da linha de comando: %d MB (meta < 300 MB); do laboratório: %d MB\n' \
+  "$(( pico / 1024 ))" "$(( pico_lab / 1024 ))"
 printf 'processadores: %s; carga da máquina: %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The pages as a designer reads them, from the PDFs themselves (pypdf, not our code).

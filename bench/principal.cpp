@@ -4,6 +4,8 @@
 //   orvela_bench [benchmark flags]          the Google Benchmark suites
 //   orvela_bench --reduzir LADO FILE...     decode+reduce every file once
 //   orvela_bench --analisar FILE...         measure the files as the analysis does
+//   orvela_bench --catalogo N FILE...       read the catalogue metadata (XMP, EXIF,
+//                                           sidecars) of N photographs, the files in turn
 // The timing modes print the elapsed seconds.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "orvela/fotos/analise.hpp"
+#include "orvela/fotos/catalogo.hpp"
 #include "orvela/fotos/imagens.hpp"
 
 namespace {
@@ -62,11 +65,25 @@ int analisar_arquivos(int argc, char** argv) {
     return resultado.failures.empty() ? 0 : 1;
 }
 
+// The files repeated up to `n` photographs, as a session of that size lists them.
+int ler_catalogo_de(int n, int argc, char** argv) {
+    const std::vector<Foto> arquivos = fotos_dos_argumentos(argc, argv);
+    if (arquivos.empty()) return 1;
+    std::vector<Foto> fotos;
+    for (int i = 0; i < n; ++i)
+        fotos.push_back(arquivos[static_cast<std::size_t>(i) % arquivos.size()]);
+    const double segundos = cronometrar([&] { ler_catalogos(fotos); });
+    std::printf("%.4f\n", segundos);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--reduzir") == 0)
         return reduzir_arquivos(std::atoi(argv[2]), argc - 3, argv + 3);
+    if (argc >= 3 && std::strcmp(argv[1], "--catalogo") == 0)
+        return ler_catalogo_de(std::atoi(argv[2]), argc - 3, argv + 3);
     if (argc >= 2 && std::strcmp(argv[1], "--analisar") == 0)
         return analisar_arquivos(argc - 2, argv + 2);
     benchmark::Initialize(&argc, argv);

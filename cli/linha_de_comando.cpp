@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "orvela/base/sistema/erros.hpp"
@@ -24,8 +25,10 @@
 #include "orvela/motor/escolhas.hpp"
 #include "orvela/motor/exportacao.hpp"
 #include "orvela/motor/folha_contato.hpp"
+#include "orvela/motor/laboratorio.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/paginas/tema.hpp"
+#include "orvela/projeto/edicoes.hpp"
 #include "orvela/projeto/projeto.hpp"
 
 namespace orvela::cli {
@@ -234,7 +237,6 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"-q", "--qualidade"},
                       .campo = "qualidade",
                       .exibicao = "{leve,normal,alta}",
-                      .padrao = "normal",
                       .guardar = [](Argumentos& a, const std::string& v) {
                           a.qualidade = qualidade_editorial(v);
                       }});
@@ -276,7 +278,8 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--sangria"},
                       .campo = "sangria",
                       .exibicao = "MM",
-                      .ajuda = "sangria para a gráfica, em milímetros de 0 a 5 (padrão: 0)",
+                      .ajuda = "sangria para a gráfica, em milímetros de 0 a 5 (padrão: 0; 3 com "
+                               "--laboratorio ou --impressao)",
                       .guardar = [](Argumentos& a, const std::string& v) {
                           const auto numero = ler_real(v);
                           if (!numero || !(*numero >= 0.0 && *numero <= SANGRIA_MAXIMA_MM))
@@ -299,6 +302,41 @@ ParserEmPortugues criar_parser() {
          .ajuda = "espaço entre as fotos de uma página, em milímetros de 0 a 20 "
                   "(padrão: 4; aceita vírgula)",
          .guardar = [](Argumentos& a, const std::string& v) { a.medianiz = medianiz_em_mm(v); }});
+    parser.adicionar({.nomes = {"--formato"},
+                      .campo = "formato",
+                      .ajuda = "formato do livro: a4-paisagem (padrão), 30x30, 25x25, 20x20, "
+                               "30x20, 40x30, 20x30 ou LxA em centímetros",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto formato = formato_de_nome(v);
+                          if (!formato)
+                              throw ValorInvalido("formato inválido: " + citar(v) + ". Use " +
+                                                  formatos_aceitos() + ".");
+                          a.formato = *formato;
+                      }});
+    parser.adicionar({.nomes = {"--impressao"},
+                      .tipo = T::Sinal,
+                      .campo = "impressao",
+                      .ajuda = "fotolivro em PDF/X-4 para a gráfica, com o perfil de impressão "
+                               "como intenção de saída",
+                      .guardar = sinal(&Argumentos::impressao)});
+    parser.adicionar({.nomes = {"--perfil-impressao"},
+                      .campo = "perfil_impressao",
+                      .exibicao = "ARQUIVO",
+                      .ajuda = "com --impressao, o perfil ICC da condição de impressão da "
+                               "gráfica (padrão: o CMYK SWOP do Ghostscript)",
+                      .guardar = caminho_dado(&Argumentos::perfil_impressao)});
+    parser.adicionar({.nomes = {"--laboratorio"},
+                      .campo = "laboratorio",
+                      .exibicao = "PASTA",
+                      .ajuda = "exporta o fotolivro para o laboratório: um JPEG sRGB a 300 ppi por "
+                               "página, com sangria, na PASTA (em vez do PDF)",
+                      .guardar = caminho_dado(&Argumentos::laboratorio)});
+    parser.adicionar({.nomes = {"--laminas"},
+                      .tipo = T::Sinal,
+                      .campo = "laminas",
+                      .ajuda = "com --laboratorio, um JPEG por lâmina: duas páginas lado a lado, "
+                               "a primeira sozinha à direita",
+                      .guardar = sinal(&Argumentos::laminas)});
     parser.adicionar(
         // The command line opens on the mosaic: from a terminal nobody picks cover photographs,
         // and the mosaic shows the session at a glance. The engine's own default stays the
@@ -347,7 +385,8 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--sobrescrever"},
                       .tipo = T::Sinal,
                       .campo = "sobrescrever",
-                      .ajuda = "permite substituir explicitamente um PDF de destino existente",
+                      .ajuda = "permite substituir explicitamente um PDF de destino existente (ou "
+                               "os arquivos de uma exportação anterior para o laboratório)",
                       .guardar = sinal(&Argumentos::sobrescrever)});
     parser.adicionar({.nomes = {"--subpastas"},
                       .tipo = T::Sinal,
@@ -358,6 +397,31 @@ ParserEmPortugues criar_parser() {
                       .campo = "amostra",
                       .ajuda = "usa só as 12 primeiras fotos",
                       .guardar = sinal(&Argumentos::amostra)});
+    parser.adicionar({.nomes = {"--ordem"},
+                      .campo = "ordem",
+                      .exibicao = "{nome,captura}",
+                      .padrao = "nome",
+                      .ajuda = "ordem da sessão: nomes dos arquivos ou hora da captura (duas "
+                               "câmeras)",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto ordem = ordem_de_nome(aparado(v));
+                          if (!ordem)
+                              throw ValorInvalido("ordem inválida: " + citar(v) +
+                                                  ". Use nome ou captura.");
+                          a.ordem = *ordem;
+                      }});
+    parser.adicionar({.nomes = {"--avaliacao-minima"},
+                      .campo = "avaliacao_minima",
+                      .exibicao = "N",
+                      .ajuda = "só as fotos com pelo menos N estrelas no catálogo (padrão: 0, "
+                               "sem as rejeitadas; -1 inclui as rejeitadas)",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto n = ler_inteiro(v);
+                          if (!n || *n < AVALIACAO_REJEITADA || *n > AVALIACAO_MAXIMA)
+                              throw ValorInvalido("avaliação inválida: " + citar(v) +
+                                                  ". Use de -1 a 5.");
+                          a.avaliacao_minima = static_cast<int>(*n);
+                      }});
     parser.adicionar(
         {.nomes = {"--folha-de-contato"},
          .tipo = T::Sinal,
@@ -369,6 +433,18 @@ ParserEmPortugues criar_parser() {
                       .campo = "sem_formulario",
                       .ajuda = "prova sem as caixas de favoritas que o cliente marca no PDF",
                       .guardar = sinal(&Argumentos::sem_formulario)});
+    parser.adicionar({.nomes = {"--pacote"},
+                      .campo = "pacote",
+                      .exibicao = "N",
+                      .ajuda = "fotos incluídas no pacote do cliente: a prova pede \"Escolha "
+                               "até N fotos\" e a leitura das escolhas conta contra N",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const auto n = ler_inteiro(v);
+                          if (!n || *n < 1 || *n > PACOTE_MAXIMO)
+                              throw ValorInvalido("pacote inválido: " + citar(v) +
+                                                  ". Use um número de fotos a partir de 1.");
+                          a.pacote = static_cast<int>(*n);
+                      }});
     parser.adicionar({.nomes = {"--escolhas"},
                       .campo = "escolhas",
                       .exibicao = "ARQUIVO",
@@ -376,6 +452,31 @@ ParserEmPortugues criar_parser() {
                           "mostra as fotos escolhidas na prova devolvida pelo cliente ou numa "
                           "lista de códigos (com PASTA, confere os códigos nas fotos da sessão)",
                       .guardar = caminho_dado(&Argumentos::escolhas)});
+    parser.adicionar({.nomes = {"--formato-lista"},
+                      .campo = "formato_lista",
+                      .exibicao = "{lista,csv,filtro}",
+                      .padrao = "lista",
+                      .ajuda = "com --escolhas: um código por linha, CSV (código, arquivo, "
+                               "página) ou filtro separado por vírgulas para o catálogo",
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          const std::string formato = aparado(v);
+                          if (formato == "lista")
+                              a.formato_lista = FormatoLista::lista;
+                          else if (formato == "csv")
+                              a.formato_lista = FormatoLista::csv;
+                          else if (formato == "filtro")
+                              a.formato_lista = FormatoLista::filtro;
+                          else
+                              throw ValorInvalido("formato inválido: " + citar(v) +
+                                                  ". Use lista, csv ou filtro.");
+                      }});
+    parser.adicionar({.nomes = {"--marcar-escolhidas"},
+                      .tipo = T::Sinal,
+                      .campo = "marcar_escolhidas",
+                      .ajuda = "com --escolhas e PASTA: marca as escolhidas no catálogo (rótulo "
+                               "verde e palavra-chave em arquivos .xmp ao lado dos originais, "
+                               "sem tocar nas fotos)",
+                      .guardar = sinal(&Argumentos::marcar_escolhidas)});
     parser.adicionar(
         {.nomes = {"--selecao"},
          .campo = "selecao",
@@ -409,7 +510,8 @@ Config config_dos_argumentos(const Argumentos& args) {
         .por_pagina = args.por_pagina,
         .paisagem = true,
         .girar_horizontais = false,
-        .qualidade = args.qualidade,
+        .qualidade = args.qualidade.value_or(args.laboratorio.empty() ? NivelQualidade::normal
+                                                                      : NivelQualidade::alta),
         .marca_dagua = !limpo,
         .mostrar_codigos = !limpo,
         .marca_opacidade = args.opacidade,
@@ -421,7 +523,12 @@ Config config_dos_argumentos(const Argumentos& args) {
         .site = args.site,
         .cor_fundo = args.fundo,
         .recursivo = args.subpastas,
-        .sangria_mm = args.sangria,
+        // the lab and the press get the bleed they ask for unless another is given
+        .sangria_mm = args.sangria.value_or(
+            args.impressao || !args.laboratorio.empty() ? SANGRIA_LABORATORIO_MM : 0.0),
+        .formato = args.formato,
+        .impressao = args.impressao,
+        .perfil_impressao = args.perfil_impressao,
         .capa_mosaico = !args.sem_capa,
         .estilo_capa = args.capa,
         .limite = args.amostra ? 12 : 0,
@@ -430,6 +537,9 @@ Config config_dos_argumentos(const Argumentos& args) {
         .formulario = !args.sem_formulario,
         .diagramacao = args.diagramacao.value_or(ModoDiagramacao::ajustada),
         .medianiz_mm = args.medianiz.value_or(MEDIANIZ_PADRAO_MM),
+        .ordem = args.ordem,
+        .avaliacao_minima = args.avaliacao_minima,
+        .pacote = args.pacote,
     });
 }
 
@@ -549,6 +659,13 @@ Motor motor_padrao(Cancelar cancelar) {
                                bool sobrescrever) {
                 return gerar(config, progresso, cancelar, sobrescrever, caches.get());
             },
+        .laboratorio =
+            [cancelar, caches](const Config& config, const BookPlan& plan,
+                               const OpcoesLaboratorio& opcoes, const Progresso& progresso,
+                               bool sobrescrever) {
+                return exportar_laboratorio(config, plan, opcoes, progresso, cancelar, sobrescrever,
+                                            caches.get());
+            },
     };
 }
 
@@ -565,6 +682,25 @@ struct Execucao {
     bool sem_marca = false;
 };
 
+// The book out of a plan: the lab's files into their folder, or the PDF.
+Resultado exportar_livro(const Argumentos& args, const Motor& motor, const Config& config,
+                         const BookPlan& plan, const Progresso& progresso) {
+    if (!args.laboratorio.empty())
+        return motor.laboratorio(config, plan, {args.laboratorio, args.laminas}, progresso,
+                                 args.sobrescrever);
+    return motor.exportar(config, plan, progresso, args.sobrescrever);
+}
+
+// Where the book goes may not be taken, checked before any photograph is read.
+void validar_destino_do_livro(const Argumentos& args, const Config& config,
+                              const std::vector<std::string>& intocaveis = {}) {
+    exigir_formato_disponivel(config);
+    if (!args.laboratorio.empty())
+        verificar_pasta_do_laboratorio(args.laboratorio, args.sobrescrever);
+    else
+        validar_destino_pdf(config.saida, args.sobrescrever, intocaveis);
+}
+
 // A proof asks for its watermark; at opacity 0 nothing is burnt into the photographs.
 bool prova_sem_marca(const Config& config, Modo modo) {
     return modo == Modo::prova && config.marca_dagua && !(config.marca_opacidade > 0.0);
@@ -578,15 +714,23 @@ void aplicar_diagramacao(const Argumentos& args, Config& config) {
 
 Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& args,
                           const Motor& motor, const ProgressoDaLinha& linha, std::ostream& saida) {
-    if (args.saida.empty())
+    if (args.saida.empty() && args.laboratorio.empty())
         parser.erro("ao abrir um projeto, informe --saida com um novo arquivo .pdf");
     ProjetoAberto projeto = motor.abrir_projeto(args.abrir_projeto);
-    projeto.config.saida = args.saida;
-    limpar_restos_do_destino(projeto.config.saida);
+    projeto.config = Config(definir_saida(projeto.config, args.saida));
+    limpar_restos_do_destino(args.laboratorio.empty() ? projeto.config.saida : args.laboratorio);
     aplicar_diagramacao(args, projeto.config);
-    validar_destino_pdf(projeto.config.saida, args.sobrescrever);
+    // How the stored plan goes out is this run's choice: the press, the lab, and the
+    // bleed they take (the project's own, or the lab's when it has none).
+    if (args.impressao) projeto.config.impressao = true;
+    if (!args.perfil_impressao.empty()) projeto.config.perfil_impressao = args.perfil_impressao;
+    if (args.sangria)
+        projeto.config.sangria_mm = *args.sangria;
+    else if ((args.impressao || !args.laboratorio.empty()) && !(projeto.config.sangria_mm > 0.0))
+        projeto.config.sangria_mm = SANGRIA_LABORATORIO_MM;
+    validar_destino_do_livro(args, projeto.config);
     Resultado resultado =
-        motor.exportar(projeto.config, projeto.plan, linha.progresso, args.sobrescrever);
+        exportar_livro(args, motor, projeto.config, projeto.plan, linha.progresso);
     linha.encerrar();
     saida << "Projeto aberto: " << exibivel(args.abrir_projeto) << "\n";
     return {std::move(resultado), std::string(nome(projeto.plan.mode)), projeto.plan.seed,
@@ -644,16 +788,91 @@ std::string contagem_de_escolhidas(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " foto escolhida" : " fotos escolhidas");
 }
 
-// --escolhas: the chosen codes, one per line, then their count. A proof returned
-// with no box ticked is no error: it says so, with a count of zero.
-int mostrar_escolhas(const ParserEmPortugues& parser, const Argumentos& args, std::ostream& saida) {
+// A CSV field, quoted when it holds a comma, a quote or a line break.
+std::string campo_csv(const std::string& texto) {
+    if (texto.find_first_of(",\"\r\n") == std::string::npos) return texto;
+    std::string citado = "\"";
+    for (const char c : texto) {
+        if (c == '"') citado += '"';
+        citado += c;
+    }
+    return citado + "\"";
+}
+
+// The chosen codes in the asked form: one per line; CSV rows of code, file (with
+// the session's folder) and the proof's page; or one line for a catalogue's
+// search field.
+void imprimir_lista(const EscolhaConferida& escolha, FormatoLista formato, std::ostream& saida) {
+    if (formato == FormatoLista::filtro) {
+        std::vector<std::string> codigos;
+        for (const std::string& codigo : escolha.codigos) codigos.push_back(exibivel(codigo));
+        saida << juntar(codigos, ",") << "\n";
+        return;
+    }
+    if (formato == FormatoLista::lista) {
+        for (const std::string& codigo : escolha.codigos) saida << exibivel(codigo) << "\n";
+        return;
+    }
+    std::map<std::string, std::string> arquivos;
+    for (const Foto& foto : escolha.fotos)
+        arquivos.emplace(foto.rotulo, nome_arquivo(foto.caminho));
+    saida << "codigo,arquivo,pagina\n";
+    for (const std::string& codigo : escolha.codigos) {
+        const auto arquivo = arquivos.find(codigo);
+        const auto pagina = escolha.lidas.paginas.find(codigo);
+        saida << campo_csv(exibivel(codigo)) << ","
+              << (arquivo == arquivos.end() ? "" : campo_csv(exibivel(arquivo->second))) << ","
+              << (pagina == escolha.lidas.paginas.end() || pagina->second == 0
+                      ? std::string()
+                      : std::to_string(pagina->second))
+              << "\n";
+    }
+}
+
+// A text the client wrote, its later lines indented under the label.
+std::string escrito_pelo_cliente(const std::string& texto) {
+    std::vector<std::string> linhas;
+    std::size_t inicio = 0;
+    for (std::size_t fim; (fim = texto.find_first_of("\r\n", inicio)) != std::string::npos;) {
+        linhas.push_back(exibivel(texto.substr(inicio, fim - inicio)));
+        inicio = fim + (texto.compare(fim, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    linhas.push_back(exibivel(texto.substr(inicio)));
+    return juntar(linhas, "\n  ");
+}
+
+// --escolhas: the chosen codes (one per line by default), then their count
+// against the package and what the client wrote. A proof returned with no box
+// ticked is no error: it says so, with a count of zero. In CSV and filter form
+// standard output holds the list alone; the rest goes to the error stream.
+int mostrar_escolhas(const ParserEmPortugues& parser, const Argumentos& args, std::ostream& saida,
+                     std::ostream& erros) {
     if (!args.abrir_projeto.empty() || !args.selecao.empty() || !args.copiar_escolhidas.empty() ||
         args.folha_de_contato)
         parser.erro("opção --escolhas: use-a só com a PASTA da sessão (e --subpastas)");
+    if (args.marcar_escolhidas && args.pasta.empty())
+        parser.erro("opção --marcar-escolhidas: informe também a PASTA da sessão");
     const EscolhaConferida escolha = conferir_escolhas(parser, args.escolhas, args);
-    if (escolha.codigos.empty()) saida << nenhuma_escolhida(escolha) << "\n";
-    for (const std::string& codigo : escolha.codigos) saida << exibivel(codigo) << "\n";
-    saida << contagem_de_escolhidas(escolha.codigos.size()) << "\n" << std::flush;
+    std::ostream& relato = args.formato_lista == FormatoLista::lista ? saida : erros;
+    if (escolha.codigos.empty()) relato << nenhuma_escolhida(escolha) << "\n";
+    imprimir_lista(escolha, args.formato_lista, saida);
+    saida.flush();
+    const int pacote = args.pacote > 0 ? args.pacote : escolha.lidas.pacote;
+    relato << contagem_contra_o_pacote(escolha.codigos.size(), pacote) << "\n";
+    if (!escolha.lidas.cliente.empty())
+        relato << "Cliente: " << escrito_pelo_cliente(escolha.lidas.cliente) << "\n";
+    if (!escolha.lidas.observacoes.empty())
+        relato << "Observações: " << escrito_pelo_cliente(escolha.lidas.observacoes) << "\n";
+    relato.flush();
+    if (args.marcar_escolhidas && !escolha.codigos.empty()) {
+        const MarcacaoCatalogo marcacao =
+            marcar_no_catalogo(so_escolhidas(escolha.fotos, escolha.codigos));
+        relato << "Escolha marcada no catálogo: "
+               << contagem(marcacao.sidecars, "arquivo .xmp", "arquivos .xmp") << " ("
+               << marcacao.novos << (marcacao.novos == 1 ? " novo" : " novos") << "), rótulo "
+               << ROTULO_ESCOLHIDA << " e palavra-chave \"" << PALAVRA_CHAVE_ESCOLHIDA << "\"\n"
+               << std::flush;
+    }
     return 0;
 }
 
@@ -716,8 +935,8 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
         args.sobrescrever || !args.salvar_projeto.empty()
             ? fotos_intocaveis(config.pasta, config.recursivo)
             : std::vector<std::string>{};
-    limpar_restos_do_destino(config.saida);
-    validar_destino_pdf(config.saida, args.sobrescrever, intocaveis);
+    limpar_restos_do_destino(args.laboratorio.empty() ? config.saida : args.laboratorio);
+    validar_destino_do_livro(args, config, intocaveis);
     if (!args.salvar_projeto.empty()) {
         limpar_restos_do_destino(args.salvar_projeto);
         std::error_code erro;
@@ -732,7 +951,7 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
         linha.encerrar();
         saida << "Projeto salvo: " << exibivel(args.salvar_projeto) << "\n" << std::flush;
     }
-    Resultado resultado = motor.exportar(config, analise.plan, linha.progresso, args.sobrescrever);
+    Resultado resultado = exportar_livro(args, motor, config, analise.plan, linha.progresso);
     // A file the analysis could not read and that was gone by the export (deleted
     // meanwhile) is still reported: what the plan lacks is said.
     for (const Falha& falha : analise.failures)
@@ -753,6 +972,7 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
         parser.erro("opção --folha-de-contato: não permitida com a opção --salvar-projeto");
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão");
     Config config = config_dos_argumentos(args).com_padroes();
+    exigir_formato_disponivel(config);
     if (aparado(args.saida).empty()) config.saida = saida_da_folha(config);
     if (!args.selecao.empty()) {
         config.selecao = codigos_da_selecao(parser, args);
@@ -765,6 +985,31 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
     // the sheet burns its watermark whatever the mode, whenever one is asked for
     return {std::move(resultado), "folha de contato", config.semente,
             prova_sem_marca(config, Modo::prova)};
+}
+
+// Options of the book's output that go only together, and never with a proof: a
+// proof carries a watermark and codes, and is no file for the press or the lab.
+void conferir_saida_do_livro(const ParserEmPortugues& parser, const Argumentos& args) {
+    if (args.laminas && args.laboratorio.empty())
+        parser.erro("opção --laminas: use-a com --laboratorio");
+    if (!args.perfil_impressao.empty() && !args.impressao)
+        parser.erro("opção --perfil-impressao: use-a com --impressao");
+    for (const auto& [usada, nome_opcao] :
+         {std::pair{!args.laboratorio.empty(), "--laboratorio"}, {args.impressao, "--impressao"}}) {
+        if (!usada) continue;
+        if (args.folha_de_contato)
+            parser.erro(std::string("opção --folha-de-contato: não permitida com a opção ") +
+                        nome_opcao);
+        if (args.abrir_projeto.empty() && args.modo == Modo::prova)
+            parser.erro(std::string("opção ") + nome_opcao +
+                        ": é para o fotolivro; use também --modo fotolivro (a prova leva marca "
+                        "d'água e códigos)");
+    }
+    if (args.laboratorio.empty()) return;
+    if (aparado(args.laboratorio).empty())
+        parser.erro("opção --laboratorio: informe a pasta de destino");
+    if (!args.saida.empty()) parser.erro("opção --laboratorio: não permitida com a opção --saida");
+    if (args.impressao) parser.erro("opção --laboratorio: não permitida com a opção --impressao");
 }
 
 // The files left out, one line each.
@@ -781,10 +1026,13 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
     try {
         const ParserEmPortugues parser = criar_parser();
         const Argumentos args = parser.analisar(argumentos);
-        if (!args.escolhas.empty()) return mostrar_escolhas(parser, args, saida);
+        if (!args.escolhas.empty()) return mostrar_escolhas(parser, args, saida, erros);
+        if (args.marcar_escolhidas)
+            parser.erro("opção --marcar-escolhidas: use-a com --escolhas e a PASTA da sessão");
         if (!args.copiar_escolhidas.empty()) return copiar(parser, args, motor, linha, saida);
         if (!args.selecao.empty() && !args.abrir_projeto.empty())
             parser.erro("opção --selecao: não permitida com a opção --abrir-projeto");
+        conferir_saida_do_livro(parser, args);
         const Execucao execucao = args.folha_de_contato ? fluxo_da_folha(parser, args, motor, linha)
                                   : args.abrir_projeto.empty()
                                       ? fluxo_da_pasta(parser, args, motor, linha, saida)
@@ -796,6 +1044,10 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
               << exibivel(r.saida) << "\n"
               << contagem(r.fotos, "foto", "fotos") << " · "
               << contagem(r.paginas, "página", "páginas") << "\n";
+        if (!args.laboratorio.empty())
+            saida << contagem(static_cast<int>(r.arquivos.size()), "arquivo JPEG", "arquivos JPEG")
+                  << " a " << PPI_LABORATORIO << " ppi, "
+                  << (args.laminas ? "em lâminas" : "página a página") << "\n";
         saida.flush();
         imprimir_ignorados(erros, r.falhas);
         // What the cover could not do as asked (a missing logo, an unprotected face).
@@ -805,7 +1057,7 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         // Photographs that will print soft at the chosen quality.
         for (const AvisoResolucao& aviso : r.resolucao)
             erros << "  aviso: " << exibivel(aviso.codigo) << ": " << aviso.ppi << " ppi na página "
-                  << aviso.pagina << " (abaixo de " << PPI_MINIMO << ")\n";
+                  << aviso.pagina_pdf << " (abaixo de " << aviso.limite << ")\n";
         erros.flush();
         return 0;
     } catch (const SaidaDoParser& fim) {

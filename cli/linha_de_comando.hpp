@@ -13,6 +13,7 @@
 #include "cli/parser.hpp"
 #include "orvela/base/sistema/progresso.hpp"
 #include "orvela/motor/escolhas.hpp"
+#include "orvela/motor/laboratorio.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
@@ -57,6 +58,10 @@ struct Motor {
         copiar_escolhidas;
     // The contact sheet of a folder, in one call.
     std::function<Resultado(const Config&, const Progresso&, bool sobrescrever)> folha_de_contato;
+    // The photobook's files for a photo lab, into a folder.
+    std::function<Resultado(const Config&, const BookPlan&, const OpcoesLaboratorio&,
+                            const Progresso&, bool sobrescrever)>
+        laboratorio;
 };
 
 // The engine as this build offers it; every operation polls `cancelar`.

@@ -14,11 +14,17 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
+#include "orvela/fotos/catalogo.hpp"
+#include "orvela/paginas/formato.hpp"
 #include "orvela/plano/geometria.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
 namespace orvela::cli {
+
+// How --escolhas prints the chosen codes: one per line, CSV rows (code, file,
+// page), or one comma-separated line for a catalogue's search field.
+enum class FormatoLista { lista, csv, filtro };
 
 // The parsed arguments of the command line, with their defaults.
 struct Argumentos {
@@ -27,17 +33,19 @@ struct Argumentos {
     std::string titulo{};
     std::string data{};
     int por_pagina = 4;
-    NivelQualidade qualidade = NivelQualidade::normal;
+    // absent: "normal", or "alta" for the lab, whose files are 300 ppi
+    std::optional<NivelQualidade> qualidade{};
     std::string logo{};
     std::string estudio{};
     std::string site{};
     std::string fundo = "#16161A";
     double opacidade = 0.2;
-    double sangria = 0.0;  // millimetres
     // internal pages and their gutter (millimetres); absent: a folder's run takes
     // the fitted pages and the default gutter, a project keeps its own
     std::optional<ModoDiagramacao> diagramacao{};
     std::optional<double> medianiz{};
+    std::optional<double> sangria{};  // millimetres; absent: none, or the lab's for lab and press
+    FormatoLivro formato{};
     EstiloCapa capa = EstiloCapa::mosaico;
     bool sem_capa = false;
     Modo modo = Modo::prova;  // written by --modo and --album; the last one wins
@@ -52,6 +60,15 @@ struct Argumentos {
     std::string escolhas{};           // a returned proof or a list of codes to show
     std::string selecao{};            // the same, to build from the chosen photographs only
     std::string copiar_escolhidas{};  // folder receiving the chosen originals
+    std::string laboratorio{};        // folder receiving the lab's JPEG files
+    bool laminas = false;             // the lab's files as spreads
+    bool impressao = false;           // the PDF as PDF/X-4 for a print shop
+    std::string perfil_impressao{};   // its printing condition's ICC profile
+    OrdemFotos ordem = OrdemFotos::nome;
+    int avaliacao_minima = 0;  // the catalogue's: -1 lets rejected photographs in
+    int pacote = 0;            // photographs the client's package includes
+    FormatoLista formato_lista = FormatoLista::lista;
+    bool marcar_escolhidas = false;  // the choice into the catalogue's sidecars
 };
 
 // The parser stops: help (status 0, text for standard output) or an error

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "orvela/base/imagem/codecs.hpp"
+#include "orvela/base/metadados/metadados.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/fotos/raw_interno.hpp"
 #include "orvela/motor/escolhas.hpp"
@@ -77,6 +78,21 @@ void escolhas(const std::uint8_t* dados, std::size_t n) {
     });
 }
 
+void metadados(const std::uint8_t* dados, std::size_t n) {
+    const auto confere = [](const MetadadosCatalogo& m) {
+        if (m.avaliacao && (*m.avaliacao < AVALIACAO_REJEITADA || *m.avaliacao > AVALIACAO_MAXIMA))
+            __builtin_trap();
+    };
+    confere(ler_metadados_imagem(dados, n));
+    const std::string_view texto(reinterpret_cast<const char*>(dados), n);
+    confere(ler_metadados_xmp(texto));
+    tolerando_erros([&] {
+        // a merged packet reads back with the label it was given
+        const std::string marcado = marcar_no_xmp(texto, "Green", "Escolhida", "fuzz.xmp");
+        if (ler_metadados_xmp(marcado).rotulo_cor != "Green") __builtin_trap();
+    });
+}
+
 Alvo alvo(std::string_view nome) {
     if (nome == "decodificar") return decodificar;
     if (nome == "tamanho") return tamanho;
@@ -84,6 +100,7 @@ Alvo alvo(std::string_view nome) {
     if (nome == "exif") return exif;
     if (nome == "projeto") return projeto;
     if (nome == "escolhas") return escolhas;
+    if (nome == "metadados") return metadados;
     return nullptr;
 }
 

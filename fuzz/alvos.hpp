@@ -23,6 +23,9 @@ void projeto(const std::uint8_t* dados, std::size_t tamanho);
 // The reader of a client's choice: a returned proof's form (MuPDF opening the
 // bytes, the walk of its fields) or a list of codes.
 void escolhas(const std::uint8_t* dados, std::size_t tamanho);
+// The catalogue's metadata: the bytes as an image file (XMP and EXIF) and as an
+// XMP sidecar, and the merge of a choice into that sidecar.
+void metadados(const std::uint8_t* dados, std::size_t tamanho);
 
 // The harness function of a target by its name (the corpus folder's name), or null.
 using Alvo = void (*)(const std::uint8_t*, std::size_t);

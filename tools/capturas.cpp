@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
             dialogo->reject();
         }
         real.sidebar->cover_style->setCurrentIndex(
-            real.sidebar->cover_style->findData(QStringLiteral("curvas_editoriais")));
+            real.sidebar->cover_style->findData(static_cast<int>(EstiloCapa::curvas_editoriais)));
         pronta();
         capturar(&real, "19-estilo-curvas-editoriais");
         real.controlador->open_cover_dialog();
@@ -141,10 +141,10 @@ int main(int argc, char** argv) {
             capturar(dialogo, "20-dialogo-trocar-fotos");
             dialogo->reject();
         }
-        real.sidebar->set_page_appearance(QStringLiteral("preto"), true, true);
+        real.sidebar->set_page_appearance(FundoPaginas::preto, true, true);
         pronta();
         capturar(&real, "21-fundo-preto");
-        real.sidebar->set_page_appearance(QStringLiteral("branco"), false, true);
+        real.sidebar->set_page_appearance(FundoPaginas::branco, false, true);
         pronta();
 
         // The menus, each open over the desk, and the help.
@@ -223,14 +223,13 @@ int main(int argc, char** argv) {
     janela.sidebar->set_project_loaded(true);
     janela.sidebar->set_cover_identity(config);
     janela.sidebar->set_page_appearance_ready(true);
-    janela.sidebar->set_page_appearance(QStringLiteral("cinza"), true);
+    janela.sidebar->set_page_appearance(FundoPaginas::cinza, true);
     janela.sidebar->analyze_button->setEnabled(true);
     janela.project_label->setText(QStringLiteral("ensaio-demo"));
 
     // Loading: placeholders and the progress panel.
     janela.sidebar->set_busy(true, QStringLiteral("Preparando a prévia…"));
-    janela.sidebar->progress_bar->setValue(45);
-    janela.sidebar->progress_label->setText(QStringLiteral("Renderizando página 5 de 11"));
+    janela.sidebar->set_progress(45, QStringLiteral("Renderizando página 5 de 11"));
     janela.preview_grid->show_loading(QStringLiteral("Preparando a prévia…"));
     janela.controlador->set_status(QStringLiteral("Renderizando página 5 de 11"),
                                    QStringLiteral("loading"));
@@ -263,7 +262,7 @@ int main(int argc, char** argv) {
         if (p.number % 2) alternativas.insert(p.number);
     janela.preview_grid->set_page_alternatives(alternativas);
     janela.preview_grid->set_page_busy(3, true);
-    janela.preview_grid->regenerate_button->setEnabled(true);
+    janela.preview_grid->set_regenerate_available(true);
     janela.save_button->setEnabled(true);
     janela.export_button->setEnabled(true);
     janela.sidebar->set_cover_ready(true);
@@ -314,7 +313,7 @@ int main(int argc, char** argv) {
 
     // The sidebar in the clean photobook mode.
     janela.resize(1366, 768);
-    janela.sidebar->set_mode(QStringLiteral("fotolivro"));
+    janela.sidebar->set_mode(Modo::fotolivro);
     capturar(&janela, "09-fotolivro");
     capturar(janela.sidebar, "09-barra-lateral");
     capturar(janela.diagnostics, "10-diagnostico");

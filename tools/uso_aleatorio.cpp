@@ -366,13 +366,10 @@ private:
                 apertar_botao(aberto);
             return;
         }
-        for (QAbstractButton* b : janela_->findChildren<QAbstractButton*>()) {
-            const QString texto = b->text();
-            const bool da_capa =
-                texto.contains(QStringLiteral("capa"), Qt::CaseInsensitive) ||
-                texto.contains(QStringLiteral("enquadramento"), Qt::CaseInsensitive);
-            if (da_capa && b->isVisible() && b->isEnabled() && sorteio_.chance(50)) {
-                registrar("dialogo", QStringLiteral("abrir ") + texto);
+        for (const char* objeto : {"coverButton", "cropButton"}) {
+            auto* b = janela_->findChild<QAbstractButton*>(QString::fromLatin1(objeto));
+            if (b && b->isVisible() && b->isEnabled() && sorteio_.chance(50)) {
+                registrar("dialogo", QStringLiteral("abrir ") + nome(b));
                 b->click();
                 return;
             }

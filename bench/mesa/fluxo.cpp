@@ -84,14 +84,15 @@ int main(int argc, char** argv) {
     janela.controlador->select_folder(QString::fromLocal8Bit(argv[1]));
     // The cover style of the command line it is compared with (`--capa mosaico`);
     // a third argument chooses another.
-    janela.controlador->set_cover_style(argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                                 : QStringLiteral("mosaico"));
+    const auto estilo = orvela::estilo_de_nome(argc > 2 ? argv[2] : "mosaico");
+    if (!estilo) return 2;
+    janela.controlador->set_cover_style(*estilo);
     janela.controlador->request_analysis();
     if (!ate(pronta)) return 1;
     const double primeira = relogio.nsecsElapsed() / 1e9;
 
     relogio.restart();
-    janela.controlador->set_page_appearance(QStringLiteral("cinza"), true);
+    janela.controlador->set_page_appearance(orvela::FundoPaginas::cinza, true);
     if (!ate(pronta)) return 1;
     const double segunda = relogio.nsecsElapsed() / 1e9;
 

@@ -340,7 +340,8 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
     std::vector<std::pair<Chave, const PhotoInfo*>> ordem;
     for (const auto& p : photos) {
         const double nota = p.quality * PESO_QUALIDADE + p.sharpness * PESO_NITIDEZ +
-                            p.exposure * PESO_EXPOSICAO + p.density * PESO_DENSIDADE;
+                            p.exposure * PESO_EXPOSICAO + p.density * PESO_DENSIDADE +
+                            peso_da_avaliacao(p.avaliacao);
         ordem.push_back({Chave{!(p.width > p.height), -nota, p.index, p.id}, &p});
     }
     std::sort(ordem.begin(), ordem.end(),

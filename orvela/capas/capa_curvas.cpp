@@ -41,7 +41,7 @@ double termo_qualidade(const CoverPhoto& foto) {
     return medida_ou_padrao(foto.quality) * PESO_QUALIDADE +
            medida_ou_padrao(foto.sharpness) * PESO_NITIDEZ +
            medida_ou_padrao(foto.exposure) * PESO_EXPOSICAO +
-           medida_ou_padrao(foto.density) * PESO_DENSIDADE;
+           medida_ou_padrao(foto.density) * PESO_DENSIDADE + peso_da_avaliacao(foto.avaliacao);
 }
 
 double termo_diversidade(const CoverPhoto& foto, const std::set<int>& grupos_vistos) {

@@ -49,6 +49,7 @@ struct CoverPhoto {
     // Outer optional: the entry is present; inner: its value (a present entry with
     // no group still counts as metadata).
     std::optional<std::optional<int>> similarity_group;
+    int avaliacao = 0;  // the catalogue's stars (PhotoInfo::avaliacao); not a measure
     bool manual_order = false;
     // The same photograph upright at a size that covers (largura, altura), for the
     // pixels a cover finally shows; absent when `image` is all there is. `image`

@@ -169,6 +169,7 @@ struct Medida {
     Foto foto;  // the capture's file that was read
     int index;
     Medidas medidas;
+    int avaliacao = 0;
 };
 
 // (v − min) / (max − min) over the session; all zero when max ≤ min.
@@ -224,15 +225,16 @@ Medidas medir(const Imagem& rgb) {
     return m;
 }
 
+std::optional<Medidas> medir_foto(const Foto& foto, CachesFotos* caches) {
+    Resultado r = medir_com_cache(foto, caches);
+    if (const auto* medidas = std::get_if<Medidas>(&r)) return *medidas;
+    return std::nullopt;
+}
+
 AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& cancelar,
-                              const ProgressoAnalise& progresso, CachesFotos* caches) {
-    std::vector<std::pair<std::vector<PedacoChave>, const Foto*>> por_chave;
-    por_chave.reserve(fotos.size());
-    for (const Foto& f : fotos) por_chave.emplace_back(chave_de_ordem(f), &f);
-    std::stable_sort(por_chave.begin(), por_chave.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<const Foto*> ordenadas;
-    for (const auto& [chave, foto] : por_chave) ordenadas.push_back(foto);
+                              const ProgressoAnalise& progresso, CachesFotos* caches,
+                              OrdemFotos ordem) {
+    const std::vector<const Foto*> ordenadas = ordenar_fotos(fotos, ordem);
 
     // One capture's outcome: the file read and its measurements, if any, and the
     // files left out.
@@ -266,10 +268,11 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
         },
         [&](int i, std::optional<Leitura> r) {
             if (cancelado(cancelar) || !r) return false;
-            if (r->medida)
-                medidas.push_back({std::move(r->medida->first), i, std::move(r->medida->second)});
-            for (Falha& falha : r->falhas) resultado.failures.push_back(std::move(falha));
             const Foto& foto = *ordenadas[static_cast<std::size_t>(i)];
+            if (r->medida)
+                medidas.push_back({std::move(r->medida->first), i, r->medida->second,
+                                   foto.catalogo.avaliacao_efetiva()});
+            for (Falha& falha : r->falhas) resultado.failures.push_back(std::move(falha));
             if (progresso) progresso(i + 1, static_cast<int>(ordenadas.size()), foto.rotulo);
             return true;
         });
@@ -298,7 +301,8 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
                                              .exposure = exposicao_foto,
                                              .density = densidade[k],
                                              .quality = qualidade,
-                                             .similarity_group = grupos[k]});
+                                             .similarity_group = grupos[k],
+                                             .avaliacao = m.avaliacao});
     }
     return resultado;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "orvela/base/imagem/imagem.hpp"
 #include "orvela/base/sistema/progresso.hpp"
 #include "orvela/fotos/captura.hpp"
+#include "orvela/fotos/catalogo.hpp"
 #include "orvela/fotos/foto_medida.hpp"
 #include "orvela/fotos/imagens.hpp"
 
@@ -45,6 +47,12 @@ struct Medidas {
 // Measures one reduced, upright RGB image.
 Medidas medir(const Imagem& rgb);
 
+// One file measured exactly as the analysis measures it (the same reduced decode,
+// so the same upright width and height), through `caches` when given: a file
+// measured before and unchanged since is not decoded again. Nothing when it
+// cannot be read.
+std::optional<Medidas> medir_foto(const Foto& foto, CachesFotos* caches = nullptr);
+
 // Each capture is measured through the first of its files that can be read (see
 // ler_captura); the files left out are failures.
 // Photographs are decoded and measured on the pool (base/paralelo.hpp); results,
@@ -52,8 +60,10 @@ Medidas medir(const Imagem& rgb);
 // exactly as a single-threaded run gives them.
 // With `caches`, a file measured before and unchanged since is not decoded again,
 // and the reduced decodes are kept there while it keeps decodes.
+// The index is the place in `ordem` (ordenar_fotos); each photograph's rating is
+// its capture's `catalogo`.
 AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& cancelar = {},
-                              const ProgressoAnalise& progresso = {},
-                              CachesFotos* caches = nullptr);
+                              const ProgressoAnalise& progresso = {}, CachesFotos* caches = nullptr,
+                              OrdemFotos ordem = OrdemFotos::nome);
 
 }  // namespace orvela

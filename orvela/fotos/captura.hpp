@@ -24,9 +24,10 @@ using Falha = std::pair<std::string, std::string>;
 std::optional<Falha> gemea_deixada(const Foto& gemea, const Foto& usada);
 
 // Calls `ler` on the capture's files in turn until one is read; any exception but
-// Cancelado is that file's failure. Returns the file read (without twins) and what
-// `ler` gave, or nothing when no file could be read. `falhas` receives the files
-// that failed, then the twins left out that need a word.
+// Cancelado is that file's failure, its reason as the error convention words it
+// (mensagem_para_usuario: a library's own text never reaches the user). Returns the file read
+// (without twins) and what `ler` gave, or nothing when no file could be read. `falhas` receives the
+// files that failed, then the twins left out that need a word.
 template <class Ler>
 auto ler_captura(const Foto& foto, std::vector<Falha>& falhas, Ler&& ler)
     -> std::optional<std::pair<Foto, std::invoke_result_t<Ler&, const Foto&>>> {
@@ -42,7 +43,7 @@ auto ler_captura(const Foto& foto, std::vector<Falha>& falhas, Ler&& ler)
         } catch (const Cancelado&) {
             throw;
         } catch (const std::exception& e) {
-            falhas.emplace_back(nome_arquivo(arquivos[i].caminho), e.what());
+            falhas.emplace_back(nome_arquivo(arquivos[i].caminho), mensagem_para_usuario(e));
         }
     }
     return std::nullopt;

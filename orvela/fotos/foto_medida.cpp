@@ -23,5 +23,6 @@ std::size_t std::hash<orvela::PhotoInfo>::operator()(const orvela::PhotoInfo& p)
     orvela::combinar_hash(s, h(p.density));
     orvela::combinar_hash(s, h(p.quality));
     orvela::combinar_hash(s, p.similarity_group ? h(*p.similarity_group) + 1 : 0);
+    orvela::combinar_hash(s, h(p.avaliacao));
     return s;
 }

@@ -22,6 +22,9 @@ struct PhotoInfo {
     double density = 0.5;
     double quality = 0.5;
     std::optional<int> similarity_group;
+    // The catalogue's rating: 0 unrated, 1 to 5 stars, -1 a rejected frame kept by
+    // asking for it. Ratings weigh the opening, the ending and the cover.
+    int avaliacao = 0;
 
     bool operator==(const PhotoInfo&) const = default;
 };

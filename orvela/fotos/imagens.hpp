@@ -10,6 +10,7 @@
 
 #include "orvela/base/imagem/codecs.hpp"
 #include "orvela/base/imagem/imagem.hpp"
+#include "orvela/base/metadados/metadados.hpp"
 #include "orvela/fotos/caches.hpp"
 
 namespace orvela {
@@ -17,11 +18,13 @@ namespace orvela {
 // One listed photograph: the chosen file's path and its code (file name without
 // its last extension, in the case it has on disk). Other files of the same
 // capture (the same name in the same folder) are its twins, in the order they are
-// read when this one cannot be.
+// read when this one cannot be. The catalogue's word on the capture is read
+// apart from the listing (ler_catalogos), which never opens a file.
 struct Foto {
     std::string caminho;
     std::string rotulo;
     std::vector<Foto> gemeas;
+    MetadadosCatalogo catalogo{};
     bool e_raw() const;
     bool operator==(const Foto&) const = default;
 };

@@ -297,6 +297,7 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
                                               .exposure = info.exposure,
                                               .density = info.density,
                                               .similarity_group = info.similarity_group,
+                                              .avaliacao = info.avaliacao,
                                               .manual_order = !config.cover_ids.empty(),
                                               .rostos = miniaturas.rostos[i]});
     }
@@ -445,7 +446,7 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
     // The call asks the client to choose: a finished photobook has nothing to choose.
     const std::u32string sem_desenho =
         doc.capa(codificar_jpeg_colorido(capa.imagem, 88), fotos_distintas(plan),
-                 plan.mode == Modo::prova ? config.chamada : std::string(), capa.ancora,
+                 plan.mode == Modo::prova ? chamada_da_prova(config) : std::string(), capa.ancora,
                  capa.identity_embedded, capa.textos, largura_pagina / capa.imagem.largura());
 
     resultado.warnings = capa.warnings;

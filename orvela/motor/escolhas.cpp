@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <map>
 #include <optional>
 #include <set>
@@ -14,12 +15,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "orvela/base/metadados/metadados.hpp"
 #include "orvela/base/pdf/pdf.hpp"
 #include "orvela/base/sistema/arquivo_atomico.hpp"
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/regra_de_publicacao.hpp"
 #include "orvela/base/texto/texto.hpp"
+#include "orvela/fotos/catalogo.hpp"
 #include "orvela/paginas/documento.hpp"
 
 namespace orvela {
@@ -30,7 +33,7 @@ namespace {
 
 // A list pasted from a message is a few kilobytes; a larger file is no list.
 constexpr std::uint64_t LIMITE_LISTA = std::uint64_t{4} << 20;
-// How many unknown entries a message names before it says how many more there are.
+// How many codes a message names before it says how many more there are.
 constexpr std::size_t DESCONHECIDOS_NOMEADOS = 12;
 
 // A PDF's header may come after some bytes of junk, which readers accept.
@@ -73,14 +76,32 @@ void conferir_pdf(pdf::DocumentoPdf& documento, std::string_view fim, const std:
                        "prova de novo.");
 }
 
-EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, std::string_view fim,
+// A proof made with boxes says so in its document information, which readers
+// that flatten the form keep.
+bool prova_com_caixas(const pdf::DocumentoPdf& documento) {
+    try {
+        return documento.info(INFO_CAIXAS) == ESTADO_FAVORITA;
+    } catch (const Erro&) {
+        return false;
+    }
+}
+
+bool marcada(const pdf::CampoMarcavel& campo) {
+    return (!campo.valor.empty() && campo.valor != "Off") ||
+           std::find(campo.aparencias.begin(), campo.aparencias.end(), ESTADO_FAVORITA) !=
+               campo.aparencias.end();
+}
+
+EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, std::string_view final_do_arquivo,
                                 const std::string& nome) {
-    conferir_pdf(documento, fim, nome);
+    conferir_pdf(documento, final_do_arquivo, nome);
     EscolhasLidas lidas;
     lidas.da_prova = true;
     std::vector<pdf::CampoMarcavel> campos;
+    std::vector<pdf::CampoTextoLido> textos;
     try {
         campos = documento.caixas_de_marcar();
+        textos = documento.campos_de_texto();
     } catch (const pdf::FormularioGrandeDemais&) {
         throw Erro(CodigoErro::pdf_invalido,
                    "O PDF " + nome + " tem um formulário grande demais para ser lido (mais de " +
@@ -97,13 +118,32 @@ EscolhasLidas escolhas_da_prova(pdf::DocumentoPdf& documento, std::string_view f
                            campo.estados.end();
         if (!nossa || campo.nome.empty()) continue;
         lidas.da_prova_toda.push_back(campo.nome);
-        if (!campo.valor.empty() && campo.valor != "Off") lidas.entradas.push_back(campo.nome);
+        lidas.paginas.emplace(campo.nome, campo.pagina);
+        if (marcada(campo)) lidas.entradas.push_back(campo.nome);
     }
-    if (lidas.da_prova_toda.empty())
+    if (lidas.da_prova_toda.empty()) {
+        if (prova_com_caixas(documento))
+            throw Erro(CodigoErro::pdf_invalido,
+                       nome +
+                           ": o PDF voltou sem as caixas — o leitor do cliente as achatou; peça a "
+                           "lista de códigos.");
         throw Erro(CodigoErro::pdf_invalido,
                    "O PDF " + nome +
                        " não é uma prova do Orvela - Fotolivro com caixas de favoritas. Use a "
                        "prova que o cliente devolveu ou uma lista de códigos em texto.");
+    }
+    for (const pdf::CampoTextoLido& campo : textos) {
+        if (campo.nome == CAMPO_OBSERVACOES) lidas.observacoes = aparado(campo.valor);
+        if (campo.nome == CAMPO_CLIENTE) lidas.cliente = aparado(campo.valor);
+        if (campo.nome == CAMPO_PACOTE) {
+            const std::string valor = aparado(campo.valor);
+            int pacote = 0;
+            const auto [fim, erro] =
+                std::from_chars(valor.data(), valor.data() + valor.size(), pacote);
+            if (erro == std::errc() && fim == valor.data() + valor.size() && pacote > 0)
+                lidas.pacote = pacote;
+        }
+    }
     try {
         lidas.sessao = documento.info(CHAVE_SESSAO);
     } catch (const Erro&) {
@@ -401,6 +441,21 @@ void conferir_sessao(const EscolhasLidas& lidas, const std::vector<std::string>&
                                                "aceita; use a pasta da sessão da prova.");
 }
 
+std::string contagem_contra_o_pacote(std::size_t escolhidas, int pacote) {
+    const std::string n = std::to_string(escolhidas);
+    if (pacote <= 0) return n + (escolhidas == 1 ? " foto escolhida" : " fotos escolhidas");
+    const auto total = static_cast<std::size_t>(pacote);
+    const std::string de = escolhidas == 1 ? " escolhida — " : " escolhidas — ";
+    const std::string do_pacote =
+        pacote == 1 ? "a 1 do pacote" : "as " + std::to_string(pacote) + " do pacote";
+    if (escolhidas > total)
+        return n + de + std::to_string(escolhidas - total) + " além d" + do_pacote;
+    if (escolhidas == total) return n + de + do_pacote;
+    const std::size_t faltam = total - escolhidas;
+    return n + de + (faltam == 1 ? "falta 1" : "faltam " + std::to_string(faltam)) + " para " +
+           do_pacote;
+}
+
 std::vector<std::string> codigos_das_fotos(const std::vector<Foto>& fotos) {
     std::vector<std::string> codigos;
     codigos.reserve(fotos.size());
@@ -565,7 +620,7 @@ CopiaDasEscolhidas copiar_escolhidas(const std::vector<Foto>& escolhidas, const 
                        ". Nada foi copiado; nenhum arquivo é substituído.");
     if (a_copiar.empty()) return feito;
 
-    std::optional<PastaTemporariaIrma> temporaria;
+    std::optional<PastaIrma> temporaria;
     try {
         temporaria.emplace(fs::absolute(destino),
                            PastasCriadas(fs::absolute(destino).parent_path()));
@@ -593,7 +648,7 @@ CopiaDasEscolhidas copiar_escolhidas(const std::vector<Foto>& escolhidas, const 
                "Copiando… " + std::to_string(i + 1) + " de " + std::to_string(n), cancelar);
     }
     try {
-        temporaria->publicar();
+        temporaria->publicar_juntando();
     } catch (const std::system_error& e) {
         if (e.code().value() == EEXIST)
             throw Erro(CodigoErro::destino_existe, "Um arquivo de mesmo nome apareceu na pasta " +
@@ -605,6 +660,85 @@ CopiaDasEscolhidas copiar_escolhidas(const std::vector<Foto>& escolhidas, const 
     }
     feito.copiados = n;
     return feito;
+}
+
+namespace {
+
+// A sidecar is a few kilobytes; a larger file in its place is no sidecar.
+constexpr std::uint64_t LIMITE_SIDECAR = std::uint64_t{4} << 20;
+
+struct SidecarMarcado {
+    fs::path caminho;
+    std::string conteudo;
+    std::optional<ImpressaoArquivo> lido;  // the sidecar as it was read; none for a new one
+};
+
+// Every sidecar the program writes goes through here: a new one only where no
+// file is (never replacing anything), an existing one only as it was read, its
+// merged content replacing it in one step.
+void gravar_sidecar(const SidecarMarcado& sidecar) {
+    const std::string nome = sidecar.caminho.string();
+    try {
+        TemporarioIrmao temporario(fs::absolute(sidecar.caminho));
+        temporario.gravar(sidecar.conteudo);
+        if (sidecar.lido && impressao_arquivo(sidecar.caminho) != sidecar.lido)
+            throw Erro(CodigoErro::gravacao_falhou,
+                       "O arquivo " + nome +
+                           " mudou enquanto a escolha era marcada; ele não foi alterado.");
+        temporario.publicar(sidecar.lido.has_value());
+    } catch (const std::system_error& e) {
+        if (e.code().value() == EEXIST)
+            throw Erro(CodigoErro::gravacao_falhou,
+                       "O arquivo " + nome +
+                           " apareceu enquanto a escolha era marcada; ele não foi alterado.");
+        throw Erro(CodigoErro::gravacao_falhou,
+                   "Não foi possível gravar " + nome + ": " + causa_do_erro(e.code().value()));
+    }
+}
+
+}  // namespace
+
+MarcacaoCatalogo marcar_no_catalogo(const std::vector<Foto>& escolhidas) {
+    const std::string rotulo(ROTULO_ESCOLHIDA), palavra(PALAVRA_CHAVE_ESCOLHIDA);
+    std::vector<SidecarMarcado> marcados;
+    for (const Foto& foto : escolhidas) {
+        bool algum = false;
+        for (const fs::path& caminho : sidecars_possiveis(foto)) {
+            std::error_code erro;
+            const auto estado = fs::symlink_status(caminho, erro);
+            if (!fs::exists(estado)) continue;
+            // The sidecar and its case twin may be one file on a case-blind disk.
+            if (std::any_of(marcados.begin(), marcados.end(), [&](const SidecarMarcado& m) {
+                    return fs::equivalent(m.caminho, caminho, erro);
+                }))
+                continue;
+            const std::string nome = caminho.string();
+            SidecarMarcado marcado{caminho, {}, impressao_arquivo(caminho)};
+            std::vector<std::uint8_t> bytes;
+            try {
+                bytes = ler_arquivo(caminho, LIMITE_SIDECAR);
+            } catch (const FalhaDeLeitura& falha) {
+                throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível ler " + nome + ": " +
+                                                             causa_do_erro(falha.numero) +
+                                                             ". Nenhuma escolha foi marcada.");
+            }
+            const std::string_view texto(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            marcado.conteudo = marcar_no_xmp(texto, rotulo, palavra, nome);
+            marcados.push_back(std::move(marcado));
+            algum = true;
+        }
+        if (!algum) {
+            const fs::path novo = fs::path(foto.caminho).replace_extension(".xmp");
+            marcados.push_back({novo, marcar_no_xmp({}, rotulo, palavra, novo.string()), {}});
+        }
+    }
+    MarcacaoCatalogo marcacao{.fotos = static_cast<int>(escolhidas.size())};
+    for (const SidecarMarcado& marcado : marcados) {
+        gravar_sidecar(marcado);
+        ++marcacao.sidecars;
+        if (!marcado.lido) ++marcacao.novos;
+    }
+    return marcacao;
 }
 
 }  // namespace orvela

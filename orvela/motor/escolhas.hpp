@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +20,22 @@ struct EscolhasLidas {
     bool da_prova = false;                   // a returned proof, not a list
     std::vector<std::string> entradas;       // ticked codes, or the list's entries as written
     std::vector<std::string> da_prova_toda;  // every code with a box in the proof
-    std::string sessao;                      // the proof's session (identidade_da_sessao)
+    std::map<std::string, int> paginas{};    // the proof's page of each box, from 1
+    int pacote = 0;                          // the package the proof states; 0 none
+    std::string cliente{};                   // the client's name, as written in the proof
+    std::string observacoes{};               // the client's note, as written in the proof
+    std::string sessao{};                    // the proof's session (identidade_da_sessao)
 };
 
 // Reads a returned proof or a list of codes. A proof is a PDF with our boxes,
-// read for what it is: one protected by a password (the empty one is tried) is
-// refused saying how to get an open copy, one cut short (its last save did not
-// end) saying so, one whose form is past the walk's bound saying so, never read in
-// part; a PDF without our boxes or damaged is refused as such (Erro pdf_invalido),
-// as is a file that is neither a PDF nor UTF-8 text (valor_invalido). "-" is the
+// read for what it is: a box is ticked when its value or the state its widget
+// shows names the ticked state, whichever of the two a reader wrote. One protected
+// by a password (the empty one is tried) is refused saying how to get an open
+// copy, one cut short (its last save did not end) saying so, one whose form is
+// past the walk's bound saying so, never read in part; a proof that came back
+// without its boxes (flattened by the client's reader) is refused saying so; any
+// other PDF without them, or a damaged one, is refused too (Erro pdf_invalido), as
+// is a file that is neither a PDF nor UTF-8 text (valor_invalido). "-" is the
 // standard input; a pipe or a FIFO (/dev/stdin among them) is read as it comes.
 // An unreadable or oversized list is an Erro arquivo_ilegivel.
 EscolhasLidas ler_escolhas(const std::filesystem::path& arquivo);
@@ -75,6 +83,11 @@ Conferencia conferir(const std::vector<std::string>& entradas,
 // The codes of a session's photographs, in the session's order.
 std::vector<std::string> codigos_das_fotos(const std::vector<Foto>& fotos);
 
+// The choice counted against the package: "3 fotos escolhidas" without one,
+// "32 escolhidas — 2 além das 30 do pacote", "30 escolhidas — as 30 do pacote",
+// "28 escolhidas — faltam 2 para as 30 do pacote".
+std::string contagem_contra_o_pacote(std::size_t escolhidas, int pacote);
+
 // The photographs whose codes are among `codigos`, in the session's order. A code
 // that matches none is an Erro valor_invalido naming it.
 std::vector<Foto> so_escolhidas(const std::vector<Foto>& fotos,
@@ -97,5 +110,25 @@ CopiaDasEscolhidas copiar_escolhidas(const std::vector<Foto>& escolhidas,
                                      const std::filesystem::path& destino,
                                      const Progresso& progresso = {},
                                      const Cancelar& cancelar = {});
+
+// What a catalogue shows for a photograph the client chose once it reads the
+// sidecars again: this colour label and this keyword.
+inline constexpr std::string_view ROTULO_ESCOLHIDA = "Green";
+inline constexpr std::string_view PALAVRA_CHAVE_ESCOLHIDA = "Escolhida pelo cliente";
+
+struct MarcacaoCatalogo {
+    int fotos = 0;
+    int sidecars = 0;  // sidecars written, new ones included
+    int novos = 0;     // sidecars that did not exist
+};
+
+// Writes the choice into the XMP sidecars of the chosen photographs: merged into
+// every sidecar each capture already has (NOME.xmp, NOME.EXT.xmp), every other
+// property kept, or a new NOME.xmp when it has none. The photographs are never
+// opened for writing. Every sidecar is read and merged before the first one is
+// written, so one that cannot be read (Erro valor_invalido naming it) leaves all
+// of them as they were; each is then replaced in one step. A sidecar changed by
+// someone else meanwhile is not written over (Erro gravacao_falhou).
+MarcacaoCatalogo marcar_no_catalogo(const std::vector<Foto>& escolhidas);
 
 }  // namespace orvela

@@ -1,10 +1,12 @@
 #include "orvela/motor/exportacao.hpp"
+#include "orvela/motor/exportacao_interno.hpp"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/texto/texto.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/escolhas.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
@@ -14,39 +16,54 @@
 
 namespace orvela {
 
-Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& progresso,
-                   const Cancelar& cancelar, bool sobrescrever, Caches* caches_dados) {
-    if (cancelado(cancelar)) throw Cancelado();
-    Caches desta_chamada;
-    Caches& caches = caches_dados ? *caches_dados : desta_chamada;
-    const Config completa = config.com_padroes();
-    verificar_texto_da_capa(completa);
-    const std::filesystem::path destino = completa.saida;
-    // What the rule never allows is refused before any photograph is read; an
-    // existing file is met at publication, once the PDF is whole.
-    conferir_destino(destino, regra_do_pdf(true));
+void exigir_formato_disponivel(const Config& config) {
+    if (config.formato == FORMATO_A4_PAISAGEM) return;
+    throw Erro(CodigoErro::valor_invalido,
+               "O formato " + nome(config.formato) +
+                   " ainda não está disponível: por enquanto as páginas e as capas só são "
+                   "diagramadas em A4 paisagem (" +
+                   std::string(NOME_A4_PAISAGEM) + ").");
+}
+
+std::optional<pdf::CondicaoImpressao> condicao_da_exportacao(const Config& config, Modo mode) {
+    if (!config.impressao) return std::nullopt;
+    if (mode == Modo::prova)
+        throw Erro(CodigoErro::valor_invalido,
+                   "O PDF para impressão é do fotolivro: a prova leva marca d'água e códigos e "
+                   "não vai para a gráfica.");
+    return pdf::condicao_de_impressao(aparado(config.perfil_impressao));
+}
+
+int ppi_minimo(NivelQualidade qualidade) {
+    return std::max(PPI_MINIMO, qualidade_de(qualidade).dpi);
+}
+
+LivroDesenhado desenhar_livro(Caches& caches, const Config& completa, const BookPlan& plan,
+                              std::optional<pdf::CondicaoImpressao> impressao,
+                              const Progresso& progresso, const Cancelar& cancelar,
+                              const std::function<void()>& reservar) {
     // Each photograph goes into the PDF as soon as it is encoded and its bytes are
     // dropped: the document's own image streams are the only copy, so memory
     // grows with the PDF and nothing else. The document is released on every path
     // by its owner.
     const LogoDocumento logo = logo_do_documento(completa, &caches.paginas.logos);
-    Documento documento = novo_documento_editorial(completa, plan.mode, logo);
-    std::map<std::string, TamanhoImagem> embutidas;  // pixels of each photograph as embedded
+    LivroDesenhado livro{novo_documento_editorial(completa, plan.mode, logo, std::move(impressao))};
     // The cover's photographs are read once, for their pages, and the cover cut from those decodes.
-    DecodificacoesDaCapa da_capa = decodificacoes_para_a_capa(completa, plan, documento);
+    DecodificacoesDaCapa da_capa = decodificacoes_para_a_capa(completa, plan, livro.documento);
     auto [assets, analise] = preparar_render_assets(
         caches, completa, plan, progresso, cancelar, false,
-        [&documento, &embutidas](RenderAsset asset) {
-            embutidas[asset.id()] = {asset.width(), asset.height()};
-            documento.incorporar(asset);
+        [&livro](const RenderAsset& asset) {
+            livro.embutidas[asset.id()] = {asset.width(), asset.height()};
+            livro.documento.incorporar(asset);
         },
         &da_capa);
+    livro.falhas = std::move(analise.failures);
+    reservar();
 
-    // From here on the temporary file is released on every path by its owner.
-    const auto temporario = novo_temporario_irmao(destino);
-    const auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo.warnings,
+    const auto capa = desenhar_capa(livro.documento, completa, plan, analise.photos, logo.warnings,
                                     std::nullopt, &da_capa, &caches.fotos.retidas);
-    std::vector<CoverWarning> avisos = capa ? capa->warnings : logo.warnings;
+    livro.com_capa = capa.has_value();
+    livro.avisos = capa ? capa->warnings : logo.warnings;
 
     const MapaAssets fontes;
     const int n = static_cast<int>(plan.pages.size());
@@ -57,29 +74,22 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
         if (!modelo)
             throw Erro(CodigoErro::plano_invalido,
                        "Diagramação desconhecida: " + pagina.template_id + ".");
-        documento.render_page(pagina, modelo->resolve(plan.mode), fontes);
+        livro.documento.render_page(pagina, modelo->resolve(plan.mode), fontes);
         avisar(progresso, i, std::max(1, n),
                "Diagramando… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
     }
-    // A proof the client ticks records its session: the choice that comes back is
-    // checked against the folder it is used with.
-    if (completa.formulario && plan.mode == Modo::prova) {
+    // A proof the client ticks ends on the page for a name and a note, and records
+    // its session: the choice that comes back is checked against the folder it is
+    // used with.
+    livro.com_observacoes = livro.documento.com_caixas();
+    if (livro.com_observacoes) {
+        livro.documento.pagina_de_observacoes(completa.pacote);
         std::vector<FotoRegistrada> fotos;
         for (const PhotoInfo& foto : analise.photos) fotos.push_back({foto.label, foto.path});
-        documento.pdf().definir_info(CHAVE_SESSAO, identidade_da_sessao(completa.pasta, fotos));
+        livro.documento.pdf().definir_info(CHAVE_SESSAO,
+                                           identidade_da_sessao(completa.pasta, fotos));
     }
-    salvar_no_temporario(documento, *temporario, destino);
-    validar_exportacao(temporario->caminho(), n + (capa ? 1 : 0));
-    if (cancelado(cancelar)) throw Cancelado();
-    {
-        const auto trava = trava_de_publicacao(destino);
-        std::lock_guard publicando(*trava);
-        if (cancelado(cancelar)) throw Cancelado();
-        std::vector<std::string> fotos;
-        for (const PhotoInfo& foto : analise.photos) fotos.push_back(foto.path);
-        publicar_pdf(*temporario, destino, regra_do_pdf(sobrescrever, fotos));
-    }
-    if (progresso) progresso(n, std::max(1, n), "Pronto.");
+    for (const PhotoInfo& foto : analise.photos) livro.arquivos_da_sessao.push_back(foto.path);
 
     // The codes printed: those of the plan's photographs, in a proof that shows them.
     std::vector<std::string> codigos;
@@ -90,15 +100,21 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
         for (const PhotoInfo& foto : analise.photos)
             if (no_plano.count(foto.id)) codigos.push_back(foto.label);
     }
-    if (auto aviso = aviso_de_controles(config, codigos)) avisos.push_back(std::move(*aviso));
+    if (auto aviso = aviso_de_controles(completa, codigos))
+        livro.avisos.push_back(std::move(*aviso));
+    return livro;
+}
 
+Resultado resultado_do_livro(const Config& completa, const BookPlan& plan, LivroDesenhado& livro,
+                             int ppi) {
     Resultado resultado;
     resultado.saida = completa.saida;
     resultado.fotos = fotos_distintas(plan);
-    resultado.paginas = n;
-    resultado.falhas = std::move(analise.failures);
-    resultado.warnings = std::move(avisos);
-    GeometriaDoPlano geometria{.ajuste = documento.ajuste(), .proporcoes = {}};
+    resultado.paginas = static_cast<int>(plan.pages.size());
+    resultado.falhas = std::move(livro.falhas);
+    resultado.warnings = std::move(livro.avisos);
+    const auto& embutidas = livro.embutidas;
+    GeometriaDoPlano geometria{.ajuste = livro.documento.ajuste(), .proporcoes = {}};
     for (const auto& [id, pixels] : embutidas)
         geometria.proporcoes[id] = static_cast<double>(pixels.largura) / pixels.altura;
     resultado.resolucao = avisos_de_resolucao(
@@ -107,8 +123,42 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
             const auto it = embutidas.find(id);
             return it == embutidas.end() ? std::nullopt : std::optional(it->second);
         },
-        geometria);
+        geometria, ppi, livro.com_capa ? 1 : 0);
     return resultado;
+}
+
+Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& progresso,
+                   const Cancelar& cancelar, bool sobrescrever, Caches* caches_dados) {
+    if (cancelado(cancelar)) throw Cancelado();
+    Caches desta_chamada;
+    Caches& caches = caches_dados ? *caches_dados : desta_chamada;
+    const Config completa = config.com_padroes();
+    exigir_formato_disponivel(completa);
+    verificar_texto_da_capa(completa);
+    auto impressao = condicao_da_exportacao(completa, plan.mode);
+    const std::filesystem::path destino = completa.saida;
+    // What the rule never allows is refused before any photograph is read; an
+    // existing file is met at publication, once the PDF is whole.
+    conferir_destino(destino, regra_do_pdf(true));
+
+    // From its reservation on the temporary file is released on every path by its owner.
+    std::unique_ptr<TemporarioIrmao> temporario;
+    LivroDesenhado livro =
+        desenhar_livro(caches, completa, plan, std::move(impressao), progresso, cancelar,
+                       [&] { temporario = novo_temporario_irmao(destino); });
+    const int n = static_cast<int>(plan.pages.size());
+    salvar_no_temporario(livro.documento, *temporario, destino);
+    validar_exportacao(temporario->caminho(),
+                       n + (livro.com_capa ? 1 : 0) + (livro.com_observacoes ? 1 : 0));
+    if (cancelado(cancelar)) throw Cancelado();
+    {
+        const auto trava = trava_de_publicacao(destino);
+        std::lock_guard publicando(*trava);
+        if (cancelado(cancelar)) throw Cancelado();
+        publicar_pdf(*temporario, destino, regra_do_pdf(sobrescrever, livro.arquivos_da_sessao));
+    }
+    if (progresso) progresso(n, std::max(1, n), "Pronto.");
+    return resultado_do_livro(completa, plan, livro, ppi_minimo(completa.qualidade));
 }
 
 }  // namespace orvela

@@ -96,6 +96,9 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
                                                      std::vector<Falha>& falhas) {
     const int n = static_cast<int>(fotos.size());
     std::vector<std::optional<Preparada>> prontas(fotos.size());
+    // Each photograph's files left out, listed afterwards in the session's order
+    // whatever order the threads finish in.
+    std::vector<std::vector<Falha>> deixadas_por_foto(fotos.size());
     std::atomic<int> proxima{0};
     std::atomic<bool> parar{false};
     std::mutex estado;
@@ -114,22 +117,16 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
             const Foto& foto = fotos[i];
             try {
                 if (cancelado(cancelar)) throw Cancelado();
-                std::vector<Falha> deixadas;
-                auto lida = ler_captura(foto, deixadas, [&](const Foto& arquivo) {
+                auto lida = ler_captura(foto, deixadas_por_foto[i], [&](const Foto& arquivo) {
                     return preparar(arquivo, receita);
                 });
                 if (lida) prontas[i] = std::move(lida->second);
-                if (!deixadas.empty()) {
-                    std::lock_guard trava(estado);
-                    falhas.insert(falhas.end(), deixadas.begin(), deixadas.end());
-                }
             } catch (const Cancelado&) {
                 interromper(std::current_exception());
                 return;
             } catch (const std::exception& e) {
-                std::lock_guard trava(estado);
-                falhas.emplace_back(fs::path(foto.caminho).filename().string(),
-                                    mensagem_para_usuario(e));
+                deixadas_por_foto[i].emplace_back(fs::path(foto.caminho).filename().string(),
+                                                  mensagem_para_usuario(e));
             } catch (...) {
                 interromper(std::current_exception());
                 return;
@@ -159,6 +156,8 @@ std::vector<std::optional<Preparada>> preparar_todas(const std::vector<Foto>& fo
         }
     }  // joined here
     if (interrupcao) std::rethrow_exception(interrupcao);
+    for (const auto& deixadas : deixadas_por_foto)
+        falhas.insert(falhas.end(), deixadas.begin(), deixadas.end());
     return prontas;
 }
 
@@ -341,7 +340,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                                       faixa_do_mosaico(documento));
         const std::u32string sem_desenho = documento.capa(
             codificar_jpeg_colorido(capa.imagem, QUALIDADE_CAPA), prontas_n,
-            completa.mostrar_codigos ? completa.chamada : std::string(), capa.ancora,
+            completa.mostrar_codigos ? chamada_da_prova(completa) : std::string(), capa.ancora,
             capa.identity_embedded, capa.textos, tela.largura / capa.imagem.largura());
         tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());
         avisos = capa.warnings;

@@ -3,13 +3,16 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/fotos/catalogo.hpp"
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/escolhas.hpp"
+#include "orvela/motor/proporcoes.hpp"
 #include "orvela/plano/compositor.hpp"
 
 namespace orvela {
@@ -36,8 +39,8 @@ std::string mensagem_da_analise(const std::string& rotulo, int feitas, int total
            std::to_string(total) + (total == 1 ? " foto" : " fotos");
 }
 
-AnalysisResult medir(Caches& caches, const std::vector<Foto>& fotos, const Progresso& progresso,
-                     const Cancelar& cancelar) {
+AnalysisResult medir(Caches& caches, const std::vector<Foto>& fotos, OrdemFotos ordem,
+                     const Progresso& progresso, const Cancelar& cancelar) {
     std::vector<std::pair<Foto, std::optional<ImpressaoArquivo>>> arquivos;
     arquivos.reserve(fotos.size());
     for (const Foto& foto : fotos) {
@@ -68,7 +71,7 @@ AnalysisResult medir(Caches& caches, const std::vector<Foto>& fotos, const Progr
             relatos.push_back(rotulo);
             avisar(progresso, feitas, de, mensagem_da_analise(rotulo, feitas, de), cancelar);
         },
-        &caches.fotos);
+        &caches.fotos, ordem);
     // The analysis stops quietly when the token is set between two files.
     if (cancelado(cancelar)) throw Cancelado();
     caches.analises.guardar(CHAVE_ANALISE,
@@ -78,17 +81,48 @@ AnalysisResult medir(Caches& caches, const std::vector<Foto>& fotos, const Progr
     return analise;
 }
 
+// Why the catalogue keeps a photograph out, or nothing when it goes in.
+std::optional<std::string> fora_pelo_catalogo(const MetadadosCatalogo& catalogo, int minima) {
+    const int avaliacao = catalogo.avaliacao_efetiva();
+    if (avaliacao >= minima) return std::nullopt;
+    if (avaliacao == AVALIACAO_REJEITADA) return "rejeitada no catálogo";
+    return "avaliação " + std::to_string(avaliacao) + " no catálogo, abaixo da mínima " +
+           std::to_string(minima);
+}
+
 }  // namespace
 
 AnalysisResult analisar_config(Caches& caches, const Config& config, const Progresso& progresso,
-                               const Cancelar& cancelar, bool require_photos) {
-    std::vector<Foto> fotos = listar_fotos(config.pasta, config.recursivo);
-    if (!config.selecao.empty()) fotos = so_escolhidas(fotos, config.selecao);
+                               const Cancelar& cancelar, bool require_photos,
+                               const std::set<std::string>& manter) {
+    std::vector<Foto> listadas = listar_fotos(config.pasta, config.recursivo);
+    if (!config.selecao.empty()) listadas = so_escolhidas(listadas, config.selecao);
+    if (listadas.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
+
+    // The catalogue's word on every capture, before any photograph is decoded.
+    ler_catalogos(listadas);
+    std::vector<Falha> fora;
+    std::vector<Foto> fotos;
+    for (const Foto* foto : ordenar_fotos(listadas, config.ordem)) {
+        const auto motivo = manter.contains(foto->caminho)
+                                ? std::nullopt
+                                : fora_pelo_catalogo(foto->catalogo, config.avaliacao_minima);
+        if (motivo)
+            fora.emplace_back(nome_arquivo(foto->caminho), *motivo);
+        else
+            fotos.push_back(*foto);
+    }
     if (config.limite > 0 && fotos.size() > static_cast<std::size_t>(config.limite))
         fotos.resize(static_cast<std::size_t>(config.limite));
-    if (fotos.empty()) throw Erro(CodigoErro::sem_fotos, "Nenhuma foto encontrada nessa pasta.");
+    if (fotos.empty())
+        throw Erro(CodigoErro::sem_fotos,
+                   "Nenhuma foto da pasta passou pelo catálogo: todas estão rejeitadas ou abaixo "
+                   "da avaliação mínima.");
 
-    AnalysisResult analise = medir(caches, fotos, progresso, cancelar);
+    AnalysisResult analise = medir(caches, fotos, config.ordem, progresso, cancelar);
+    analise.failures.insert(analise.failures.begin(), fora.begin(), fora.end());
+    // Page cycling and plan edits lay pages out by these very numbers.
+    guardar_proporcoes(analise.photos, caches);
     if (require_photos && analise.photos.empty())
         throw NenhumaFotoLegivel(std::move(analise.failures));
     return analise;

@@ -22,19 +22,23 @@ constexpr double TOLERANCIA_PAGINA = 0.2;
     throw Erro(CodigoErro::gravacao_falhou, o_que + ": " + causa_do_erro(e.code().value()));
 }
 
-}  // namespace
-
-std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destination) {
-    const fs::path absoluto = fs::absolute(destination);
-    // Folders made here for the destination go again if the export does not publish.
-    PastasCriadas pastas;
+// The destination's missing parent folders, made now; they go again unless what
+// they were made for is published.
+PastasCriadas pastas_do_destino(const fs::path& absoluto) {
     try {
-        pastas = PastasCriadas(absoluto.parent_path());
+        return PastasCriadas(absoluto.parent_path());
     } catch (const std::system_error& e) {
         throw Erro(CodigoErro::gravacao_falhou, "Não foi possível criar a pasta " +
                                                     absoluto.parent_path().string() + ": " +
                                                     causa_do_erro(e.code().value()));
     }
+}
+
+}  // namespace
+
+std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destination) {
+    const fs::path absoluto = fs::absolute(destination);
+    PastasCriadas pastas = pastas_do_destino(absoluto);
     try {
         return std::make_unique<TemporarioIrmao>(absoluto, std::move(pastas));
     } catch (const std::system_error& e) {
@@ -110,6 +114,77 @@ void publicar_pdf(TemporarioIrmao& temporary, const fs::path& destination,
         publicar(temporary, regra, destination);
     } catch (const std::system_error& e) {
         falha_de_arquivo("Não foi possível publicar o PDF " + destination.string(), e);
+    }
+}
+
+}  // namespace orvela
+
+namespace orvela {
+
+std::unique_ptr<PastaIrma> nova_pasta_irma(const fs::path& destination) {
+    fs::path absoluto = fs::absolute(destination).lexically_normal();
+    if (!absoluto.has_filename()) absoluto = absoluto.parent_path();
+    PastasCriadas pastas = pastas_do_destino(absoluto);
+    try {
+        return std::make_unique<PastaIrma>(absoluto, std::move(pastas));
+    } catch (const std::system_error& e) {
+        falha_de_arquivo(
+            "Não foi possível criar a pasta temporária em " + absoluto.parent_path().string(), e);
+    }
+}
+
+void verificar_pasta_de_destino(const fs::path& destination, bool overwrite,
+                                const std::function<bool(const std::string&)>& ours) {
+    // The publication rule first: a dangling link, a name too long, a file or a
+    // device in the folder's place are never written to.
+    conferir_destino(
+        destination,
+        RegraDePublicacao{.sobrescrever = overwrite, .nome = "A pasta de destino", .pasta = true});
+    std::error_code erro;
+    const auto estado = fs::symlink_status(destination, erro);
+    if (erro || !fs::exists(estado)) return;
+    if (!fs::is_directory(estado))
+        throw Erro(CodigoErro::destino_existe,
+                   "O destino já existe e não é uma pasta: " + destination.string() +
+                       ". Informe uma pasta para os arquivos.");
+    std::string estranho;
+    bool vazia = true;
+    for (fs::directory_iterator it(destination, erro), fim; !erro && it != fim;
+         it.increment(erro)) {
+        vazia = false;
+        const std::string nome = it->path().filename().string();
+        if (estranho.empty() && (!it->is_regular_file(erro) || !ours(nome))) estranho = nome;
+    }
+    if (erro)
+        throw Erro(CodigoErro::pasta_ilegivel, "Não foi possível ler a pasta " +
+                                                   destination.string() + ": " +
+                                                   causa_do_erro(erro.value()));
+    if (vazia) return;
+    if (!overwrite)
+        throw Erro(CodigoErro::destino_existe,
+                   "A pasta de destino já existe e não está vazia: " + destination.string() +
+                       ". Escolha outra pasta ou use --sobrescrever para substituí-la.");
+    if (!estranho.empty())
+        throw Erro(CodigoErro::destino_existe,
+                   "A pasta " + destination.string() +
+                       " guarda outros arquivos além dos de uma exportação anterior (" + estranho +
+                       "): ela não é substituída. Escolha outra pasta.");
+}
+
+void publicar_pasta(PastaIrma& temporary, const fs::path& destination, bool overwrite,
+                    const std::function<bool(const std::string&)>& ours) {
+    const auto trava = trava_de_publicacao(destination);
+    std::lock_guard publicando(*trava);
+    // Checked again at the last moment: the folder may have changed since the run began.
+    verificar_pasta_de_destino(destination, overwrite, ours);
+    try {
+        temporary.publicar(overwrite, ours);
+    } catch (const std::system_error& e) {
+        if (e.code().value() == EEXIST)
+            throw Erro(CodigoErro::destino_existe,
+                       "A pasta de destino já existe e não está vazia: " + destination.string() +
+                           ". Escolha outra pasta ou use --sobrescrever para substituí-la.");
+        falha_de_arquivo("Não foi possível publicar a pasta " + destination.string(), e);
     }
 }
 

@@ -3,6 +3,7 @@
 // validation of the finished file, the per-destination publication locks and the
 // move into place.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,5 +47,22 @@ std::shared_ptr<std::mutex> trava_de_publicacao(const std::filesystem::path& des
 // destination is the file error "O PDF de destino já existe: …".
 void publicar_pdf(TemporarioIrmao& temporary, const std::filesystem::path& destination,
                   const RegraDePublicacao& regra);
+
+// ---- folders ----
+
+// Reserves the temporary folder beside the destination folder, creating its missing
+// parents first; they go again with the temporary when nothing is published.
+std::unique_ptr<PastaIrma> nova_pasta_irma(const std::filesystem::path& destination);
+
+// Whether `destination` may receive a published folder: absent or empty, or, with
+// `overwrite`, a folder holding only files `ours` accepts. Otherwise the file error
+// destino_existe saying why.
+void verificar_pasta_de_destino(const std::filesystem::path& destination, bool overwrite,
+                                const std::function<bool(const std::string&)>& ours);
+
+// Moves the temporary folder into place, by the same rule, under the destination's
+// publication lock; of a folder replaced only the files `ours` accepts are deleted.
+void publicar_pasta(PastaIrma& temporary, const std::filesystem::path& destination, bool overwrite,
+                    const std::function<bool(const std::string&)>& ours);
 
 }  // namespace orvela

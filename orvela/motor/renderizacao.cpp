@@ -18,6 +18,7 @@
 #include "orvela/motor/capa_interno.hpp"
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/planejamento_interno.hpp"
+#include "orvela/motor/proporcoes.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/paginas/preview.hpp"
 #include "orvela/paginas/tema.hpp"
@@ -97,7 +98,8 @@ RenderAsset codificar_foto(Imagem foto, const std::string& photo_id, const std::
 // The document a thumbnail is drawn into: the editorial document of the
 // configuration, its logo prepared once for the whole operation.
 OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
-                                    std::shared_ptr<const LogoDocumento> logo, Caches& caches) {
+                                    const std::shared_ptr<const LogoDocumento>& logo,
+                                    Caches& caches) {
     OpcoesMiniatura opcoes;
     opcoes.document_factory = [config, logo, modo = plan.mode] {
         return novo_documento_editorial(config, modo, *logo);
@@ -105,17 +107,6 @@ OpcoesMiniatura opcoes_de_miniatura(const Config& config, const BookPlan& plan,
     opcoes.style_fingerprint = assinatura_do_estilo(config, plan.mode, plan.seed);
     opcoes.cache = &caches.paginas.miniaturas;
     return opcoes;
-}
-
-// The file's absolute path with its size and modification time; "|?" in their
-// place when it cannot be examined.
-std::string identidade_do_arquivo(const std::string& caminho) {
-    std::error_code erro;
-    const fs::path absoluto = fs::absolute(caminho, erro);
-    const auto impressao = impressao_arquivo(absoluto);
-    if (!impressao) return absoluto.string() + "|?";
-    return absoluto.string() + "|" + std::to_string(impressao->tamanho) + "|" +
-           std::to_string(impressao->modificado_ns);
 }
 
 // Everything besides the photograph that changes a prepared asset's pixels: the
@@ -237,7 +228,7 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
 std::vector<AvisoResolucao> avisos_de_resolucao(
     const BookPlan& plan,
     const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels,
-    const GeometriaDoPlano& geometria) {
+    const GeometriaDoPlano& geometria, int ppi_limite, int paginas_antes) {
     std::vector<AvisoResolucao> avisos;
     std::set<std::string> vistas;
     for (const PagePlan& pagina : plan.pages) {
@@ -254,8 +245,14 @@ std::vector<AvisoResolucao> avisos_de_resolucao(
             }
             if (!pior) continue;
             const int ppi = static_cast<int>(std::nearbyint(pior->first));
-            if (ppi >= PPI_MINIMO) continue;
-            avisos.push_back({id, fs::path(id).stem().string(), ppi, pior->second});
+            if (ppi >= ppi_limite) continue;
+            // the plan numbers its pages from 1 in order; the PDF counts the cover first
+            int posicao = 0;
+            while (posicao < static_cast<int>(plan.pages.size()) &&
+                   plan.pages[posicao].number != pior->second)
+                ++posicao;
+            avisos.push_back({id, fs::path(id).stem().string(), ppi, pior->second,
+                              paginas_antes + posicao + 1, ppi_limite});
         }
     }
     // in the order of the pages named, then of first appearance
@@ -303,16 +300,19 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     Caches& caches, const Config& config, const BookPlan& plan, const Progresso& progresso,
     const Cancelar& cancelar, bool previa, const EntregaAsset& entregar,
     DecodificacoesDaCapa* capa) {
-    AnalysisResult analise = analisar_config(caches, config, progresso, cancelar, false);
-    std::unordered_map<std::string, const PhotoInfo*> medidas;
-    for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
-
     std::vector<std::string> planejadas;
     for (const PagePlan& pagina : plan.pages)
         planejadas.insert(planejadas.end(), pagina.photo_ids.begin(), pagina.photo_ids.end());
     std::vector<std::string> todas = planejadas;
     todas.insert(todas.end(), plan.cover_photo_ids.begin(), plan.cover_photo_ids.end());
     const std::vector<std::string> necessarias = sem_repetir(todas);
+
+    // A photograph rejected in the catalogue since the plan was made stays in it.
+    AnalysisResult analise =
+        analisar_config(caches, config, progresso, cancelar, false,
+                        std::set<std::string>(necessarias.begin(), necessarias.end()));
+    std::unordered_map<std::string, const PhotoInfo*> medidas;
+    for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
 
     std::vector<std::string> ausentes;
     for (const auto& id : necessarias)
@@ -334,11 +334,8 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     GeometriaDoPlano geometria{.ajuste = ajuste_do_livro(config, plan.mode), .proporcoes = {}};
     for (const auto& id : necessarias) {
         const PhotoInfo& info = *medidas.at(id);
-        if (info.width > 0 && info.height > 0) {
-            const double proporcao = static_cast<double>(info.width) / info.height;
-            caches.proporcoes.guardar(identidade_do_arquivo(id), proporcao, 1);
-            geometria.proporcoes[id] = proporcao;
-        }
+        if (info.width > 0 && info.height > 0)
+            geometria.proporcoes[id] = static_cast<double>(info.width) / info.height;
     }
     std::optional<Imagem> marca;
     bool marca_pronta = false;
@@ -435,8 +432,10 @@ Documento novo_documento_editorial(const Config& config, Modo mode) {
     return novo_documento_editorial(config, mode, logo_do_documento(config));
 }
 
-Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDocumento& logo) {
+Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDocumento& logo,
+                                   std::optional<pdf::CondicaoImpressao> impressao) {
     OpcoesDocumento opcoes;
+    opcoes.impressao = std::move(impressao);
     opcoes.logo = logo.png;
     opcoes.logo_proporcao = logo.proporcao;
     const bool caixas = config.formulario && mode == Modo::prova;
@@ -477,7 +476,7 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode, std::int64_
                                   config.estudio,
                                   config.site,
                                   config.cor_fundo,
-                                  config.fundo_paginas,
+                                  std::string(nome(config.fundo_paginas)),
                                   config.sombra_fotos,
                                   std::string(nome(config.qualidade)),
                                   config.marca_dagua,
@@ -525,8 +524,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
         estilo[21] = nullptr;  // how internal pages are laid out
         estilo[22] = nullptr;  // and their gutter
         std::string chave = estilo.dump() + "|" + std::to_string(width) + "|" +
-                            juntar(plan.cover_photo_ids, "|") + "|" + completa.chamada + "|" +
-                            completa.nota_capa;
+                            juntar(plan.cover_photo_ids, "|") + "|" + chamada_da_prova(completa) +
+                            "|" + completa.nota_capa;
         for (const PhotoInfo& foto : analise.photos) chave += "|" + identidade_do_arquivo(foto.id);
         // The classic cover chooses among the photographs on the pages.
         if (completa.estilo_capa == EstiloCapa::classica)
@@ -580,30 +579,26 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = sem_sangria(config.com_padroes());
     // The page's photographs at the preview side, usually already prepared by the
-    // preview on show. Their ratios are those the analysis measured whenever this
-    // process measured them: a near-square photograph reduced to another side can
-    // round to another orientation, and the new page must pass the plan's checks.
+    // preview on show, laid out by the proportions the analysis measured: a
+    // near-square photograph reduced to another side can round to another
+    // orientation, and the new page must pass the plan's checks.
     const PagePlan& pagina = pagina_selecionada(plan, page_number);
     std::optional<std::optional<Imagem>> marca;
     const auto marca_da_pagina = [&]() -> const std::optional<Imagem>& {
         if (!marca) marca = marca_dagua_do_ciclo(completa, plan.mode, &caches.paginas.logos);
         return *marca;
     };
-    // The proportions first, every side then by the same fitted page the preview on
-    // show was sized by, so that its prepared photographs serve again.
-    ProporcoesFotos proporcoes;
-    std::map<std::string, Imagem> abertas;  // never measured by this process: opened once, whole
+    // The proportions first, as the analysis measured them, every side then by the
+    // same fitted page the preview on show was sized by, so that its prepared
+    // photographs serve again.
     const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
+    ProporcoesFotos proporcoes = proporcoes_das_fotos(ids, caches);
+    std::map<std::string, Imagem> abertas;  // not measurable: the whole decode says why
     for (const auto& id : ids) {
+        if (proporcoes.contains(id)) continue;
         if (cancelado(cancelar)) throw Cancelado();
-        if (const auto medida = caches.proporcoes.buscar(identidade_do_arquivo(id))) {
-            proporcoes[id] = *medida;
-            continue;
-        }
         Imagem foto = abrir_foto(id);
-        const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
-        caches.proporcoes.guardar(identidade_do_arquivo(id), proporcao, 1);
-        proporcoes[id] = proporcao;
+        proporcoes[id] = static_cast<double>(foto.largura()) / foto.altura();
         abertas.emplace(id, std::move(foto));
     }
     const AjusteDoLivro ajuste = ajuste_do_livro(completa, plan.mode);

@@ -49,12 +49,13 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
                   NivelQualidade qualidade, const GeometriaDoPlano& geometria = {});
 
 // The photographs of the plan's pages that `pixels` (the upright pixel size a
-// photograph is embedded at; absent when unknown, not judged) leaves below
-// PPI_MINIMO where they are placed, in page order.
+// photograph is embedded at; absent when unknown, not judged) leaves below `ppi`
+// where they are placed (by `geometria`), in page order; `paginas_antes` is the
+// number of PDF pages before the plan's first (1 with a cover).
 std::vector<AvisoResolucao> avisos_de_resolucao(
     const BookPlan& plan,
     const std::function<std::optional<TamanhoImagem>(const std::string&)>& pixels,
-    const GeometriaDoPlano& geometria = {});
+    const GeometriaDoPlano& geometria = {}, int ppi = PPI_MINIMO, int paginas_antes = 0);
 
 // Longest side of the photographs of a preview, at most: its pages are shown at most
 // 520 px wide, so this is ample and several times cheaper than an export's.

@@ -47,8 +47,10 @@ struct LogoDocumento;
 
 // The editorial document of a configuration, its logo read here.
 Documento novo_documento_editorial(const Config& config, Modo mode);
-// The same with the logo already prepared by `logo_do_documento`.
-Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDocumento& logo);
+// The same with the logo already prepared by `logo_do_documento`; with a printing
+// condition the document is saved as a print PDF for it.
+Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDocumento& logo,
+                                   std::optional<pdf::CondicaoImpressao> impressao = std::nullopt);
 
 // Every configuration value that can change a rendered internal page, in order.
 nlohmann::json assinatura_do_estilo(const Config& config, Modo mode, std::int64_t seed);

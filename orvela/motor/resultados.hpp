@@ -27,17 +27,20 @@ public:
     std::vector<Falha> falhas;
 };
 
-// Below this a print looks soft at reading distance.
+// Below this a print looks soft at reading distance, whatever the quality asked.
 inline constexpr int PPI_MINIMO = 150;
 
-// A photograph placed with fewer than PPI_MINIMO pixels per inch at the chosen
-// quality, once per photograph: the page where it has fewest (the first of them
-// on a tie) and that resolution, rounded.
+// A photograph placed with fewer pixels per inch than the book asks for (the
+// chosen quality's resolution, never below PPI_MINIMO), once per photograph: the
+// page where it has fewest (the first of them on a tie) and that resolution,
+// rounded.
 struct AvisoResolucao {
     std::string photo_id;
     std::string codigo;
     int ppi = 0;
-    int pagina = 0;  // the plan's page number
+    int pagina = 0;      // the plan's page number
+    int pagina_pdf = 0;  // the same page as the PDF numbers it (after the cover)
+    int limite = PPI_MINIMO;
     bool operator==(const AvisoResolucao&) const = default;
 };
 
@@ -49,6 +52,7 @@ struct Resultado {
     std::vector<Falha> falhas;
     std::vector<CoverWarning> warnings;
     std::vector<AvisoResolucao> resolucao;  // in page order
+    std::vector<std::string> arquivos;      // a lab export's files, in order
 };
 
 // A thumbnail that may be shared with the thumbnail cache: read-only.

@@ -134,6 +134,7 @@ Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
       sombra_fotos_(opcoes.sombra_fotos),
       formulario_(opcoes.formulario),
       sangria_(opcoes.sangria > 0.0 ? opcoes.sangria : 0.0),
+      impressao_(std::move(opcoes.impressao)),
       paisagem_(paisagem),
       tamanho_(paisagem ? A4_PAISAGEM : A4),
       tipo_(std::move(tipografia)),
@@ -300,6 +301,46 @@ void Documento::escrever_codigo(pdf::PaginaPdf& pagina, const std::string& codig
         .marcada = contorno + "\n" + visto,
         .desmarcada = contorno,
     });
+}
+
+pdf::PaginaPdf& Documento::pagina_de_observacoes(int pacote) {
+    const double W = tamanho_.largura;
+    const double H = tamanho_.altura;
+    const double esquerda = 0.16 * W, direita = 0.84 * W;
+    pdf::PaginaPdf& pagina = nova_pagina();
+    double y = 0.22 * H;
+    tipo_.escrever(pagina, W / 2.0, y, "Observações", PapelTipografico::serif_italico, 26.0,
+                   p_.texto, 0.0, Alinhamento::centro);
+    y += 24.0;
+    const std::string pedido = pacote > 0
+                                   ? "O seu pacote inclui " + std::to_string(pacote) +
+                                         (pacote == 1 ? " foto" : " fotos") +
+                                         ". Marque as favoritas e escreva aqui o que quiser pedir."
+                                   : "Marque as favoritas e escreva aqui o que quiser pedir.";
+    tipo_.escrever(pagina, W / 2.0, y, pedido, PapelTipografico::sans, 9.0, p_.apagado, 0.4,
+                   Alinhamento::centro);
+
+    y += 34.0;
+    tipo_.escrever(pagina, esquerda, y, "NOME", PapelTipografico::sans_medio, 7.0, p_.apagado, 1.4);
+    pagina.campo_de_texto({.nome = CAMPO_CLIENTE,
+                           .dica = "Seu nome",
+                           .caixa = {esquerda, y + 6.0, direita, y + 30.0},
+                           .tamanho = 11.0});
+    y += 52.0;
+    tipo_.escrever(pagina, esquerda, y, "OBSERVAÇÕES", PapelTipografico::sans_medio, 7.0,
+                   p_.apagado, 1.4);
+    pagina.campo_de_texto({.nome = CAMPO_OBSERVACOES,
+                           .dica = "Observações sobre as fotos escolhidas",
+                           .caixa = {esquerda, y + 6.0, direita, 0.86 * H},
+                           .tamanho = 11.0,
+                           .multilinha = true});
+    if (pacote > 0)
+        pagina.campo_de_texto({.nome = CAMPO_PACOTE,
+                               .dica = "Fotos incluídas no pacote",
+                               .caixa = {0.0, 0.0, 0.0, 0.0},
+                               .valor = std::to_string(pacote),
+                               .oculto = true});
+    return pagina;
 }
 
 pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template& template_,
@@ -629,15 +670,19 @@ void Documento::salvar(int descritor) {
         // The information as the pages print it: no control character.
         doc_.definir_info("Title", sem_controles(titulo_) + (prova ? " — provas" : " — fotolivro"));
         doc_.definir_info("Author", sem_controles(estudio_));
-        doc_.definir_info("Subject", prova ? "Seleção de fotos do ensaio" : "Fotolivro editorial");
+        doc_.definir_info("Subject", prova ? ASSUNTO_DA_PROVA : "Fotolivro editorial");
         doc_.definir_info("Creator", "Tessela");
+        // What tells a proof flattened by the client's reader from one made without boxes.
+        if (com_caixas()) doc_.definir_info(INFO_CAIXAS, ESTADO_FAVORITA);
         doc_.definir_info("Producer", std::string(PRODUCT_NAME) + " " + ORVELA_VERSAO);
         doc_.intencao_saida_srgb();
         doc_.definir_info("CreationDate",
                           pdf::data_pdf(std::chrono::duration_cast<std::chrono::seconds>(
                                             std::chrono::system_clock::now().time_since_epoch())
                                             .count()));
-        doc_.salvar(descritor, pdf::OpcoesSalvar{.deflate = true, .lixo = 3});
+        doc_.salvar(descritor, pdf::OpcoesSalvar{.deflate = true,
+                                                 .lixo = 3,
+                                                 .impressao = impressao_ ? &*impressao_ : nullptr});
     } catch (...) {
         fechar();
         throw;

@@ -85,6 +85,8 @@ struct OpcoesDocumento {
     ModoDiagramacao diagramacao = ModoDiagramacao::catalogo;
     double medianiz = MEDIANIZ_PADRAO_MM * PONTOS_POR_MM;
     double margem = MARGEM_PADRAO_MM * PONTOS_POR_MM;
+    // A photobook for the press: saved as PDF/X-4 for this printing condition.
+    std::optional<pdf::CondicaoImpressao> impressao;
 };
 
 // The band a fitted proof keeps under each photograph for its code and favourite
@@ -99,6 +101,15 @@ AreaPagina area_editorial(TamanhoPagina pagina, Modo modo, double margem, double
 // The name of the ticked state of a "favorita" box: it tells our boxes from any
 // other form's check boxes when a returned proof is read.
 inline constexpr const char* ESTADO_FAVORITA = "Favorita";
+// The text fields of a proof's last page, read back with the boxes.
+inline constexpr const char* CAMPO_OBSERVACOES = "Observações";
+inline constexpr const char* CAMPO_CLIENTE = "Cliente";
+inline constexpr const char* CAMPO_PACOTE = "Pacote";
+// The subject a proof's document information gives, and the entry that a proof
+// made with boxes carries there (their ticked state), kept by readers that
+// flatten the form.
+inline constexpr const char* ASSUNTO_DA_PROVA = "Seleção de fotos do ensaio";
+inline constexpr const char* INFO_CAIXAS = "Caixas";
 
 // Where the cover page's own text goes, in points from the top of the page
 // (baselines, and the logo's rectangle). The logo fits LOGO_CAPA_ALTURA_MAXIMA in
@@ -147,6 +158,12 @@ public:
     // anything is drawn.
     pdf::PaginaPdf& render_page(const PagePlan& page_plan, const Template& template_,
                                 const MapaAssets& assets);
+
+    // The last page of a proof with boxes: where the client writes a name and a
+    // note ("a 12 sem as olheiras, por favor") into two text fields that come
+    // back with the ticked boxes, and, with a package, how many photographs it
+    // includes, also kept in a hidden field for the read-back.
+    pdf::PaginaPdf& pagina_de_observacoes(int pacote);
 
     // Puts the asset's photograph into the PDF now, as an image that pages drawn
     // later find by its photo id when their assets map lacks it, so the caller
@@ -206,6 +223,7 @@ public:
     // Whether codes get their "favorita" boxes (proofs with a form only).
     bool com_caixas() const { return formulario_ && modo_ == Modo::prova; }
     double sangria() const { return sangria_; }
+    const std::optional<pdf::CondicaoImpressao>& impressao() const { return impressao_; }
     bool paisagem() const { return paisagem_; }
     TamanhoPagina tamanho() const { return tamanho_; }
     const Tipografia& tipo() const { return tipo_; }
@@ -249,6 +267,7 @@ private:
     bool sombra_fotos_;
     bool formulario_;
     double sangria_;
+    std::optional<pdf::CondicaoImpressao> impressao_;
     bool paisagem_;
     TamanhoPagina tamanho_;
     Tipografia tipo_;

@@ -10,12 +10,6 @@
 
 namespace orvela {
 
-std::optional<std::string_view> fundo_de_pagina(std::string_view nome) {
-    for (const auto& [chave, valor] : PAGE_BACKGROUNDS)
-        if (chave == nome) return valor;
-    return std::nullopt;
-}
-
 namespace {
 
 // round(c × 255) with halves to the even neighbour, kept inside a byte.
@@ -77,7 +71,7 @@ std::optional<Cor> cor_hex(std::string_view s) {
     if (digitos.size() == 3) digitos = {s[0], s[0], s[1], s[1], s[2], s[2]};
     if (digitos.size() != 6) return std::nullopt;
     int bytes[3];
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         const int alto = valor_hex(digitos[2 * i]);
         const int baixo = valor_hex(digitos[2 * i + 1]);
         if (alto < 0 || baixo < 0) return std::nullopt;
@@ -141,10 +135,8 @@ Paleta paleta(std::string_view fundo_hex, const Cor& acento) {
     };
 }
 
-Paleta paleta_paginas(std::string_view nome) {
-    const auto hex = fundo_de_pagina(nome);
-    if (!hex) throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
-    const Paleta base = paleta(*hex);
+Paleta paleta_paginas(FundoPaginas fundo) {
+    const Paleta base = paleta(fundo_de(fundo).hex);
     return Paleta{
         .fundo = base.fundo,
         .texto = base.texto,

@@ -24,14 +24,35 @@ struct Cor {
 inline constexpr std::string_view FUNDO_PADRAO = "#16161A";
 inline constexpr Cor ACENTO_PADRAO{0.847, 0.251, 0.376};
 
-// The page backgrounds a user may choose, name → hexadecimal colour.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> PAGE_BACKGROUNDS{{
-    {"branco", "#FFFFFF"},
-    {"cinza", "#D2D2D2"},
-    {"preto", "#111215"},
+// The page backgrounds a user may choose, as a typed value. Text exists only where
+// one enters or leaves the engine (project file, desk settings).
+enum class FundoPaginas { branco, cinza, preto };
+
+// A page background: its name in files, its label in the desk, its colour.
+struct FundoDePagina {
+    FundoPaginas fundo;
+    std::string_view nome;
+    std::string_view rotulo;
+    std::string_view hex;
+};
+
+// The page backgrounds in their order of presentation: the one list of them.
+inline constexpr std::array<FundoDePagina, 3> PAGE_BACKGROUNDS{{
+    {FundoPaginas::branco, "branco", "Branco", "#FFFFFF"},
+    {FundoPaginas::cinza, "cinza", "Cinza", "#D2D2D2"},
+    {FundoPaginas::preto, "preto", "Preto", "#111215"},
 }};
-// The colour text of a page background name, or nothing for an unknown name.
-std::optional<std::string_view> fundo_de_pagina(std::string_view nome);
+
+constexpr const FundoDePagina& fundo_de(FundoPaginas fundo) {
+    return PAGE_BACKGROUNDS[static_cast<std::size_t>(fundo)];
+}
+constexpr std::string_view nome(FundoPaginas fundo) { return fundo_de(fundo).nome; }
+// The background of exactly that name.
+constexpr std::optional<FundoPaginas> fundo_de_nome(std::string_view texto) {
+    for (const FundoDePagina& f : PAGE_BACKGROUNDS)
+        if (f.nome == texto) return f.fundo;
+    return std::nullopt;
+}
 
 struct Paleta {
     Cor fundo;
@@ -59,9 +80,8 @@ std::string escrever_hex(const Cor& cor);
 
 // The cover palette: plain mixes of the background toward the text colour.
 Paleta paleta(std::string_view fundo_hex = FUNDO_PADRAO, const Cor& acento = ACENTO_PADRAO);
-// The page palette of a PAGE_BACKGROUNDS name, with contrast-guaranteed tones.
-// An unknown name is an Erro valor_invalido "Fundo das páginas inválido.".
-Paleta paleta_paginas(std::string_view nome);
+// The page palette of a background, with contrast-guaranteed tones.
+Paleta paleta_paginas(FundoPaginas fundo);
 
 // ---------------------------------------------------------------------------
 // Page measures, in PDF points.

@@ -14,7 +14,6 @@ namespace orvela {
 namespace {
 
 constexpr char32_t RETICENCIAS = U'\u2026';
-constexpr char32_t SUBSTITUTO = U'\uFFFD';
 
 // The PDF name of each base-14 short name.
 std::string nome_base14(std::string_view curto) {

@@ -235,8 +235,8 @@ std::vector<std::string> selecionar_capa(const std::vector<PhotoInfo>& photos, i
             const double diversidade = grupos_vistos.contains(f.similarity_group) ? -0.35 : 0.55;
             const double distancia = std::abs(static_cast<double>(f.index - mirado)) / escala;
             return PESO_QUALIDADE * f.quality + PESO_NITIDEZ * f.sharpness +
-                   PESO_EXPOSICAO * f.exposure + PESO_DENSIDADE * f.density + diversidade -
-                   2.0 * distancia;
+                   PESO_EXPOSICAO * f.exposure + PESO_DENSIDADE * f.density +
+                   peso_da_avaliacao(f.avaliacao) + diversidade - 2.0 * distancia;
         };
         // greatest value, then lower index, then greater id
         const PhotoInfo* melhor = nullptr;

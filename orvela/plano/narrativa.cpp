@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/plano/pesos_capa.hpp"
 
 namespace orvela {
 
@@ -18,10 +19,11 @@ constexpr int MOVIMENTO_MAXIMO = 8;
 // The opening and the ending are chosen among the first and the last nine.
 constexpr int JANELA_EXTREMOS = 9;
 
-// Greatest quality, then sharpness, then density; lower rank on a full tie.
+// Greatest quality with the rating's weight, then sharpness, then density; lower
+// rank on a full tie.
 bool melhor_que(const PhotoInfo& a, int rank_a, const PhotoInfo& b, int rank_b) {
-    return std::tuple(a.quality, a.sharpness, a.density, -rank_a) >
-           std::tuple(b.quality, b.sharpness, b.density, -rank_b);
+    return std::tuple(a.quality + peso_da_avaliacao(a.avaliacao), a.sharpness, a.density, -rank_a) >
+           std::tuple(b.quality + peso_da_avaliacao(b.avaliacao), b.sharpness, b.density, -rank_b);
 }
 
 int melhor_entre(const std::vector<PhotoInfo>& fotos, int inicio, int fim, int excluido) {
@@ -53,7 +55,7 @@ double contraste(const PhotoInfo& candidata, const std::vector<PhotoInfo>& no_gr
 double valor_de_capa(const PhotoInfo& f, const std::set<std::optional<int>>& usados) {
     const bool novo = !f.similarity_group || !usados.contains(f.similarity_group);
     return 0.62 * f.quality + 0.16 * f.sharpness + 0.10 * f.density + 0.12 * f.exposure +
-           (novo ? 0.18 : 0.0);
+           (novo ? 0.18 : 0.0) + peso_da_avaliacao(f.avaliacao);
 }
 
 }  // namespace

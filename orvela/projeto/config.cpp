@@ -30,8 +30,10 @@ fs::path pasta_absoluta(const std::string& pasta) {
 }
 
 void aplicar_regras_de_construcao(const ConfigCampos& campos) {
-    if (!fundo_de_pagina(campos.fundo_paginas))
-        throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
+    if (!formato_valido(campos.formato))
+        throw Erro(CodigoErro::valor_invalido,
+                   "Formato do livro inválido: " + nome(campos.formato) + ". Use " +
+                       formatos_aceitos() + ".");
 }
 
 }  // namespace
@@ -70,6 +72,12 @@ std::string nota_da_prova(const ConfigCampos& config, bool caixas) {
     if (caixas && config.nota_capa == ConfigCampos{}.nota_capa)
         return "MARQUE AS CAIXAS DAS FAVORITAS AO LADO DOS CÓDIGOS E DEVOLVA ESTE PDF";
     return config.nota_capa;
+}
+
+std::string chamada_da_prova(const ConfigCampos& config) {
+    if (config.pacote <= 0 || config.chamada != ConfigCampos{}.chamada) return config.chamada;
+    return "Escolha até " + std::to_string(config.pacote) +
+           (config.pacote == 1 ? " foto" : " fotos");
 }
 
 double sangria_em_pontos(const ConfigCampos& config) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "orvela/capas/estilo_capa.hpp"
+#include "orvela/fotos/catalogo.hpp"
+#include "orvela/paginas/formato.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/geometria.hpp"
 #include "orvela/plano/valores.hpp"
@@ -21,6 +23,10 @@ namespace orvela {
 inline constexpr double SANGRIA_MAXIMA_MM = 5.0;
 // Photographs on a contact-sheet page, at most.
 inline constexpr int POR_PAGINA_MAXIMO = 48;
+// The bleed labs ask for when none is chosen: what a lab export and a print PDF get.
+inline constexpr double SANGRIA_LABORATORIO_MM = 3.0;
+// The largest package a proof states, far above any session.
+inline constexpr int PACOTE_MAXIMO = 100000;
 
 // ---- configuration ----
 
@@ -43,11 +49,14 @@ struct ConfigCampos {
     std::string estudio{};                              // studio name
     std::string site{};                                 // site line
     std::string cor_fundo = std::string(FUNDO_PADRAO);  // cover background, hex
-    std::string fundo_paginas = "branco";               // internal page background preset
+    FundoPaginas fundo_paginas = FundoPaginas::branco;  // internal page background
     bool sombra_fotos = false;                          // shadow under page photographs
     bool recursivo = false;                             // list subfolders too
-    double sangria_mm = 0.0;   // bleed for the print lab, 0..SANGRIA_MAXIMA_MM
-    bool capa_mosaico = true;  // make a cover page at all
+    double sangria_mm = 0.0;         // bleed for the print lab, 0..SANGRIA_MAXIMA_MM
+    FormatoLivro formato{};          // the book's page shape and size
+    bool impressao = false;          // photobooks: the PDF as PDF/X-4, for a print shop
+    std::string perfil_impressao{};  // its output ICC profile; empty: the standard CMYK press
+    bool capa_mosaico = true;        // make a cover page at all
     EstiloCapa estilo_capa = EstiloCapa::classica;
     std::string foto_capa_id{};  // classic cover photo chosen by hand
     double capa_foco_x = 0.5;
@@ -66,12 +75,17 @@ struct ConfigCampos {
     // internal pages fitted to their photographs, or the catalogue's slots
     ModoDiagramacao diagramacao = ModoDiagramacao::ajustada;
     double medianiz_mm = MEDIANIZ_PADRAO_MM;  // gutter between photographs, 0..MEDIANIZ_MAXIMA_MM
+    OrdemFotos ordem = OrdemFotos::nome;      // the session's order: by name or by capture time
+    // The catalogue: only photographs rated at least this go in; -1 lets the
+    // rejected ones in too, 0 leaves them out.
+    int avaliacao_minima = 0;
+    int pacote = 0;  // proofs: photographs the client's package includes; 0 says nothing
 
     bool operator==(const ConfigCampos&) const = default;
 };
 
 // A rendering configuration. Mutable and owned by whoever builds it; building one
-// checks the page background (Erro valor_invalido "Fundo das páginas inválido.").
+// checks the book format (Erro valor_invalido "Formato do livro inválido: …").
 class Config : public ConfigCampos {
 public:
     explicit Config(ConfigCampos campos);
@@ -87,6 +101,10 @@ public:
 // The line under a proof cover's call: the photographer's own, or, while it is still
 // the default, one that tells the client to tick the boxes when the proof has them.
 std::string nota_da_prova(const ConfigCampos& config, bool caixas);
+
+// A proof cover's call to the client: the photographer's own, or, while it is
+// still the default and the proof names a package, "Escolha até N fotos".
+std::string chamada_da_prova(const ConfigCampos& config);
 
 // The bleed in PDF points, `sangria_mm` held within 0..SANGRIA_MAXIMA_MM.
 double sangria_em_pontos(const ConfigCampos& config);

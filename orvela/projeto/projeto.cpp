@@ -100,7 +100,9 @@ using Membro =
     std::variant<std::string ConfigCampos::*, int ConfigCampos::*, std::int64_t ConfigCampos::*,
                  bool ConfigCampos::*, double ConfigCampos::*,
                  std::vector<std::string> ConfigCampos::*, NivelQualidade ConfigCampos::*,
-                 EstiloCapa ConfigCampos::*, Modo ConfigCampos::*, ModoDiagramacao ConfigCampos::*>;
+                 EstiloCapa ConfigCampos::*, Modo ConfigCampos::*, FundoPaginas ConfigCampos::*,
+                 ModoDiagramacao ConfigCampos::*, FormatoLivro ConfigCampos::*,
+                 OrdemFotos ConfigCampos::*>;
 
 struct Campo {
     std::string_view nome;
@@ -108,7 +110,7 @@ struct Campo {
 };
 
 using C = ConfigCampos;
-const std::array<Campo, 35> CAMPOS{{
+const std::array<Campo, 41> CAMPOS{{
     {"pasta", &C::pasta},
     {"saida", &C::saida},
     {"titulo", &C::titulo},
@@ -129,6 +131,9 @@ const std::array<Campo, 35> CAMPOS{{
     {"sombra_fotos", &C::sombra_fotos},
     {"recursivo", &C::recursivo},
     {"sangria_mm", &C::sangria_mm},
+    {"formato", &C::formato},
+    {"impressao", &C::impressao},
+    {"perfil_impressao", &C::perfil_impressao},
     {"capa_mosaico", &C::capa_mosaico},
     {"estilo_capa", &C::estilo_capa},
     {"foto_capa_id", &C::foto_capa_id},
@@ -144,6 +149,9 @@ const std::array<Campo, 35> CAMPOS{{
     {"cover_ids", &C::cover_ids},
     {"diagramacao", &C::diagramacao},
     {"medianiz_mm", &C::medianiz_mm},
+    {"ordem", &C::ordem},
+    {"avaliacao_minima", &C::avaliacao_minima},
+    {"pacote", &C::pacote},
 }};
 
 bool e_campo(const std::string& nome) {
@@ -237,6 +245,12 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
                 campos.*membro = *qualidade;
             } else if constexpr (std::is_same_v<T, EstiloCapa>) {
                 campos.*membro = validate_cover_style(texto(valor, campo.nome));
+            } else if constexpr (std::is_same_v<T, FundoPaginas>) {
+                const auto fundo = fundo_de_nome(texto(valor, campo.nome));
+                if (!fundo)
+                    throw Erro(CodigoErro::projeto_invalido,
+                               "Projeto inválido: fundo das páginas inválido.");
+                campos.*membro = *fundo;
             } else if constexpr (std::is_same_v<T, Modo>) {
                 const auto modo = modo_de_nome(texto(valor, campo.nome));
                 if (!modo) tipo_errado(campo.nome);
@@ -245,6 +259,16 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
                 const auto diagramacao = diagramacao_de_nome(texto(valor, campo.nome));
                 if (!diagramacao) tipo_errado(campo.nome);
                 campos.*membro = *diagramacao;
+            } else if constexpr (std::is_same_v<T, FormatoLivro>) {
+                const auto formato = formato_de_nome(texto(valor, campo.nome));
+                if (!formato)
+                    throw Erro(CodigoErro::projeto_invalido,
+                               "Projeto inválido: formato do livro inválido.");
+                campos.*membro = *formato;
+            } else if constexpr (std::is_same_v<T, OrdemFotos>) {
+                const auto ordem = ordem_de_nome(texto(valor, campo.nome));
+                if (!ordem) tipo_errado(campo.nome);
+                campos.*membro = *ordem;
             } else {
                 campos.*membro = textos(valor, campo.nome);
             }
@@ -350,9 +374,6 @@ struct CampoInvalido {
 };
 
 std::optional<CampoInvalido> campo_invalido(const ConfigCampos& campos) {
-    if (!fundo_de_pagina(campos.fundo_paginas))
-        return CampoInvalido{"Fundo das páginas inválido.",
-                             "Projeto inválido: fundo das páginas inválido."};
     if (!(campos.marca_opacidade >= 0.0 && campos.marca_opacidade <= 1.0))
         return CampoInvalido{
             "Opacidade da marca d'água inválida.",
@@ -360,6 +381,12 @@ std::optional<CampoInvalido> campo_invalido(const ConfigCampos& campos) {
     if (campos.capa_enquadramento != "automatico" && campos.capa_enquadramento != "manual")
         return CampoInvalido{"Enquadramento da capa inválido.",
                              "Projeto inválido: enquadramento da capa inválido."};
+    if (campos.avaliacao_minima < AVALIACAO_REJEITADA || campos.avaliacao_minima > AVALIACAO_MAXIMA)
+        return CampoInvalido{"Avaliação mínima inválida: use de -1 a 5.",
+                             "Projeto inválido: a avaliação mínima deve ficar entre -1 e 5."};
+    if (campos.pacote < 0 || campos.pacote > PACOTE_MAXIMO)
+        return CampoInvalido{"Pacote inválido.",
+                             "Projeto inválido: o pacote deve ficar entre 0 e 100000 fotos."};
     return std::nullopt;
 }
 
@@ -430,7 +457,8 @@ nlohmann::ordered_json ProjectConfig::to_data() const {
         std::visit(
             [&](auto membro) {
                 using T = std::remove_reference_t<decltype(this->*membro)>;
-                if constexpr (std::is_enum_v<T>)
+                if constexpr (std::is_enum_v<T> ||
+                              std::is_same_v<std::remove_cv_t<T>, FormatoLivro>)
                     dados[std::string(campo.nome)] = std::string(nome(this->*membro));
                 else
                     dados[std::string(campo.nome)] = this->*membro;
@@ -602,9 +630,20 @@ nlohmann::ordered_json migrar_projeto(nlohmann::ordered_json data) {
         atual = 4;
     }
     // Version 4 plans already mean what version 5 plans mean: nothing to change.
-    // Before version 6 every internal page was drawn in the catalogue's slots: the
-    // project keeps them, so that it exports the very same pages.
-    completar(config, "diagramacao", "catalogo");
+    if (atual <= 5) {  // before fitted pages, book formats, print PDFs and the catalogue
+        // every internal page was drawn in the catalogue's slots: the project keeps
+        // them, so that it exports the very same pages; the A4 book, as screen PDF
+        completar(config, "diagramacao", "catalogo");
+        completar(config, "formato", std::string(NOME_A4_PAISAGEM));
+        completar(config, "impressao", false);
+        completar(config, "perfil_impressao", "");
+        // the catalogue was not read: every photograph went in, in the order of the
+        // names, and the proof named no package
+        completar(config, "ordem", "nome");
+        completar(config, "avaliacao_minima", AVALIACAO_REJEITADA);
+        completar(config, "pacote", 0);
+        atual = 6;
+    }
     migrado["schema_version"] = PROJECT_SCHEMA_VERSION;
     return migrado;
 }

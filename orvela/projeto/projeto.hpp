@@ -24,7 +24,10 @@ namespace orvela {
 // are on no page. Version 4 files are read as they are: their plans held every
 // photograph the analysis had measured. Since version 6 the configuration says
 // whether internal pages are fitted to their photographs ("diagramacao") and with
-// what gutter ("medianiz_mm"); older files keep the catalogue's own slots, so they
+// what gutter ("medianiz_mm"), the book's format and the print PDF (with its output
+// profile), the session's order, the catalogue's minimum rating and the client's
+// package; older files keep the catalogue's own slots on the A4 book as a screen
+// PDF, in the order of the names with every photograph in and no package, so they
 // export as they always did.
 inline constexpr int PROJECT_SCHEMA_VERSION = 6;
 // Cover background of a project that does not say otherwise.

@@ -1,15 +1,17 @@
 #pragma once
-// The desk's controller: the open project, the work in progress, the page-cycle
-// queue and every edit. It owns no widget. The window shows what its signals say
-// and hands it the photographer's requests; what it must ask (a folder, a file,
-// whether to keep unsaved work) it asks its Interlocutor.
+// The desk's controller: a façade over the desk's parts, each in its own file —
+// the open project with its file, recovery copy and recents (projeto_aberto), the
+// background work (trabalhos), the page-cycle queue (fila_ciclos) and the undo
+// history (historico) — that turns the photographer's requests into the engine's
+// operations and the engine's results into what the window shows. It owns no
+// widget and holds no editorial rule: every project edit is the project stage's
+// (projeto/edicoes), every plan edit the plan stage's (plano/edicoes). The window
+// shows what its signals say and hands it the requests; what it must ask (a folder,
+// a file, whether to keep unsaved work) it asks its Interlocutor.
 //
 // Every edit replaces the project with a new ProjectState and announces the pair
-// (`edicao`); the history (`historico`, a QUndoStack) keeps each pair as one step,
-// undone by installing the state before it again (`restaurar_estado`). The project
-// is kept as a recovery copy after every change until it is saved or the desk
-// closes cleanly.
-#include <QElapsedTimer>
+// (`edicao`); the history keeps each pair as one step, undone by installing the
+// state before it again (`restaurar_estado`).
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -26,19 +28,21 @@
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"
+#include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/projeto/config.hpp"
+#include "orvela/projeto/edicoes.hpp"
 #include "orvela/projeto/projeto.hpp"
-#include "orvela/ui/estimativa.hpp"
 #include "orvela/ui/preferencias.hpp"
 #include "orvela/ui/workers.hpp"
 
-class QThread;
-class QTimer;
 class QUndoStack;
 
 namespace orvela::ui {
 
-class CopiaDeRecuperacao;
+class FilaDeCiclos;
+class HistoricoDaMesa;
+class ProjetoAberto;
+class TrabalhosDaMesa;
 
 // The contact sheet as the photographer asked for it.
 struct OpcoesDaFolha {
@@ -163,41 +167,37 @@ public:
     void set_interlocutor(Interlocutor* interlocutor) { interlocutor_ = interlocutor; }
 
     // ---- state (read-only outside) ----
-    const std::optional<ProjectState>& project_state() const { return project_state_; }
+    const std::optional<ProjectState>& project_state() const;
     const QString& folder_path() const { return folder_path_; }
     bool is_busy() const { return trabalho_ != Trabalho::nenhum; }
     Trabalho trabalho() const { return trabalho_; }
     bool is_closing() const { return closing_; }
-    bool preview_ready() const { return project_state_.has_value() && previews_.has_value(); }
+    bool preview_ready() const { return project_state().has_value() && previews_.has_value(); }
     int preview_count() const { return previews_ ? static_cast<int>(previews_->size()) : 0; }
     const QString& last_export_path() const { return last_export_path_; }
     const std::vector<Falha>& analysis_failures() const { return analysis_failures_; }
     const std::optional<Config>& draft_config() const { return draft_config_; }
-    const std::set<int>& page_cycle_busy() const { return page_cycle_busy_; }
-    std::vector<int> page_cycle_queue() const {
-        return {page_cycle_queue_.begin(), page_cycle_queue_.end()};
-    }
-    int live_thread_count() const { return static_cast<int>(threads_.size()); }
-    const std::map<std::string, double>& aspect_ratios() const { return page_cycle_aspect_ratios_; }
+    const std::set<int>& page_cycle_busy() const;
+    std::vector<int> page_cycle_queue() const;
+    int live_thread_count() const;
+    // Upright width / height of every photograph of the session, as the engine
+    // measured them (Caches::proporcoes): what every plan edit lays pages out by.
+    ProporcoesFotos proporcoes_da_sessao() const;
     const std::set<int>& page_alternatives() const { return paginas_alternativas_; }
-    const std::optional<IdentidadeCapa>& deferred_cover_identity() const {
-        return deferred_cover_identity_;
-    }
-    const std::optional<std::pair<QString, bool>>& deferred_page_appearance() const {
-        return deferred_page_appearance_;
-    }
+    const std::optional<IdentidadeDaCapa>& deferred_cover_identity() const;
+    const std::optional<std::pair<FundoPaginas, bool>>& deferred_page_appearance() const;
     const QString& status_message() const { return status_message_; }
     const QString& status_kind() const { return status_kind_; }
     const Acoes& acoes() const { return acoes_; }
     EstadoDosCartoes estado_dos_cartoes() const;
     // The project differs from its file, or has none yet.
-    bool modificado() const { return modificado_; }
+    bool modificado() const;
     // The file the project was opened from or last saved to; empty before that.
-    const QString& arquivo_do_projeto() const { return arquivo_; }
+    const QString& arquivo_do_projeto() const;
     // The name shown for the project: its file's, else its folder's.
-    const QString& nome_do_projeto() const { return nome_; }
+    const QString& nome_do_projeto() const;
     const PreferenciasEstudio& preferencias() const { return preferencias_; }
-    const Recentes& recentes() const { return recentes_; }
+    const Recentes& recentes() const;
     // The recovery copy of this desk (it exists while there is unsaved work).
     QString copia_de_recuperacao() const;
 
@@ -226,15 +226,18 @@ public:
                                const std::vector<Falha>& failures = {});
     void apply_preview_ready(const PreviewResult& previews);
     void apply_export_success(const Resultado& result);
-    void apply_failure(const QString& message);
+    // An internal failure says so ("Erro interno: …"); any other is the user's to
+    // resolve.
+    void apply_failure(const QString& message, NaturezaFalha natureza = NaturezaFalha::resolvivel);
     void apply_cancelled();
     void set_status(const QString& message, const QString& kind = QStringLiteral("idle"));
 
     // ---- project edits ----
-    // Each edit installs a changed project and marks the preview out of date.
-    // Refusals (no project, a value or photograph that does not belong) change
-    // nothing and raise Erro valor_invalido, or std::out_of_range for a cover position.
-    void set_mode(const QString& mode);
+    // Each edit installs a changed project (the project stage's own operation) and
+    // marks the preview out of date. Refusals (no project, a photograph that does
+    // not belong, a cover position outside the cover) change nothing and raise
+    // Erro valor_invalido.
+    void set_mode(Modo mode);
     void replace_cover_photo(int slot, const QString& photo_id);
     void set_classic_cover_photo(const QString& photo_id);
     void set_classic_crop(double focus_x, double focus_y, double zoom,
@@ -247,7 +250,7 @@ public:
     // shown in the sidebar, its preview rendered. Refused while busy.
     bool restaurar_estado(const ProjectState& estado, const QString& status);
     // The edits made since the folder was chosen, analysed or the project opened.
-    QUndoStack* historico() const { return historico_; }
+    QUndoStack* historico() const;
 
     // ---- photographs and pages ----
     // Each is one step of the history, its preview rendered again. A refusal (a
@@ -304,13 +307,13 @@ public Q_SLOTS:
     void salvar_como();
     void export_dialog();
     void request_export(const QString& path);
-    void mode_selected(const QString& mode);
-    void set_cover_style(const QString& style);
+    void mode_selected(orvela::Modo mode);
+    void set_cover_style(orvela::EstiloCapa style);
     void set_cover_identity(const orvela::ui::IdentidadeCapa& identity) {
         set_cover_identity(identity, true);
     }
     void set_cover_identity(const orvela::ui::IdentidadeCapa& identity, bool request_preview);
-    void set_page_appearance(const QString& background, bool shadow);
+    void set_page_appearance(orvela::FundoPaginas background, bool shadow);
     void open_cover_dialog();
     void open_crop_dialog();
     // The dialogs' requests: a refusal becomes an error status.
@@ -322,7 +325,7 @@ public Q_SLOTS:
     // Settings of the output; each is kept in the project (or in the folder's
     // configuration before there is one). The watermark's preview follows it.
     void set_watermark_opacity(double opacity);
-    void set_quality(const QString& quality);
+    void set_quality(orvela::NivelQualidade quality);
     void set_subfolders(bool include);
     // Bleed of the exported pages, held to 0..SANGRIA_MAXIMA_MM; the preview stays.
     void set_bleed(double millimetres);
@@ -369,7 +372,7 @@ Q_SIGNALS:
     void diagnostico_aguardando();
     // The client's chosen photographs changed (fotos_da_sessao() has them).
     void escolhidas_changed();
-    // Photographs the last export placed below PPI_MINIMO, while the plan and the
+    // Photographs the last export placed below its resolution, while the plan and the
     // quality are those it was made with (empty: none, or out of date).
     void avisos_de_resolucao(const std::vector<orvela::AvisoResolucao>& avisos);
     // The dialogs the window opens (window-modal, never blocking).
@@ -390,94 +393,82 @@ private:
     // `operacoes`, each empty one replaced by the engine's own call with caches_.
     OperacoesMotor operacoes_do_motor() const;
     std::shared_ptr<Caches> caches_ = std::make_shared<Caches>();
-    using Conclusao = std::function<void(const QVariant&)>;
 
     // Status and actions.
     void sync_actions();
     void mostrar_cartoes();
     // Project and file.
     void trocar_projeto(std::optional<ProjectState> novo);
+    // An edit: the new project installed and announced as one step of the history.
     void editar(ProjectState novo, const QString& descricao);
+    // A project edit done: the preview is out of date, `status` tells why.
+    void editado(const QString& status, const QString& kind = QStringLiteral("idle"));
     bool pode_restaurar() const;
     void recomecar_historico();
     // A plan edit: the engine's new plan (or its refusal) installed as one step.
     template <class F>
     bool aplicar_edicao(const QString& descricao, F&& edicao);
-    std::map<std::string, double> proporcoes_da_sessao();
-    // Width / height of a photograph, upright: as analysed, else from its header.
-    std::optional<double> proporcao_conhecida(const std::string& photo_id);
-    void marcar_como_salvo(const QString& arquivo);
-    void atualizar_modificacao();
+    ProporcoesFotos proporcoes_da_pagina(const BookPlan& plan, int page_number) const;
     bool confirmar_descarte(const QString& acao);
     bool salvar_antes(const QString& destino_sugerido);
     void mostrar_projeto_instalado();
-    QString sugestao_de_projeto() const;
+    // After a project was opened or recovered: the folder, the failures of its
+    // missing photographs and a first preview.
+    void projeto_carregado(const QString& grade, const QString& status, const QString& kind);
     // The project's configuration, or the folder's before there is a project.
     Config config_atual() const;
-    void lembrar_recente(TipoRecente tipo, const QString& caminho);
     void definir_ultimo_pdf(const QString& caminho);
-    // Changes the configuration of the project (an edit) and of the folder's draft.
-    template <class F>
-    bool editar_config(F&& mudanca, const QString& descricao);
+    // A configuration edit of the project (one step) and of the folder's draft.
+    template <class Editar>
+    bool editar_config(Editar&& editar, const QString& descricao);
+    void conferir_avisos_de_resolucao();
+    void lembrar_preferencias();
 
     // General operations.
     void begin_operation(Trabalho trabalho, const QString& label);
     void update_operation_progress(int percent, const QString& message);
     void end_operation();
-    void start_worker(EditorialWorker* worker, Conclusao completion);
+    void start_worker(EditorialWorker* worker, std::function<void(const QVariant&)> completion);
     void worker_completed(const QVariant& result);
-    void worker_failed(const QString& message);
+    void worker_failed(const QString& message, NaturezaFalha natureza);
     void worker_cancelled();
-    void forget_thread(QThread* thread, EditorialWorker* worker);
+    // A preview overtaken by an edit shows nothing: the newer one starts instead.
+    bool previa_superada();
     void analysis_completed(const QVariant& result);
     void regeneration_completed(const QVariant& result);
     void escolhas_lidas(const QVariant& result);
     void warn_shutdown_delay();
     void show_plan_in_diagnostics();
-    void conferir_avisos_de_resolucao();
     void forget_previews();
     void concluir_pendentes();
     Config engine_config() const;
-    // After a general operation: the identity that waited for it, then the
-    // preview an edit asked for while it ran.
+    // After a general operation: the preview an edit asked for while it ran.
     void after_general_operation(bool succeeded);
     void preview_after_edit();
+    // A request of a dialog: a refusal becomes an error status.
     template <class F>
     void from_dialog(F&& edit);
-    bool belongs_to_project(const std::string& photo_id, bool on_pages_only) const;
 
     // Page-cycle queue.
     void start_next_page_cycle();
-    void start_page_cycle_worker(int page_number);
-    void release_page_cycle_page(std::optional<int> page_number);
     void page_cycle_completed(const QVariant& result);
     void page_cycle_failed(const QString& message);
     void page_cycle_cancelled();
     void finish_page_cycle_queue();
-    void forget_page_cycle_thread(QThread* thread, EditorialWorker* worker);
-    void empty_page_cycle_queue();
     bool page_cycle_running() const;
-    std::map<std::string, double> page_cycle_ratios_for(const BookPlan& plan,
-                                                        const std::vector<int>& page_numbers = {});
     void update_page_cycle_availability(const std::vector<int>& page_numbers = {});
-    void apply_page_appearance(const QString& background, bool shadow);
-    void lembrar_preferencias();
+    void apply_page_appearance(FundoPaginas background, bool shadow);
+    void aplicar_identidade(const IdentidadeDaCapa& identidade, bool request_preview);
 
     Interlocutor* interlocutor_ = nullptr;
-    QUndoStack* historico_ = nullptr;
+    ProjetoAberto* projeto_ = nullptr;
+    TrabalhosDaMesa* trabalhos_ = nullptr;
+    FilaDeCiclos* ciclos_ = nullptr;
+    HistoricoDaMesa* historico_ = nullptr;
     QString arquivo_preferencias_;
     PreferenciasEstudio preferencias_;
-    Recentes recentes_;
-    EstimativaRestante estimativa_;
-    QElapsedTimer relogio_;
-    std::unique_ptr<CopiaDeRecuperacao> recuperacao_;
 
-    std::optional<ProjectState> project_state_;
     QString folder_path_;
-    QString arquivo_;
-    std::optional<ProjectState> estado_salvo_;
-    bool modificado_ = false;
-    QString nome_ = QStringLiteral("Novo projeto");
     // The output mode last chosen: a new folder starts with it.
     Modo modo_ = Modo::prova;
     std::optional<PreviewResult> previews_;
@@ -492,11 +483,6 @@ private:
     NivelQualidade qualidade_dos_avisos_ = NivelQualidade::normal;
     std::optional<Config> draft_config_;
     std::optional<EventoCancelamento> cancel_event_;
-    // Workers by their token: a finished worker deletes itself on its own thread,
-    // so cancelling goes through the shared token, never through the object.
-    std::map<EditorialWorker*, EventoCancelamento> workers_;
-    std::map<QThread*, QThread*> threads_;
-    Conclusao completion_;
     bool closing_ = false;
     bool fechamento_confirmado_ = false;
     std::vector<Falha> analysis_failures_;
@@ -508,15 +494,7 @@ private:
     // Edits handed over on request wait with their preview (concluir_pendentes).
     bool adiar_previa_ = false;
 
-    std::deque<int> page_cycle_queue_;
-    PageCycleWorker* page_cycle_worker_ = nullptr;
-    std::optional<int> page_cycle_running_page_;
-    QThread* page_cycle_thread_ = nullptr;
-    std::set<int> page_cycle_busy_;
-    std::map<std::string, double> page_cycle_aspect_ratios_;
     std::set<int> paginas_alternativas_;
-    std::optional<IdentidadeCapa> deferred_cover_identity_;
-    std::optional<std::pair<QString, bool>> deferred_page_appearance_;
     QString classic_preview_photo_id_;
     std::optional<AlvoCapa> classic_preview_target_;
     QString status_message_ = QStringLiteral("Escolha a pasta da sessão para começar.");

@@ -127,8 +127,8 @@ void DiagnosticsPanel::set_resolution_warnings(const std::vector<AvisoResolucao>
         const QString linha = QStringLiteral("%1: %2 ppi na página %3 (abaixo de %4)")
                                   .arg(de_utf8(aviso.codigo))
                                   .arg(aviso.ppi)
-                                  .arg(aviso.pagina)
-                                  .arg(PPI_MINIMO);
+                                  .arg(aviso.pagina_pdf)
+                                  .arg(aviso.limite);
         if (i < LISTED_RESOLUTION_WARNINGS) linhas << linha;
         todas << linha;
     }
@@ -160,6 +160,16 @@ void DiagnosticsPanel::set_summary(const DiagnosticSummary& summary) {
     warnings_label->setText(avisos.isEmpty() ? QStringLiteral("Nenhum alerta no momento.")
                                              : avisos.join(QStringLiteral("\n\n")));
     Q_EMIT alerts_changed(alerts());
+}
+
+void DiagnosticsPanel::show_waiting() {
+    summary_label->setText(QStringLiteral("Aguardando análise das fotografias."));
+}
+
+DiagnosticsPanel::Leitura DiagnosticsPanel::leitura() const {
+    return {summary_label->text(),     pages_value->text(),      photos_value->text(),
+            impact_value->text(),      order_value->text(),      warnings_label->text(),
+            warnings_label->toolTip(), resolution_label->text(), !resolution_label->isHidden()};
 }
 
 }  // namespace orvela::ui

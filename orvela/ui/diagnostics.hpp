@@ -29,10 +29,12 @@ public:
     explicit DiagnosticsPanel(QWidget* parent = nullptr);
 
     // Shows a plan (the cover is not a page) and the photographs that failed.
+    // Before the first analysis of a folder: its values stay, the summary waits.
+    void show_waiting();
     void set_plan(const BookPlan& plan, int failed_count = 0,
                   const std::vector<Falha>& failures = {});
     void set_summary(const DiagnosticSummary& summary);
-    // The photographs the last export placed below PPI_MINIMO; empty hides them.
+    // The photographs the last export placed below its quality's resolution; empty hides them.
     void set_resolution_warnings(const std::vector<AvisoResolucao>& warnings);
 
     int failed_count() const { return failed_count_; }
@@ -41,6 +43,24 @@ public:
     int alerts() const { return failed_count_ + resolution_warnings_; }
     const std::vector<Falha>& failure_details() const { return failure_details_; }
 
+    // What the panel shows now, as text.
+    struct Leitura {
+        QString resumo;
+        QString paginas;
+        QString fotos;
+        QString impacto;
+        QString ordem;
+        QString alertas;
+        QString alertas_dica;  // the alerts' tooltip: the whole list when it was cut
+        QString resolucao;     // empty while hidden
+        bool resolucao_visivel = false;
+    };
+    Leitura leitura() const;
+
+Q_SIGNALS:
+    void alerts_changed(int alerts);
+
+private:
     QLabel* summary_label = nullptr;
     QLabel* pages_value = nullptr;
     QLabel* photos_value = nullptr;
@@ -48,11 +68,6 @@ public:
     QLabel* order_value = nullptr;
     QLabel* warnings_label = nullptr;
     QLabel* resolution_label = nullptr;
-
-Q_SIGNALS:
-    void alerts_changed(int alerts);
-
-private:
     int failed_count_ = 0;
     int resolution_warnings_ = 0;
     std::vector<Falha> failure_details_;

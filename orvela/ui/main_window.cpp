@@ -99,7 +99,10 @@ MainWindow::~MainWindow() {
     controlador->set_interlocutor(nullptr);
 }
 
-QString MainWindow::mode() const { return sidebar->mode(); }
+QString MainWindow::mode() const {
+    const std::string_view texto = nome(sidebar->mode());
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
 
 void MainWindow::ajustar_a_tela() {
     caber_na_tela(this);
@@ -355,17 +358,14 @@ void MainWindow::wire_controller() {
     connect(c, &ControladorMesa::acoes_changed, this, &MainWindow::show_actions);
     connect(c, &ControladorMesa::ocupacao_changed, this,
             [this](bool ocupado, const QString& rotulo) {
-                if (ocupado) sidebar->progress_bar->setValue(0);
+                if (ocupado) sidebar->set_progress(0, rotulo);
                 sidebar->set_busy(ocupado, rotulo);
                 show_menu_actions();
             });
     connect(c, &ControladorMesa::ultimo_pdf_changed, sidebar, &WorkflowSidebar::set_last_pdf);
-    connect(c, &ControladorMesa::progresso, this, [this](int percent, const QString& mensagem) {
-        sidebar->progress_bar->setValue(percent);
-        sidebar->progress_label->setText(mensagem);
-    });
-    connect(c, &ControladorMesa::cancelamento_pedido, sidebar->cancel_button,
-            [this] { sidebar->cancel_button->setEnabled(false); });
+    connect(c, &ControladorMesa::progresso, sidebar, &WorkflowSidebar::set_progress);
+    connect(c, &ControladorMesa::cancelamento_pedido, sidebar,
+            &WorkflowSidebar::set_cancel_requested);
     connect(c, &ControladorMesa::projeto_nomeado, this, [this](const QString& nome) {
         project_label->setText(nome);
         show_title();
@@ -377,15 +377,10 @@ void MainWindow::wire_controller() {
                 sidebar->set_project_loaded(carregado);
             });
     connect(c, &ControladorMesa::configuracao_mostrada, this, [this](const ConfigCampos& campos) {
-        const auto texto = [](auto valor) {
-            const std::string_view t = nome(valor);
-            return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-        };
-        sidebar->set_mode(texto(campos.modo));
-        sidebar->set_cover_style(texto(campos.estilo_capa));
+        sidebar->set_mode(campos.modo);
+        sidebar->set_cover_style(campos.estilo_capa);
         sidebar->set_cover_identity(campos);
-        sidebar->set_page_appearance(QString::fromStdString(campos.fundo_paginas),
-                                     campos.sombra_fotos);
+        sidebar->set_page_appearance(campos.fundo_paginas, campos.sombra_fotos);
         sidebar->set_output_settings(campos);
         show_menu_actions();
     });
@@ -420,9 +415,8 @@ void MainWindow::wire_controller() {
             &DiagnosticsPanel::set_resolution_warnings);
     connect(c, &ControladorMesa::avisos_de_resolucao, preview_grid,
             &PreviewGrid::set_low_resolution);
-    connect(c, &ControladorMesa::diagnostico_aguardando, diagnostics, [this] {
-        diagnostics->summary_label->setText(QStringLiteral("Aguardando análise das fotografias."));
-    });
+    connect(c, &ControladorMesa::diagnostico_aguardando, diagnostics,
+            &DiagnosticsPanel::show_waiting);
     connect(c, &ControladorMesa::dialogo_da_capa, this, &MainWindow::open_cover_dialog);
     connect(c, &ControladorMesa::dialogo_do_recorte, this, &MainWindow::open_crop_dialog);
     connect(c, &ControladorMesa::concluir_edicoes, sidebar, &WorkflowSidebar::flush_identity);
@@ -466,9 +460,8 @@ void MainWindow::show_actions(const Acoes& a) {
     sidebar->set_page_appearance_ready(a.aparencia);
     sidebar->set_cover_ready(a.trocar_capa);
     sidebar->set_crop_ready(a.ajustar_recorte);
-    preview_grid->regenerate_button->setEnabled(a.regenerar);
-    preview_grid->undo_button->setEnabled(a.desfazer);
-    preview_grid->undo_button->setToolTip(a.texto_desfazer);
+    preview_grid->set_regenerate_available(a.regenerar);
+    preview_grid->set_undo_available(a.desfazer, a.texto_desfazer);
     preview_grid->set_edicao_disponivel(a.editar_plano);
     faixa->set_edicao_disponivel(a.editar_plano);
     preview_grid->set_retry_available(a.gerar_previa_de_novo);

@@ -134,9 +134,9 @@ void MainWindow::build_menus() {
     m.estilo_classica = acao(estilo, QStringLiteral("Clássica"));
     m.estilo_mosaico = acao(estilo, QStringLiteral("Mosaico editorial"));
     m.estilo_curvas = acao(estilo, QStringLiteral("Curvas editoriais"));
-    m.estilo_classica->setData(QStringLiteral("classica"));
-    m.estilo_mosaico->setData(QStringLiteral("mosaico"));
-    m.estilo_curvas->setData(QStringLiteral("curvas_editoriais"));
+    m.estilo_classica->setData(static_cast<int>(EstiloCapa::classica));
+    m.estilo_mosaico->setData(static_cast<int>(EstiloCapa::mosaico));
+    m.estilo_curvas->setData(static_cast<int>(EstiloCapa::curvas_editoriais));
     for (QAction* a : {m.estilo_classica, m.estilo_mosaico, m.estilo_curvas}) {
         a->setCheckable(true);
         m.estilos->addAction(a);
@@ -181,15 +181,13 @@ void MainWindow::wire_menus() {
     connect(m.cancelar, &QAction::triggered, c, &ControladorMesa::cancel_active_operation);
     // The sidebar shows the mode and the style: the menus choose through it.
     connect(m.prova, &QAction::triggered, this, [this] {
-        if (sidebar->mode() != QStringLiteral("prova"))
-            sidebar->set_mode(QStringLiteral("prova"), true);
+        if (sidebar->mode() != Modo::prova) sidebar->set_mode(Modo::prova, true);
     });
     connect(m.fotolivro, &QAction::triggered, this, [this] {
-        if (sidebar->mode() != QStringLiteral("fotolivro"))
-            sidebar->set_mode(QStringLiteral("fotolivro"), true);
+        if (sidebar->mode() != Modo::fotolivro) sidebar->set_mode(Modo::fotolivro, true);
     });
     connect(m.estilos, &QActionGroup::triggered, this, [this](QAction* a) {
-        const QString estilo = a->data().toString();
+        const auto estilo = static_cast<EstiloCapa>(a->data().toInt());
         if (sidebar->cover_style_value() != estilo) sidebar->set_cover_style(estilo, true);
     });
 
@@ -283,13 +281,15 @@ void MainWindow::show_menu_actions() {
     m.cancelar->setEnabled(a.cancelar);
     m.modos->setEnabled(a.mudar_modo);
     // The cover's actions follow the sidebar's buttons, which know the style too.
-    m.trocar_fotos->setEnabled(sidebar->cover_button->isEnabled());
-    m.ajustar_enquadramento->setEnabled(sidebar->crop_button->isEnabled());
-    m.escolher_logo->setEnabled(sidebar->logo_choose_button->isEnabled());
-    m.remover_logo->setEnabled(sidebar->logo_remove_button->isEnabled());
-    (sidebar->mode() == QStringLiteral("prova") ? m.prova : m.fotolivro)->setChecked(true);
+    const auto disponiveis = sidebar->acoes_disponiveis();
+    m.trocar_fotos->setEnabled(disponiveis.trocar_capa);
+    m.ajustar_enquadramento->setEnabled(disponiveis.ajustar_recorte);
+    m.escolher_logo->setEnabled(disponiveis.escolher_logo);
+    m.remover_logo->setEnabled(disponiveis.remover_logo);
+    (sidebar->mode() == Modo::prova ? m.prova : m.fotolivro)->setChecked(true);
     for (QAction* e : m.estilos->actions())
-        if (e->data().toString() == sidebar->cover_style_value()) e->setChecked(true);
+        if (e->data().toInt() == static_cast<int>(sidebar->cover_style_value()))
+            e->setChecked(true);
 }
 
 QDialog* MainWindow::shortcuts_dialog() const { return shortcuts_dialog_.data(); }

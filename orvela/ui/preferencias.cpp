@@ -48,11 +48,6 @@ T ler_fora(std::function<T()> ler, T padrao) {
     return fora_da_interface(std::move(ler), PRAZO_DE_LEITURA).value_or(std::move(padrao));
 }
 
-bool fundo_conhecido(const std::string& fundo) {
-    return std::any_of(PAGE_BACKGROUNDS.begin(), PAGE_BACKGROUNDS.end(),
-                       [&](const auto& par) { return par.first == fundo; });
-}
-
 }  // namespace
 
 PreferenciasEstudio ler_preferencias(const QString& arquivo) {
@@ -69,7 +64,7 @@ PreferenciasEstudio ler_preferencias(const QString& arquivo) {
                 s->value(QStringLiteral("fundo_paginas"), QStringLiteral("branco"))
                     .toString()
                     .toStdString();
-            if (fundo_conhecido(fundo)) p.fundo_paginas = fundo;
+            if (const auto conhecido = fundo_de_nome(fundo)) p.fundo_paginas = *conhecido;
             p.sombra_fotos = s->value(QStringLiteral("sombra_fotos"), false).toBool();
             s->endGroup();
             return p;
@@ -84,7 +79,8 @@ void gravar_preferencias(const PreferenciasEstudio& p, const QString& arquivo) {
     s->setValue(QStringLiteral("estudio"), QString::fromStdString(p.estudio));
     s->setValue(QStringLiteral("site"), QString::fromStdString(p.site));
     s->setValue(QStringLiteral("logo"), QString::fromStdString(p.logo));
-    s->setValue(QStringLiteral("fundo_paginas"), QString::fromStdString(p.fundo_paginas));
+    s->setValue(QStringLiteral("fundo_paginas"),
+                QString::fromStdString(std::string(nome(p.fundo_paginas))));
     s->setValue(QStringLiteral("sombra_fotos"), p.sombra_fotos);
     s->endGroup();
     s->sync();

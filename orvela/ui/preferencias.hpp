@@ -21,7 +21,7 @@ struct PreferenciasEstudio {
     std::string estudio;
     std::string site;
     std::string logo;
-    std::string fundo_paginas = "branco";
+    FundoPaginas fundo_paginas = FundoPaginas::branco;
     bool sombra_fotos = false;
 
     bool operator==(const PreferenciasEstudio&) const = default;

@@ -215,6 +215,9 @@ public:
     // Offers "Gerar prévia novamente" (after a cancelled or failed preview, or an
     // edit whose preview did not start).
     void set_retry_available(bool available);
+    // The toolbar's "Gerar outra diagramação" and "Desfazer" (with what it undoes).
+    void set_regenerate_available(bool available);
+    void set_undo_available(bool available, const QString& what);
 
     void set_zoom(int percent);
     int zoom() const { return zoom_; }
@@ -256,8 +259,6 @@ public:
     const std::set<int>& alternative_page_numbers() const { return alternative_page_numbers_; }
     int cached_image_count() const { return static_cast<int>(cache_.estatisticas().entradas); }
 
-    QPushButton* undo_button = nullptr;
-    QPushButton* regenerate_button = nullptr;
     // The note above the cards and its action.
     QFrame* notice = nullptr;
     QLabel* notice_label = nullptr;
@@ -288,6 +289,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The toolbar's "Desfazer" (object name "undoButton") and "Gerar outra diagramação"
+    // ("regenerateButton").
+    QPushButton* undo_button = nullptr;
+    QPushButton* regenerate_button = nullptr;
     void show_previews(const BookPlan& plan, int count,
                        const std::function<QImage(int)>& converter);
     std::string cache_key(const PagePlan& page) const;

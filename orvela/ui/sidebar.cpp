@@ -139,15 +139,15 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     layout->addSpacing(4);
     layout->addWidget(book_radio);
     // Only the button that becomes checked speaks, so one choice emits once.
-    const auto ao_marcar = [this](QRadioButton* botao, const QString& modo) {
+    const auto ao_marcar = [this](QRadioButton* botao, Modo modo) {
         connect(botao, &QRadioButton::toggled, this, [this, modo](bool marcado) {
             if (!marcado) return;
             show_mode_description(modo);
             Q_EMIT mode_changed(modo);
         });
     };
-    ao_marcar(proof_radio, QStringLiteral("prova"));
-    ao_marcar(book_radio, QStringLiteral("fotolivro"));
+    ao_marcar(proof_radio, Modo::prova);
+    ao_marcar(book_radio, Modo::fotolivro);
     layout->addSpacing(8);
     mode_description = rotulo(QString(), "mutedText", conteudo);
     mode_description->setWordWrap(true);
@@ -194,9 +194,8 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     titulo_de_secao(QStringLiteral("Aparência das páginas"));
     rotulo_de_campo(QStringLiteral("Fundo"));
     page_background = new QComboBox(conteudo);
-    page_background->addItem(QStringLiteral("Branco"), QStringLiteral("branco"));
-    page_background->addItem(QStringLiteral("Cinza"), QStringLiteral("cinza"));
-    page_background->addItem(QStringLiteral("Preto"), QStringLiteral("preto"));
+    for (const FundoDePagina& fundo : PAGE_BACKGROUNDS)
+        page_background->addItem(de_utf8(std::string(fundo.rotulo)), static_cast<int>(fundo.fundo));
     page_background->setAccessibleName(QStringLiteral("Fundo das páginas"));
     page_background->setAccessibleDescription(
         QStringLiteral("Escolha Branco, Cinza ou Preto para as páginas internas"));
@@ -221,9 +220,11 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     titulo_de_secao(QStringLiteral("Capa"));
     rotulo_de_campo(QStringLiteral("Estilo"));
     cover_style = new QComboBox(conteudo);
-    cover_style->addItem(QStringLiteral("Clássica"), QStringLiteral("classica"));
-    cover_style->addItem(QStringLiteral("Mosaico editorial"), QStringLiteral("mosaico"));
-    cover_style->addItem(QStringLiteral("Curvas editoriais"), QStringLiteral("curvas_editoriais"));
+    cover_style->addItem(QStringLiteral("Clássica"), static_cast<int>(EstiloCapa::classica));
+    cover_style->addItem(QStringLiteral("Mosaico editorial"),
+                         static_cast<int>(EstiloCapa::mosaico));
+    cover_style->addItem(QStringLiteral("Curvas editoriais"),
+                         static_cast<int>(EstiloCapa::curvas_editoriais));
     cover_style->setAccessibleName(QStringLiteral("Estilo da capa"));
     cover_style->setMinimumHeight(ALTURA_CAMPO);
     roda_so_com_foco(cover_style);
@@ -303,11 +304,13 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
 
     layout->addSpacing(16);
     cover_button = new QPushButton(QStringLiteral("Trocar fotos da capa"), conteudo);
+    cover_button->setObjectName(QStringLiteral("coverButton"));
     cover_button->setEnabled(false);
     connect(cover_button, &QPushButton::clicked, this, &WorkflowSidebar::cover_requested);
     layout->addWidget(cover_button);
     layout->addSpacing(8);
     crop_button = new QPushButton(QStringLiteral("Ajustar enquadramento"), conteudo);
+    crop_button->setObjectName(QStringLiteral("cropButton"));
     crop_button->setAccessibleName(QStringLiteral("Ajustar enquadramento"));
     crop_button->setToolTip(QStringLiteral("Reposicionar e ampliar a fotografia da Capa Clássica"));
     crop_button->setEnabled(false);
@@ -324,9 +327,10 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
         QString nome = de_utf8(std::string(q.nome));
         nome[0] = nome[0].toUpper();
         quality_combo->addItem(QStringLiteral("%1 · %2 dpi").arg(nome).arg(q.dpi),
-                               de_utf8(std::string(q.nome)));
+                               static_cast<int>(q.nivel));
     }
-    quality_combo->setCurrentIndex(quality_combo->findData(QStringLiteral("normal")));
+    quality_combo->setCurrentIndex(
+        quality_combo->findData(static_cast<int>(NivelQualidade::normal)));
     quality_combo->setAccessibleName(QStringLiteral("Qualidade do PDF"));
     quality_combo->setToolTip(
         QStringLiteral("Resolução das fotografias no PDF; a prévia não muda"));
@@ -373,6 +377,7 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     progress_bar->setValue(0);
     progress_bar->setTextVisible(false);
     cancel_button = new QPushButton(QStringLiteral("Cancelar"), progress_panel);
+    cancel_button->setObjectName(QStringLiteral("cancelButton"));
     cancel_button->setEnabled(false);
     connect(cancel_button, &QPushButton::clicked, this, &WorkflowSidebar::cancel_requested);
     progresso->addWidget(progress_label);
@@ -404,7 +409,7 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
     export_panel->hide();
     externo->addWidget(export_panel);
 
-    show_mode_description(QStringLiteral("prova"));
+    show_mode_description(Modo::prova);
     {
         const QSignalBlocker bloqueio(watermark_slider);
         watermark_slider->setValue(
@@ -421,17 +426,21 @@ WorkflowSidebar::WorkflowSidebar(QWidget* parent) : QFrame(parent) {
 
 // ---- values ----
 
-QString WorkflowSidebar::mode() const {
-    return proof_radio->isChecked() ? QStringLiteral("prova") : QStringLiteral("fotolivro");
+Modo WorkflowSidebar::mode() const {
+    return proof_radio->isChecked() ? Modo::prova : Modo::fotolivro;
 }
 
-QString WorkflowSidebar::cover_style_value() const { return cover_style->currentData().toString(); }
-
-QString WorkflowSidebar::page_background_value() const {
-    return page_background->currentData().toString();
+EstiloCapa WorkflowSidebar::cover_style_value() const {
+    return static_cast<EstiloCapa>(cover_style->currentData().toInt());
 }
 
-QString WorkflowSidebar::quality_value() const { return quality_combo->currentData().toString(); }
+FundoPaginas WorkflowSidebar::page_background_value() const {
+    return static_cast<FundoPaginas>(page_background->currentData().toInt());
+}
+
+NivelQualidade WorkflowSidebar::quality_value() const {
+    return static_cast<NivelQualidade>(quality_combo->currentData().toInt());
+}
 
 double WorkflowSidebar::watermark_opacity() const { return watermark_slider->value() / 100.0; }
 
@@ -469,8 +478,8 @@ bool WorkflowSidebar::has_folder() const { return !folder_label->toolTip().isEmp
 
 // ---- setters ----
 
-void WorkflowSidebar::show_mode_description(const QString& mode) {
-    const bool prova = mode == QStringLiteral("prova");
+void WorkflowSidebar::show_mode_description(Modo mode) {
+    const bool prova = mode == Modo::prova;
     mode_description->setText(
         prova ? QStringLiteral("Prova para seleção · marca d’água e códigos das fotografias.")
               : QStringLiteral("Fotolivro limpo · imagens sem marca d’água nem códigos."));
@@ -479,21 +488,18 @@ void WorkflowSidebar::show_mode_description(const QString& mode) {
     cover_texts_box->setVisible(prova);
 }
 
-void WorkflowSidebar::set_mode(const QString& mode, bool emit_signal) {
-    if (mode != QStringLiteral("prova") && mode != QStringLiteral("fotolivro"))
-        throw Erro(CodigoErro::valor_invalido, "Modo deve ser 'prova' ou 'fotolivro'.");
+void WorkflowSidebar::set_mode(Modo mode, bool emit_signal) {
     {
         const QSignalBlocker a(proof_radio);
         const QSignalBlocker b(book_radio);
-        (mode == QStringLiteral("prova") ? proof_radio : book_radio)->setChecked(true);
+        (mode == Modo::prova ? proof_radio : book_radio)->setChecked(true);
     }
     show_mode_description(mode);
     if (emit_signal) Q_EMIT mode_changed(mode);
 }
 
-void WorkflowSidebar::set_cover_style(const QString& style, bool emit_signal) {
-    const int indice = cover_style->findData(style);
-    if (indice < 0) throw Erro(CodigoErro::valor_invalido, "Estilo de capa inválido.");
+void WorkflowSidebar::set_cover_style(EstiloCapa style, bool emit_signal) {
+    const int indice = cover_style->findData(static_cast<int>(style));
     {
         const QSignalBlocker bloqueio(cover_style);
         cover_style->setCurrentIndex(indice);
@@ -502,10 +508,8 @@ void WorkflowSidebar::set_cover_style(const QString& style, bool emit_signal) {
     if (emit_signal) Q_EMIT cover_style_changed(style);
 }
 
-void WorkflowSidebar::set_page_appearance(const QString& background, bool shadow,
-                                          bool emit_signal) {
-    const int indice = page_background->findData(background);
-    if (indice < 0) throw Erro(CodigoErro::valor_invalido, "Fundo das páginas inválido.");
+void WorkflowSidebar::set_page_appearance(FundoPaginas background, bool shadow, bool emit_signal) {
+    const int indice = page_background->findData(static_cast<int>(background));
     {
         const QSignalBlocker a(page_background);
         const QSignalBlocker b(photo_shadow);
@@ -538,7 +542,7 @@ void WorkflowSidebar::set_output_settings(const ConfigCampos& configuration) {
         static_cast<int>(std::lround(std::clamp(configuration.marca_opacidade, 0.0, 1.0) * 100)));
     show_watermark_value();
     quality_combo->setCurrentIndex(
-        quality_combo->findData(de_utf8(std::string(nome(configuration.qualidade)))));
+        quality_combo->findData(static_cast<int>(configuration.qualidade)));
     bleed_spin->setValue(configuration.sangria_mm);
 }
 
@@ -633,6 +637,18 @@ void WorkflowSidebar::set_busy(bool busy, const QString& label) {
     }
 }
 
+WorkflowSidebar::AcoesDaBarra WorkflowSidebar::acoes_disponiveis() const {
+    return {cover_button->isEnabled(), crop_button->isEnabled(), logo_choose_button->isEnabled(),
+            logo_remove_button->isEnabled()};
+}
+
+void WorkflowSidebar::set_progress(int percent, const QString& message) {
+    progress_bar->setValue(percent);
+    progress_label->setText(message);
+}
+
+void WorkflowSidebar::set_cancel_requested() { cancel_button->setEnabled(false); }
+
 void WorkflowSidebar::set_mode_enabled(bool enabled) {
     proof_radio->setEnabled(enabled);
     book_radio->setEnabled(enabled);
@@ -654,7 +670,7 @@ void WorkflowSidebar::update_cover_actions() {
     const bool livre = !busy_;
     cover_button->setEnabled(livre && cover_button->property("ready").toBool());
     crop_button->setEnabled(livre && crop_button->property("ready").toBool() &&
-                            cover_style_value() == QStringLiteral("classica"));
+                            cover_style_value() == EstiloCapa::classica);
 }
 
 }  // namespace orvela::ui

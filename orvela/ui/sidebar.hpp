@@ -39,21 +39,20 @@ public:
 
     explicit WorkflowSidebar(QWidget* parent = nullptr);
 
-    // "prova" while the proof button is checked, otherwise "fotolivro".
-    QString mode() const;
-    QString cover_style_value() const;
-    QString page_background_value() const;
-    QString quality_value() const;
+    // Modo::prova while the proof button is checked, otherwise Modo::fotolivro.
+    Modo mode() const;
+    EstiloCapa cover_style_value() const;
+    FundoPaginas page_background_value() const;
+    NivelQualidade quality_value() const;
     // The slider's opacity, 0 to 1.
     double watermark_opacity() const;
     QString logo_path() const { return logo_path_; }
     bool page_appearance_ready() const { return appearance_ready_; }
     bool is_busy() const { return busy_; }
 
-    // Unknown values are input errors and change nothing.
-    void set_mode(const QString& mode, bool emit_signal = false);
-    void set_cover_style(const QString& style, bool emit_signal = false);
-    void set_page_appearance(const QString& background, bool shadow, bool emit_signal = false);
+    void set_mode(Modo mode, bool emit_signal = false);
+    void set_cover_style(EstiloCapa style, bool emit_signal = false);
+    void set_page_appearance(FundoPaginas background, bool shadow, bool emit_signal = false);
     // Shows a configuration's identity and cover texts; drops an edit still
     // waiting for its debounce; never emits.
     void set_cover_identity(const ConfigCampos& configuration);
@@ -69,8 +68,21 @@ public:
     // would start other work; every setting stays editable.
     void set_busy(bool busy, const QString& label = QString());
     void set_mode_enabled(bool enabled);
+    // The work in progress's report, percent 0 to 100.
+    void set_progress(int percent, const QString& message);
+    // The cancel was asked for: "Cancelar" waits for the work to stop.
+    void set_cancel_requested();
     void set_cover_ready(bool ready);
     void set_crop_ready(bool ready);
+
+    // Which of the sidebar's own actions can be used now (the menus offer them too).
+    struct AcoesDaBarra {
+        bool trocar_capa = false;
+        bool ajustar_recorte = false;
+        bool escolher_logo = false;
+        bool remover_logo = false;
+    };
+    AcoesDaBarra acoes_disponiveis() const;
 
     // The identity now shown (texts trimmed).
     IdentidadeCapa current_identity() const;
@@ -126,13 +138,13 @@ Q_SIGNALS:
     void folder_requested();
     void subfolders_changed(bool include);
     void analysis_requested();
-    void mode_changed(const QString& mode);
-    void page_appearance_changed(const QString& background, bool shadow);
-    void cover_style_changed(const QString& style);
+    void mode_changed(orvela::Modo mode);
+    void page_appearance_changed(orvela::FundoPaginas background, bool shadow);
+    void cover_style_changed(orvela::EstiloCapa style);
     // Keys "titulo", "subtitulo", "estudio", "site", "logo", "chamada", "nota".
     void cover_identity_changed(const orvela::ui::IdentidadeCapa& identity);
     void watermark_opacity_changed(double opacity);
-    void quality_changed(const QString& quality);
+    void quality_changed(orvela::NivelQualidade quality);
     void bleed_changed(double millimetres);
     // "Escolher…" of the logo: the window asks for the file (choose_logo).
     void logo_requested();
@@ -143,7 +155,7 @@ Q_SIGNALS:
     void show_pdf_folder_requested();
 
 private:
-    void show_mode_description(const QString& mode);
+    void show_mode_description(Modo mode);
     void show_logo(const QString& path);
     void update_cover_actions();
     void update_page_appearance_controls();

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/exportacao.hpp"
@@ -19,6 +20,12 @@ QString de_utf8(const std::string& texto) {
 }
 
 }  // namespace
+
+NaturezaFalha natureza_de(const std::exception& erro) {
+    if (dynamic_cast<const Erro*>(&erro) || dynamic_cast<const std::bad_alloc*>(&erro))
+        return NaturezaFalha::resolvivel;
+    return NaturezaFalha::interna;
+}
 
 QString texto_do_erro(const std::exception& error) {
     QString texto = de_utf8(mensagem_para_usuario(error));
@@ -106,6 +113,7 @@ void EditorialWorker::run() {
 
     QVariant resultado;
     QString mensagem;
+    NaturezaFalha natureza = NaturezaFalha::interna;
     Estado fim;
     try {
         resultado = execute();
@@ -115,6 +123,7 @@ void EditorialWorker::run() {
     } catch (const std::exception& erro) {
         fim = encerrar(Estado::Falhou);
         if (fim == Estado::Falhou) mensagem = error_message(erro);
+        natureza = natureza_de(erro);
     } catch (...) {
         fim = encerrar(Estado::Falhou);
         // An exception that is no std::exception still fails the run with a text.
@@ -123,7 +132,7 @@ void EditorialWorker::run() {
     // A cancellation settled before the outcome wins over a result or an error.
     switch (fim) {
         case Estado::Concluido: Q_EMIT completed(resultado); break;
-        case Estado::Falhou: Q_EMIT failed(mensagem); break;
+        case Estado::Falhou: Q_EMIT failed(mensagem, natureza); break;
         default: Q_EMIT cancelled(); break;
     }
 }
@@ -189,10 +198,6 @@ PageCycleWorker::PageCycleWorker(Config config, BookPlan plan, int page_number, 
 QVariant PageCycleWorker::execute() {
     return QVariant::fromValue(std::make_shared<PageCycleResult>(
         operacao_(config_, plan_, page_number_, preview_width_, cancel_token())));
-}
-
-QString PageCycleWorker::error_message(const std::exception& error) const {
-    return QStringLiteral("Não foi possível atualizar a página: ") + texto_do_erro(error);
 }
 
 ExportWorker::ExportWorker(Config config, BookPlan plan,

@@ -33,6 +33,13 @@ std::shared_ptr<T> resultado_como(const QVariant& valor) {
     return valor.value<std::shared_ptr<T>>();
 }
 
+// Whether a failure is one the photographer can act on (the error convention's
+// Erro, a shortage of memory) or an internal one (a broken contract between units,
+// an unexpected exception), which the desk reports as such instead of blaming the
+// folder.
+enum class NaturezaFalha { resolvivel, interna };
+NaturezaFalha natureza_de(const std::exception& erro);
+
 class EditorialWorker : public QObject {
     Q_OBJECT
 
@@ -55,7 +62,7 @@ Q_SIGNALS:
     void andamento(int done, int total);
     void progress(int percent, const QString& message);
     void completed(const QVariant& result);
-    void failed(const QString& message);
+    void failed(const QString& message, orvela::ui::NaturezaFalha natureza);
     void cancelled();
 
 protected:
@@ -131,7 +138,6 @@ public:
 
 protected:
     QVariant execute() override;
-    QString error_message(const std::exception& error) const override;
 
 private:
     Config config_;

@@ -70,7 +70,7 @@ TEST(ComposicaoPontaAPonta, TodaMisturaExporta) {
         EXPECT_EQ(sem_avisos_de_resolucao(p.erro), "");
         const Resumo r = ler_resumo(p.saida);
         EXPECT_EQ(r.fotos, s.fotos);
-        EXPECT_EQ(static_cast<int>(paginas_do_pdf(pdf).size()), r.paginas + 1);
+        EXPECT_EQ(static_cast<int>(paginas_do_pdf(pdf).size()), r.paginas + 2);  // cover, note
         // every code once under its photograph
         if (const auto texto = texto_do_pdf(pdf, tmp.caminho())) {
             auto achados = codigos(*texto, "S[0-9]{3}");

@@ -381,4 +381,71 @@ TEST(EscolhasPontaAPonta, MesmoNomeEmDuasSubpastasSaoDuasFotos) {
 
 }  // namespace
 
+// Ticked and written by pypdf's own form call, which stores each box's value as
+// text and its state in the widget: the codes, the name, the note and the count
+// against the package come back exactly. Flattened by qpdf, the proof is
+// recognised and explained.
+TEST(EscolhasPontaAPonta, ProvaPreenchidaPeloPypdfEAchatada) {
+    if (std::system("/usr/bin/python3 -c 'import pypdf' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pypdf não instalado";
+    PastaTemporaria tmp;
+    const fs::path pasta = sessao(tmp / "ensaio");
+    const fs::path prova = tmp / "prova.pdf";
+    Processo p =
+        rodar_orvela(citado(pasta) + " -o " + citado(prova) + " --pacote 2", tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    if (const auto texto = texto_do_pdf(prova, tmp.caminho())) {
+        EXPECT_NE(texto->find("Escolha até 2 fotos"), std::string::npos) << *texto;
+        EXPECT_NE(texto->find("O seu pacote inclui 2 fotos."), std::string::npos) << *texto;
+    }
+
+    const fs::path marcada = tmp / "marcada.pdf";
+    const std::string script = (teste::pasta_testes() / "cli" / "marcar_com_pypdf.py").string();
+    int status = 0;
+    const auto saida_pypdf = teste::rodar(
+        "/usr/bin/python3",
+        citado(script) + " " + citado(prova) + " " + citado(marcada) +
+            " IMG_0006,IMG_0001,IMG_0004 " + citado("Observações=a 12 sem as olheiras, por favor") +
+            " " + citado("Cliente=Ana & Léo"),
+        &status);
+    ASSERT_TRUE(saida_pypdf);
+    ASSERT_EQ(status, 0) << *saida_pypdf;
+
+    p = rodar_orvela(citado(pasta) + " --escolhas " + citado(marcada), tmp.caminho());
+    EXPECT_EQ(p.status, 0) << p.erro;
+    EXPECT_EQ(linhas(p.saida),
+              (std::vector<std::string>{
+                  "IMG_0001", "IMG_0004", "IMG_0006", "3 escolhidas — 1 além das 2 do pacote",
+                  "Cliente: Ana & Léo", "Observações: a 12 sem as olheiras, por favor"}));
+    // CSV for a lab order and one line for a catalogue's search; the rest apart
+    p = rodar_orvela(citado(pasta) + " --escolhas " + citado(marcada) + " --formato-lista csv",
+                     tmp.caminho());
+    EXPECT_EQ(p.status, 0) << p.erro;
+    const std::vector<std::string> csv = linhas(p.saida);
+    ASSERT_EQ(csv.size(), 4u) << p.saida;
+    EXPECT_EQ(csv[0], "codigo,arquivo,pagina");
+    EXPECT_EQ(csv[1].rfind("IMG_0001,IMG_0001.jpg,", 0), 0u) << csv[1];
+    EXPECT_GT(std::stoi(csv[1].substr(csv[1].rfind(',') + 1)), 1);
+    EXPECT_NE(p.erro.find("3 escolhidas — 1 além das 2 do pacote"), std::string::npos);
+    p = rodar_orvela(
+        citado(pasta) + " --escolhas " + citado(marcada) + " --formato-lista filtro --pacote 3",
+        tmp.caminho());
+    EXPECT_EQ(linhas(p.saida), (std::vector<std::string>{"IMG_0001,IMG_0004,IMG_0006"}));
+    EXPECT_NE(p.erro.find("3 escolhidas — as 3 do pacote"), std::string::npos) << p.erro;
+
+    // A box whose widget shows the ticked state while its value says otherwise.
+    int status_qpdf = 0;
+    const fs::path achatada = tmp / "achatada.pdf";
+    ASSERT_EQ(teste::marcar_favoritas(prova, {"IMG_0002"}), 1);
+    if (!teste::rodar("qpdf", "--flatten-annotations=all " + citado(prova) + " " + citado(achatada),
+                      &status_qpdf))
+        GTEST_SKIP() << "qpdf não instalado";
+    p = rodar_orvela("--escolhas " + citado(achatada), tmp.caminho());
+    EXPECT_EQ(p.status, 1);
+    EXPECT_NE(p.erro.find("o PDF voltou sem as caixas — o leitor do cliente as achatou; peça a "
+                          "lista de códigos"),
+              std::string::npos)
+        << p.erro;
+}
+
 #endif

@@ -24,18 +24,6 @@ bool tem_poppler() {
                "command -v pdftoppm >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1") == 0;
 }
 
-// What a command printed on its standard output.
-std::string saida_de(const std::string& comando) {
-    std::string texto;
-    if (FILE* p = ::popen(comando.c_str(), "r")) {
-        char bloco[4096];
-        std::size_t n;
-        while ((n = std::fread(bloco, 1, sizeof bloco, p)) > 0) texto.append(bloco, n);
-        ::pclose(p);
-    }
-    return texto;
-}
-
 // One page rendered by poppler (PPM, 8-bit RGB).
 Imagem pagina_renderizada(const fs::path& pdf, int pagina, int dpi, const fs::path& pasta) {
     const fs::path base = pasta / ("p" + std::to_string(pagina));
@@ -205,27 +193,55 @@ TEST(PontaAPontaImpressao, SangriaCresceAsPaginasEACapaCobreASangria) {
     EXPECT_NE(objetos.find("/DestOutputProfile"), std::string::npos);
 }
 
+// The warning names the page as the PDF numbers it (the cover is page 1) and holds
+// the photograph to the resolution of the quality asked, 150 ppi at the least.
 TEST(PontaAPontaImpressao, FotoPequenaDemaisGanhaUmAvisoDeResolucao) {
     PastaTemporaria pasta;
     const fs::path sessao = pasta / "sessao";
     fs::create_directories(sessao);
-    escrever_jpeg(sessao / "IMG_0001.jpg", 300, 200, 1);
-    const Processo p = teste::rodar_orvela(
-        citado(sessao) + " --sem-capa -o " + citado(pasta / "a.pdf"), pasta.caminho());
-    ASSERT_EQ(p.status, 0) << p.erro;
-    const std::regex aviso(R"(aviso: IMG_0001: (\d+) ppi na página 1 \(abaixo de 150\))");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(p.erro, m, aviso)) << p.erro;
-    EXPECT_LT(std::stoi(m[1].str()), 150);
+    escrever_jpeg(sessao / "IMG_0001.jpg", 600, 400, 1);  // under 100 ppi on its page
+    const struct {
+        const char* opcoes;
+        int pagina, limite;
+    } casos[] = {
+        {"--sem-capa -q leve", 1, 150},
+        {"-q normal", 2, 200},
+        {"-q alta", 2, 300},
+    };
+    for (const auto& caso : casos) {
+        const Processo p = teste::rodar_orvela(citado(sessao) + " " + caso.opcoes + " -o " +
+                                                   citado(pasta / "a.pdf") + " --sobrescrever",
+                                               pasta.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        const std::regex aviso(R"(aviso: IMG_0001: (\d+) ppi na página (\d+) \(abaixo de (\d+)\))");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(p.erro, m, aviso)) << caso.opcoes << "\n" << p.erro;
+        EXPECT_LT(std::stoi(m[1].str()), 150) << caso.opcoes;
+        EXPECT_EQ(std::stoi(m[2].str()), caso.pagina) << caso.opcoes;
+        EXPECT_EQ(std::stoi(m[3].str()), caso.limite) << caso.opcoes;
+    }
+    // Enough pixels for a full page at 200 ppi are still too few at 300.
+    escrever_jpeg(sessao / "IMG_0001.jpg", 2000, 1333, 1);
+    for (const auto& [opcoes, mole] : {std::pair{"-q normal", false}, {"-q alta", true}}) {
+        const Processo p = teste::rodar_orvela(citado(sessao) + " --sem-capa " + opcoes + " -o " +
+                                                   citado(pasta / "a.pdf") + " --sobrescrever",
+                                               pasta.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        EXPECT_EQ(p.erro.find("ppi na página") != std::string::npos, mole) << opcoes << p.erro;
+    }
 }
 
-TEST(PontaAPontaImpressao, SessaoDeExemploEmQualidadeNormalNaoTemFotoMole) {
+// The sample session's photographs hold 150 ppi where they are placed, not all 200.
+TEST(PontaAPontaImpressao, SessaoDeExemploSoTemFotoMoleAcimaDaQualidadeLeve) {
     PastaTemporaria pasta;
-    const Processo p = teste::rodar_orvela(
-        citado(teste::pasta_amostras()) + " -q normal --sem-capa -o " + citado(pasta / "a.pdf"),
-        pasta.caminho());
-    ASSERT_EQ(p.status, 0) << p.erro;
-    EXPECT_EQ(p.erro.find("ppi na página"), std::string::npos) << p.erro;
+    for (const auto& [qualidade, mole] : {std::pair{"leve", false}, {"normal", true}}) {
+        const Processo p =
+            teste::rodar_orvela(citado(teste::pasta_amostras()) + " -q " + qualidade +
+                                    " --sem-capa --sobrescrever -o " + citado(pasta / "a.pdf"),
+                                pasta.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        EXPECT_EQ(p.erro.find("ppi na página") != std::string::npos, mole) << qualidade << p.erro;
+    }
 }
 
 }  // namespace

@@ -181,6 +181,49 @@ TEST(Interrupcao, MortoNoMeioDaGravacaoNaoDeixaTemporario) {
     EXPECT_TRUE(restos.empty() || restos == std::vector<std::string>{"album.pdf"});
 }
 
+// The lab's folder appears whole or not at all: Ctrl+C while its files are written
+// leaves nothing; a kill leaves only the hidden temporary beside it, which the next
+// export there removes.
+TEST(Interrupcao, ExportacaoParaOLaboratorioInterrompidaNaoDeixaPastaPelaMetade) {
+    PastaTemporaria tmp;
+    const fs::path sessao = sessao_de(tmp, 16);
+    const fs::path entrega = tmp / "entrega";
+    fs::create_directories(entrega);
+    const std::vector<std::string> argumentos{sessao.string(),
+                                              "--modo",
+                                              "fotolivro",
+                                              "-q",
+                                              "normal",
+                                              "--laboratorio",
+                                              (entrega / "lab").string(),
+                                              "--laminas"};
+    {
+        OrvelaRodando orvela(argumentos);
+        ASSERT_TRUE(orvela.esperar_saida("Gravando os arquivos do laboratório", 60s))
+            << orvela.saida() << orvela.erro();
+        orvela.sinalizar(SIGINT);
+        EXPECT_EQ(orvela.esperar_fim(60s), 130) << orvela.erro();
+        EXPECT_TRUE(conteudo_da_pasta(entrega).empty());
+    }
+    {
+        OrvelaRodando orvela(argumentos);
+        ASSERT_TRUE(orvela.esperar_saida("Gravando os arquivos do laboratório", 60s))
+            << orvela.saida() << orvela.erro();
+        orvela.sinalizar(SIGKILL);
+        EXPECT_EQ(orvela.esperar_fim(60s), 128 + SIGKILL);
+        const auto restos = conteudo_da_pasta(entrega);
+        EXPECT_EQ(restos.size(), 1u);
+        for (const auto& resto : restos) EXPECT_TRUE(resto.rfind(".lab.", 0) == 0) << resto;
+    }
+    std::vector<std::string> citados;
+    for (const auto& a : argumentos) citados.push_back(teste::citado(a));
+    std::string linha;
+    for (const auto& a : citados) linha += a + " ";
+    const auto p = teste::rodar_orvela(linha, tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    EXPECT_EQ(conteudo_da_pasta(entrega), std::vector<std::string>{"lab"});
+}
+
 // A Latin-1 file name, as copied from another system, is saved in the project and
 // found again when the project is reopened; the terminal sees it escaped.
 TEST(Interrupcao, NomeLatin1SalvoNoProjetoEReaberto) {

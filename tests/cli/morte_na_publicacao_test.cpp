@@ -84,7 +84,7 @@ TEST(MorteNaPublicacao, NenhumTemporarioSobreviveAUmKillEmQualquerChamada) {
             if (fs::exists(destino, erro)) {
                 const std::string agora = ler(destino);
                 if (agora != antigo) {
-                    EXPECT_EQ(paginas_do_pdf(destino).size(), 1u);
+                    EXPECT_EQ(paginas_do_pdf(destino).size(), 2u);  // the page and the note's
                 }
                 antigo = agora;
             } else {

@@ -164,10 +164,19 @@ TEST(Parser, FormasAceitas) {
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "0"}).args.opacidade, 0.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "1"}).args.opacidade, 1.0);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", ".35"}).args.opacidade, 0.35);
-    EXPECT_DOUBLE_EQ(analisar({"p"}).args.sangria, 0.0);
-    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "3"}).args.sangria, 3.0);
-    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "2.5"}).args.sangria, 2.5);
-    EXPECT_DOUBLE_EQ(config_dos_argumentos(analisar({"p", "--sangria", "5"}).args).sangria_mm, 5.0);
+    EXPECT_FALSE(analisar({"p"}).args.sangria.has_value());
+    EXPECT_EQ(analisar({"p", "--sangria", "3"}).args.sangria, 3.0);
+    EXPECT_EQ(analisar({"p", "--sangria", "2.5"}).args.sangria, 2.5);
+    const auto sangria = [&](std::vector<std::string> argumentos) {
+        return config_dos_argumentos(analisar(std::move(argumentos)).args).sangria_mm;
+    };
+    EXPECT_DOUBLE_EQ(sangria({"p", "--sangria", "5"}), 5.0);
+    // The screen PDF has none unless asked; the lab and the press get the lab's 3 mm.
+    EXPECT_DOUBLE_EQ(sangria({"p"}), 0.0);
+    EXPECT_DOUBLE_EQ(sangria({"p", "--modo", "fotolivro", "--impressao"}), 3.0);
+    EXPECT_DOUBLE_EQ(sangria({"p", "--modo", "fotolivro", "--laboratorio", "lab"}), 3.0);
+    EXPECT_DOUBLE_EQ(
+        sangria({"p", "--modo", "fotolivro", "--laboratorio", "lab", "--sangria", "0"}), 0.0);
     // the gutter with a decimal point or the Brazilian comma; fitted pages unless told
     for (const auto& [texto, mm] :
          {std::pair{"4,5", 4.5}, std::pair{"4.5", 4.5}, std::pair{"0", 0.0}, std::pair{"20", 20.0}})
@@ -182,7 +191,7 @@ TEST(Parser, FormasAceitas) {
     EXPECT_EQ(analisar({"p", "--capa", "classica"}).args.capa, EstiloCapa::classica);
     EXPECT_EQ(analisar({"--fundo", "#fff", "p"}).args.fundo, "#fff");
     // the Brazilian decimal comma, in every decimal option
-    EXPECT_DOUBLE_EQ(analisar({"p", "--sangria", "3,5"}).args.sangria, 3.5);
+    EXPECT_EQ(analisar({"p", "--sangria", "3,5"}).args.sangria, 3.5);
     EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "0,35"}).args.opacidade, 0.35);
     EXPECT_EQ(analisar({"-n", "3", "sessao", "--sem-c"}).args.pasta, "sessao");
     EXPECT_EQ(analisar({"--", "-pasta"}).args.pasta, "-pasta");
@@ -190,7 +199,15 @@ TEST(Parser, FormasAceitas) {
     const Fim padrao = analisar({});
     EXPECT_EQ(padrao.status, -1);
     EXPECT_TRUE(padrao.args.pasta.empty());
-    EXPECT_EQ(padrao.args.qualidade, NivelQualidade::normal);
+    EXPECT_EQ(config_dos_argumentos(padrao.args).qualidade, NivelQualidade::normal);
+    // The lab's files are 300 ppi: its photographs are prepared for them unless told.
+    const auto qualidade = [&](std::vector<std::string> argumentos) {
+        return config_dos_argumentos(analisar(std::move(argumentos)).args).qualidade;
+    };
+    EXPECT_EQ(qualidade({"p", "--modo", "fotolivro", "--laboratorio", "lab"}),
+              NivelQualidade::alta);
+    EXPECT_EQ(qualidade({"p", "--modo", "fotolivro", "--laboratorio", "lab", "-q", "normal"}),
+              NivelQualidade::normal);
     EXPECT_EQ(padrao.args.capa, EstiloCapa::mosaico);
     EXPECT_EQ(padrao.args.modo, Modo::prova);
     EXPECT_EQ(padrao.args.fundo, "#16161A");
@@ -302,7 +319,7 @@ TEST(Parser, ConfigDosArgumentos) {
     EXPECT_TRUE(prova.marca_dagua && prova.mostrar_codigos && prova.capa_mosaico);
     EXPECT_EQ(prova.limite, 0);
     EXPECT_EQ(prova.modo, Modo::prova);
-    EXPECT_EQ(prova.fundo_paginas, "branco");  // untouched fields keep their defaults
+    EXPECT_EQ(prova.fundo_paginas, FundoPaginas::branco);  // untouched fields keep their defaults
     EXPECT_EQ(prova.chamada, "Escolha suas favoritas");
 
     const Config livro =

@@ -3,6 +3,7 @@
 // sessions, reopening the published PDF and reading its text back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,18 @@ inline std::string sem_avisos_de_resolucao(const std::string& erro) {
     for (std::string linha; std::getline(linhas, linha);)
         if (linha.find(" ppi na página ") == std::string::npos) saida += linha + "\n";
     return saida;
+}
+
+// What a shell command printed on its standard output.
+inline std::string saida_de(const std::string& comando) {
+    std::string texto;
+    if (FILE* p = ::popen(comando.c_str(), "r")) {
+        char bloco[4096];
+        std::size_t n;
+        while ((n = std::fread(bloco, 1, sizeof bloco, p)) > 0) texto.append(bloco, n);
+        ::pclose(p);
+    }
+    return texto;
 }
 
 // Names in `pasta` that look like a publication's leftover temporary file.

@@ -100,7 +100,7 @@ TEST_F(PontaAPonta, SessaoPequenaComPadroes) {
     // The published PDF: the cover plus every page, all A4 landscape.
     ASSERT_TRUE(fs::is_regular_file(pdf));
     const auto paginas = paginas_do_pdf(pdf);
-    EXPECT_EQ(static_cast<int>(paginas.size()), r.paginas + 1);
+    EXPECT_EQ(static_cast<int>(paginas.size()), r.paginas + 2);  // cover, pages, note
     esperar_a4_paisagem(paginas);
     EXPECT_TRUE(temporarios_em(sessao()).empty());
 
@@ -139,7 +139,8 @@ TEST_F(PontaAPonta, ModoECapa) {
         EXPECT_EQ(r.pdf, destino_.string());
         EXPECT_EQ(r.fotos, 4);
         const auto paginas = paginas_do_pdf(destino_);
-        EXPECT_EQ(static_cast<int>(paginas.size()), r.paginas + (caso.capa ? 1 : 0));
+        EXPECT_EQ(static_cast<int>(paginas.size()),
+                  r.paginas + (caso.capa ? 1 : 0) + (caso.modo == "prova" ? 1 : 0));
         esperar_a4_paisagem(paginas);
         EXPECT_TRUE(temporarios_em(tmp_.caminho()).empty());
         if (const auto texto = texto_do_pdf(destino_, tmp_.caminho())) {
@@ -159,7 +160,7 @@ TEST_F(PontaAPonta, SementeEscolhida) {
     EXPECT_EQ(r.semente, "5");
     EXPECT_EQ(r.fotos, 4);
     const auto paginas = paginas_do_pdf(destino_);
-    EXPECT_EQ(static_cast<int>(paginas.size()), r.paginas + 1);
+    EXPECT_EQ(static_cast<int>(paginas.size()), r.paginas + 2);  // cover, pages, note
     esperar_a4_paisagem(paginas);
 }
 
@@ -197,7 +198,8 @@ TEST_F(PontaAPonta, DestinoExistenteSoComSobrescrever) {
     ASSERT_EQ(substituido.status, 0) << substituido.erro;
     const Resumo r = ler_resumo(substituido.saida);
     EXPECT_EQ(r.pdf, destino.string());
-    EXPECT_EQ(static_cast<int>(paginas_do_pdf(destino).size()), r.paginas + 1);
+    EXPECT_EQ(static_cast<int>(paginas_do_pdf(destino).size()),
+              r.paginas + 2);  // cover, pages, note
     EXPECT_TRUE(temporarios_em(tmp_.caminho()).empty());
 }
 
@@ -215,7 +217,8 @@ TEST(PontaAPontaAmostra, UsaAsDozePrimeirasEmOrdemNatural) {
     ASSERT_EQ(p.status, 0) << p.erro;
     const Resumo r = ler_resumo(p.saida);
     EXPECT_EQ(r.fotos, 12);
-    EXPECT_EQ(static_cast<int>(paginas_do_pdf(destino).size()), r.paginas + 1);
+    EXPECT_EQ(static_cast<int>(paginas_do_pdf(destino).size()),
+              r.paginas + 2);  // cover, pages, note
     if (const auto texto = texto_do_pdf(destino, tmp.caminho())) {
         auto achados = codigos(*texto, "foto_[0-9]+");
         std::sort(achados.begin(), achados.end());

@@ -98,7 +98,8 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
     const auto paginas_antes = paginas_do_pdf(original);
     const auto paginas_depois = paginas_do_pdf(reexportado);
     EXPECT_EQ(paginas_depois.size(), paginas_antes.size());
-    EXPECT_EQ(static_cast<int>(paginas_depois.size()), antes.paginas + 1);
+    // the cover, the pages, and the proof's page for the client's note
+    EXPECT_EQ(static_cast<int>(paginas_depois.size()), antes.paginas + 2);
     esperar_a4_paisagem(paginas_depois);
 
     if (const auto texto_antes = texto_do_pdf(original, tmp.caminho())) {
@@ -184,7 +185,8 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
     const Resumo resumo = ler_resumo(p.saida);
     EXPECT_EQ(resumo.fotos, 6);
     EXPECT_EQ(resumo.paginas, static_cast<int>(editado.plan.pages.size()));
-    EXPECT_EQ(paginas_do_pdf(pdf).size(), editado.plan.pages.size() + 1);
+    // the cover, the pages, and the proof's page for the client's note
+    EXPECT_EQ(paginas_do_pdf(pdf).size(), editado.plan.pages.size() + 2);
     if (const auto texto_pdf = texto_do_pdf(pdf, tmp.caminho())) {
         // the codes under the photographs, page after page, in the edited order
         std::vector<std::string> do_plano;
@@ -203,7 +205,9 @@ TEST(ProjetoPontaAPonta, ProjetoDaVersao4EditadoSalvoEReexportado) {
 std::vector<std::vector<teste::ImagemDesenhada>> imagens_das_paginas(const fs::path& pdf) {
     auto doc = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pdf);
     std::vector<std::vector<teste::ImagemDesenhada>> paginas;
-    for (int i = 1; i < doc.contar_paginas(); ++i)  // the cover first
+    // the cover first; a proof ends on the page for the client's note, without photographs
+    const int ultima = doc.contar_paginas() - (doc.campos_de_texto().empty() ? 0 : 1);
+    for (int i = 1; i < ultima; ++i)
         paginas.push_back(teste::imagens_desenhadas(teste::conteudo_pagina(doc, i), 595.28));
     return paginas;
 }

@@ -136,7 +136,7 @@ const std::map<CodigoErro, Gatilho>& gatilhos() {
     using P = const teste::PastaTemporaria&;
     static const std::map<CodigoErro, Gatilho> tabela = {
         {CodigoErro::valor_invalido,
-         {TipoErro::entrada, {[](P) { Config({.pasta = "x", .fundo_paginas = "roxo"}); }}}},
+         {TipoErro::entrada, {[](P) { ProjectConfig({.pasta = "x", .marca_opacidade = 7.0}); }}}},
         {CodigoErro::imagem_invalida,
          {TipoErro::entrada,
           {[](P) { decodificar_bytes(bytes_de("isto não é uma imagem"), "x.jpg"); },
@@ -261,7 +261,7 @@ TEST(Erros, FrentesMostramQualquerFalhaEmPortugues) {
               "Erro interno: índice fora do plano");
     EXPECT_EQ(mensagem_para_usuario(std::bad_alloc()), "Memória insuficiente.");
     EXPECT_EQ(mensagem_para_usuario(std::out_of_range("vector::_M_range_check")),
-              "Erro inesperado.");
+              "Erro interno: erro inesperado.");
     EXPECT_TRUE(parece_portugues(mensagem_para_usuario(Erro(CodigoErro::fim, ""))));
 }
 

@@ -29,6 +29,9 @@ void gravar_foto(const fs::path& caminho, int semente, bool retrato) {
     teste::gravar_foto(caminho, semente, retrato ? 120 : 160, retrato ? 160 : 120);
 }
 
+// A proof with boxes ends on the page for the client's name and note.
+constexpr int NOTA = 1;
+
 int paginas_do_pdf(const fs::path& caminho) {
     return pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), caminho).contar_paginas();
 }
@@ -68,8 +71,8 @@ TEST(Exportar, PastaNovaCapaResultadoERelatos) {
                      relatos.emplace_back(feito, total, m);
                  });
     EXPECT_EQ(conteudo_da_pasta(destino.parent_path()), std::vector<std::string>{"album.pdf"});
-    EXPECT_EQ(paginas_do_pdf(destino), s.n + 1);
-    EXPECT_NO_THROW(validar_exportacao(destino, s.n + 1));
+    EXPECT_EQ(paginas_do_pdf(destino), s.n + 1 + NOTA);
+    EXPECT_NO_THROW(validar_exportacao(destino, s.n + 1 + NOTA));
     EXPECT_TRUE(publicado_ao_pronto);
 
     EXPECT_EQ(r.saida, destino.string());
@@ -101,12 +104,12 @@ TEST(Exportar, PastaNovaCapaResultadoERelatos) {
 TEST(Exportar, SemCapaUmaPaginaPorPaginaDoPlano) {
     Sessao s;
     const Resultado r = exportar(s.config({.capa_mosaico = false}), s.plano);
-    EXPECT_EQ(paginas_do_pdf(s.destino()), s.n);
+    EXPECT_EQ(paginas_do_pdf(s.destino()), s.n + NOTA);
     EXPECT_EQ(r.warnings, std::vector<CoverWarning>{aviso_logo_ausente()});
 
     // a classic cover adds its page and no logo warning
     const Resultado classica = exportar(s.config({.estilo_capa = EstiloCapa::classica}), s.plano);
-    EXPECT_EQ(paginas_do_pdf(s.destino()), s.n + 1);
+    EXPECT_EQ(paginas_do_pdf(s.destino()), s.n + 1 + NOTA);
     EXPECT_TRUE(classica.warnings.empty());
 }
 
@@ -196,7 +199,7 @@ TEST(Exportar, DuasExportacoesSimultaneasAoMesmoDestino) {
     b.join();
     EXPECT_EQ(erros[0], "");
     EXPECT_EQ(erros[1], "");
-    EXPECT_NO_THROW(validar_exportacao(s.destino(), s.n + 1));
+    EXPECT_NO_THROW(validar_exportacao(s.destino(), s.n + 1 + NOTA));
     EXPECT_EQ(conteudo_da_pasta(s.saida.caminho()), std::vector<std::string>{"album.pdf"});
 }
 

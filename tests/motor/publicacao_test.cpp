@@ -151,9 +151,14 @@ TEST(TemporarioIrmao, TemporariosAbandonadosSaoRemovidos) {
     for (const auto& nome : alheios) std::ofstream(pasta / nome) << "x";
     for (const auto& nome : {abandonado, de_projeto, trancado, de_vivo})
         std::ofstream(pasta / nome) << "x";
-    // A temporary folder of copies, left with what it holds: it goes too.
-    fs::create_directory(pasta / (".pasta.pdf." + m + "-" + hex + ".tmp"));
-    std::ofstream(pasta / (".pasta.pdf." + m + "-" + hex + ".tmp") / "IMG_1.jpg") << "x";
+    // A folder of a dead lab export goes with its files; one holding a folder of
+    // its own was never one of ours, and stays whole.
+    const std::string pasta_abandonada = ".lab." + m + "-" + hex + ".tmp";
+    fs::create_directory(pasta / pasta_abandonada);
+    std::ofstream(pasta / pasta_abandonada / "01.jpg") << "x";
+    const std::string pasta_alheia = ".pasta.pdf." + m + "-" + hex + ".tmp";
+    fs::create_directories(pasta / pasta_alheia / "sub");
+    std::ofstream(pasta / pasta_alheia / "foto.jpg") << "x";
     // Held by a live process (one of another PID namespace, say): it stays.
     const int trava = ::open((pasta / trancado).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(trava, 0);
@@ -161,9 +166,10 @@ TEST(TemporarioIrmao, TemporariosAbandonadosSaoRemovidos) {
 
     { auto reservado = novo_temporario_irmao(pasta / "album.pdf"); }
     std::vector<std::string> esperado = alheios;
-    esperado.insert(esperado.end(), {trancado, de_vivo});
+    esperado.insert(esperado.end(), {trancado, de_vivo, pasta_alheia});
     std::sort(esperado.begin(), esperado.end());
     EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), esperado);
+    EXPECT_TRUE(fs::exists(pasta / pasta_alheia / "foto.jpg"));
     ::close(trava);
     EXPECT_EQ(remover_temporarios_abandonados(pasta.caminho()), 1);  // the lock is free now
 }
@@ -264,6 +270,95 @@ TEST(TravaDePublicacao, FormasDoMesmoCaminhoDividemATrava) {
     trava.reset();
     EXPECT_TRUE(fraca.expired());
     fs::current_path(anterior);
+}
+
+}  // namespace
+}  // namespace orvela
+
+namespace orvela {
+namespace {
+
+bool so_jpg(const std::string& nome) { return nome.ends_with(".jpg"); }
+
+std::vector<std::string> ocultos_em(const fs::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& nome : conteudo_da_pasta(pasta))
+        if (nome.front() == '.') nomes.push_back(nome);
+    return nomes;
+}
+
+// A folder appears whole or not at all; it takes an absent or empty place, and
+// replaces only what it may.
+TEST(PublicarPasta, InteiraOuNadaESoSubstituiOQueLheCabe) {
+    teste::PastaTemporaria pasta;
+    const fs::path destino = pasta / "sub" / "lab";
+    {
+        auto abandonada = nova_pasta_irma(destino);
+        abandonada->gravar("01.jpg", {1, 2, 3});
+        EXPECT_TRUE(fs::is_directory(abandonada->caminho()));
+    }
+    EXPECT_FALSE(fs::exists(pasta / "sub"));  // its folders went with it
+
+    auto primeira = nova_pasta_irma(destino);
+    primeira->gravar("01.jpg", {1});
+    primeira->gravar("02.jpg", {2});
+    EXPECT_FALSE(fs::exists(destino));
+    publicar_pasta(*primeira, destino, false, so_jpg);
+    primeira.reset();
+    EXPECT_EQ(conteudo_da_pasta(destino), (std::vector<std::string>{"01.jpg", "02.jpg"}));
+    EXPECT_TRUE(ocultos_em(destino.parent_path()).empty());
+
+    const std::string existe =
+        "A pasta de destino já existe e não está vazia: " + destino.string() +
+        ". Escolha outra pasta ou use --sobrescrever para substituí-la.";
+    auto segunda = nova_pasta_irma(destino);
+    segunda->gravar("01.jpg", {9});
+    EXPECT_EQ(mensagem([&] { publicar_pasta(*segunda, destino, false, so_jpg); }), existe);
+    EXPECT_EQ(ler(destino / "01.jpg"), std::string(1, '\1'));
+    publicar_pasta(*segunda, destino, true, so_jpg);
+    segunda.reset();
+    EXPECT_EQ(conteudo_da_pasta(destino), std::vector<std::string>{"01.jpg"});
+    EXPECT_EQ(ler(destino / "01.jpg"), std::string(1, '\x09'));
+    EXPECT_TRUE(ocultos_em(destino.parent_path()).empty());
+
+    // Someone else's file in it: not even --sobrescrever replaces the folder.
+    std::ofstream(destino / "notas.txt") << "minhas";
+    auto terceira = nova_pasta_irma(destino);
+    EXPECT_EQ(mensagem([&] { publicar_pasta(*terceira, destino, true, so_jpg); }),
+              "A pasta " + destino.string() +
+                  " guarda outros arquivos além dos de uma exportação anterior (notas.txt): ela "
+                  "não é substituída. Escolha outra pasta.");
+    terceira.reset();
+    EXPECT_EQ(conteudo_da_pasta(destino), (std::vector<std::string>{"01.jpg", "notas.txt"}));
+
+    // An empty folder is taken as it is; a file in the folder's place never.
+    fs::create_directory(pasta / "vazia");
+    auto quarta = nova_pasta_irma(pasta / "vazia");
+    quarta->gravar("00-capa.jpg", {0});
+    publicar_pasta(*quarta, pasta / "vazia", false, so_jpg);
+    EXPECT_EQ(conteudo_da_pasta(pasta / "vazia"), std::vector<std::string>{"00-capa.jpg"});
+    std::ofstream(pasta / "arquivo") << "x";
+    EXPECT_EQ(mensagem([&] { verificar_pasta_de_destino(pasta / "arquivo", true, so_jpg); }),
+              "O destino já existe e não é uma pasta: " + (pasta / "arquivo").string() +
+                  ". Informe uma pasta para os arquivos.");
+}
+
+// A file that slips in after the last check is never deleted: the folder it is in
+// is swapped out and kept beside the destination.
+TEST(PublicarPasta, ArquivoAlheioQueChegaNoUltimoInstanteFica) {
+    teste::PastaTemporaria pasta;
+    const fs::path destino = pasta / "lab";
+    fs::create_directory(destino);
+    std::ofstream(destino / "01.jpg") << "velho";
+    std::ofstream(destino / "intruso.txt") << "meu";
+    PastaIrma nova(destino);
+    nova.gravar("01.jpg", {'n'});
+    nova.publicar(true, so_jpg);
+    EXPECT_EQ(ler(destino / "01.jpg"), "n");
+    const auto ocultos = ocultos_em(pasta.caminho());
+    ASSERT_EQ(ocultos.size(), 1u);
+    EXPECT_TRUE(ocultos[0].ends_with(".anterior")) << ocultos[0];
+    EXPECT_EQ(conteudo_da_pasta(pasta / ocultos[0]), std::vector<std::string>{"intruso.txt"});
 }
 
 }  // namespace

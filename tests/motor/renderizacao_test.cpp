@@ -171,18 +171,34 @@ TEST(AvisosDeResolucao, UmaVezPorFotoOndeTemMenosPixelsPorPolegada) {
         {"b", {300, 200}},   // soft in the grid
         {"c", {6000, 4000}},
     };  // "d": size unknown, not judged
-    const auto avisos =
-        avisos_de_resolucao(plano, [&](const std::string& id) -> std::optional<TamanhoImagem> {
-            const auto it = pixels.find(id);
-            return it == pixels.end() ? std::nullopt : std::optional(it->second);
-        });
+    const auto de = [&](const std::string& id) -> std::optional<TamanhoImagem> {
+        const auto it = pixels.find(id);
+        return it == pixels.end() ? std::nullopt : std::optional(it->second);
+    };
+    const auto avisos = avisos_de_resolucao(plano, de);
     ASSERT_EQ(avisos.size(), 2u);
     EXPECT_EQ(avisos[0].photo_id, "b");
     EXPECT_EQ(avisos[0].pagina, 1);
+    EXPECT_EQ(avisos[0].pagina_pdf, 1);  // no cover before it
     EXPECT_LT(avisos[0].ppi, 150);
     EXPECT_EQ(avisos[1].photo_id, "a");
     EXPECT_EQ(avisos[1].pagina, 2);
     EXPECT_EQ(avisos[1].ppi, 115);  // 1200 / (749.28 / 72), rounded
+    EXPECT_EQ(avisos[1].limite, 150);
+
+    // At 300 ppi "c" in the grid is still sharp; the PDF counts the cover first.
+    const auto a_300 = avisos_de_resolucao(plano, de, {}, 300, 1);
+    ASSERT_EQ(a_300.size(), 2u);
+    EXPECT_EQ(a_300[1].pagina, 2);
+    EXPECT_EQ(a_300[1].pagina_pdf, 3);
+    EXPECT_EQ(a_300[1].limite, 300);
+    // Pages numbered apart from their order (a plan being edited): the PDF's order counts.
+    BookPlan reordenado = plano;
+    std::swap(reordenado.pages[0].number, reordenado.pages[1].number);
+    const auto r = avisos_de_resolucao(reordenado, de, {}, 150, 1);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].photo_id, "a");  // on the plan's page 1, the PDF's page 3
+    EXPECT_EQ(r[0].pagina_pdf, 3);
 
     // Exactly at the threshold once rounded: no warning.
     const BookPlan so_cheia{
@@ -618,7 +634,7 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     // An appearance or identity edit prepares nothing; the watermark's settings do.
     const auto antes = caches.previa.estatisticas();
     Config aparencia = completa;
-    aparencia.fundo_paginas = "preto";
+    aparencia.fundo_paginas = FundoPaginas::preto;
     aparencia.sombra_fotos = true;
     aparencia.titulo = "Outro título";
     const PreviewResult r = gerar_preview(aparencia, plano, 320, {}, {}, &caches);

@@ -77,10 +77,11 @@ TEST(Documento, ConstrucaoEPadroes) {
     EXPECT_DOUBLE_EQ(d.tamanho().largura, A4_PAISAGEM.largura);
 
     const Documento retrato = documento(
-        "fotolivro", false, {.paleta = paleta_paginas("branco"), .paleta_capa = paleta("#FFFFFF")});
+        "fotolivro", false,
+        {.paleta = paleta_paginas(FundoPaginas::branco), .paleta_capa = paleta("#FFFFFF")});
     EXPECT_DOUBLE_EQ(retrato.tamanho().largura, A4.largura);
     EXPECT_EQ(retrato.p_capa(), paleta("#FFFFFF"));
-    EXPECT_EQ(retrato.p(), paleta_paginas("branco"));
+    EXPECT_EQ(retrato.p(), paleta_paginas(FundoPaginas::branco));
 }
 
 // The worked page: a 2:3 portrait on "single-full", checked on the written file.
@@ -473,10 +474,10 @@ TEST(Documento, SalvarGravaInformacaoEFecha) {
 }
 
 TEST(Documento, NovaPaginaPreencheOFundo) {
-    Documento d = documento("prova", true, {.paleta = paleta_paginas("cinza")});
+    Documento d = documento("prova", true, {.paleta = paleta_paginas(FundoPaginas::cinza)});
     const pdf::PaginaPdf& p = d.nova_pagina();
     const std::string conteudo(p.conteudo_atual().ver());
-    const Cor f = paleta_paginas("cinza").fundo;
+    const Cor f = paleta_paginas(FundoPaginas::cinza).fundo;
     EXPECT_EQ(conteudo.rfind("q " + pdf::num(f.r) + " " + pdf::num(f.g) + " " + pdf::num(f.b) +
                                  " rg 0 0 841.89 595.28 re f Q",
                              0),

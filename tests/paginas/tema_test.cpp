@@ -38,17 +38,18 @@ std::vector<std::string> hexes(const Paleta& p) {
 
 TEST(Tema, PaletasDasPaginas) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(hexes(paleta_paginas("branco")),
+    EXPECT_EQ(hexes(paleta_paginas(FundoPaginas::branco)),
               (V{"#FFFFFF", "#1C1C21", "#76767A", "#959597", "#8B8B8E", "#D43F5E"}));
-    EXPECT_EQ(hexes(paleta_paginas("cinza")),
+    EXPECT_EQ(hexes(paleta_paginas(FundoPaginas::cinza)),
               (V{"#D2D2D2", "#1C1C21", "#5B5B5E", "#767678", "#6D6D70", "#9F354D"}));
-    EXPECT_EQ(hexes(paleta_paginas("preto")),
+    EXPECT_EQ(hexes(paleta_paginas(FundoPaginas::preto)),
               (V{"#111215", "#ECECF1", "#7C7C80", "#606064", "#68696C", "#D94766"}));
 }
 
 TEST(Tema, TonsDasPaginasAtingemOContrasteMinimoPorPouco) {
-    for (const auto& [nome, hex] : PAGE_BACKGROUNDS) {
-        const Paleta p = paleta_paginas(nome);
+    for (const auto& [fundo, nome, rotulo, hex] : PAGE_BACKGROUNDS) {
+        const Paleta p = paleta_paginas(fundo);
+        EXPECT_EQ(escrever_hex(p.fundo), hex) << nome;
         const std::pair<Cor, double> tons[] = {
             {p.apagado, 4.5}, {p.filete, 3.0}, {p.moldura, 3.4}, {p.acento, 4.5}};
         for (const auto& [tom, minimo] : tons) {
@@ -58,7 +59,7 @@ TEST(Tema, TonsDasPaginasAtingemOContrasteMinimoPorPouco) {
     }
     // The default rose already reaches 4.5 on none of them; on grey it moves ~30%
     // toward the text.
-    const Paleta cinza = paleta_paginas("cinza");
+    const Paleta cinza = paleta_paginas(FundoPaginas::cinza);
     const double t = (ACENTO_PADRAO.r - cinza.acento.r) / (ACENTO_PADRAO.r - cinza.texto.r);
     EXPECT_NEAR(t, 0.30, 0.02);
 }
@@ -80,14 +81,6 @@ TEST(Tema, PaletaDaCapaPadraoEClareza) {
 }
 
 TEST(Tema, ErrosDePaleta) {
-    for (const char* nome : {"verde", "", "Branco", "#FFFFFF"}) {
-        try {
-            paleta_paginas(nome);
-            ADD_FAILURE() << nome;
-        } catch (const Erro& e) {
-            EXPECT_STREQ(e.what(), "Fundo das páginas inválido.");
-        }
-    }
     const Cor cinza{0.5, 0.5, 0.5};
     EXPECT_ERRO(tom_com_contraste({1, 1, 1}, cinza, 4.5), CodigoErro::valor_invalido);
     // An accent that cannot get there even as the text colour becomes the text colour.
@@ -100,8 +93,8 @@ TEST(Tema, Medidas) {
     EXPECT_DOUBLE_EQ(A4_PAISAGEM.largura, 841.89);
     EXPECT_DOUBLE_EQ(A4_PAISAGEM.altura, 595.28);
     EXPECT_DOUBLE_EQ(A4.largura, A4_PAISAGEM.altura);
-    EXPECT_EQ(fundo_de_pagina("preto"), std::optional<std::string_view>("#111215"));
-    EXPECT_FALSE(fundo_de_pagina("verde"));
+    EXPECT_EQ(fundo_de(FundoPaginas::preto).hex, "#111215");
+    for (const char* nome : {"verde", "", "Branco", "#FFFFFF"}) EXPECT_FALSE(fundo_de_nome(nome));
 }
 
 // ---------------------------------------------------------------------------

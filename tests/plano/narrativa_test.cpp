@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "orvela/base/metadados/metadados.hpp"
 #include "orvela/base/sistema/erros.hpp"
 
 namespace orvela {
@@ -209,4 +210,30 @@ TEST(ScoreCover, GulosoComBonusDeGrupoNovo) {
 }
 
 }  // namespace
+// The catalogue's stars lift a photograph to the opening, the ending and the
+// cover's first place, within the windows the narrative keeps: a five-star frame
+// at rank 12 of 30 stays in the middle.
+TEST(Narrativa, AvaliacaoPesaNaAberturaNoFechoENaCapa) {
+    std::vector<PhotoInfo> fotos = sessao(30);
+    const std::vector<PhotoGroup> sem = agrupar_fotos(fotos, 3);
+    const auto id = [](int i) { return foto(i).id; };
+    ASSERT_NE(sem.front().photo_ids().front(), id(4));
+    ASSERT_NE(sem.back().photo_ids().front(), id(25));
+    ASSERT_NE(score_cover(fotos).front().id, id(12));
+
+    fotos[4].avaliacao = 5;
+    fotos[25].avaliacao = 4;
+    fotos[12].avaliacao = 5;
+    const std::vector<PhotoGroup> com = agrupar_fotos(fotos, 3);
+    EXPECT_EQ(com.front().photo_ids().front(), id(4));
+    EXPECT_EQ(com.back().photo_ids().front(), id(25));
+    // both five-star frames first, the better measured ahead
+    EXPECT_EQ(score_cover(fotos)[0].id, id(12));
+    EXPECT_EQ(score_cover(fotos)[1].id, id(4));
+    EXPECT_EQ(com.size(), sem.size());
+    // a rejected frame kept on purpose weighs like an unrated one
+    fotos[4].avaliacao = AVALIACAO_REJEITADA;
+    EXPECT_EQ(agrupar_fotos(fotos, 3).front().photo_ids(), sem.front().photo_ids());
+}
+
 }  // namespace orvela

@@ -28,7 +28,7 @@ TEST(Config, CamposPadrao) {
     EXPECT_DOUBLE_EQ(c.marca_opacidade, 0.2);
     EXPECT_DOUBLE_EQ(c.marca_largura, 0.62);
     EXPECT_EQ(c.cor_fundo, "#16161A");
-    EXPECT_EQ(c.fundo_paginas, "branco");
+    EXPECT_EQ(c.fundo_paginas, FundoPaginas::branco);
     EXPECT_EQ(c.estilo_capa, EstiloCapa::classica);
     EXPECT_EQ(c.capa_enquadramento, "automatico");
     EXPECT_EQ(c.chamada, "Escolha suas favoritas");
@@ -36,6 +36,15 @@ TEST(Config, CamposPadrao) {
     EXPECT_TRUE(c.capa_mosaico && c.marca_dagua && c.mostrar_codigos && c.girar_horizontais);
     EXPECT_FALSE(c.paisagem || c.sombra_fotos || c.recursivo);
     EXPECT_TRUE(c.cover_ids.empty());
+    EXPECT_EQ(c.formato, FORMATO_A4_PAISAGEM);  // the proof stays A4 landscape
+    EXPECT_FALSE(c.impressao);
+    EXPECT_TRUE(c.perfil_impressao.empty());
+}
+
+TEST(Config, FormatoForaDosLimitesRecusadoNaConstrucao) {
+    EXPECT_EQ(Config({.pasta = "x", .formato = {300, 300}}).formato, (FormatoLivro{300, 300}));
+    EXPECT_ERRO(Config({.pasta = "x", .formato = {500, 300}}), CodigoErro::valor_invalido);
+    EXPECT_ERRO(Config({.pasta = "x", .formato = {0, 0}}), CodigoErro::valor_invalido);
 }
 
 TEST(Config, BarrasFinaisNaoMudamPastaTituloNemSaida) {
@@ -120,21 +129,10 @@ TEST(Config, ValoresTipadosTemUmNomeDeTextoCadaEOTextoExato) {
     }
 }
 
-TEST(Config, FundoDasPaginasVerificadoNaConstrucao) {
-    for (const std::string fundo : {"branco", "cinza", "preto"})
-        EXPECT_EQ(Config({.pasta = "x", .fundo_paginas = fundo}).fundo_paginas, fundo);
-    for (const std::string fundo : {"azul", "", "Branco"}) {
-        try {
-            Config({.pasta = "x", .fundo_paginas = fundo});
-            FAIL() << fundo;
-        } catch (const Erro& e) {
-            EXPECT_STREQ(e.what(), "Fundo das páginas inválido.");
-        }
-    }
-    // A background changed after building is caught again on completion.
-    Config c = na_pasta("/tmp/x");
-    c.fundo_paginas = "roxo";
-    EXPECT_ERRO((void)c.com_padroes(), CodigoErro::valor_invalido);
+TEST(Config, FundosDasPaginasPorNomeSoOsTres) {
+    for (const FundoDePagina& f : PAGE_BACKGROUNDS) EXPECT_EQ(fundo_de_nome(f.nome), f.fundo);
+    EXPECT_EQ(nome(FundoPaginas::preto), "preto");
+    for (const std::string fundo : {"azul", "", "Branco"}) EXPECT_FALSE(fundo_de_nome(fundo));
 }
 
 TEST(Config, Qualidades) {

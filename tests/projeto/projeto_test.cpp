@@ -48,7 +48,7 @@ ProjectState estado_pequeno() {
     campos.girar_horizontais = false;
     campos.qualidade = NivelQualidade::alta;
     campos.estudio = "Ateliê \"Ária\"";
-    campos.fundo_paginas = "cinza";
+    campos.fundo_paginas = FundoPaginas::cinza;
     campos.sombra_fotos = true;
     campos.foto_capa_id = B;
     campos.capa_foco_x = 0.25;
@@ -167,7 +167,6 @@ TEST(ProjectConfig, ValidaEnquadraEConverte) {
         std::function<void(ConfigCampos&)> mudar;
         const char* mensagem;
     } invalidos[] = {
-        {[](ConfigCampos& c) { c.fundo_paginas = "azul"; }, "Fundo das páginas inválido."},
         {[](ConfigCampos& c) { c.marca_opacidade = std::numeric_limits<double>::infinity(); },
          "Opacidade da marca d'água inválida."},
         {[](ConfigCampos& c) { c.marca_opacidade = std::numeric_limits<double>::quiet_NaN(); },
@@ -220,11 +219,12 @@ TEST(ProjectConfig, DadosNaOrdemDosCamposEDefaultsDoProjeto) {
     const Json dados = ProjectConfig(ProjectConfig::campos_padrao()).to_data();
     std::vector<std::string> chaves;
     for (const auto& [chave, valor] : dados.items()) chaves.push_back(chave);
-    ASSERT_EQ(chaves.size(), 35U);
+    ASSERT_EQ(chaves.size(), 41U);
     EXPECT_EQ(chaves.front(), "pasta");
     EXPECT_EQ(chaves[15], "cor_fundo");
-    EXPECT_EQ(chaves[32], "cover_ids");
-    EXPECT_EQ(chaves.back(), "medianiz_mm");
+    EXPECT_EQ(chaves[35], "cover_ids");
+    EXPECT_EQ(chaves[37], "medianiz_mm");
+    EXPECT_EQ(chaves.back(), "pacote");
     EXPECT_EQ(dados["diagramacao"], "ajustada");
 
     const ProjectConfig so_pasta = ProjectConfig::from_data(Json{{"pasta", "/s"}});
@@ -255,7 +255,7 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     EXPECT_EQ(c1.capa_foco_y, 0.5);
     EXPECT_EQ(c1.capa_zoom, 1.0);
     EXPECT_EQ(c1.capa_enquadramento, "automatico");
-    EXPECT_EQ(c1.fundo_paginas, "branco");
+    EXPECT_EQ(c1.fundo_paginas, FundoPaginas::branco);
     EXPECT_FALSE(c1.sombra_fotos);
     EXPECT_EQ(c1.cor_fundo, "#F6F0E8");
     EXPECT_EQ(c1.diagramacao, ModoDiagramacao::catalogo);
@@ -272,8 +272,30 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
              }));
     const ProjectConfig c2 = load_project(v2.string()).config;
     EXPECT_EQ(c2.estilo_capa, EstiloCapa::mosaico);
-    EXPECT_EQ(c2.fundo_paginas, "cinza");
+    EXPECT_EQ(c2.fundo_paginas, FundoPaginas::cinza);
     EXPECT_EQ(c2.capa_enquadramento, "manual");
+
+    // Before version 6 every photograph went in, in the order of the names, and no
+    // package was named; a version 5 file keeps meaning that.
+    const fs::path sem_catalogo = tmp / "v5-sem-catalogo.json";
+    escrever(sem_catalogo, golden_alterado([](Json& d) {
+                 d["schema_version"] = 5;
+                 for (const char* chave :
+                      {"ordem", "avaliacao_minima", "pacote", "diagramacao", "medianiz_mm"})
+                     d["config"].erase(chave);
+             }));
+    const ProjectConfig antigo5 = load_project(sem_catalogo.string()).config;
+    EXPECT_EQ(antigo5.avaliacao_minima, AVALIACAO_REJEITADA);
+    EXPECT_EQ(antigo5.ordem, OrdemFotos::nome);
+    EXPECT_EQ(antigo5.pacote, 0);
+    ConfigCampos esperado = estado_pequeno().config;
+    esperado.avaliacao_minima = AVALIACAO_REJEITADA;
+    esperado.diagramacao = ModoDiagramacao::catalogo;
+    EXPECT_EQ(antigo5, ProjectConfig(esperado));
+    // out of range in a file: refused with its reason
+    escrever(sem_catalogo, golden_alterado([](Json& d) { d["config"]["avaliacao_minima"] = 9; }));
+    EXPECT_EQ(mensagem_ao_carregar(sem_catalogo),
+              "Projeto inválido: a avaliação mínima deve ficar entre -1 e 5.");
 
     // The upgrade works on a copy.
     const Json antigo = Json::parse(ler(v1));
@@ -301,6 +323,33 @@ TEST(Projeto, VersoesAntigasSaoAtualizadasSemSobrescreverChaves) {
     catalogo.config = ProjectConfig(campos);
     escrever(tmp / "v6.json", texto_do_projeto(catalogo));
     EXPECT_EQ(load_project((tmp / "v6.json").string()), catalogo);
+}
+
+// A version 5 file is the A4 book as a screen PDF; version 6 keeps the format and
+// the print settings it was saved with.
+TEST(Projeto, Versao5ELidaComoOLivroA4ParaTelaEAVersao6GuardaOFormato) {
+    const fs::path v5 = teste::pasta_testes() / "projeto" / "fixtures" / "versao5.tessela.json";
+    ProjectState esperado = estado_pequeno();
+    ConfigCampos do_catalogo = esperado.config;
+    do_catalogo.diagramacao = ModoDiagramacao::catalogo;  // pages saved before fitted pages
+    do_catalogo.avaliacao_minima = AVALIACAO_REJEITADA;   // and before the catalogue was read
+    esperado.config = ProjectConfig(do_catalogo);
+    EXPECT_EQ(load_project(v5.string()), esperado);
+
+    teste::PastaTemporaria tmp;
+    ProjectState estado = estado_pequeno();
+    ConfigCampos campos = estado.config;
+    campos.formato = *formato_de_nome("21x29,7");
+    campos.impressao = true;
+    campos.perfil_impressao = "/perfis/gráfica.icc";
+    estado.config = ProjectConfig(campos);
+    save_project((tmp / "v6.json").string(), estado);
+    EXPECT_NE(ler(tmp / "v6.json").find("\"formato\": \"21x29,7\""), std::string::npos);
+    EXPECT_EQ(load_project((tmp / "v6.json").string()), estado);
+
+    escrever(tmp / "ruim.json", golden_alterado([](Json& d) { d["config"]["formato"] = "50x50"; }));
+    EXPECT_EQ(mensagem_ao_carregar(tmp / "ruim.json"),
+              "Projeto inválido: formato do livro inválido.");
 }
 
 TEST(Projeto, FocoEZoomForaDosLimitesSaoEnquadradosAoCarregar) {
@@ -456,7 +505,7 @@ TEST(Projeto, ArquivoDanificado) {
     const std::string bom = ler(GOLDEN);
 
     const fs::path truncado = tmp / "truncado.json";
-    escrever(truncado, bom.substr(0, bom.size() / 2));
+    escrever(truncado, bom.substr(0, bom.find("\"chamada\"")));
     EXPECT_EQ(mensagem_ao_carregar(truncado), "Projeto inválido: JSON não pôde ser lido.");
     const fs::path vazio = tmp / "vazio.json";
     escrever(vazio, "");

@@ -25,6 +25,8 @@
 #include "orvela/ui/preferencias.hpp"
 #include "orvela/ui/recuperacao.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/arquivos.hpp"
+#include "tests/fotos/gerador.hpp"
 #include "tests/ui/mesa_apoio.hpp"
 
 using orvela::ui::ControladorMesa;
@@ -69,7 +71,7 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     const BookPlan analisado = mesa.project_state()->plan;
     EXPECT_EQ(mesa.status_kind(), QStringLiteral("success"));
     EXPECT_EQ(mesa.preview_count(), static_cast<int>(analisado.pages.size()) + 1);
-    EXPECT_FALSE(mesa.aspect_ratios().empty());
+    EXPECT_EQ(mesa.proporcoes_da_sessao().size(), mesa.project_state()->photo_paths.size());
     EXPECT_TRUE(mesa.acoes().exportar);
     EXPECT_FALSE(mesa.acoes().desfazer);  // a new analysis cannot be undone
     EXPECT_TRUE(mesa.modificado());       // never saved
@@ -125,11 +127,114 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     const QString pdf = q(tmp / "album.pdf");
     mesa.request_export(pdf);
     ASSERT_TRUE(esperar([&] { return !mesa.is_busy(); }));
-    EXPECT_EQ(mesa.status_message(), QStringLiteral("PDF exportado com sucesso: album.pdf"));
+    // At "normal" (200 ppi) some photographs of the sample session are soft on their
+    // fitted pages: the export succeeds and says so, against the quality's own threshold.
+    EXPECT_TRUE(mesa.status_message().startsWith(QStringLiteral("PDF exportado: album.pdf. ")))
+        << mesa.status_message().toStdString();
+    EXPECT_TRUE(mesa.status_message().contains(QStringLiteral("abaixo de 200 ppi")))
+        << mesa.status_message().toStdString();
     EXPECT_EQ(mesa.last_export_path(), pdf);
     EXPECT_EQ(mesa.estado_dos_cartoes(), EstadoDosCartoes::atuais);
     auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "album.pdf");
-    EXPECT_EQ(documento.contar_paginas(), static_cast<int>(ciclado.pages.size()) + 1);
+    // the cover, the pages and the proof's page for the client's note
+    EXPECT_EQ(documento.contar_paginas(), static_cast<int>(ciclado.pages.size()) + 2);
+}
+
+// A session whose two portrait photographs are stored lying down, turned upright by
+// their EXIF orientation: a PNG (eXIf chunk) and a WebP (EXIF chunk), which Qt's
+// own image reader takes as landscape.
+fs::path sessao_com_fotos_giradas(const teste::PastaTemporaria& tmp) {
+    const fs::path pasta = tmp / "giradas";
+    fs::create_directories(pasta);
+    for (int i = 1; i <= 6; ++i)
+        teste::gravar_foto(pasta / ("IMG_000" + std::to_string(i) + ".png"), i * 5, 180, 120);
+    Imagem deitada(180, 120, Canais::RGB);
+    Imagem rgba(180, 120, Canais::RGBA);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 180; ++x) {
+            std::uint8_t* p = deitada.pixel(x, y);
+            std::uint8_t* a = rgba.pixel(x, y);
+            p[0] = a[0] = static_cast<std::uint8_t>(x);
+            p[1] = a[1] = static_cast<std::uint8_t>(y * 2);
+            p[2] = a[2] = static_cast<std::uint8_t>((x / 12 + y / 12) * 40);
+            a[3] = 255;
+        }
+    Bytes linhas;
+    for (int y = 0; y < 120; ++y)
+        linhas.insert(linhas.end(), deitada.linha(y), deitada.linha(y) + 540);
+    teste::OpcoesPng png{.largura = 180, .altura = 120, .exif = teste::bloco_exif(6, true)};
+    teste::gravar(pasta / "IMG_0007.png", teste::png_cru(png, linhas));
+    teste::gravar(pasta / "IMG_0008.webp", teste::webp_rgba(rgba, 8));
+    return pasta;
+}
+
+const PagePlan* pagina_com(const BookPlan& plano, const std::string& id) {
+    for (const PagePlan& p : plano.pages)
+        if (std::find(p.photo_ids.begin(), p.photo_ids.end(), id) != p.photo_ids.end()) return &p;
+    return nullptr;
+}
+
+TEST(Proporcoes, ProjetoReabertoComFotosGiradasAceitaEdicoesEExporta) {
+    teste::PastaTemporaria tmp;
+    const fs::path pasta = sessao_com_fotos_giradas(tmp);
+    const std::string png = (pasta / "IMG_0007.png").string();
+    const std::string webp = (pasta / "IMG_0008.webp").string();
+    const QString projeto = q(tmp / "giradas.tessela.json");
+    {
+        ControladorMesa analisou(nullptr, teste::lugares_em(tmp));
+        analisou.select_folder(q(pasta));
+        analisou.request_analysis();
+        ASSERT_TRUE(esperar([&] { return livre_e_pronta(analisou); }));
+        ASSERT_TRUE(analisou.save_project(projeto));
+    }
+    // Another desk: nothing of the analysis is kept, every proportion comes from
+    // the engine again.
+    teste::PastaTemporaria outro;
+    ControladorMesa mesa(nullptr, teste::lugares_em(outro));
+    mesa.set_grid_width(700);
+    mesa.open_project(projeto);
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
+    const ProporcoesFotos razoes = mesa.proporcoes_da_sessao();
+    EXPECT_NEAR(razoes.at(png), 120.0 / 180.0, 0.01);
+    EXPECT_NEAR(razoes.at(webp), 120.0 / 180.0, 0.01);
+
+    // Out of the book and back on a page of its own, upright.
+    ASSERT_TRUE(mesa.remover_foto(QString::fromStdString(png)));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
+    ASSERT_EQ(pagina_com(mesa.project_state()->plan, png), nullptr);
+    ASSERT_TRUE(mesa.adicionar_pagina({QString::fromStdString(png)}, 1));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }))
+        << mesa.status_message().toStdString();
+    EXPECT_EQ(mesa.status_kind(), QStringLiteral("success")) << mesa.status_message().toStdString();
+    const PagePlan* sozinha = pagina_com(mesa.project_state()->plan, png);
+    ASSERT_NE(sozinha, nullptr);
+    EXPECT_EQ(sozinha->template_id.find("landscape"), std::string::npos) << sozinha->template_id;
+
+    // The WebP trades places with a landscape photograph; each page is laid out again.
+    const std::string paisagem = (pasta / "IMG_0001.png").string();
+    ASSERT_TRUE(mesa.trocar_fotos(QString::fromStdString(webp), QString::fromStdString(paisagem)));
+    ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
+    EXPECT_EQ(mesa.status_kind(), QStringLiteral("success")) << mesa.status_message().toStdString();
+
+    // Another layout of the PNG's page, when it has one.
+    const int numero = pagina_com(mesa.project_state()->plan, png)->number;
+    if (mesa.page_alternatives().contains(numero)) {
+        mesa.request_page_cycle(numero);
+        ASSERT_TRUE(esperar([&] { return !mesa.is_busy(); }));
+        EXPECT_EQ(mesa.status_message(), QStringLiteral("Página %1 atualizada.").arg(numero));
+    }
+
+    const QString pdf = q(tmp / "giradas.pdf");
+    mesa.request_export(pdf);
+    ASSERT_TRUE(esperar([&] { return !mesa.is_busy(); }));
+    // tiny photographs: exported with a resolution warning
+    EXPECT_TRUE(mesa.status_message().startsWith(QStringLiteral("PDF exportado")))
+        << mesa.status_message().toStdString();
+    EXPECT_EQ(mesa.last_export_path(), pdf);
+    auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "giradas.pdf");
+    // the cover, the pages and the proof's page for the client's note
+    EXPECT_EQ(documento.contar_paginas(),
+              static_cast<int>(mesa.project_state()->plan.pages.size()) + 2);
 }
 
 TEST(Controlador, CancelarUmaAnaliseEmAndamento) {
@@ -222,6 +327,11 @@ TEST(Controlador, FrasesDeFalha) {
               QStringLiteral(
                   "A análise não terminou. Confira a pasta e use Analisar fotografias novamente."));
 
+    // An internal failure says so, and blames no folder.
+    r.mesa.apply_failure(QStringLiteral("Erro interno: índice fora do plano"),
+                         ui::NaturezaFalha::interna);
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Erro interno: índice fora do plano."));
+
     // A project that cannot be read leaves the desk as it was.
     std::ofstream(r.lugar / "ruim.tessela.json") << "{ isto não é json";
     r.mesa.select_folder(demo());
@@ -229,6 +339,15 @@ TEST(Controlador, FrasesDeFalha) {
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("error"));
     EXPECT_EQ(r.mesa.folder_path(), demo());
     EXPECT_FALSE(r.mesa.project_state());
+
+    // So does a broken contract inside the engine's call.
+    r.mesa.operacoes.previa = [](const Config&, const BookPlan&, int, const Progresso&,
+                                 const Cancelar&) -> PreviewResult {
+        throw ErroContrato("a capa não tem fotos");
+    };
+    r.mesa.request_analysis();
+    ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy() && r.mesa.project_state(); }));
+    EXPECT_EQ(r.mesa.status_message(), QStringLiteral("Erro interno: a capa não tem fotos."));
 }
 
 TEST(Controlador, AnaliseSeguidaDePreviaEAvisosDaCapa) {
@@ -426,7 +545,7 @@ TEST(NaoSalvo, PreferenciasDoEstudioAcompanhamAPasta) {
                                {QStringLiteral("estudio"), QStringLiteral("Luz Norte")},
                                {QStringLiteral("site"), QStringLiteral("luznorte.com.br")}},
                               false);
-    r.mesa.set_page_appearance(QStringLiteral("preto"), true);
+    r.mesa.set_page_appearance(FundoPaginas::preto, true);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     r.roteiro.respostas = {Resposta::descartar};
     r.mesa.select_folder(demo());
@@ -434,7 +553,7 @@ TEST(NaoSalvo, PreferenciasDoEstudioAcompanhamAPasta) {
     EXPECT_EQ(rascunho.titulo, "ensaio-demo");
     EXPECT_EQ(rascunho.estudio, "Luz Norte");
     EXPECT_EQ(rascunho.site, "luznorte.com.br");
-    EXPECT_EQ(rascunho.fundo_paginas, "preto");
+    EXPECT_EQ(rascunho.fundo_paginas, FundoPaginas::preto);
     EXPECT_TRUE(rascunho.sombra_fotos);
 
     // Another desk, later, starts with them.
@@ -442,7 +561,7 @@ TEST(NaoSalvo, PreferenciasDoEstudioAcompanhamAPasta) {
     EXPECT_EQ(outra.preferencias().estudio, "Luz Norte");
     outra.select_folder(demo());
     EXPECT_EQ(outra.draft_config()->estudio, "Luz Norte");
-    EXPECT_EQ(outra.draft_config()->fundo_paginas, "preto");
+    EXPECT_EQ(outra.draft_config()->fundo_paginas, FundoPaginas::preto);
 }
 
 // ---- recovery ----
@@ -597,7 +716,7 @@ TEST(Preferencias, ArquivoHostilDaMesaLidoComoPadrao) {
             ControladorMesa mesa(nullptr, teste::lugares_em(lugar));
             EXPECT_EQ(mesa.preferencias(), ui::PreferenciasEstudio{});
             EXPECT_TRUE(mesa.recentes().pastas.isEmpty());
-            mesa.set_page_appearance(QStringLiteral("preto"), true);  // would be remembered
+            mesa.set_page_appearance(FundoPaginas::preto, true);  // would be remembered
             mesa.select_folder(demo());
         }
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
@@ -681,7 +800,7 @@ TEST(Previa, CanceladaOuComFalhaOfereceGerarDeNovo) {
             ++r.previas;
             return previa_falsa(p);
         };
-        r.mesa.set_cover_style(QStringLiteral("mosaico"));
+        r.mesa.set_cover_style(EstiloCapa::mosaico);
         ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
         if (falha)
             trava.liberada = true;
@@ -745,7 +864,7 @@ TEST(FilaDeCiclos, UmaPaginaPorVezSemRepetirEComEdicoesAdiadas) {
 
     // Edits during the run wait for it.
     r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral(" Casamento ")}});
-    r.mesa.set_page_appearance(QStringLiteral("preto"), true);
+    r.mesa.set_page_appearance(FundoPaginas::preto, true);
     EXPECT_EQ(r.mesa.project_state()->config.titulo, "ensaio-demo");
     const int previas = r.previas;
 
@@ -755,7 +874,7 @@ TEST(FilaDeCiclos, UmaPaginaPorVezSemRepetirEComEdicoesAdiadas) {
     EXPECT_EQ(recebidos[1], original);  // a failed page changes nothing
     EXPECT_EQ(r.previas, previas + 1);  // the deferred edits, one preview
     EXPECT_EQ(r.mesa.project_state()->config.titulo, "Casamento");
-    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, "preto");
+    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, FundoPaginas::preto);
     EXPECT_TRUE(r.mesa.project_state()->config.sombra_fotos);
     EXPECT_FALSE(r.mesa.deferred_cover_identity());
     EXPECT_TRUE(r.mesa.page_cycle_busy().empty());

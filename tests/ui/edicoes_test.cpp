@@ -106,9 +106,8 @@ TEST(EdicoesCapa, TrocaDeUmaPosicaoPreservaAsOutrasEAsRecusasNaoMudamNada) {
         EXPECT_EQ(recusa<Erro>([&] { r.mesa.replace_cover_photo(caso.posicao, q(caso.foto)); }),
                   caso.mensagem);
     for (int posicao : {-1, 9})
-        EXPECT_EQ(
-            recusa<std::out_of_range>([&] { r.mesa.replace_cover_photo(posicao, q(ids[0])); }),
-            "Posição de capa inválida.");
+        EXPECT_EQ(recusa<Erro>([&] { r.mesa.replace_cover_photo(posicao, q(ids[0])); }),
+                  "Posição de capa inválida.");
     EXPECT_EQ(*r.mesa.project_state(), trocado);
 
     MesaRapida vazia;
@@ -120,7 +119,7 @@ TEST(EdicoesCapa, DialogoDaCapaTrocaUmaPosicaoEPedeAPrevia) {
     JanelaRapida r;
     r.janela.show();
     r.ate_a_previa();
-    r.mesa.set_cover_style(QStringLiteral("mosaico"));
+    r.mesa.set_cover_style(EstiloCapa::mosaico);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     const int previas = r.previas;
     const BookPlan plano = r.mesa.project_state()->plan;
@@ -246,7 +245,7 @@ TEST(EdicoesCapa, EnquadramentoPedePreviaClassicaEFotoSumidaOuIlegivelDaErro) {
                    "A fotografia da capa não pôde ser lida. Escolha outra fotografia e tente "
                    "novamente.")}}) {
         classica = caso.foto;
-        r.mesa.set_cover_style(QStringLiteral("classica"));  // a new preview
+        r.mesa.set_cover_style(EstiloCapa::classica);  // a new preview
         r.mesa.set_classic_cover_photo(q(fotos_das_paginas(r.mesa.project_state()->plan)[0]));
         ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
         r.mesa.open_crop_dialog();
@@ -308,7 +307,7 @@ TEST(EdicoesModo, TrocarOModoMantemAsPaginasEPedePreviaSoComPreviaPronta) {
     r.ate_a_previa();
     const BookPlan antes = r.mesa.project_state()->plan;
     int previas = r.previas;
-    r.mesa.mode_selected(QStringLiteral("fotolivro"));
+    r.mesa.mode_selected(Modo::fotolivro);
     const ProjectState& estado = *r.mesa.project_state();
     EXPECT_EQ(estado.plan.pages, antes.pages);
     EXPECT_EQ(estado.plan.cover_photo_ids, antes.cover_photo_ids);
@@ -319,10 +318,10 @@ TEST(EdicoesModo, TrocarOModoMantemAsPaginasEPedePreviaSoComPreviaPronta) {
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     EXPECT_EQ(r.previas, previas + 1);
 
-    r.mesa.set_mode(QStringLiteral("prova"));  // the preview is out of date, none starts
+    r.mesa.set_mode(Modo::prova);  // the preview is out of date, none starts
     EXPECT_FALSE(r.mesa.preview_ready());
     previas = r.previas;
-    r.mesa.mode_selected(QStringLiteral("fotolivro"));
+    r.mesa.mode_selected(Modo::fotolivro);
     EXPECT_FALSE(r.mesa.is_busy());
     EXPECT_EQ(r.previas, previas);
     EXPECT_EQ(r.mesa.status_message(),
@@ -343,18 +342,16 @@ TEST(EdicoesAparencia, MesmaAparenciaNaoFazNadaENovaRenovaTodasAsPaginas) {
     const ConfigCampos& campos = r.mesa.project_state()->config;
     const QString status = r.mesa.status_message();
     const int previas = r.previas;
-    r.mesa.set_page_appearance(q(campos.fundo_paginas), campos.sombra_fotos);
+    r.mesa.set_page_appearance(campos.fundo_paginas, campos.sombra_fotos);
     EXPECT_EQ(r.mesa.status_message(), status);
     EXPECT_EQ(r.previas, previas);
     EXPECT_TRUE(r.mesa.preview_ready());
-    EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_page_appearance(QStringLiteral("roxo"), false); }),
-              "Fundo das páginas inválido.");
 
     // Every page of the next preview is the newly rendered one, though no page's
     // plan changed.
-    r.janela.sidebar->set_page_appearance(QStringLiteral("preto"), true, true);
+    r.janela.sidebar->set_page_appearance(FundoPaginas::preto, true, true);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
-    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, "preto");
+    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, FundoPaginas::preto);
     EXPECT_TRUE(r.mesa.project_state()->config.sombra_fotos);
     EXPECT_EQ(r.previas, previas + 1);
     for (const PagePlan& p : r.mesa.project_state()->plan.pages)
@@ -374,10 +371,10 @@ TEST(EdicoesAparencia, DuranteUmCicloEsperaEVoltarAoAtualCancela) {
     };
     r.mesa.request_page_cycle(r.mesa.project_state()->plan.pages[0].number);
     ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
-    r.mesa.set_page_appearance(QStringLiteral("preto"), !atual.sombra_fotos);
+    r.mesa.set_page_appearance(FundoPaginas::preto, !atual.sombra_fotos);
     ASSERT_TRUE(r.mesa.deferred_page_appearance());
     EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, atual.fundo_paginas);
-    r.mesa.set_page_appearance(q(atual.fundo_paginas), atual.sombra_fotos);
+    r.mesa.set_page_appearance(atual.fundo_paginas, atual.sombra_fotos);
     EXPECT_FALSE(r.mesa.deferred_page_appearance());
 
     const int previas = r.previas;
@@ -407,7 +404,7 @@ TEST(EdicoesIdentidade, DuranteUmaPreviaEntraJaERenovaAsPaginas) {
     r.ate_a_previa();
 
     segurar = true;
-    r.mesa.set_cover_style(QStringLiteral("mosaico"));
+    r.mesa.set_cover_style(EstiloCapa::mosaico);
     ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
     r.mesa.set_cover_identity({{QStringLiteral("estudio"), QStringLiteral("Luz Norte")}});
     EXPECT_EQ(r.mesa.project_state()->config.estudio, "Luz Norte");
@@ -539,7 +536,8 @@ TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
     EXPECT_EQ(previas_pedidas.back().chamada, "Marque até 30 fotos");
     EXPECT_EQ(previas_pedidas.back().subtitulo, "12.10.2025");
 
-    barra.quality_combo->setCurrentIndex(barra.quality_combo->findData(QStringLiteral("alta")));
+    barra.quality_combo->setCurrentIndex(
+        barra.quality_combo->findData(static_cast<int>(NivelQualidade::alta)));
     barra.subfolders_check->setChecked(true);
     barra.bleed_spin->setValue(3.0);
     QTest::qWait(50);
@@ -564,7 +562,7 @@ TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
     EXPECT_EQ(lida.note_edit->text(), QStringLiteral("ANOTE OS CÓDIGOS"));
     EXPECT_EQ(lida.watermark_slider->value(), 45);
     EXPECT_EQ(lida.watermark_value->text(), QStringLiteral("45 %"));
-    EXPECT_EQ(lida.quality_value(), QStringLiteral("alta"));
+    EXPECT_EQ(lida.quality_value(), NivelQualidade::alta);
     EXPECT_TRUE(lida.subfolders_check->isChecked());
     EXPECT_DOUBLE_EQ(lida.bleed_spin->value(), 3.0);
     EXPECT_DOUBLE_EQ(previas_pedidas.back().marca_opacidade, 0.45);
@@ -574,7 +572,7 @@ TEST(EdicoesSaida, ConfiguracoesVoltamDoArquivoEAPreviaAcompanhaAMarca) {
 TEST(EdicoesSaida, MarcaDoFotolivroNaoPedePrevia) {
     MesaRapida r;
     r.ate_a_previa();
-    r.mesa.mode_selected(QStringLiteral("fotolivro"));
+    r.mesa.mode_selected(Modo::fotolivro);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
     const int previas = r.previas;
     r.mesa.set_watermark_opacity(0.5);
@@ -586,8 +584,6 @@ TEST(EdicoesSaida, MarcaDoFotolivroNaoPedePrevia) {
     EXPECT_DOUBLE_EQ(r.mesa.project_state()->config.sangria_mm, SANGRIA_MAXIMA_MM);
     QTest::qWait(20);
     EXPECT_EQ(r.previas, previas);
-    EXPECT_EQ(recusa<Erro>([&] { r.mesa.set_quality(QStringLiteral("máxima")); }),
-              "Qualidade deve ser leve, normal ou alta.");
 }
 
 // The contact sheet needs only the folder: the photographs per page asked for

@@ -234,6 +234,35 @@ TEST(HistoricoDaMesa, CadaEdicaoDesfeitaERefeitaPelosAtalhos) {
     EXPECT_EQ(r.janela.desfazer_acao->text(), QStringLiteral("Desfazer"));
 }
 
+// Typing a field reaches the project after each pause of its debounce: the
+// keystrokes of one field are one step, another field or another edit a new one.
+TEST(HistoricoDaMesa, DigitarUmCampoEUmPassoSo) {
+    MesaRapida r;
+    r.ate_a_previa();
+    const ProjectState antes = *r.mesa.project_state();
+    for (const char* titulo : {"A", "Ana", "Ana e João"})
+        r.mesa.set_cover_identity({{QStringLiteral("titulo"), QString::fromUtf8(titulo)}}, false);
+    EXPECT_EQ(r.mesa.project_state()->config.titulo, "Ana e João");
+    EXPECT_EQ(r.mesa.historico()->count(), 1);
+    r.mesa.set_cover_identity({{QStringLiteral("titulo"), QStringLiteral("Ana e João")},
+                               {QStringLiteral("estudio"), QStringLiteral("Luz")}},
+                              false);
+    r.mesa.set_watermark_opacity(0.3);
+    r.mesa.set_watermark_opacity(0.4);
+    EXPECT_EQ(r.mesa.historico()->count(), 3);  // title, studio, watermark
+
+    ASSERT_TRUE(pronta(r.mesa));
+    for (int i = 0; i < 3; ++i) {
+        r.mesa.desfazer();
+        ASSERT_TRUE(pronta(r.mesa));
+    }
+    EXPECT_EQ(r.mesa.project_state()->config, antes.config);
+    r.mesa.refazer();
+    ASSERT_TRUE(pronta(r.mesa));
+    EXPECT_EQ(r.mesa.project_state()->config.titulo, "Ana e João");
+    EXPECT_EQ(r.mesa.project_state()->config.estudio, antes.config.estudio);
+}
+
 // An edit the engine refuses changes nothing and leaves no step; the history
 // starts again with a new analysis; undo waits while other work runs.
 TEST(HistoricoDaMesa, RecusaNovaAnaliseETrabalhoEmAndamento) {
@@ -276,13 +305,13 @@ TEST(HistoricoDaMesa, DesfazerAAparenciaRenovaAsImagensDaGrade) {
     JanelaRapida r;
     r.janela.show();
     r.ate_a_previa();
-    r.mesa.set_page_appearance(QStringLiteral("preto"), true);
+    r.mesa.set_page_appearance(FundoPaginas::preto, true);
     ASSERT_TRUE(pronta(r.mesa));
     QSignalSpy invalidas(&r.mesa, &ui::ControladorMesa::paginas_invalidas);
     r.mesa.desfazer();
     ASSERT_TRUE(pronta(r.mesa));
     EXPECT_EQ(invalidas.count(), 1);
-    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, "branco");
+    EXPECT_EQ(r.mesa.project_state()->config.fundo_paginas, FundoPaginas::branco);
     EXPECT_EQ(r.janela.refazer_acao->text(), QStringLiteral("Refazer: aparência das páginas"));
 }
 

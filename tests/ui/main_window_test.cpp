@@ -65,7 +65,8 @@ TEST(MainWindow, SoAbrirProjetoEEscolherPastaComecamHabilitados) {
     EXPECT_TRUE(janela.sidebar->folder_button->isEnabled());
     for (QWidget* w : std::initializer_list<QWidget*>{
              janela.save_button, janela.export_button, janela.sidebar->analyze_button,
-             janela.preview_grid->regenerate_button, janela.preview_grid->undo_button,
+             janela.preview_grid->findChild<QPushButton*>(QStringLiteral("regenerateButton")),
+             janela.preview_grid->findChild<QPushButton*>(QStringLiteral("undoButton")),
              janela.sidebar->cover_button, janela.sidebar->crop_button,
              janela.sidebar->page_background, janela.sidebar->photo_shadow})
         EXPECT_FALSE(w->isEnabled())
@@ -351,7 +352,8 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
                                       const Cancelar&) {
         std::ofstream(c.saida) << "%PDF-1.7";
         return Resultado{.saida = c.saida,
-                         .resolucao = {{pagina.photo_ids.front(), "IMG_0002", 97, pagina.number}}};
+                         .resolucao = {{pagina.photo_ids.front(), "IMG_0002", 97, pagina.number,
+                                        pagina.number + 1, 150}}};
     };
     const auto exportar = [&] {
         r.mesa.request_export(QString::fromStdString((r.lugar / "album.pdf").string()));
@@ -360,9 +362,9 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
     exportar();
     const ui::DiagnosticsPanel& diagnostico = *r.janela.diagnostics;
     ui::PreviewGrid& grade = *r.janela.preview_grid;
-    EXPECT_FALSE(diagnostico.resolution_label->isHidden());
-    EXPECT_TRUE(diagnostico.resolution_label->text().contains(
-        QStringLiteral("IMG_0002: 97 ppi na página %1 (abaixo de 150)").arg(pagina.number)));
+    EXPECT_TRUE(diagnostico.leitura().resolucao_visivel);
+    EXPECT_TRUE(diagnostico.leitura().resolucao.contains(
+        QStringLiteral("IMG_0002: 97 ppi na página %1 (abaixo de 150)").arg(pagina.number + 1)));
     EXPECT_EQ(r.mesa.status_kind(), QStringLiteral("warning"));
     const auto marcadas = [&] {
         std::vector<int> paginas;
@@ -375,9 +377,9 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
     EXPECT_EQ(marcadas(), std::vector<int>{pagina.number});
 
     r.mesa.set_bleed(3.0);  // no page changes
-    EXPECT_FALSE(diagnostico.resolution_label->isHidden());
-    r.mesa.set_quality(QStringLiteral("alta"));
-    EXPECT_TRUE(diagnostico.resolution_label->isHidden());
+    EXPECT_TRUE(diagnostico.leitura().resolucao_visivel);
+    r.mesa.set_quality(NivelQualidade::alta);
+    EXPECT_FALSE(diagnostico.leitura().resolucao_visivel);
     EXPECT_TRUE(marcadas().empty());
 
     exportar();
@@ -385,7 +387,7 @@ TEST(DepoisDeExportar, ResolucaoBaixaNoDiagnosticoENosCartoesAteOPlanoOuAQualida
     r.mesa.request_regeneration();
     ASSERT_TRUE(esperar([&] { return r.mesa.preview_ready() && !r.mesa.is_busy(); }));
     ASSERT_NE(r.mesa.project_state()->plan, plano);
-    EXPECT_TRUE(diagnostico.resolution_label->isHidden());
+    EXPECT_FALSE(diagnostico.leitura().resolucao_visivel);
     EXPECT_TRUE(marcadas().empty());
 }
 

@@ -172,14 +172,14 @@ TEST(Menus, TipoDeSaidaEEstiloPelaBarraLateral) {
     r.ate_a_previa();
     ui::MenusDaMesa& m = *r.janela.menus;
     m.fotolivro->trigger();
-    EXPECT_EQ(r.janela.sidebar->mode(), QStringLiteral("fotolivro"));
+    EXPECT_EQ(r.janela.sidebar->mode(), Modo::fotolivro);
     EXPECT_EQ(r.mesa.project_state()->plan.mode, Modo::fotolivro);
     m.estilo_mosaico->trigger();
     EXPECT_EQ(r.mesa.project_state()->config.estilo_capa, EstiloCapa::mosaico);
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(r.mesa); }));
 
     r.janela.sidebar->proof_radio->click();
-    r.janela.sidebar->set_cover_style(QStringLiteral("curvas_editoriais"), true);
+    r.janela.sidebar->set_cover_style(EstiloCapa::curvas_editoriais, true);
     EXPECT_TRUE(m.prova->isChecked());
     EXPECT_TRUE(m.estilo_curvas->isChecked());
 }

@@ -209,7 +209,7 @@ TEST(MesaReal, CartoesAnterioresFicamEsmaecidosEGerarDeNovo) {
         trava.segurar({}, c);
         return previa_falsa(p);
     };
-    r.mesa.set_cover_style(QStringLiteral("mosaico"));
+    r.mesa.set_cover_style(EstiloCapa::mosaico);
     ASSERT_TRUE(esperar([&] { return trava.entradas == 1; }));
     ui::PreviewGrid* grade = r.janela.preview_grid;
     EXPECT_EQ(grade->estado(), ui::PreviewGrid::Estado::Paginas);

@@ -24,10 +24,10 @@ TEST(Sidebar, EstadoInicial) {
     WorkflowSidebar barra;
     EXPECT_EQ(barra.objectName(), QStringLiteral("workflowSidebar"));
     EXPECT_EQ(barra.minimumWidth(), WorkflowSidebar::WIDTH);
-    EXPECT_EQ(barra.mode(), QStringLiteral("prova"));
-    EXPECT_EQ(barra.page_background_value(), QStringLiteral("branco"));
+    EXPECT_EQ(barra.mode(), Modo::prova);
+    EXPECT_EQ(barra.page_background_value(), FundoPaginas::branco);
     EXPECT_FALSE(barra.photo_shadow->isChecked());
-    EXPECT_EQ(barra.cover_style_value(), QStringLiteral("classica"));
+    EXPECT_EQ(barra.cover_style_value(), EstiloCapa::classica);
     EXPECT_EQ(barra.mode_description->text(),
               QStringLiteral("Prova para seleção · marca d’água e códigos das fotografias."));
     EXPECT_TRUE(barra.folder_button->isEnabled());
@@ -125,67 +125,55 @@ TEST(Sidebar, ModoEmiteUmaVezPorEscolhaESetModeSoEmiteQuandoPedido) {
     EXPECT_EQ(modo.count(), 0);
     barra.book_radio->click();
     ASSERT_EQ(modo.count(), 1);
-    EXPECT_EQ(modo[0][0].toString(), QStringLiteral("fotolivro"));
+    EXPECT_EQ(modo[0][0].value<Modo>(), Modo::fotolivro);
 
-    barra.set_mode(QStringLiteral("prova"));
+    barra.set_mode(Modo::prova);
     EXPECT_EQ(modo.count(), 1);
-    EXPECT_EQ(barra.mode(), QStringLiteral("prova"));
-    barra.set_mode(QStringLiteral("fotolivro"));
+    EXPECT_EQ(barra.mode(), Modo::prova);
+    barra.set_mode(Modo::fotolivro);
     EXPECT_EQ(modo.count(), 1);
     EXPECT_EQ(barra.mode_description->text(),
               QStringLiteral("Fotolivro limpo · imagens sem marca d’água nem códigos."));
-    barra.set_mode(QStringLiteral("prova"), true);
+    barra.set_mode(Modo::prova, true);
     EXPECT_EQ(modo.count(), 2);
-    try {
-        barra.set_mode(QStringLiteral("livro"));
-        FAIL();
-    } catch (const Erro& e) {
-        EXPECT_STREQ(e.what(), "Modo deve ser 'prova' ou 'fotolivro'.");
-    }
-    EXPECT_EQ(barra.mode(), QStringLiteral("prova"));
+    EXPECT_EQ(barra.mode(), Modo::prova);
 }
 
-TEST(Sidebar, AparenciaEmiteNaHoraESettersRecusamValoresDesconhecidos) {
+TEST(Sidebar, AparenciaEEstiloEmitemNaHoraESettersSoQuandoPedido) {
     WorkflowSidebar barra;
     barra.set_page_appearance_ready(true);
     QSignalSpy aparencia(&barra, &WorkflowSidebar::page_appearance_changed);
     barra.photo_shadow->setChecked(true);
     barra.page_background->setCurrentIndex(
-        barra.page_background->findData(QStringLiteral("preto")));
+        barra.page_background->findData(static_cast<int>(FundoPaginas::preto)));
     ASSERT_EQ(aparencia.count(), 2);
-    EXPECT_EQ(aparencia[1][0].toString(), QStringLiteral("preto"));
+    EXPECT_EQ(aparencia[1][0].value<FundoPaginas>(), FundoPaginas::preto);
     EXPECT_TRUE(aparencia[1][1].toBool());
 
-    barra.set_page_appearance(QStringLiteral("cinza"), false);
+    barra.set_page_appearance(FundoPaginas::cinza, false);
     EXPECT_EQ(aparencia.count(), 2);
-    EXPECT_EQ(barra.page_background_value(), QStringLiteral("cinza"));
-    barra.set_page_appearance(QStringLiteral("branco"), true, true);
+    EXPECT_EQ(barra.page_background_value(), FundoPaginas::cinza);
+    barra.set_page_appearance(FundoPaginas::branco, true, true);
     EXPECT_EQ(aparencia.count(), 3);
-    EXPECT_THROW(barra.set_page_appearance(QStringLiteral("azul"), true), Erro);
-    EXPECT_EQ(barra.page_background_value(), QStringLiteral("branco"));
+    EXPECT_EQ(barra.page_background_value(), FundoPaginas::branco);
 
     QSignalSpy estilo(&barra, &WorkflowSidebar::cover_style_changed);
-    barra.set_cover_style(QStringLiteral("mosaico"));
+    barra.set_cover_style(EstiloCapa::mosaico);
     EXPECT_EQ(estilo.count(), 0);
     barra.cover_style->setCurrentIndex(2);
     ASSERT_EQ(estilo.count(), 1);
-    EXPECT_EQ(estilo[0][0].toString(), QStringLiteral("curvas_editoriais"));
-    try {
-        barra.set_cover_style(QStringLiteral("poster"));
-        FAIL();
-    } catch (const Erro& e) {
-        EXPECT_STREQ(e.what(), "Estilo de capa inválido.");
-    }
+    EXPECT_EQ(estilo[0][0].value<EstiloCapa>(), EstiloCapa::curvas_editoriais);
 }
 
 TEST(Sidebar, EnquadramentoSoComCapaClassicaProntaESemTrabalho) {
     WorkflowSidebar barra;
-    barra.set_cover_style(QStringLiteral("mosaico"));
+    barra.set_cover_style(EstiloCapa::mosaico);
     barra.set_cover_ready(true);
     barra.set_crop_ready(true);
     EXPECT_TRUE(barra.cover_button->isEnabled());
     EXPECT_FALSE(barra.crop_button->isEnabled());
-    barra.cover_style->setCurrentIndex(barra.cover_style->findData(QStringLiteral("classica")));
+    barra.cover_style->setCurrentIndex(
+        barra.cover_style->findData(static_cast<int>(EstiloCapa::classica)));
     EXPECT_TRUE(barra.crop_button->isEnabled());
 
     barra.set_busy(true);
@@ -253,7 +241,7 @@ TEST(Sidebar, ConfiguracoesDeSaidaSoMostramEProvaTemMarcaEChamada) {
     WorkflowSidebar barra;
     EXPECT_FALSE(barra.watermark_box->isHidden());
     EXPECT_FALSE(barra.cover_texts_box->isHidden());
-    barra.set_mode(QStringLiteral("fotolivro"));
+    barra.set_mode(Modo::fotolivro);
     EXPECT_TRUE(barra.watermark_box->isHidden());
     EXPECT_TRUE(barra.cover_texts_box->isHidden());
 
@@ -279,7 +267,7 @@ TEST(Sidebar, ConfiguracoesDeSaidaSoMostramEProvaTemMarcaEChamada) {
     EXPECT_DOUBLE_EQ(barra.bleed_spin->value(), 2.5);
     EXPECT_TRUE(barra.subfolders_check->isChecked());
     EXPECT_EQ(barra.watermark_slider->value(), 35);
-    EXPECT_EQ(barra.quality_value(), QStringLiteral("leve"));
+    EXPECT_EQ(barra.quality_value(), NivelQualidade::leve);
     EXPECT_EQ(barra.date_edit->text(), QStringLiteral("01.02.2026"));
     EXPECT_EQ(barra.call_edit->text(), QStringLiteral("Escolha 20"));
     EXPECT_TRUE(barra.note_edit->text().isEmpty());

@@ -109,8 +109,9 @@ TEST(Workers, FalhaCarregaAMensagemEmPortugues) {
         {[] { throw ErroContrato("índice fora do plano"); },
          "failed Erro interno: índice fora do plano"},
         {[] { throw std::bad_alloc(); }, "failed Memória insuficiente."},
-        {[] { throw std::runtime_error("vector::reserve"); }, "failed Erro inesperado."},
-        {[] { throw 42; }, "failed Erro inesperado."},
+        {[] { throw std::runtime_error("vector::reserve"); },
+         "failed Erro interno: erro inesperado."},
+        {[] { throw 42; }, "failed Erro interno: erro inesperado."},
     };
     for (const auto& [lancar, esperado] : casos) {
         auto* worker = new ExportWorker(
@@ -254,9 +255,9 @@ TEST(Workers, CicloDePaginaMostraAMensagemDoMotor) {
     QSignalSpy falhou(&worker, &EditorialWorker::failed);
     worker.run();
     ASSERT_EQ(falhou.count(), 1);
-    EXPECT_EQ(
-        falhou[0][0].toString(),
-        QStringLiteral("Não foi possível atualizar a página: Página 12 não encontrada no plano."));
+    // The engine's sentence as it is: the desk says which page could not be updated.
+    EXPECT_EQ(falhou[0][0].toString(), QStringLiteral("Página 12 não encontrada no plano."));
+    EXPECT_EQ(falhou[0][1].value<NaturezaFalha>(), NaturezaFalha::resolvivel);
 }
 
 TEST(Workers, CicloDePaginaEntregaAPaginaComSuaMiniatura) {

@@ -92,6 +92,12 @@ Imagem transpor(const Imagem& imagem, Transposicao operacao);
 Bytes codificar_jpeg(const Imagem& imagem, int qualidade);
 // The same, always in colour: a grey image is encoded with three channels too.
 Bytes codificar_jpeg_colorido(const Imagem& imagem, int qualidade);
+// An RGB picture for a print lab: baseline JPEG at `qualidade` with full chroma and
+// the standard Huffman tables,
+// its resolution in pixels per inch in the JFIF header and in EXIF (XResolution,
+// YResolution, ResolutionUnit inches; ColorSpace sRGB), and the sRGB ICC profile
+// embedded.
+Bytes codificar_jpeg_laboratorio(const Imagem& imagem, int qualidade, int ppi);
 // Encodes PNG with the given zlib compression level (0..9).
 Bytes codificar_png(const Imagem& imagem, int nivel_compressao = 6);
 

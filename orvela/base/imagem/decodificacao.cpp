@@ -18,14 +18,17 @@ namespace {
 enum class Formato { Desconhecido, Jpeg, Png, Tiff, Webp };
 
 Formato reconhecer(std::span<const std::uint8_t> b) {
-    auto comeca = [&](const char* assinatura, std::size_t n, std::size_t em = 0) {
-        return b.size() >= em + n && std::memcmp(b.data() + em, assinatura, n) == 0;
+    using namespace std::string_view_literals;
+    // The signatures hold NUL bytes: each is a view of its full length.
+    auto comeca = [&](std::string_view assinatura, std::size_t em = 0) {
+        return b.size() >= em + assinatura.size() &&
+               std::memcmp(b.data() + em, assinatura.data(), assinatura.size()) == 0;
     };
-    if (comeca("\xFF\xD8\xFF", 3)) return Formato::Jpeg;
-    if (comeca("\x89PNG\r\n\x1A\n", 8)) return Formato::Png;
-    if (comeca("II*\0", 4) || comeca("MM\0*", 4) || comeca("II+\0", 4) || comeca("MM\0+", 4))
+    if (comeca("\xFF\xD8\xFF"sv)) return Formato::Jpeg;
+    if (comeca("\x89PNG\r\n\x1A\n"sv)) return Formato::Png;
+    if (comeca("II*\0"sv) || comeca("MM\0*"sv) || comeca("II+\0"sv) || comeca("MM\0+"sv))
         return Formato::Tiff;
-    if (comeca("RIFF", 4) && comeca("WEBP", 4, 8)) return Formato::Webp;
+    if (comeca("RIFF"sv) && comeca("WEBP"sv, 8)) return Formato::Webp;
     return Formato::Desconhecido;
 }
 
@@ -201,7 +204,9 @@ Imagem transpor(const Imagem& imagem, Transposicao operacao) {
                 std::memcpy(destino, fonte, saida.passo());
                 continue;
             }
-            for (int x = 0; x < ws; ++x) std::memcpy(destino + x * c, fonte + (w - 1 - x) * c, c);
+            for (int x = 0; x < ws; ++x)
+                std::memcpy(destino + static_cast<std::ptrdiff_t>(x) * c,
+                            fonte + static_cast<std::ptrdiff_t>(w - 1 - x) * c, c);
         }
         return saida;
     }
@@ -222,7 +227,8 @@ Imagem transpor(const Imagem& imagem, Transposicao operacao) {
                 std::uint8_t* destino = saida.linha(y);
                 const int sx = a + dx * y;
                 for (int x = x0; x < x1; ++x) {
-                    std::memcpy(destino + x * c, imagem.pixel(sx, b + dy * x), c);
+                    std::memcpy(destino + static_cast<std::ptrdiff_t>(x) * c,
+                                imagem.pixel(sx, b + dy * x), c);
                 }
             }
         }

@@ -305,6 +305,12 @@ const Bytes& perfil_srgb() {
     static const Bytes bytes = [] {
         const Perfil p = destino_srgb();
         cmsSetProfileVersion(p.get(), 2.1);
+        // Named as the standard names it, which is what lab software looks for.
+        if (cmsMLU* descricao = cmsMLUalloc(nullptr, 1)) {
+            cmsMLUsetASCII(descricao, "en", "US", "sRGB IEC61966-2.1");
+            cmsWriteTag(p.get(), cmsSigProfileDescriptionTag, descricao);
+            cmsMLUfree(descricao);
+        }
         return salvar(p.get());
     }();
     return bytes;
@@ -335,6 +341,31 @@ Bytes de_srgb_para_perfil(std::span<const std::uint8_t> rgb, std::span<const std
     cmsDeleteTransform(h);
     return saida;
 }
+
+std::optional<DescricaoPerfil> descrever_perfil(std::span<const std::uint8_t> icc) {
+    if (icc.size() < 128) return std::nullopt;
+    const Perfil p(cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+    if (!p) return std::nullopt;
+    DescricaoPerfil d;
+    switch (cmsGetDeviceClass(p.get())) {
+        case cmsSigInputClass: d.classe = ClassePerfil::entrada; break;
+        case cmsSigDisplayClass: d.classe = ClassePerfil::monitor; break;
+        case cmsSigOutputClass: d.classe = ClassePerfil::saida; break;
+        default: d.classe = ClassePerfil::outra; break;
+    }
+    switch (cmsGetColorSpace(p.get())) {
+        case cmsSigGrayData: d.componentes = 1; break;
+        case cmsSigRgbData: d.componentes = 3; break;
+        case cmsSigCmykData: d.componentes = 4; break;
+        default: d.componentes = 0; break;
+    }
+    char texto[256] = {};
+    if (cmsGetProfileInfoASCII(p.get(), cmsInfoDescription, "en", "US", texto, sizeof texto) > 0)
+        d.descricao = texto;
+    return d;
+}
+
+std::span<const char* const> caminhos_cmyk_padrao() { return CAMINHOS_CMYK_PADRAO; }
 
 bool tem_cmyk_padrao() { return !cmyk_padrao_bytes().empty(); }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "orvela/base/imagem/codecs.hpp"
 
@@ -54,6 +55,19 @@ private:
 
 // An sRGB ICC profile (version 2, for output intents readers of every age know).
 const Bytes& perfil_srgb();
+
+// What an ICC profile says of itself: its class, its colour space (1 grey, 3 RGB,
+// 4 CMYK, 0 any other) and its description in English ("" when it has none).
+enum class ClassePerfil { entrada, monitor, saida, outra };
+struct DescricaoPerfil {
+    ClassePerfil classe = ClassePerfil::outra;
+    int componentes = 0;
+    std::string descricao;
+};
+// Absent when the bytes are no ICC profile Little CMS can read.
+std::optional<DescricaoPerfil> descrever_perfil(std::span<const std::uint8_t> icc);
+// Where the standard CMYK profile is looked for, in order.
+std::span<const char* const> caminhos_cmyk_padrao();
 
 // Profiles for building tagged pictures in tests: Adobe RGB (1998) made by Little
 // CMS from its published primaries and gamma.

@@ -82,8 +82,12 @@ Pesos calcular_pesos(int tamanho_entrada, double in0, double in1, int tamanho_sa
     for (int saida = 0; saida < tamanho_saida; ++saida) {
         // Output pixel centres map exactly into the source box.
         const double centro = in0 + (saida + 0.5) * escala;
+        // Rounded by adding a half and truncating, as the reference resampler does, so
+        // the pixels stay the same; a negative bound is held to 0 just below.
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings)
         int xmin = static_cast<int>(centro - suporte + 0.5);
         if (xmin < 0) xmin = 0;
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings)
         int xmax = static_cast<int>(centro + suporte + 0.5);
         if (xmax > tamanho_entrada) xmax = tamanho_entrada;
         int n = std::min(xmax - xmin, pesos.largura_max);

@@ -24,6 +24,7 @@
 
 // MuPDF's handles, incomplete here.
 struct fz_context;
+struct fz_display_list;
 struct fz_font;
 struct pdf_obj;
 struct pdf_document;
@@ -39,6 +40,9 @@ public:
     static std::shared_ptr<Contexto> criar();
     // A clone for another thread; it keeps the root alive.
     std::shared_ptr<Contexto> clonar() const;
+    // Drops the decoded images MuPDF keeps for reuse (shared by the root and its
+    // clones); those being drawn stay until their drawing ends.
+    void esvaziar_armazem() const;
 
     ~Contexto();
     Contexto(const Contexto&) = delete;
@@ -137,6 +141,31 @@ std::string num(double valor);
 
 class DocumentoPdf;
 
+// A page's drawing, recorded once on the thread that owns its document and played
+// back on any thread, each with its own context clone, as often as needed: pages
+// are rasterised side by side while the document goes on being read.
+class ListaDesenho {
+public:
+    ~ListaDesenho();
+    ListaDesenho(ListaDesenho&& outra) noexcept;
+    ListaDesenho& operator=(ListaDesenho&& outra) noexcept;
+    ListaDesenho(const ListaDesenho&) = delete;
+    ListaDesenho& operator=(const ListaDesenho&) = delete;
+
+    // Draws the page into `destino` (RGB) at `escala` pixels per point, the top-left
+    // corner of its MediaBox at (dx, dy) pixels, changing only the pixels inside
+    // `recorte`. `ctx` is a context of the calling thread (a clone of the
+    // document's); the list itself is only read.
+    void desenhar(const ContextoPtr& ctx, Imagem& destino, double escala, double dx, double dy,
+                  const PixelRect& recorte) const;
+
+private:
+    friend class DocumentoPdf;
+    ListaDesenho(ContextoPtr ctx, fz_display_list* lista) : ctx_(std::move(ctx)), lista_(lista) {}
+    ContextoPtr ctx_;  // the context that made it, which releases it
+    fz_display_list* lista_ = nullptr;
+};
+
 // A check box form field placed on a page: a widget that carries its own
 // appearance for each state, so that every reader draws it alike and none has to
 // make one up. The appearances are content operators in the box's own space
@@ -151,11 +180,35 @@ struct CaixaDeMarcar {
 };
 
 // A check box field as read back from a file: its full name, the names of its
-// ticked states (every appearance state but "Off") and its value, empty or "Off"
-// when it is not ticked.
+// ticked states (every appearance state but "Off"), its value (a name, or the
+// text some writers put there instead), empty or "Off" when it is not ticked, the
+// states its widgets show (/AS, "Off" left out) and the page of its first widget
+// (from 1; 0 when none is on a page).
 struct CampoMarcavel {
     std::string nome;
     std::vector<std::string> estados;
+    std::string valor;
+    std::vector<std::string> aparencias{};
+    int pagina = 0;
+};
+
+// A text form field placed on a page, drawn by the readers from its default
+// appearance (Helvetica, the size given; 0 fits the text to the box). A hidden
+// one is read-only and never shown: it carries a value for whoever reads the
+// file back.
+struct CampoDeTexto {
+    std::string nome;
+    std::string dica;
+    Retangulo caixa;  // top-down points on the page
+    std::string valor{};
+    double tamanho = 10.0;
+    bool multilinha = false;
+    bool oculto = false;
+};
+
+// A text field as read back from a file: its full name and its value.
+struct CampoTextoLido {
+    std::string nome;
     std::string valor;
 };
 
@@ -198,6 +251,8 @@ public:
 
     // Adds a check box field on this page and to the document's form.
     void caixa_de_marcar(const CaixaDeMarcar& caixa);
+    // Adds a text field on this page and to the document's form.
+    void campo_de_texto(const CampoDeTexto& campo);
 
     int indice() const { return indice_; }
     DocumentoPdf& documento() const { return *doc_; }
@@ -223,9 +278,36 @@ private:
     std::map<std::pair<long, long>, std::string> estados_;
 };
 
+// The printing condition a print PDF is made for: the output-class ICC profile of
+// the press (CMYK as a rule; RGB and grey presses have theirs too) and how the
+// file's output intent names it.
+struct CondicaoImpressao {
+    std::vector<std::uint8_t> icc;
+    int componentes = 4;        // of the profile's colour space: 1, 3 or 4
+    std::string identificador;  // OutputConditionIdentifier: a registered name or "Custom"
+    std::string descricao;      // the profile's own description
+};
+
+// The printing condition of an ICC profile file, or, with an empty path, of the
+// standard CMYK press characterisation Debian's Ghostscript data installs (the
+// SWOP press of package libgs-common). A file that cannot be read is an Erro
+// arquivo_ilegivel; one that is no ICC profile, or no output profile of a grey,
+// RGB or CMYK press, an Erro valor_invalido naming what it is; the standard
+// profile missing, an Erro recurso_ausente.
+CondicaoImpressao condicao_de_impressao(const std::filesystem::path& perfil = {});
+
 struct OpcoesSalvar {
     bool deflate = true;  // compress streams
     int lixo = 3;         // garbage collection: 1 drop unused, 2 renumber, 3 merge duplicates
+    // With a printing condition the file is written as PDF/X-4 for it: PDF 1.6,
+    // the condition as its only output intent, XMP metadata matching the document
+    // information (which must hold the title and creation date), a document ID,
+    // Trapped False; every page with its TrimBox and BleedBox (the MediaBox when it
+    // has no bleed) and no ArtBox; RGB images, and the pages' own RGB colours,
+    // tagged with the sRGB profile, and pages that blend colours given an sRGB
+    // transparency group. Every font must be embedded (Erro recurso_ausente
+    // naming the first that is not).
+    const CondicaoImpressao* impressao = nullptr;
 };
 
 // The owner of one pdf_document: either a new one being written or a file reopened.
@@ -271,8 +353,9 @@ public:
     // MuPDF can pass it through.
     Obj imagem(const std::uint8_t* dados, std::size_t tamanho);
 
-    // Declares sRGB as the output intent (for print and for archiving), with the
-    // ICC profile embedded: the photographs are sRGB, written as DeviceRGB.
+    // Declares sRGB as the archival output intent, with the ICC profile embedded:
+    // the photographs are sRGB, written as DeviceRGB. A print-exchange (PDF/X)
+    // intent needs a press's profile instead: see OpcoesSalvar::impressao.
     void intencao_saida_srgb();
     // Document information ("Title", "Author", "Subject", "Creator"...), UTF-8.
     void definir_info(const std::string& chave, const std::string& valor);
@@ -300,6 +383,11 @@ public:
     std::pair<int, int> tamanho_da_imagem(const Obj& imagem) const;
     // Rasterises one page to RGB at `escala` pixels per point.
     Imagem rasterizar(int indice, double escala);
+    // Records one page's drawing, to be played back on other threads. From another
+    // thread than the document's own, pass that thread's context clone (and let no
+    // other thread use the document meanwhile); the page contents must have been
+    // written (gravar_paginas) beforehand.
+    ListaDesenho lista_de_desenho(int indice, const ContextoPtr& ctx = nullptr);
     // Writes pending page contents into their streams.
     void gravar_paginas();
     // The check box fields of the document's form, in the form's order. Hostile
@@ -307,6 +395,8 @@ public:
     // walk's bound (NOS_MAXIMOS_FORMULARIO objects) is never read in part: it
     // throws FormularioGrandeDemais.
     std::vector<CampoMarcavel> caixas_de_marcar();
+    // The text fields of the document's form, in the form's order, walked alike.
+    std::vector<CampoTextoLido> campos_de_texto();
     // Whether the document is encrypted with a password it cannot be read
     // without: the empty one (which opens files protected only against changes)
     // is tried, and no other.
@@ -325,6 +415,7 @@ private:
     friend class PaginaPdf;
     pdf_obj* campos_do_formulario();
     void reduzir_fontes();
+    void declarar_pdfx4(const CondicaoImpressao& condicao);
 };
 
 // A PDF date ("D:20261215141302+00'00'") of a moment, in the machine's local time.

@@ -57,6 +57,8 @@ std::shared_ptr<Contexto> Contexto::clonar() const {
     return clone;
 }
 
+void Contexto::esvaziar_armazem() const { fz_empty_store(ctx_); }
+
 Contexto::~Contexto() {
     if (ctx_) fz_drop_context(ctx_);
 }

@@ -182,18 +182,17 @@ void DocumentoPdf::intencao_saida_srgb() {
             pdf_dict_put_int(c, perfil_dic, PDF_NAME(N), 3);
             perfil = pdf_add_stream(c, d, b, perfil_dic, 0);
             intencoes = pdf_new_array(c, d, 2);
-            // The same profile for the archival and the print-exchange readers.
-            for (const char* tipo : {"GTS_PDFA1", "GTS_PDFX"}) {
-                pdf_obj* intencao = pdf_array_push_dict(c, intencoes, 6);
-                pdf_dict_put(c, intencao, PDF_NAME(Type), PDF_NAME(OutputIntent));
-                pdf_dict_put_drop(c, intencao, PDF_NAME(S), pdf_new_name(c, tipo));
-                pdf_dict_put_text_string(c, intencao, PDF_NAME(OutputConditionIdentifier),
-                                         "sRGB IEC61966-2.1");
-                pdf_dict_puts_drop(c, intencao, "RegistryName",
-                                   pdf_new_text_string(c, "http://www.color.org"));
-                pdf_dict_put_text_string(c, intencao, PDF_NAME(Info), "sRGB IEC61966-2.1");
-                pdf_dict_put(c, intencao, PDF_NAME(DestOutputProfile), perfil);
-            }
+            // For archival readers only: a print-exchange intent names a press,
+            // and a display profile is none.
+            pdf_obj* intencao = pdf_array_push_dict(c, intencoes, 6);
+            pdf_dict_put(c, intencao, PDF_NAME(Type), PDF_NAME(OutputIntent));
+            pdf_dict_put_drop(c, intencao, PDF_NAME(S), pdf_new_name(c, "GTS_PDFA1"));
+            pdf_dict_put_text_string(c, intencao, PDF_NAME(OutputConditionIdentifier),
+                                     "sRGB IEC61966-2.1");
+            pdf_dict_puts_drop(c, intencao, "RegistryName",
+                               pdf_new_text_string(c, "http://www.color.org"));
+            pdf_dict_put_text_string(c, intencao, PDF_NAME(Info), "sRGB IEC61966-2.1");
+            pdf_dict_put(c, intencao, PDF_NAME(DestOutputProfile), perfil);
             pdf_dict_put(c, pdf_dict_get(c, pdf_trailer(c, d), PDF_NAME(Root)),
                          PDF_NAME(OutputIntents), intencoes);
         }

@@ -24,6 +24,21 @@ pdf_obj* DocumentoPdf::campos_do_formulario() {
             pdf_keep_obj(c, campos);
             // Every field carries its appearances: readers draw those and make none.
             pdf_dict_puts(c, formulario, "NeedAppearances", PDF_FALSE);
+            // Text fields are drawn by the readers from this font: a base-14
+            // Helvetica every reader has.
+            pdf_obj* recursos = pdf_dict_put_dict(c, formulario, PDF_NAME(DR), 1);
+            pdf_obj* fontes = pdf_dict_put_dict(c, recursos, PDF_NAME(Font), 1);
+            pdf_obj* helv = pdf_new_dict(c, d, 4);
+            fz_try(c) {
+                pdf_dict_put(c, helv, PDF_NAME(Type), PDF_NAME(Font));
+                pdf_dict_put(c, helv, PDF_NAME(Subtype), PDF_NAME(Type1));
+                pdf_dict_put_name(c, helv, PDF_NAME(BaseFont), "Helvetica");
+                pdf_dict_put(c, helv, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+                pdf_dict_puts_drop(c, fontes, "Helv", pdf_add_object(c, d, helv));
+            }
+            fz_always(c) { pdf_drop_obj(c, helv); }
+            fz_catch(c) { fz_rethrow(c); }
+            pdf_dict_put_text_string(c, formulario, PDF_NAME(DA), "/Helv 0 Tf 0 g");
             pdf_dict_put(c, raiz, PDF_NAME(AcroForm), formulario);
         }
         fz_always(c) { pdf_drop_obj(c, formulario); }
@@ -43,9 +58,11 @@ constexpr int PROFUNDIDADE_MAXIMA_FORMULARIO = 32;
 // C++ values; the pointers are borrowed from the open document.
 struct PercursoFormulario {
     fz_context* c;
+    pdf_document* d;
     std::set<int> vistos;
     std::size_t nos = 0;
     std::vector<CampoMarcavel> campos;
+    std::vector<CampoTextoLido> textos;
 
     pdf_obj* chave(pdf_obj* dicionario, pdf_obj* nome) {
         pdf_obj* r = nullptr;
@@ -119,6 +136,34 @@ struct PercursoFormulario {
         return estado == "Off" ? std::string() : estado;
     }
 
+    // A value as a name, or as the text some writers store there ("/Favorita",
+    // "Favorita"), without the name's slash.
+    std::string nome_ou_texto(pdf_obj* obj) {
+        bool e_nome = false;
+        protegido(c, [&] { e_nome = pdf_is_name(c, obj); });
+        std::string valor = e_nome ? nome(obj) : texto(obj);
+        if (!e_nome && !valor.empty() && valor.front() == '/') valor.erase(0, 1);
+        return valor;
+    }
+
+    // The page a widget sits on, from 1; 0 when it names none of the document's.
+    int pagina_do_widget(pdf_obj* widget) {
+        pdf_obj* pagina = chave(widget, PDF_NAME(P));
+        if (!pagina) return 0;
+        int n = -1;
+        protegido(c, [&] { n = pdf_lookup_page_number(c, d, pagina); });
+        return n < 0 ? 0 : n + 1;
+    }
+
+    void widget_lido(pdf_obj* widget, CampoMarcavel& lido) {
+        estados_do_widget(widget, lido.estados);
+        const std::string estado = estado_ligado(widget);
+        if (!estado.empty() && std::find(lido.aparencias.begin(), lido.aparencias.end(), estado) ==
+                                   lido.aparencias.end())
+            lido.aparencias.push_back(estado);
+        if (lido.pagina == 0) lido.pagina = pagina_do_widget(widget);
+    }
+
     // A field node with its inherited type, flags and value. A node whose kids
     // have no names of their own is a terminal field whose kids are its widgets.
     void campo(pdf_obj* no, const std::string& prefixo, pdf_obj* tipo, pdf_obj* flags,
@@ -144,30 +189,33 @@ struct PercursoFormulario {
             return;
         }
 
+        const std::string tipo_do_campo = nome(tipo);
+        if (tipo_do_campo == "Tx") {
+            textos.push_back({completo, valor ? texto(valor) : std::string()});
+            return;
+        }
         // Check boxes only: radio buttons and push buttons are buttons too.
         constexpr int RADIO = 1 << 15, BOTAO = 1 << 16;
-        if (nome(tipo) != "Btn" || (inteiro(flags) & (RADIO | BOTAO))) return;
-        CampoMarcavel lido{completo, {}, nome(valor)};
-        estados_do_widget(no, lido.estados);
-        // A value kept only in the widget's state, as some writers leave it.
-        if (!valor) lido.valor = estado_ligado(no);
+        if (tipo_do_campo != "Btn" || (inteiro(flags) & (RADIO | BOTAO))) return;
+        CampoMarcavel lido{completo, {}, valor ? nome_ou_texto(valor) : std::string()};
+        widget_lido(no, lido);
         for (int i = 0; i < n; ++i) {
             pdf_obj* widget = item(filhos, i);
             if (!dicionario(widget) || ja_visto(widget)) continue;
-            estados_do_widget(widget, lido.estados);
-            if (!valor && lido.valor.empty()) lido.valor = estado_ligado(widget);
+            widget_lido(widget, lido);
         }
+        // A value kept only in the widgets' state, as some writers leave it.
+        if (!valor && !lido.aparencias.empty()) lido.valor = lido.aparencias.front();
         campos.push_back(std::move(lido));
     }
 };
 
 }  // namespace
 
-std::vector<CampoMarcavel> DocumentoPdf::caixas_de_marcar() {
-    exigir_aberto(doc_);
-    fz_context* c = ctx_->get();
-    pdf_document* d = doc_;
-    PercursoFormulario percurso{c, {}, 0, {}};
+namespace {
+
+PercursoFormulario percorrer(fz_context* c, pdf_document* d) {
+    PercursoFormulario percurso{c, d, {}, 0, {}, {}};
     pdf_obj* trailer = nullptr;
     protegido(c, [&] { trailer = pdf_trailer(c, d); });
     pdf_obj* campos = percurso.caminho(trailer, "Root/AcroForm/Fields");
@@ -175,7 +223,19 @@ std::vector<CampoMarcavel> DocumentoPdf::caixas_de_marcar() {
     if (static_cast<std::size_t>(n) > NOS_MAXIMOS_FORMULARIO) throw FormularioGrandeDemais();
     for (int i = 0; i < n; ++i)
         percurso.campo(percurso.item(campos, i), "", nullptr, nullptr, nullptr, 0);
-    return std::move(percurso.campos);
+    return percurso;
+}
+
+}  // namespace
+
+std::vector<CampoMarcavel> DocumentoPdf::caixas_de_marcar() {
+    exigir_aberto(doc_);
+    return std::move(percorrer(ctx_->get(), doc_).campos);
+}
+
+std::vector<CampoTextoLido> DocumentoPdf::campos_de_texto() {
+    exigir_aberto(doc_);
+    return std::move(percorrer(ctx_->get(), doc_).textos);
 }
 
 }  // namespace orvela::pdf

@@ -113,6 +113,24 @@ std::string PaginaPdf::estado_grafico(double opacidade_preenchimento, double opa
     return nome;
 }
 
+namespace {
+
+// A field's widget placed at `retangulo` on the page: added to the document (into
+// `ref`, which the caller drops on every path), to the form's fields and to the
+// page's annotations. Raises MuPDF's errors (call it inside fz_try).
+void colocar_widget(fz_context* c, pdf_document* d, pdf_obj* campos, pdf_obj* pagina,
+                    pdf_obj* widget, fz_rect retangulo, pdf_obj*& ref) {
+    pdf_dict_put_rect(c, widget, PDF_NAME(Rect), retangulo);
+    pdf_dict_put(c, widget, PDF_NAME(P), pagina);
+    ref = pdf_add_object(c, d, widget);
+    pdf_array_push(c, campos, ref);
+    pdf_obj* anotacoes = pdf_dict_get(c, pagina, PDF_NAME(Annots));
+    if (!anotacoes) anotacoes = pdf_dict_put_array(c, pagina, PDF_NAME(Annots), 4);
+    pdf_array_push(c, anotacoes, ref);
+}
+
+}  // namespace
+
 void PaginaPdf::caixa_de_marcar(const CaixaDeMarcar& caixa) {
     DocumentoPdf& doc = *doc_;
     pdf_obj* campos = doc.campos_do_formulario();
@@ -160,17 +178,65 @@ void PaginaPdf::caixa_de_marcar(const CaixaDeMarcar& caixa) {
             pdf_dict_put(c, campo, PDF_NAME(V), PDF_NAME(Off));
             pdf_dict_put(c, campo, PDF_NAME(AS), PDF_NAME(Off));
             pdf_dict_put_int(c, campo, PDF_NAME(F), 4);  // printed, like the code beside it
-            pdf_dict_put_rect(c, campo, PDF_NAME(Rect), fz_make_rect(x0, y0, x1, y1));
-            pdf_dict_put(c, campo, PDF_NAME(P), pagina);
-            ref = pdf_add_object(c, d, campo);
-            pdf_array_push(c, campos, ref);
-            pdf_obj* anotacoes = pdf_dict_get(c, pagina, PDF_NAME(Annots));
-            if (!anotacoes) anotacoes = pdf_dict_put_array(c, pagina, PDF_NAME(Annots), 4);
-            pdf_array_push(c, anotacoes, ref);
+            colocar_widget(c, d, campos, pagina, campo, fz_make_rect(x0, y0, x1, y1), ref);
         }
         fz_always(c) {
             pdf_drop_obj(c, recursos);
             pdf_drop_obj(c, campo);
+            pdf_drop_obj(c, ref);
+        }
+        fz_catch(c) { fz_rethrow(c); }
+    });
+}
+
+void PaginaPdf::campo_de_texto(const CampoDeTexto& campo) {
+    DocumentoPdf& doc = *doc_;
+    pdf_obj* campos = doc.campos_do_formulario();
+    fz_context* c = doc.contexto()->get();
+    pdf_document* d = doc.get();
+    pdf_obj* pagina = objeto_.get();
+    const float x0 = static_cast<float>(campo.caixa.x0 + sangria_);
+    const float x1 = static_cast<float>(campo.caixa.x1 + sangria_);
+    const float y0 = static_cast<float>(y_pdf(campo.caixa.y1) + sangria_);
+    const float y1 = static_cast<float>(y_pdf(campo.caixa.y0) + sangria_);
+    // The empty field's look until a reader draws the text: a thin grey frame.
+    const std::string vazio = campo.oculto ? std::string()
+                                           : "q 0.6 G 0.75 w 0.375 0.375 " + num(x1 - x0 - 0.75) +
+                                                 " " + num(y1 - y0 - 0.75) + " re S Q";
+    Buffer aparencia(doc.contexto(), reinterpret_cast<const std::uint8_t*>(vazio.data()),
+                     vazio.size());
+    fz_buffer* ba = nativo(aparencia.get());
+    const fz_rect limites{0, 0, x1 - x0, y1 - y0};
+    const std::string da = "/Helv " + num(campo.tamanho) + " Tf 0 g";
+    constexpr int SO_LEITURA = 1, MULTILINHA = 1 << 12;
+    const int ff = (campo.oculto ? SO_LEITURA : 0) | (campo.multilinha ? MULTILINHA : 0);
+    protegido(c, [&] {
+        pdf_obj* recursos = nullptr;
+        pdf_obj* dicionario = nullptr;
+        pdf_obj* ref = nullptr;
+        fz_var(recursos);
+        fz_var(dicionario);
+        fz_var(ref);
+        fz_try(c) {
+            recursos = pdf_new_dict(c, d, 1);
+            dicionario = pdf_new_dict(c, d, 12);
+            pdf_obj* ap = pdf_dict_put_dict(c, dicionario, PDF_NAME(AP), 1);
+            pdf_dict_put_drop(c, ap, PDF_NAME(N),
+                              pdf_new_xobject(c, d, limites, fz_identity, recursos, ba));
+            pdf_dict_put(c, dicionario, PDF_NAME(Type), PDF_NAME(Annot));
+            pdf_dict_put(c, dicionario, PDF_NAME(Subtype), PDF_NAME(Widget));
+            pdf_dict_put(c, dicionario, PDF_NAME(FT), PDF_NAME(Tx));
+            pdf_dict_put_text_string(c, dicionario, PDF_NAME(T), campo.nome.c_str());
+            pdf_dict_put_text_string(c, dicionario, PDF_NAME(TU), campo.dica.c_str());
+            pdf_dict_put_text_string(c, dicionario, PDF_NAME(V), campo.valor.c_str());
+            pdf_dict_put_text_string(c, dicionario, PDF_NAME(DA), da.c_str());
+            if (ff) pdf_dict_put_int(c, dicionario, PDF_NAME(Ff), ff);
+            pdf_dict_put_int(c, dicionario, PDF_NAME(F), campo.oculto ? 2 : 4);
+            colocar_widget(c, d, campos, pagina, dicionario, fz_make_rect(x0, y0, x1, y1), ref);
+        }
+        fz_always(c) {
+            pdf_drop_obj(c, recursos);
+            pdf_drop_obj(c, dicionario);
             pdf_drop_obj(c, ref);
         }
         fz_catch(c) { fz_rethrow(c); }

@@ -81,6 +81,7 @@ void DocumentoPdf::salvar(int descritor, const OpcoesSalvar& opcoes) {
     exigir_aberto(doc_);
     gravar_paginas();
     reduzir_fontes();
+    if (opcoes.impressao) declarar_pdfx4(*opcoes.impressao);
     pdf_write_options o = pdf_default_write_options;
     o.do_compress = opcoes.deflate ? 1 : 0;
     o.do_compress_images = opcoes.deflate ? 1 : 0;

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,12 +93,51 @@ int abrir_abandonado(const fs::path& caminho, pid_t dono, bool pasta) {
     return -1;
 }
 
-// Removes the files of a temporary folder and the folder.
+// The names directly inside an open folder (not "." nor ".."), with whether each
+// is a regular file; the descriptor stays open.
+std::vector<std::pair<std::string, bool>> entradas(int fd_pasta) {
+    std::vector<std::pair<std::string, bool>> lista;
+    const int copia = ::dup(fd_pasta);
+    if (copia < 0) return lista;
+    DIR* pasta = ::fdopendir(copia);
+    if (!pasta) {
+        ::close(copia);
+        return lista;
+    }
+    ::rewinddir(pasta);
+    while (const dirent* e = ::readdir(pasta)) {
+        const std::string nome = e->d_name;
+        if (nome == "." || nome == "..") continue;
+        struct stat estado {};
+        const bool regular = ::fstatat(fd_pasta, e->d_name, &estado, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             S_ISREG(estado.st_mode);
+        lista.emplace_back(nome, regular);
+    }
+    ::closedir(pasta);
+    return lista;
+}
+
+// Whether an open folder holds nothing but regular files, as our temporary folders do.
+bool so_arquivos_comuns(int fd_pasta) {
+    const auto lista = entradas(fd_pasta);
+    return std::all_of(lista.begin(), lista.end(), [](const auto& e) { return e.second; });
+}
+
+// Removes the regular files directly inside a folder that `apagar` accepts, then
+// the folder itself when that left it empty. Whether the folder went.
+bool esvaziar_e_remover(const fs::path& caminho,
+                        const std::function<bool(const std::string&)>& apagar) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    for (const auto& [nome, regular] : entradas(fd))
+        if (regular && apagar(nome)) ::unlinkat(fd, nome.c_str(), 0);
+    ::close(fd);
+    return ::rmdir(caminho.c_str()) == 0;
+}
+
+// Removes a temporary folder of ours and the files in it.
 void remover_pasta_rasa(const fs::path& pasta) {
-    std::error_code erro;
-    for (fs::directory_iterator it(pasta, erro), fim; !erro && it != fim; it.increment(erro))
-        ::unlink(it->path().c_str());
-    ::rmdir(pasta.c_str());
+    esvaziar_e_remover(pasta, [](const std::string&) { return true; });
 }
 
 }  // namespace
@@ -199,20 +240,27 @@ void PastasCriadas::desfazer() noexcept {
 
 // ---- the temporary ----
 
-fs::path nome_temporario_irmao(const fs::path& destino) {
-    // The destination's name is cut where the temporary's would pass NAME_MAX: a
-    // destination of any name the file system takes still has its temporary. The
-    // decoration is "." + "." + up to 10 digits + "-" + 16 digits + ".tmp".
-    constexpr std::size_t DECORACAO = 1 + 1 + 10 + 1 + 16 + 4;
+namespace {
+
+// ".{name}.{pid}-{16 hex digits}{fim}" beside `destino`. The destination's name is
+// cut where the sibling's would pass NAME_MAX: a destination of any name the file
+// system takes still has its temporary. The decoration is "." + "." + up to 10
+// digits + "-" + 16 digits + the end (".tmp", ".anterior").
+fs::path irmao_de(const fs::path& destino, std::string_view fim) {
+    const std::size_t decoracao = 1 + 1 + 10 + 1 + 16 + fim.size();
     const std::string proprio = destino.filename().string();
     // Appended piece by piece: g++ 12 misreads "." + string&& as an overlapping copy.
     std::string nome = ".";
-    nome.append(proprio, 0, std::min<std::size_t>(proprio.size(), NAME_MAX - DECORACAO));
+    nome.append(proprio, 0, std::min<std::size_t>(proprio.size(), NAME_MAX - decoracao));
     nome += '.';
     nome += marca_propria();
-    nome += ".tmp";
+    nome += fim;
     return destino.parent_path() / nome;
 }
+
+}  // namespace
+
+fs::path nome_temporario_irmao(const fs::path& destino) { return irmao_de(destino, ".tmp"); }
 
 TemporarioIrmao::TemporarioIrmao(const fs::path& destino, PastasCriadas pastas, bool anonimo)
     : pastas_(std::move(pastas)), destino_(fs::absolute(destino)) {
@@ -316,21 +364,27 @@ void TemporarioIrmao::publicar(bool substituir) {
 
 // ---- the temporary folder ----
 
-PastaTemporariaIrma::PastaTemporariaIrma(const fs::path& destino, PastasCriadas pastas)
-    : pastas_(std::move(pastas)), destino_(fs::absolute(destino)) {
+fs::path PastaIrma::nome_irmao(std::string_view fim) const { return irmao_de(destino_, fim); }
+
+PastaIrma::PastaIrma(const fs::path& destino, PastasCriadas pastas)
+    : pastas_(std::move(pastas)), destino_(fs::absolute(destino).lexically_normal()) {
+    while (!destino_.has_filename() && destino_.has_parent_path() &&
+           destino_.parent_path() != destino_)
+        destino_ = destino_.parent_path();
     if (!destino_.has_filename()) falhar(EISDIR, destino_.string());
     remover_temporarios_abandonados(destino_.parent_path());
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
-        caminho_ = nome_temporario_irmao(destino_);
+        caminho_ = nome_irmao(".tmp");
         if (::mkdir(caminho_.c_str(), 0777) == 0) {
-            registro_ = RestoRegistrado(caminho_, TipoDeResto::pasta_rasa);
             fd_ = ::open(caminho_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd_ < 0) {
                 const int numero = errno;
                 ::rmdir(caminho_.c_str());
                 falhar(numero, caminho_.string());
             }
+            // Held while this process lives: a later run leaves the folder alone.
             ::flock(fd_, LOCK_EX);
+            registro_ = RestoRegistrado(caminho_, TipoDeResto::pasta_rasa);
             return;
         }
         if (errno != EEXIST) falhar(errno, caminho_.string());
@@ -338,42 +392,101 @@ PastaTemporariaIrma::PastaTemporariaIrma(const fs::path& destino, PastasCriadas 
     falhar(EEXIST, caminho_.string());
 }
 
-PastaTemporariaIrma::~PastaTemporariaIrma() {
-    if (!publicado_) remover_pasta_rasa(caminho_);
+PastaIrma::~PastaIrma() {
+    if (!publicado_) esvaziar_e_remover(caminho_, [](const std::string&) { return true; });
     if (fd_ >= 0) ::close(fd_);
 }
 
-void PastaTemporariaIrma::publicar() {
+void PastaIrma::gravar(const std::string& nome, const std::vector<std::uint8_t>& bytes) {
+    if (fd_ < 0 || publicado_) falhar(EBADF, caminho_.string());
+    if (nome.empty() || nome.find('/') != std::string::npos || nome == "." || nome == "..")
+        falhar(EINVAL, nome);
+    const int fd = ::openat(fd_, nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) falhar(errno, (caminho_ / nome).string());
+    std::size_t feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t escritos = ::write(fd, bytes.data() + feito, bytes.size() - feito);
+        if (escritos < 0) {
+            if (errno == EINTR) continue;
+            const int numero = errno;
+            ::close(fd);
+            falhar(numero, (caminho_ / nome).string());
+        }
+        feito += static_cast<std::size_t>(escritos);
+    }
+    if (::fsync(fd) != 0) {
+        const int numero = errno;
+        ::close(fd);
+        falhar(numero, (caminho_ / nome).string());
+    }
+    if (::close(fd) != 0) falhar(errno, (caminho_ / nome).string());
+}
+
+void PastaIrma::publicar(bool substituir,
+                         const std::function<bool(const std::string&)>& substituivel) {
+    if (fd_ < 0 || publicado_) falhar(EBADF, caminho_.string());
+    // The names inside go to disk before the folder takes its final name.
     if (::fsync(fd_) != 0) falhar(errno, caminho_.string());
-    if (::rename(caminho_.c_str(), destino_.c_str()) == 0) {
-        // Nothing was there: the whole folder arrives in one step.
-    } else if (errno == EEXIST || errno == ENOTEMPTY || errno == EISDIR) {
-        // A folder is there (rename replaces only an empty one, and never a
-        // folder of the photographer's is replaced): its files go in one by one,
-        // each refused when its name is taken.
-        std::vector<fs::path> ligados;
-        std::error_code erro;
-        for (fs::directory_iterator it(caminho_, erro), fim; !erro && it != fim;
-             it.increment(erro)) {
-            const fs::path alvo = destino_ / it->path().filename();
-            if (::link(it->path().c_str(), alvo.c_str()) != 0) {
-                const int numero = errno;
-                for (const fs::path& ligado : ligados) ::unlink(ligado.c_str());
-                falhar(numero, alvo.string());
+    if (::rename(caminho_.c_str(), destino_.c_str()) != 0) {
+        const int numero = errno;
+        if (numero != ENOTEMPTY && numero != EEXIST) falhar(numero, destino_.string());
+        if (!substituir) falhar(EEXIST, destino_.string());
+        // Swapped in one step: the destination is the old folder, then the new one.
+        fs::path antiga = caminho_;
+        if (::renameat2(AT_FDCWD, caminho_.c_str(), AT_FDCWD, destino_.c_str(), RENAME_EXCHANGE) !=
+            0) {
+            if (errno != EINVAL && errno != ENOSYS) falhar(errno, destino_.string());
+            // No exchange on this file system: the old folder moves aside first.
+            antiga = nome_irmao(".anterior");
+            if (::rename(destino_.c_str(), antiga.c_str()) != 0) falhar(errno, destino_.string());
+            if (::rename(caminho_.c_str(), destino_.c_str()) != 0) {
+                const int falha = errno;
+                ::rename(antiga.c_str(), destino_.c_str());
+                falhar(falha, destino_.string());
             }
-            ligados.push_back(alvo);
         }
-        if (erro) {
-            for (const fs::path& ligado : ligados) ::unlink(ligado.c_str());
-            falhar(erro.value(), caminho_.string());
-        }
-        remover_pasta_rasa(caminho_);
-    } else {
-        falhar(errno, destino_.string());
+        publicado_ = true;
+        registro_.esquecer();
+        if (!esvaziar_e_remover(antiga, substituivel) && antiga == caminho_)
+            ::rename(antiga.c_str(), nome_irmao(".anterior").c_str());
     }
     publicado_ = true;
     registro_.esquecer();
     pastas_.manter();
+    ::close(fd_);
+    fd_ = -1;
+    sincronizar_pasta(destino_.parent_path());
+}
+
+void PastaIrma::publicar_juntando() {
+    if (fd_ < 0 || publicado_) falhar(EBADF, caminho_.string());
+    if (::fsync(fd_) != 0) falhar(errno, caminho_.string());
+    if (::rename(caminho_.c_str(), destino_.c_str()) != 0) {
+        if (errno != EEXIST && errno != ENOTEMPTY && errno != EISDIR)
+            falhar(errno, destino_.string());
+        // A folder is there (rename takes only an empty one's place, and never a
+        // folder of the photographer's is replaced): the files go in one by one,
+        // each refused when its name is taken, and those linked so far taken back.
+        std::vector<fs::path> ligados;
+        const auto desfazer = [&] {
+            for (const fs::path& ligado : ligados) ::unlink(ligado.c_str());
+        };
+        for (const auto& [nome, regular] : entradas(fd_)) {
+            const fs::path alvo = destino_ / nome;
+            if (!regular || ::link((caminho_ / nome).c_str(), alvo.c_str()) != 0) {
+                const int numero = regular ? errno : EINVAL;
+                desfazer();
+                falhar(numero, alvo.string());
+            }
+            ligados.push_back(alvo);
+        }
+        remover_pasta_rasa(caminho_);
+    }
+    publicado_ = true;
+    registro_.esquecer();
+    pastas_.manter();
+    ::close(fd_);
+    fd_ = -1;
     sincronizar_pasta(destino_);
     sincronizar_pasta(destino_.parent_path());
 }
@@ -389,12 +502,13 @@ int remover_temporarios_abandonados(const fs::path& pasta) {
         const bool pasta_temporaria = it->is_directory(tipo) && !it->is_symlink(tipo);
         const int fd = abrir_abandonado(caminho, dono, pasta_temporaria);
         if (fd < 0) continue;
-        if (pasta_temporaria) {
-            remover_pasta_rasa(caminho);
-            ++removidos;
-        } else if (::unlink(caminho.c_str()) == 0) {
-            ++removidos;
-        }
+        // a dead run's temporary file, or its whole temporary folder of plain files
+        const bool removido =
+            pasta_temporaria
+                ? so_arquivos_comuns(fd) &&
+                      esvaziar_e_remover(caminho, [](const std::string&) { return true; })
+                : ::unlink(caminho.c_str()) == 0;
+        if (removido) ++removidos;
         ::close(fd);
     }
     return removidos;

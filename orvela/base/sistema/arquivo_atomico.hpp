@@ -9,7 +9,9 @@
 // ".tmp", locked by its owner while it lives. A run killed in that moment leaves
 // the name behind; the next temporary reserved in that folder removes it once its
 // process is gone and its lock is free.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,34 +99,52 @@ private:
     bool publicado_ = false;
 };
 
-// A temporary folder beside `destino` (the same naming rule as the temporary
-// files, locked while it lives), which receives files one by one and is then
-// moved into place whole: renamed to `destino` when nothing is there, or its files
-// linked one by one into a folder that is (never over an existing name). Removed,
-// with what it holds, when it goes without being published; one left by a run that
-// was killed goes at the next run in that folder.
-class PastaTemporariaIrma {
+// A folder published whole. Its files are written into a temporary sibling folder
+// (named as the temporary files above, locked by its owner while it lives), each
+// forced to stable storage as it is written, and the folder is moved into place in
+// one rename: the destination never shows a folder half written. A run killed
+// before that leaves only the hidden temporary, which the next temporary reserved
+// beside it removes once its process is gone.
+class PastaIrma {
 public:
-    // `pastas`: the folders made for `destino`'s parent. Throws std::system_error.
-    explicit PastaTemporariaIrma(const std::filesystem::path& destino, PastasCriadas pastas = {});
-    ~PastaTemporariaIrma();
-    PastaTemporariaIrma(const PastaTemporariaIrma&) = delete;
-    PastaTemporariaIrma& operator=(const PastaTemporariaIrma&) = delete;
+    // Reserves the temporary folder beside `destino` (made absolute; its parent
+    // exists); `pastas`, the folders made for it, go again unless it is published.
+    // Failures throw std::system_error with the system's error number.
+    explicit PastaIrma(const std::filesystem::path& destino, PastasCriadas pastas = {});
+    // Removes the temporary folder with everything written into it, unless published.
+    ~PastaIrma();
+    PastaIrma(const PastaIrma&) = delete;
+    PastaIrma& operator=(const PastaIrma&) = delete;
 
     const std::filesystem::path& caminho() const { return caminho_; }
     const std::filesystem::path& destino() const { return destino_; }
 
-    // Forces the folder's entries to disk, then moves them into place. A name
-    // already taken in an existing destination folder fails with EEXIST (as a
-    // std::system_error), after taking back the names linked so far.
-    void publicar();
+    // Writes one file (a plain name, new in the folder) and forces it to disk. Safe
+    // to call from several threads at once for different names.
+    void gravar(const std::string& nome, const std::vector<std::uint8_t>& bytes);
+    // Moves the folder into place. An absent or empty destination folder is
+    // taken in one rename. Otherwise, without `substituir`, std::system_error
+    // EEXIST; with it, the folder there is swapped for this one in one step (where
+    // the file system allows; elsewhere moved aside first), and of the folder that
+    // left only the files `substituivel` accepts are removed: if anything else is
+    // in it, it stays beside the destination under a hidden name ending in
+    // ".anterior". Deciding what may be replaced is the caller's.
+    void publicar(bool substituir, const std::function<bool(const std::string&)>& substituivel);
+    // Moves the files into place without replacing anything: the folder is taken
+    // in one rename when the destination is absent (or an empty folder); into an
+    // existing folder the files are linked one by one, and a name taken there fails
+    // with std::system_error EEXIST after the names linked so far are taken back.
+    void publicar_juntando();
+    bool publicado() const { return publicado_; }
 
 private:
+    std::filesystem::path nome_irmao(std::string_view fim) const;
+
     PastasCriadas pastas_;
     std::filesystem::path destino_;
     std::filesystem::path caminho_;
-    RestoRegistrado registro_;
-    int fd_ = -1;  // the folder, open and locked
+    RestoRegistrado registro_;  // for a process ended at once
+    int fd_ = -1;               // the temporary folder, locked
     bool publicado_ = false;
 };
 

@@ -41,7 +41,7 @@ std::string mensagem_para_usuario(const std::exception& erro) {
         return std::string("Erro interno: ") + erro.what();
     if (dynamic_cast<const Cancelado*>(&erro)) return erro.what();
     if (dynamic_cast<const std::bad_alloc*>(&erro)) return "Memória insuficiente.";
-    return "Erro inesperado.";
+    return "Erro interno: erro inesperado.";
 }
 
 }  // namespace orvela

@@ -79,8 +79,9 @@ public:
 };
 
 // The text a front end shows for any failure that reaches it: an Erro's own
-// message; a contract violation as an internal error; memory exhaustion and other
-// library exceptions in Portuguese words (their what() is English).
+// message; memory exhaustion in Portuguese words; a contract violation and any
+// other exception as an internal error, "Erro interno: …" (their what() is
+// English, and no user can resolve them).
 std::string mensagem_para_usuario(const std::exception& erro);
 
 }  // namespace orvela

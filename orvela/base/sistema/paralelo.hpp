@@ -1,6 +1,7 @@
 #pragma once
 // The pool for photograph work (analysis, export preparation): as many threads
-// as the processor count, capped, each taking the next photograph in order, and
+// as the processors this process may use (its affinity mask and its cgroup's CPU
+// quota), capped, each taking the next photograph in order, and
 // the results handed back to the calling thread in index order, so reports,
 // failures and results come out exactly as in a single-threaded run.
 #include <algorithm>
@@ -20,8 +21,10 @@ namespace orvela {
 // would only raise the peak memory on large machines without a real gain.
 inline constexpr int MAX_TRABALHADORES = 6;
 
-// Threads of the pool: the processor count, at most MAX_TRABALHADORES, or the
-// count fixed by definir_trabalhadores.
+// Threads of the pool: the processors the process may use (the affinity mask,
+// lowered to the cgroup's CPU quota rounded up), at most MAX_TRABALHADORES, or the
+// count fixed by definir_trabalhadores. A thread more than the quota allows only
+// waits for its turn, holding a photograph's pixels meanwhile.
 int trabalhadores();
 // Fixes the pool's thread count for the whole process (1 runs everything on the
 // calling thread); 0 goes back to the processor count.

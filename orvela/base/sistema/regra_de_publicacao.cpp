@@ -93,10 +93,11 @@ void conferir_o_que_esta_la(const fs::path& absoluto, const std::string& caminho
                 ". Apague o link ou escolha outro caminho.");
     if (regra.pasta) {
         if (S_ISDIR(alvo.st_mode)) return;
-        recusar("O destino " + caminho + " não é uma pasta: é " +
-                (S_ISREG(alvo.st_mode) ? std::string("um arquivo")
-                                       : std::string(tipo_em_palavras(alvo.st_mode))) +
-                ". Escolha o caminho de uma pasta.");
+        recusar("O destino já existe e não é uma pasta" +
+                (S_ISREG(alvo.st_mode)
+                     ? std::string()
+                     : " (é " + std::string(tipo_em_palavras(alvo.st_mode)) + ")") +
+                ": " + caminho + ". Informe uma pasta para os arquivos.");
     }
     if (!S_ISREG(alvo.st_mode))
         recusar(std::string(link ? "O destino é um link simbólico para " : "O destino é ") +

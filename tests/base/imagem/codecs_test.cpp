@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "orvela/base/imagem/gestao_cor_interno.hpp"
 #include "orvela/base/imagem/jpeg_apoio.hpp"
@@ -73,6 +76,72 @@ TEST(CodecJpeg, CodificaBaseline422OtimizadoEVoltaParecida) {
     const ImagemDecodificada da =
         decodificar_jpeg(codificar_jpeg(degrade(16, 16, Canais::RGBA), 90), "a.jpg");
     EXPECT_EQ(da.imagem.canais(), Canais::RGB);
+}
+
+// The markers of a JPEG before its scan: (marker, payload).
+std::vector<std::pair<int, Bytes>> marcadores(const Bytes& j) {
+    std::vector<std::pair<int, Bytes>> lista;
+    std::size_t p = 2;
+    while (p + 4 <= j.size() && j[p] == 0xFF && j[p + 1] != 0xDA) {
+        const std::size_t n = (std::size_t{j[p + 2]} << 8) | j[p + 3];
+        lista.emplace_back(j[p + 1], Bytes(j.begin() + p + 4, j.begin() + p + 2 + n));
+        p += 2 + n;
+    }
+    return lista;
+}
+
+std::uint32_t be32(const Bytes& b, std::size_t i) {
+    return (std::uint32_t{b[i]} << 24) | (b[i + 1] << 16) | (b[i + 2] << 8) | b[i + 3];
+}
+
+// A lab's file says its resolution where readers look for it (JFIF and EXIF), and
+// carries its sRGB profile; its chroma is whole.
+TEST(CodecJpeg, ArquivoDoLaboratorioComResolucaoEPerfil) {
+    const Imagem rgb = degrade(64, 32);
+    const Bytes j = codificar_jpeg_laboratorio(rgb, 95, 300);
+    const ImagemDecodificada d = decodificar_jpeg(j, "l.jpg");
+    EXPECT_EQ(d.imagem.largura(), 64);
+    EXPECT_LT(diferenca_media(d.imagem, rgb), 2.0);
+    bool jfif = false, exif = false, icc = false, sof = false;
+    for (const auto& [marcador, dados] : marcadores(j)) {
+        const std::string inicio(dados.begin(),
+                                 dados.begin() + std::min<std::size_t>(12, dados.size()));
+        if (marcador == 0xE0 && inicio.rfind(std::string("JFIF\0", 5), 0) == 0) {
+            jfif = true;
+            EXPECT_EQ(dados[7], 1);  // dots per inch
+            EXPECT_EQ((dados[8] << 8) | dados[9], 300);
+            EXPECT_EQ((dados[10] << 8) | dados[11], 300);
+        } else if (marcador == 0xE1 && inicio.rfind(std::string("Exif\0\0", 6), 0) == 0) {
+            exif = true;
+            const Bytes tiff(dados.begin() + 6, dados.end());
+            ASSERT_EQ(tiff[0], 'M');
+            const std::uint32_t ifd = be32(tiff, 4);
+            const int n = (tiff[ifd] << 8) | tiff[ifd + 1];
+            std::map<int, std::uint32_t> valores;
+            for (int e = 0; e < n; ++e) {
+                const std::size_t at = ifd + 2 + 12 * e;
+                const int etiqueta = (tiff[at] << 8) | tiff[at + 1];
+                const int tipo = (tiff[at + 2] << 8) | tiff[at + 3];
+                const std::uint32_t v = be32(tiff, at + 8);
+                valores[etiqueta] = tipo == 5   ? be32(tiff, v) / be32(tiff, v + 4)
+                                    : tipo == 3 ? v >> 16
+                                                : v;
+            }
+            EXPECT_EQ(valores[0x011A], 300u);
+            EXPECT_EQ(valores[0x011B], 300u);
+            EXPECT_EQ(valores[0x0128], 2u);  // inches
+        } else if (marcador == 0xE2 && inicio == std::string("ICC_PROFILE\0", 12)) {
+            icc = true;
+            EXPECT_EQ(Bytes(dados.begin() + 14, dados.end()), detalhe::perfil_srgb());
+            EXPECT_EQ(detalhe::descrever_perfil(detalhe::perfil_srgb())->descricao,
+                      "sRGB IEC61966-2.1");
+        } else if (marcador == 0xC0) {
+            sof = true;
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(dados[6 + 3 * c + 1], 0x11) << c;
+        }
+    }
+    EXPECT_TRUE(jfif && exif && icc && sof);
+    EXPECT_THROW(codificar_jpeg_laboratorio(degrade(8, 8, Canais::Cinza), 95, 300), ErroContrato);
 }
 
 TEST(CodecPng, IdaEVoltaExataEmTodosOsCanais) {

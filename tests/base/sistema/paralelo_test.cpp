@@ -1,6 +1,12 @@
 #include "orvela/base/sistema/paralelo.hpp"
+#include "orvela/base/sistema/paralelo_interno.hpp"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+
+#include "tests/apoio/apoio.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -106,6 +112,50 @@ TEST(EmOrdem, JanelaLargaNaoPrendeOsOutrosAtrasDeUmLento) {
         },
         8);
     EXPECT_EQ(entregues.size(), 8u);
+}
+
+// A cgroup tree written under a temporary folder: each file with its text.
+void escrever(const std::filesystem::path& caminho, const std::string& texto) {
+    std::filesystem::create_directories(caminho.parent_path());
+    std::ofstream(caminho) << texto;
+}
+
+TEST(Trabalhadores, ContaACotaDoCgroupV2EmProcessadoresAMenorNoCaminho) {
+    teste::PastaTemporaria raiz;
+    escrever(raiz / "cpu.max", "max 100000\n");
+    escrever(raiz / "sessao/cpu.max", "300000 100000\n");
+    escrever(raiz / "sessao/mesa/cpu.max", "150000 100000\n");
+    EXPECT_EQ(cota_de_cpu(raiz.caminho(), "0::/sessao/mesa\n"), 1.5);
+    // a parent tighter than the group itself holds
+    escrever(raiz / "sessao/cpu.max", "100000 100000\n");
+    EXPECT_EQ(cota_de_cpu(raiz.caminho(), "0::/sessao/mesa\n"), 1.0);
+    // no limit anywhere
+    teste::PastaTemporaria livre;
+    escrever(livre / "cpu.max", "max 100000\n");
+    EXPECT_EQ(cota_de_cpu(livre.caminho(), "0::/\n"), std::nullopt);
+    // inside a container the group's own path is not mounted: its root is the group
+    teste::PastaTemporaria container;
+    escrever(container / "cpu.max", "200000 100000\n");
+    EXPECT_EQ(cota_de_cpu(container.caminho(), "0::/docker/abc\n"), 2.0);
+}
+
+TEST(Trabalhadores, ContaACotaDoCgroupV1EIgnoraOsOutrosControladores) {
+    teste::PastaTemporaria raiz;
+    escrever(raiz / "cpu,cpuacct/tarefas/cpu.cfs_quota_us", "250000\n");
+    escrever(raiz / "cpu,cpuacct/tarefas/cpu.cfs_period_us", "100000\n");
+    escrever(raiz / "memory/tarefas/cpu.max", "100000 100000\n");
+    const std::string proc = "9:memory:/tarefas\n4:cpu,cpuacct:/tarefas\n0::/\n";
+    EXPECT_EQ(cota_de_cpu(raiz.caminho(), proc), 2.5);
+    escrever(raiz / "cpu,cpuacct/tarefas/cpu.cfs_quota_us", "-1\n");
+    EXPECT_EQ(cota_de_cpu(raiz.caminho(), proc), std::nullopt);
+    EXPECT_EQ(cota_de_cpu(raiz.caminho(), "lixo\n"), std::nullopt);
+}
+
+TEST(Trabalhadores, NuncaPassaDosProcessadoresPermitidosNemDoTeto) {
+    const auto permitidos = processadores_permitidos();
+    ASSERT_TRUE(permitidos.has_value());  // Linux always tells the affinity mask
+    EXPECT_GE(*permitidos, 1);
+    EXPECT_EQ(trabalhadores(), std::min(*permitidos, MAX_TRABALHADORES));
 }
 
 }  // namespace
