@@ -43,7 +43,7 @@ long nome_maximo(fs::path pasta) {
         if (n > 0) return n;
         const fs::path acima = pasta.parent_path();
         if (acima == pasta || acima.empty()) return NAME_MAX;
-        pasta = std::move(acima);
+        pasta = acima;
     }
 }
 
