@@ -289,16 +289,6 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     avisar(progresso, 0, n, "Preparando fotos…", cancelar);
     for (auto& slot : preparar_todas(fotos, receita, progresso, cancelar, falhas))
         if (slot) prontas.push_back(std::move(*slot));
-    // The pool reports files as they finish: the list goes in the session's order.
-    std::map<std::string, std::size_t> ordem;
-    for (std::size_t i = 0; i < fotos.size(); ++i) {
-        ordem.emplace(fs::path(fotos[i].caminho).filename().string(), i);
-        for (const Foto& gemea : fotos[i].gemeas)
-            ordem.emplace(fs::path(gemea.caminho).filename().string(), i);
-    }
-    std::stable_sort(falhas.begin(), falhas.end(), [&](const Falha& a, const Falha& b) {
-        return ordem[a.first] < ordem[b.first];
-    });
     if (prontas.empty()) throw NenhumaFotoLegivel(std::move(falhas));
     const int prontas_n = static_cast<int>(prontas.size());
 
