@@ -60,8 +60,9 @@ LivroDesenhado desenhar_livro(Caches& caches, const Config& completa, const Book
     livro.falhas = std::move(analise.failures);
     reservar();
 
-    const auto capa = desenhar_capa(livro.documento, completa, plan, analise.photos, logo.warnings,
-                                    std::nullopt, &da_capa, &caches.fotos.retidas);
+    const auto capa =
+        desenhar_capa(livro.documento, completa, plan, analise.photos, logo.warnings, std::nullopt,
+                      &da_capa, &caches.fotos.retidas, &caches.deteccao.classificadores);
     livro.com_capa = capa.has_value();
     livro.avisos = capa ? capa->warnings : logo.warnings;
 
@@ -134,7 +135,7 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = config.com_padroes();
     exigir_formato_disponivel(completa);
-    verificar_texto_da_capa(completa);
+    verificar_texto_da_capa(completa, plan.mode);
     auto impressao = condicao_da_exportacao(completa, plan.mode);
     const std::filesystem::path destino = completa.saida;
     // What the rule never allows is refused before any photograph is read; an

@@ -133,7 +133,7 @@ PlanAnalysisResult analisar_plano(const Config& config, const Progresso& progres
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = config.com_padroes();
-    verificar_texto_da_capa(completa);
+    verificar_texto_da_capa(completa, completa.modo);
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     AnalysisResult analise = analisar_config(caches, completa, progresso, cancelar, true);
     avisar(progresso, 0, 1, "Compondo o fotolivro…", cancelar);

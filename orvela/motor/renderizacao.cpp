@@ -289,6 +289,7 @@ void Caches::clear_cache() {
 void Caches::limpar() {
     fotos.limpar();
     paginas.limpar();
+    deteccao.limpar();
     previa.limpar();
     capas.limpar();
     proporcoes.limpar();
@@ -541,7 +542,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
             Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
             // a thumbnail is drawn from the cover at the usual 150 ppi
             if (auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo->warnings,
-                                          DPI_MOSAICO, nullptr, &caches.fotos.retidas)) {
+                                          DPI_MOSAICO, nullptr, &caches.fotos.retidas,
+                                          &caches.deteccao.classificadores)) {
                 avisos = capa->warnings;
                 foto_classica = capa->classic_photo_id;
                 alvo_classico = capa->classic_photo_target;

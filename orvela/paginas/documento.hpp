@@ -177,10 +177,13 @@ public:
     // The cover's own lines (`textos`, in pixels of the picture) are written over it
     // as PDF text, `pontos_por_pixel` points to a pixel. Titles and cover lines are
     // shaped (HarfBuzz); gives the characters that no font could draw, left out.
+    // On a proof whose picture carries its identity, the call and the note go in
+    // `campo_chamada`, made smaller (the note on two lines) where they are wide.
     std::u32string capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
                         double ancora = 0.34, bool identity_embedded = false,
                         const std::vector<TextoCapa>& textos = {},
-                        double pontos_por_pixel = 72.0 / 150.0);
+                        double pontos_por_pixel = 72.0 / 150.0,
+                        const std::optional<CampoChamada>& campo_chamada = std::nullopt);
     // The cover text's positions for an anchor on this document's page.
     BlocoCapa bloco_capa(double ancora) const;
     RegraTitulo regra_titulo_capa(double ancora) const {
