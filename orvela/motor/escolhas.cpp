@@ -673,10 +673,15 @@ struct SidecarMarcado {
     std::optional<ImpressaoArquivo> lido;  // the sidecar as it was read; none for a new one
 };
 
-// Every sidecar the program writes goes through here: a new one only where no
-// file is (never replacing anything), an existing one only as it was read, its
-// merged content replacing it in one step.
-void gravar_sidecar(const SidecarMarcado& sidecar) {
+// Every sidecar the program writes goes through here and the publication rule: a
+// new one only where no file is (never replacing anything), an existing one only
+// as it was read, its merged content replacing it in one step; never a photograph.
+RegraDePublicacao regra_do_sidecar(const SidecarMarcado& sidecar,
+                                   const std::vector<fs::path>& fotos) {
+    return {.sobrescrever = sidecar.lido.has_value(), .intocaveis = fotos, .nome = "O arquivo"};
+}
+
+void gravar_sidecar(const SidecarMarcado& sidecar, const std::vector<fs::path>& fotos) {
     const std::string nome = sidecar.caminho.string();
     try {
         TemporarioIrmao temporario(fs::absolute(sidecar.caminho));
@@ -685,7 +690,12 @@ void gravar_sidecar(const SidecarMarcado& sidecar) {
             throw Erro(CodigoErro::gravacao_falhou,
                        "O arquivo " + nome +
                            " mudou enquanto a escolha era marcada; ele não foi alterado.");
-        temporario.publicar(sidecar.lido.has_value());
+        publicar(temporario, regra_do_sidecar(sidecar, fotos), sidecar.caminho);
+    } catch (const Erro& e) {
+        if (e.codigo() != CodigoErro::destino_existe) throw;
+        throw Erro(CodigoErro::gravacao_falhou,
+                   "O arquivo " + nome +
+                       " apareceu enquanto a escolha era marcada; ele não foi alterado.");
     } catch (const std::system_error& e) {
         if (e.code().value() == EEXIST)
             throw Erro(CodigoErro::gravacao_falhou,
@@ -732,9 +742,18 @@ MarcacaoCatalogo marcar_no_catalogo(const std::vector<Foto>& escolhidas) {
             marcados.push_back({novo, marcar_no_xmp({}, rotulo, palavra, novo.string()), {}});
         }
     }
+    // The photographs themselves are never written, whatever a sidecar's name
+    // resolves to; every destination is checked before the first one is written.
+    std::vector<fs::path> fotos;
+    for (const Foto& foto : escolhidas) {
+        fotos.emplace_back(foto.caminho);
+        for (const Foto& gemea : foto.gemeas) fotos.emplace_back(gemea.caminho);
+    }
+    for (const SidecarMarcado& marcado : marcados)
+        conferir_destino(marcado.caminho, regra_do_sidecar(marcado, fotos));
     MarcacaoCatalogo marcacao{.fotos = static_cast<int>(escolhidas.size())};
     for (const SidecarMarcado& marcado : marcados) {
-        gravar_sidecar(marcado);
+        gravar_sidecar(marcado, fotos);
         ++marcacao.sidecars;
         if (!marcado.lido) ++marcacao.novos;
     }
