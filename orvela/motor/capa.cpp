@@ -330,6 +330,36 @@ CoverWarning aviso_sem_desenho(const std::u32string& caracteres) {
                                                                "; ficou fora do texto da capa."};
 }
 
+std::optional<CoverWarning> aviso_de_controles(const Config& config,
+                                               const std::vector<std::string>& codigos) {
+    const auto tem = [](std::string_view texto) {
+        return sem_controles(texto).size() != texto.size();
+    };
+    // The title is the folder's name when none is given.
+    const std::string titulo =
+        aparado(config.titulo).empty()
+            ? std::filesystem::absolute(config.pasta).lexically_normal().filename().string()
+            : config.titulo;
+    std::vector<std::string> onde;
+    for (const auto& [texto, nome] :
+         {std::pair{&titulo, "do título"}, std::pair{&config.subtitulo, "da data"},
+          std::pair{&config.estudio, "do nome do estúdio"}, std::pair{&config.site, "do site"},
+          std::pair{&config.chamada, "da chamada"},
+          std::pair{&config.nota_capa, "da nota da capa"}})
+        if (tem(*texto)) onde.push_back(nome);
+    const auto n = std::count_if(codigos.begin(), codigos.end(), tem);
+    if (n == 1) onde.push_back("de um código de foto");
+    if (n > 1) onde.push_back("de " + std::to_string(n) + " códigos de foto");
+    if (onde.empty()) return std::nullopt;
+    std::string lista = onde.front();
+    for (std::size_t i = 1; i < onde.size(); ++i)
+        lista += (i + 1 == onde.size() ? " e " : ", ") + onde[i];
+    return CoverWarning{
+        std::string(CONTROLES_RETIRADOS),
+        "Caracteres de controle (como ESC e BEL, que nada desenham) foram retirados " + lista +
+            " no PDF."};
+}
+
 int dpi_da_capa(const Config& config) { return qualidade_de(config.qualidade).dpi; }
 
 void verificar_texto_da_capa(const Config& config, Modo modo,

@@ -41,6 +41,13 @@ LogoDocumento logo_do_documento(const Config& config, LogosLidos* lidos = nullpt
 inline constexpr std::string_view CARACTERES_SEM_FONTE = "caracteres_sem_fonte";
 CoverWarning aviso_sem_desenho(const std::u32string& caracteres);
 
+// The one warning of a run whose printed texts (the configuration's as given, and
+// `codigos`, the photographs' codes) held control characters, which nothing in
+// the PDF keeps: which texts lost them. Nothing when none did.
+inline constexpr std::string_view CONTROLES_RETIRADOS = "controles_retirados";
+std::optional<CoverWarning> aviso_de_controles(const Config& config,
+                                               const std::vector<std::string>& codigos);
+
 // Pixels per inch of the cover picture: the pages' own, from the quality.
 int dpi_da_capa(const Config& config);
 

@@ -8,6 +8,7 @@
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/texto/texto.hpp"
 #include "orvela/motor/capa_interno.hpp"
+#include "orvela/motor/escolhas.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
@@ -69,9 +70,30 @@ LivroDesenhado desenhar_livro(Caches& caches, const Config& completa, const Book
         avisar(progresso, i, std::max(1, n),
                "Diagramando… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
     }
-    // A proof the client ticks ends on the page for a name and a note.
+    // A proof the client ticks ends on the page for a name and a note, and records
+    // its session: the choice that comes back is checked against the folder it is
+    // used with.
     livro.com_observacoes = livro.documento.com_caixas();
-    if (livro.com_observacoes) livro.documento.pagina_de_observacoes(completa.pacote);
+    if (livro.com_observacoes) {
+        livro.documento.pagina_de_observacoes(completa.pacote);
+        std::vector<FotoRegistrada> fotos;
+        for (const PhotoInfo& foto : analise.photos) fotos.push_back({foto.label, foto.path});
+        livro.documento.pdf().definir_info(CHAVE_SESSAO,
+                                           identidade_da_sessao(completa.pasta, fotos));
+    }
+    for (const PhotoInfo& foto : analise.photos) livro.arquivos_da_sessao.push_back(foto.path);
+
+    // The codes printed: those of the plan's photographs, in a proof that shows them.
+    std::vector<std::string> codigos;
+    if (completa.mostrar_codigos && plan.mode == Modo::prova) {
+        std::set<std::string> no_plano;
+        for (const PagePlan& pagina : plan.pages)
+            no_plano.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+        for (const PhotoInfo& foto : analise.photos)
+            if (no_plano.count(foto.id)) codigos.push_back(foto.label);
+    }
+    if (auto aviso = aviso_de_controles(completa, codigos))
+        livro.avisos.push_back(std::move(*aviso));
     return livro;
 }
 
@@ -106,6 +128,9 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     verificar_texto_da_capa(completa, plan.mode);
     auto impressao = condicao_da_exportacao(completa, plan.mode);
     const std::filesystem::path destino = completa.saida;
+    // What the rule never allows is refused before any photograph is read; an
+    // existing file is met at publication, once the PDF is whole.
+    conferir_destino(destino, regra_do_pdf(true));
 
     // From its reservation on the temporary file is released on every path by its owner.
     std::unique_ptr<TemporarioIrmao> temporario;
@@ -124,7 +149,7 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
         const auto trava = trava_de_publicacao(destino);
         std::lock_guard publicando(*trava);
         if (cancelado(cancelar)) throw Cancelado();
-        publicar_pdf(*temporario, destino, sobrescrever);
+        publicar_pdf(*temporario, destino, regra_do_pdf(sobrescrever, livro.arquivos_da_sessao));
     }
     if (progresso) progresso(n, std::max(1, n), "Pronto.");
     return resultado_do_livro(completa, plan, livro, ppi_minimo(completa.qualidade));

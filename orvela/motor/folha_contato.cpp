@@ -306,6 +306,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     const fs::path destino = completa.saida;
     const TamanhoPagina pagina_folha = pagina_da_folha(completa);
     verificar_texto_da_capa(completa, completa.modo, pagina_folha);
+    conferir_destino(destino, regra_do_pdf(true));
 
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     std::vector<Foto> fotos = listar_fotos(completa.pasta, completa.recursivo);
@@ -340,12 +341,13 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
 
     std::vector<Falha> falhas;
     std::vector<Preparada> prontas;
+    avisar(progresso, 0, n, "Preparando fotos…", cancelar);
     for (auto& slot : preparar_todas(fotos, receita, progresso, cancelar, falhas))
         if (slot) prontas.push_back(std::move(*slot));
     if (prontas.empty()) throw NenhumaFotoLegivel(std::move(falhas));
     const int prontas_n = static_cast<int>(prontas.size());
 
-    avisar(progresso, n, n, "Diagramando o PDF…", cancelar);
+    avisar(progresso, 0, n, "Diagramando o PDF…", cancelar);
     // From here on the temporary file and the document are released on every path
     // by their owners.
     const auto temporario = novo_temporario_irmao(destino);
@@ -374,7 +376,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
 
     std::vector<CoverWarning> avisos = logo.warnings;
     if (completa.capa_mosaico) {
-        avisar(progresso, n, n, "Montando a capa…", cancelar);
+        avisar(progresso, 0, 1, "Montando a capa…", cancelar);
         const TamanhoPagina tela = documento.tamanho();
         const int dpi = dpi_da_capa(completa);
         const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura, dpi),
@@ -420,6 +422,12 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                cancelar);
     }
 
+    if (caixas) {
+        std::vector<FotoRegistrada> identificadas;
+        for (const Foto& foto : fotos) identificadas.push_back({foto.rotulo, foto.caminho});
+        documento.pdf().definir_info(CHAVE_SESSAO,
+                                     identidade_da_sessao(completa.pasta, identificadas));
+    }
     salvar_no_temporario(documento, *temporario, destino);
     validar_exportacao(temporario->caminho(), tamanhos);
     if (cancelado(cancelar)) throw Cancelado();
@@ -427,9 +435,16 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         const auto trava = trava_de_publicacao(destino);
         std::lock_guard publicando(*trava);
         if (cancelado(cancelar)) throw Cancelado();
-        publicar_pdf(*temporario, destino, sobrescrever);
+        std::vector<std::string> caminhos;
+        for (const Foto& foto : fotos) caminhos.push_back(foto.caminho);
+        publicar_pdf(*temporario, destino, regra_do_pdf(sobrescrever, caminhos));
     }
     if (progresso) progresso(n, n, "Pronto.");
+
+    std::vector<std::string> codigos;
+    if (completa.mostrar_codigos)
+        for (const Preparada& p : prontas) codigos.push_back(p.rotulo);
+    if (auto aviso = aviso_de_controles(config, codigos)) avisos.push_back(std::move(*aviso));
 
     Resultado resultado;
     resultado.saida = completa.saida;

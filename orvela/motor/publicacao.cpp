@@ -36,11 +36,6 @@ PastasCriadas pastas_do_destino(const fs::path& absoluto) {
 
 }  // namespace
 
-std::string mensagem_destino_existe(const std::string& destination) {
-    return "O PDF de destino já existe: " + destination +
-           ". Escolha outro caminho ou use --sobrescrever para substituí-lo.";
-}
-
 std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destination) {
     const fs::path absoluto = fs::absolute(destination);
     PastasCriadas pastas = pastas_do_destino(absoluto);
@@ -131,12 +126,16 @@ std::shared_ptr<std::mutex> trava_de_publicacao(const fs::path& destination) {
     return novo;
 }
 
-void publicar_pdf(TemporarioIrmao& temporary, const fs::path& destination, bool overwrite) {
+RegraDePublicacao regra_do_pdf(bool overwrite, const std::vector<std::string>& fotos) {
+    return RegraDePublicacao{
+        .sobrescrever = overwrite, .intocaveis = {fotos.begin(), fotos.end()}, .nome = "O PDF"};
+}
+
+void publicar_pdf(TemporarioIrmao& temporary, const fs::path& destination,
+                  const RegraDePublicacao& regra) {
     try {
-        temporary.publicar(overwrite);
+        publicar(temporary, regra, destination);
     } catch (const std::system_error& e) {
-        if (!overwrite && e.code().value() == EEXIST)
-            throw Erro(CodigoErro::destino_existe, mensagem_destino_existe(destination.string()));
         falha_de_arquivo("Não foi possível publicar o PDF " + destination.string(), e);
     }
 }
@@ -159,6 +158,11 @@ std::unique_ptr<PastaIrma> nova_pasta_irma(const fs::path& destination) {
 
 void verificar_pasta_de_destino(const fs::path& destination, bool overwrite,
                                 const std::function<bool(const std::string&)>& ours) {
+    // The publication rule first: a dangling link, a name too long, a file or a
+    // device in the folder's place are never written to.
+    conferir_destino(
+        destination,
+        RegraDePublicacao{.sobrescrever = overwrite, .nome = "A pasta de destino", .pasta = true});
     std::error_code erro;
     const auto estado = fs::symlink_status(destination, erro);
     if (erro || !fs::exists(estado)) return;

@@ -290,9 +290,11 @@ void Documento::escrever_codigo(pdf::PaginaPdf& pagina, const std::string& codig
                               num(lado * 0.22) + " " + num(lado * 0.52) + " m " + num(lado * 0.42) +
                               " " + num(lado * 0.28) + " l " + num(lado * 0.80) + " " +
                               num(lado * 0.78) + " l S Q";
+    // Named as printed: no control character of a file's name reaches the form.
+    const std::string nome = sem_controles(codigo);
     pagina.caixa_de_marcar(pdf::CaixaDeMarcar{
-        .nome = codigo,
-        .dica = "Favorita: " + codigo,
+        .nome = nome,
+        .dica = "Favorita: " + nome,
         .estado = ESTADO_FAVORITA,
         .caixa = caixa,
         .marcada = contorno + "\n" + visto,
@@ -733,8 +735,9 @@ void Documento::salvar(const std::filesystem::path& caminho) {
 void Documento::salvar(int descritor) {
     try {
         const bool prova = modo_ == Modo::prova;
-        doc_.definir_info("Title", titulo_ + (prova ? " — provas" : " — fotolivro"));
-        doc_.definir_info("Author", estudio_);
+        // The information as the pages print it: no control character.
+        doc_.definir_info("Title", sem_controles(titulo_) + (prova ? " — provas" : " — fotolivro"));
+        doc_.definir_info("Author", sem_controles(estudio_));
         doc_.definir_info("Subject", prova ? ASSUNTO_DA_PROVA : "Fotolivro editorial");
         doc_.definir_info("Creator", "Tessela");
         // What tells a proof flattened by the client's reader from one made without boxes.

@@ -83,11 +83,11 @@ TEST(GerarFolha, PaginasCapaFalhasERelatos) {
 
     // One report at a time although eleven files are prepared on a pool, counted in order.
     EXPECT_FALSE(simultaneo);
-    std::vector<Relato> esperados{{0, 1, "Procurando fotos…"}};
+    std::vector<Relato> esperados{{0, 1, "Procurando fotos…"}, {0, 11, "Preparando fotos…"}};
     for (int k = 1; k <= 11; ++k)
         esperados.emplace_back(k, 11, "Preparando fotos… " + std::to_string(k) + " de 11");
-    esperados.insert(esperados.end(), {{11, 11, "Diagramando o PDF…"},
-                                       {11, 11, "Montando a capa…"},
+    esperados.insert(esperados.end(), {{0, 11, "Diagramando o PDF…"},
+                                       {0, 1, "Montando a capa…"},
                                        {11, 11, "Diagramando… página 1 de 3"},
                                        {11, 11, "Diagramando… página 2 de 3"},
                                        {11, 11, "Diagramando… página 3 de 3"},

@@ -391,12 +391,12 @@ TEST(GerarPreview, CapaClassicaPrimeiroERelatosNaOrdem) {
     }
     std::size_t k = 0;
     while (k < relatos.size() && std::get<2>(relatos[k]).rfind("Analisando ", 0) == 0) {
-        // counted in photographs, one report each
-        EXPECT_EQ(std::get<0>(relatos[k]), static_cast<int>(k) + 1);
+        // the phase opens, then counted in photographs, one report each
+        EXPECT_EQ(std::get<0>(relatos[k]), static_cast<int>(k));
         EXPECT_EQ(std::get<1>(relatos[k]), 6);
         ++k;
     }
-    EXPECT_EQ(k, 6u);
+    EXPECT_EQ(k, 7u);
     std::vector<Relato> esperados;
     for (int i = 1; i <= 6; ++i) {
         esperados.emplace_back(i - 1, 6, "Preparando fotos…");
