@@ -694,7 +694,6 @@ Resultado exportar_livro(const Argumentos& args, const Motor& motor, const Confi
 // Where the book goes may not be taken, checked before any photograph is read.
 void validar_destino_do_livro(const Argumentos& args, const Config& config,
                               const std::vector<std::string>& intocaveis = {}) {
-    exigir_formato_disponivel(config);
     if (!args.laboratorio.empty())
         verificar_pasta_do_laboratorio(args.laboratorio, args.sobrescrever);
     else
@@ -972,7 +971,6 @@ Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args,
         parser.erro("opção --folha-de-contato: não permitida com a opção --salvar-projeto");
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão");
     Config config = config_dos_argumentos(args).com_padroes();
-    exigir_formato_disponivel(config);
     if (aparado(args.saida).empty()) config.saida = saida_da_folha(config);
     if (!args.selecao.empty()) {
         config.selecao = codigos_da_selecao(parser, args);

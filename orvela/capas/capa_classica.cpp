@@ -83,6 +83,14 @@ namespace {
 
 int tamanho_estudio_classico(double escala) { return std::max(1, arredondar(10 * escala)); }
 
+}  // namespace
+
+double escala_tipo_classica(int width, int height) {
+    return static_cast<double>(std::min(width, height)) / ALTURA_PROJETO;
+}
+
+namespace {
+
 [[noreturn]] void recusar_estudio(const FonteRaster& fonte, std::string_view estudio,
                                   const ClassicLayout& layout) {
     const double tracking = TRACKING_ESTUDIO * fonte.tamanho();
@@ -98,7 +106,7 @@ void exigir_estudio_classico(std::string_view studio, int width, int height,
     if (studio.empty()) return;
     const ClassicLayout layout = layout_classico(width, height);
     const FonteRaster fonte =
-        abrir_fonte_estudio(tamanho_estudio_classico(escala_capa(width, height)),
+        abrir_fonte_estudio(tamanho_estudio_classico(escala_tipo_classica(width, height)),
                             locais ? *locais : locais_fonte_estudio());
     if (largura_com_tracking(fonte, studio, TRACKING_ESTUDIO * fonte.tamanho()) >
         layout.studio.width)
@@ -106,7 +114,7 @@ void exigir_estudio_classico(std::string_view studio, int width, int height,
 }
 
 RegraTitulo regra_titulo_classica(int width, int height) {
-    return regra_titulo(layout_classico(width, height), escala_capa(width, height),
+    return regra_titulo(layout_classico(width, height), escala_tipo_classica(width, height),
                         std::make_shared<FontesTitulo>());
 }
 
@@ -277,7 +285,7 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
                           const FaceDetector& detector,
                           const std::optional<LocaisFonteEstudio>& locais) {
     const ClassicLayout layout = layout_classico(width, height);
-    const double escala = escala_capa(width, height);
+    const double escala = escala_tipo_classica(width, height);
 
     // Fit both texts before anything is drawn.
     const auto fontes_titulo = std::make_shared<FontesTitulo>();
@@ -399,6 +407,9 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
 
     const ClassicCrop recorte = crop.value_or(ClassicCrop{});
     const std::pair<int, int> alvo = target.value_or(classic_photo_target());
+    // the band's own orientation first: a wide band wants a landscape photograph, a tall
+    // one (a portrait book's) a portrait
+    const bool banda_deitada = alvo.first > alvo.second;
 
     std::map<std::string, std::vector<FaceBox>> vistos;
     const auto rosto_seguro = [&](const PhotoInfo& p) {
@@ -417,7 +428,8 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
         return cabecas_inteiras_na_caixa({largura, altura}, caixa, rostos);
     };
 
-    // Smallest key wins: landscape, face-safe, higher score, smaller index, smaller id.
+    // Smallest key wins: the band's orientation, face-safe, higher score, smaller
+    // index, smaller id.
     // Face safety needs a decode and a detection, so it is asked lazily: photos are
     // ranked by the other keys, and within the best orientation the first face-safe
     // one wins (or, when none is, the first of that orientation), which is the same
@@ -428,7 +440,9 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
         const double nota = p.quality * PESO_QUALIDADE + p.sharpness * PESO_NITIDEZ +
                             p.exposure * PESO_EXPOSICAO + p.density * PESO_DENSIDADE +
                             peso_da_avaliacao(p.avaliacao);
-        ordem.push_back({Chave{!(p.width > p.height), -nota, p.index, p.id}, &p});
+        const bool deitada = p.width > p.height;
+        const bool em_pe = p.height > p.width;
+        ordem.push_back({Chave{banda_deitada ? !deitada : !em_pe, -nota, p.index, p.id}, &p});
     }
     std::sort(ordem.begin(), ordem.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

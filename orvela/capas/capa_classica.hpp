@@ -93,14 +93,19 @@ FonteRaster abrir_fonte_estudio(int tamanho_px, const LocaisFonteEstudio& locais
 std::optional<std::filesystem::path> arquivo_fonte_estudio(const LocaisFonteEstudio& locais);
 
 // How the classic cover sets its title on a canvas: Bodoni from 34 × scale down to
-// 22 × scale, lines no wider than the title field, two lines only where they stay
-// above the studio's field.
+// 22 × scale (escala_tipo_classica), lines no wider than the title field, two lines
+// only where they stay above the studio's field.
 RegraTitulo regra_titulo_classica(int width, int height);
 
 // The studio set as the classic cover sets it on that canvas, with nothing drawn:
 // an Erro texto_nao_cabe naming how many characters the field holds.
 void exigir_estudio_classico(std::string_view studio, int width, int height,
                              const std::optional<LocaisFonteEstudio>& locais = std::nullopt);
+
+// The scale of the classic cover's type on a canvas: its short side over 1131, so
+// that the type keeps its size on a page as wide as it is tall, or taller (the
+// fields run across 84 % of the width and hold it), and is the design's on A4.
+double escala_tipo_classica(int width, int height);
 
 // Title sizes in pixels for a scale, largest first (34 × scale down to 22 × scale).
 std::vector<int> tamanhos_titulo_classico(double escala);
@@ -122,9 +127,10 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
                           const std::optional<LocaisFonteEstudio>& locais = std::nullopt);
 
 // The cover photograph: the manual id when it names one of the photos; otherwise
-// landscape first, then face-safe (every head of the group inside the resolved box),
-// then higher quality score, smaller index, smaller id. Erro valor_invalido when there are
-// no photos. Each candidate is decoded once, reduced to the face search's size.
+// photographs of the band's orientation first (landscape for a wide band, portrait
+// for a tall one), then face-safe (every head of the group inside the resolved box),
+// then higher quality score, smaller index, smaller id. Erro valor_invalido when there
+// are no photos. Each candidate is decoded once, reduced to the face search's size.
 std::string selecionar_foto_classica(
     const std::vector<PhotoInfo>& photos, const std::optional<std::string>& manual_id,
     const std::optional<ClassicCrop>& crop = std::nullopt,

@@ -320,6 +320,43 @@ bool ordem_manual(const std::vector<CoverPhoto>& itens) {
 // less, a lower one a wide photograph.
 constexpr double FATORES_FOLHA_MENOR[] = {0.85, 0.7, 0.55, 0.4};
 
+// Where the full leaves of the slots before `s` cover its bounds, as one grey image
+// of the bounds' size (the most any of them covers each pixel); empty when none
+// reaches them. Some orbits let a leaf's edge run into its neighbour's.
+Imagem coberto_antes(const std::vector<Imagem>& cheias, const CurveLayout& layout, std::size_t s) {
+    const PixelRect& b = layout.slots[s].bounds;
+    Imagem coberto;
+    for (std::size_t t = 0; t < s; ++t) {
+        const PixelRect comum = b.intersection(layout.slots[t].bounds);
+        if (comum.area() <= 0) continue;
+        if (coberto.vazia()) coberto = Imagem(b.width, b.height, Canais::Cinza, true);
+        for (int y = comum.y; y < comum.bottom(); ++y) {
+            const std::uint8_t* origem = cheias[t].linha(y);
+            std::uint8_t* destino = coberto.linha(y - b.y);
+            for (int x = comum.x; x < comum.right(); ++x)
+                destino[x - b.x] = std::max(destino[x - b.x], origem[x]);
+        }
+    }
+    return coberto;
+}
+
+// The mask of a leaf inside `bounds` less what `coberto` (of the bounds' size, or
+// empty) says earlier leaves cover: where they show, this one does not.
+void ceder_o_coberto(Imagem& mascara, const Imagem& coberto, const PixelRect& bounds) {
+    if (coberto.vazia()) return;
+    for (int y = 0; y < coberto.altura(); ++y) {
+        const int cy = bounds.y + y;
+        if (cy < 0 || cy >= mascara.altura()) continue;
+        const std::uint8_t* c = coberto.linha(y);
+        std::uint8_t* m = mascara.linha(cy);
+        for (int x = 0; x < coberto.largura(); ++x) {
+            const int cx = bounds.x + x;
+            if (c[x] == 0 || cx < 0 || cx >= mascara.largura()) continue;
+            m[cx] = static_cast<std::uint8_t>((m[cx] * (255u - c[x]) + 127u) / 255u);
+        }
+    }
+}
+
 // A photograph in a slot: the leaf (smaller than the orbit's when the photograph
 // asked for it), its mask and the crop.
 struct Encaixe {
@@ -376,6 +413,9 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
         InteriorDaFolha forma;  // the leaf alone, without the logo's panel
     };
     std::map<std::pair<std::size_t, int>, Folha> folhas;
+    // What the leaves before each slot cover within its bounds: a leaf gives that up,
+    // so that it is never pasted over a photograph already placed.
+    std::vector<Imagem> cobertas(layout.slots.size());
     const auto folha = [&](std::size_t s, int tamanho, bool estreita) -> const Folha& {
         const std::pair chave{s, tamanho == 0 ? 0 : (estreita ? tamanho : -tamanho)};
         auto it = folhas.find(chave);
@@ -385,6 +425,7 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
                                        : folha_menor(slot, FATORES_FOLHA_MENOR[tamanho - 1],
                                                      estreita, largura, altura);
             Imagem m = render_mask(f, largura, altura, com_site);
+            ceder_o_coberto(m, cobertas[s], slot.bounds);
             InteriorDaFolha interior(m, f.bounds, painel_logo);
             InteriorDaFolha forma(m, f.bounds);
             it = folhas
@@ -429,20 +470,30 @@ Capa gerar_curvas_editoriais(const std::vector<CoverPhoto>& itens, int largura, 
     };
 
     // Every slot's full leaf is needed whatever the choices: drawn side by side on
-    // the photograph pool.
+    // the photograph pool, then each made to give up what the leaves before it cover.
+    std::vector<Imagem> cheias(layout.slots.size());
     em_ordem(
         static_cast<int>(layout.slots.size()),
         [&](int s) {
-            const CurveSlot& slot = layout.slots[static_cast<std::size_t>(s)];
-            Imagem m = render_mask(slot, largura, altura, com_site);
-            InteriorDaFolha interior(m, slot.bounds, painel_logo);
-            InteriorDaFolha forma(m, slot.bounds);
-            return Folha{slot, std::move(m), std::move(interior), std::move(forma)};
+            return render_mask(layout.slots[static_cast<std::size_t>(s)], largura, altura,
+                               com_site);
         },
-        [&](int s, Folha f) {
-            folhas.emplace(std::pair{static_cast<std::size_t>(s), 0}, std::move(f));
+        [&](int s, Imagem m) {
+            cheias[static_cast<std::size_t>(s)] = std::move(m);
             return true;
         });
+    for (std::size_t s = 0; s < layout.slots.size(); ++s) {
+        cobertas[s] = coberto_antes(cheias, layout, s);
+        ceder_o_coberto(cheias[s], cobertas[s], layout.slots[s].bounds);
+    }
+    for (std::size_t s = 0; s < layout.slots.size(); ++s) {
+        const CurveSlot& slot = layout.slots[s];
+        Imagem& m = cheias[s];
+        InteriorDaFolha interior(m, slot.bounds, painel_logo);
+        InteriorDaFolha forma(m, slot.bounds);
+        folhas.emplace(std::pair{s, 0},
+                       Folha{slot, std::move(m), std::move(interior), std::move(forma)});
+    }
 
     std::vector<const CoverPhoto*> restantes;
     for (const CoverPhoto& foto : itens) restantes.push_back(&foto);

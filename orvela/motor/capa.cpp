@@ -362,10 +362,11 @@ std::optional<CoverWarning> aviso_de_controles(const Config& config,
 
 int dpi_da_capa(const Config& config) { return qualidade_de(config.qualidade).dpi; }
 
-void verificar_texto_da_capa(const Config& config, Modo modo) {
+void verificar_texto_da_capa(const Config& config, Modo modo,
+                             std::optional<TamanhoPagina> pagina_dada) {
     if (!config.capa_mosaico) return;
     // every style is judged on the canvas it would really have: the book's page
-    const TamanhoPagina pagina = tamanho_da_pagina(config.formato);
+    const TamanhoPagina pagina = pagina_dada.value_or(tamanho_da_pagina(config.formato));
     const int dpi = dpi_da_capa(config);
     const auto em_pixels = [dpi](double pontos) {
         return static_cast<int>(std::nearbyint(pontos / 72.0 * dpi));
@@ -472,8 +473,7 @@ std::optional<CoverRenderResult> desenhar_capa(
             ? capa_mosaico(selecionadas, largura, altura, doc, guardadas, retidas, classificadores)
             : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa(), guardadas,
                           retidas, classificadores);
-    const double largura_pagina =
-        capa.identity_embedded ? A4_PAISAGEM.largura : doc.tamanho().largura;
+    const double largura_pagina = doc.tamanho().largura;
     // The call asks the client to choose: a finished photobook has nothing to choose.
     const std::u32string sem_desenho =
         doc.capa(codificar_jpeg_colorido(capa.imagem, 88), fotos_distintas(plan),

@@ -52,9 +52,11 @@ std::optional<CoverWarning> aviso_de_controles(const Config& config,
 int dpi_da_capa(const Config& config);
 
 // The cover's title (and, on the curves cover, studio and site) set as the
-// configured style would set them for a book of that mode, with nothing read: an
-// Erro texto_nao_cabe, naming what the cover holds, before any photograph is touched.
-void verificar_texto_da_capa(const Config& config, Modo modo);
+// configured style would set them for a book of that mode on its page (the book
+// format's unless another is given), with nothing read: an Erro texto_nao_cabe,
+// naming what the cover holds, before any photograph is touched.
+void verificar_texto_da_capa(const Config& config, Modo modo,
+                             std::optional<TamanhoPagina> pagina = std::nullopt);
 
 // The call to the client on a proof's cover, whatever its style; nothing on a
 // photobook, which has nothing to choose.

@@ -16,15 +16,6 @@
 
 namespace orvela {
 
-void exigir_formato_disponivel(const Config& config) {
-    if (config.formato == FORMATO_A4_PAISAGEM) return;
-    throw Erro(CodigoErro::valor_invalido,
-               "O formato " + nome(config.formato) +
-                   " ainda não está disponível: por enquanto as páginas e as capas só são "
-                   "diagramadas em A4 paisagem (" +
-                   std::string(NOME_A4_PAISAGEM) + ").");
-}
-
 std::optional<pdf::CondicaoImpressao> condicao_da_exportacao(const Config& config, Modo mode) {
     if (!config.impressao) return std::nullopt;
     if (mode == Modo::prova)
@@ -134,7 +125,6 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = config.com_padroes();
-    exigir_formato_disponivel(completa);
     verificar_texto_da_capa(completa, plan.mode);
     auto impressao = condicao_da_exportacao(completa, plan.mode);
     const std::filesystem::path destino = completa.saida;
@@ -149,8 +139,11 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
                        [&] { temporario = novo_temporario_irmao(destino); });
     const int n = static_cast<int>(plan.pages.size());
     salvar_no_temporario(livro.documento, *temporario, destino);
-    validar_exportacao(temporario->caminho(),
-                       n + (livro.com_capa ? 1 : 0) + (livro.com_observacoes ? 1 : 0));
+    // every page of the book's format, the cover and a proof's last page included
+    validar_exportacao(
+        temporario->caminho(),
+        std::vector<TamanhoPagina>(n + (livro.com_capa ? 1 : 0) + (livro.com_observacoes ? 1 : 0),
+                                   livro.documento.tamanho()));
     if (cancelado(cancelar)) throw Cancelado();
     {
         const auto trava = trava_de_publicacao(destino);

@@ -14,11 +14,6 @@
 
 namespace orvela {
 
-// The formats whose pages and covers are laid out: A4 landscape for now. Any other
-// is the input error "O formato {nome} ainda não está disponível: …", raised by every
-// export before anything is read.
-void exigir_formato_disponivel(const Config& config);
-
 // With `caches`, the folder's measurements, the logo and the kept decodes come from
 // earlier calls (a one-shot export needs none: it measures the folder once).
 Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& progresso = {},

@@ -289,6 +289,11 @@ int lado_da_foto(double largura_foto, double altura_foto, int dpi) {
     return std::max(LADO_MINIATURA, static_cast<int>(std::nearbyint(lado)));
 }
 
+TamanhoPagina pagina_da_folha(const Config& config) {
+    if (config.formato != FORMATO_A4_PAISAGEM) return tamanho_da_pagina(config.formato);
+    return config.paisagem ? A4_PAISAGEM : A4;
+}
+
 Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar& cancelar,
                 bool sobrescrever, Caches* caches_dados) {
     Caches desta_chamada;
@@ -299,7 +304,8 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                    "Fotos por página inválidas: " + std::to_string(completa.por_pagina) +
                        ". Use pelo menos 1.");
     const fs::path destino = completa.saida;
-    verificar_texto_da_capa(completa, completa.modo);
+    const TamanhoPagina pagina_folha = pagina_da_folha(completa);
+    verificar_texto_da_capa(completa, completa.modo, pagina_folha);
     conferir_destino(destino, regra_do_pdf(true));
 
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
@@ -317,7 +323,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
 
     // The grid is chosen once, for the session's typical proportion.
     const double proporcao = proporcao_tipica(fotos, completa.girar_horizontais);
-    const AreaGrade area_inicial = area_util(completa.paisagem);
+    const AreaGrade area_inicial = area_util(pagina_folha);
     const auto [grade, area] =
         ajustar_ao_conteudo(melhor_grade(completa.por_pagina, area_inicial.largura,
                                          area_inicial.altura, proporcao, altura_legenda),
@@ -364,16 +370,14 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     opcoes.sangria = sangria_em_pontos(completa);
     // A clean sheet is not labelled as proofs on its cover and in its information.
     opcoes.modo = completa.modo;
-    Documento documento(completa.titulo, completa.subtitulo, completa.paisagem, Tipografia(),
+    Documento documento(completa.titulo, completa.subtitulo, pagina_folha, Tipografia(),
                         std::move(opcoes));
     std::vector<TamanhoPagina> tamanhos;
 
     std::vector<CoverWarning> avisos = logo.warnings;
     if (completa.capa_mosaico) {
         avisar(progresso, 0, 1, "Montando a capa…", cancelar);
-        // a cover that carries its identity is placed alone on a landscape page
-        const bool com_identidade = completa.estilo_capa != EstiloCapa::mosaico;
-        const TamanhoPagina tela = com_identidade ? A4_PAISAGEM : documento.tamanho();
+        const TamanhoPagina tela = documento.tamanho();
         const int dpi = dpi_da_capa(completa);
         const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura, dpi),
                                       em_pixels(tela.altura, dpi), documento.p_capa(),
@@ -383,7 +387,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
             completa.mostrar_codigos ? chamada_da_capa(completa, completa.modo) : std::string(),
             capa.ancora, capa.identity_embedded, capa.textos, tela.largura / capa.imagem.largura(),
             capa.chamada);
-        tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());
+        tamanhos.push_back(documento.tamanho());
         avisos = capa.warnings;
         if (!sem_desenho.empty()) avisos.push_back(aviso_sem_desenho(sem_desenho));
         if (auto aviso = aviso_logo_sem_lugar(completa)) avisos.push_back(*aviso);

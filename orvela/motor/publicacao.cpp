@@ -58,6 +58,21 @@ void salvar_no_temporario(Documento& documento, TemporarioIrmao& temporary,
     }
 }
 
+namespace {
+
+// "20 × 20 cm", "29,7 × 21 cm": a page's size as a photographer names it.
+std::string em_centimetros(double largura, double altura) {
+    const auto cm = [](double pontos) {
+        const long milimetros = std::lround(pontos / 72.0 * 25.4);
+        std::string texto = std::to_string(milimetros / 10);
+        if (milimetros % 10 != 0) texto += "," + std::to_string(milimetros % 10);
+        return texto;
+    };
+    return cm(largura) + " × " + cm(altura) + " cm";
+}
+
+}  // namespace
+
 void validar_exportacao(const fs::path& path, int expected_pages) {
     validar_exportacao(path, std::vector<TamanhoPagina>(std::max(0, expected_pages), A4_PAISAGEM));
 }
@@ -74,12 +89,20 @@ void validar_exportacao(const fs::path& path, const std::vector<TamanhoPagina>& 
         const auto [x0, y0, x1, y1] = documento.caixa_corte(i);
         const double largura = x1 - x0, altura = y1 - y0;
         const TamanhoPagina esperado = expected_sizes[i];
-        if (esperado.largura > esperado.altura && !(largura > altura))
+        const bool fora = std::abs(largura - esperado.largura) > TOLERANCIA_PAGINA ||
+                          std::abs(altura - esperado.altura) > TOLERANCIA_PAGINA;
+        const bool a4 =
+            esperado.largura == A4_PAISAGEM.largura && esperado.altura == A4_PAISAGEM.altura;
+        if (a4 && !(largura > altura))
             throw Erro(CodigoErro::pdf_invalido,
                        "PDF inválido: página editorial não está em A4 horizontal");
-        if (std::abs(largura - esperado.largura) > TOLERANCIA_PAGINA ||
-            std::abs(altura - esperado.altura) > TOLERANCIA_PAGINA)
+        if (a4 && fora)
             throw Erro(CodigoErro::pdf_invalido, "PDF inválido: página fora do tamanho A4");
+        if (fora)
+            throw Erro(CodigoErro::pdf_invalido,
+                       "PDF inválido: a página " + std::to_string(i + 1) + " tem " +
+                           em_centimetros(largura, altura) + ", não o formato do livro (" +
+                           em_centimetros(esperado.largura, esperado.altura) + ")");
     }
 }
 

@@ -31,8 +31,9 @@ void salvar_no_temporario(Documento& documento, TemporarioIrmao& temporary,
 // landscape (±0.2 pt); input error on the first defect.
 void validar_exportacao(const std::filesystem::path& path, int expected_pages);
 
-// The same checks for a document whose pages need not all be A4 landscape: one
-// page per size given, each of that size (±0.2 pt).
+// The same checks for a document whose pages need not be A4 landscape (a book
+// format, a portrait contact sheet): one page per size given, each of that size
+// (±0.2 pt); a page off its size names both in centimetres.
 void validar_exportacao(const std::filesystem::path& path,
                         const std::vector<TamanhoPagina>& expected_sizes);
 

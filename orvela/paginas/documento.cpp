@@ -121,7 +121,7 @@ const std::string& RenderAsset::sha256() const {
 // ---------------------------------------------------------------------------
 // Documento
 
-Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
+Documento::Documento(std::string titulo, std::string subtitulo, TamanhoPagina pagina,
                      Tipografia tipografia, OpcoesDocumento opcoes)
     : titulo_(std::move(titulo)),
       subtitulo_(std::move(subtitulo)),
@@ -135,8 +135,7 @@ Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
       formulario_(opcoes.formulario),
       sangria_(opcoes.sangria > 0.0 ? opcoes.sangria : 0.0),
       impressao_(std::move(opcoes.impressao)),
-      paisagem_(paisagem),
-      tamanho_(paisagem ? A4_PAISAGEM : A4),
+      tamanho_(pagina),
       tipo_(std::move(tipografia)),
       logo_(std::move(opcoes.logo)),
       logo_proporcao_(opcoes.logo_proporcao),
@@ -345,7 +344,6 @@ pdf::PaginaPdf& Documento::pagina_de_observacoes(int pacote) {
 
 pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template& template_,
                                        const MapaAssets& assets) {
-    if (!paisagem_) throw ErroContrato("páginas editoriais exigem A4 paisagem");
     const std::size_t slots = template_.slots().size();
     const std::size_t fotos = page_plan.photo_ids.size();
     if (slots != fotos)
@@ -463,10 +461,12 @@ BlocoCapa Documento::bloco_capa(double ancora) const {
     // With a logo or a wordmark the block is measured and lifted to end well above
     // the site line (the compact block ends with the note, or the meta line on a
     // photobook, which has no call; the open one with the meta line, above the call
-    // kept low on the page). Without either it stays where it always was.
-    if (bloco.logo || bloco.marca || bloco.titulo_segunda) {
-        const double fim = compacto && modo_ == Modo::prova ? bloco.nota : bloco.meta;
-        const double limite = (compacto ? bloco.site : bloco.chamada) - FOLGA_SOBRE_SITE;
+    // kept low on the page). Without either it stays where it always was, unless a
+    // page lower than A4 brings its end too near the line under it.
+    const double fim = compacto && modo_ == Modo::prova ? bloco.nota : bloco.meta;
+    const double abaixo = compacto ? bloco.site : bloco.chamada;
+    if (bloco.logo || bloco.marca || bloco.titulo_segunda || fim > abaixo - FOLGA_MINIMA_SITE) {
+        const double limite = abaixo - FOLGA_SOBRE_SITE;
         const double subida = std::max(0.0, fim - limite);
         for (double* y : {&bloco.rotulo, &bloco.titulo, &bloco.filete, &bloco.meta}) *y -= subida;
         if (bloco.titulo_segunda) *bloco.titulo_segunda -= subida;
@@ -565,7 +565,7 @@ std::u32string Documento::capa(const Bytes& capa_jpeg, int quantidade, const std
                                double ancora, bool identity_embedded,
                                const std::vector<TextoCapa>& textos, double pontos_por_pixel,
                                const std::optional<CampoChamada>& campo_chamada) {
-    const TamanhoPagina tamanho = identity_embedded ? A4_PAISAGEM : tamanho_;
+    const TamanhoPagina tamanho = tamanho_;
     pdf::PaginaPdf& pagina = pagina_em_branco(tamanho, false);
     const pdf::Obj imagem = doc_.imagem(capa_jpeg.data(), capa_jpeg.size());
     espelhar_na_sangria(pagina, imagem);

@@ -1,8 +1,8 @@
-// Every style keeps every head whole, read back from the cover as drawn: the
-// photographs carry the real astronaut's head, pasted at the edges and corners of
-// landscape and portrait frames, with four coloured squares just inside the corners
-// of its head box. Every square must show in the cover, whole (square and filled),
-// once for each photograph placed.
+// Every style keeps every head whole on every shape of page (landscape, square,
+// portrait), read back from the cover as drawn: the photographs carry the real
+// astronaut's head, pasted at the edges and corners of landscape and portrait frames, with four
+// coloured squares just inside the corners of its head box. Every square must show in the cover,
+// whole (square and filled), once for each photograph placed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,15 +256,28 @@ TEST(CabecasInteiras, OsRostosPlantadosSaoAchados) {
         }
 }
 
+// The canvases of the books' shapes: A4 landscape, a square album, a portrait one,
+// `lado` pixels on their long side.
+std::vector<std::pair<int, int>> telas(int lado) {
+    const int curto = static_cast<int>(std::lround(lado / std::sqrt(2.0)));
+    return {{lado, curto}, {(lado + curto) / 2, (lado + curto) / 2}, {curto, lado}};
+}
+
+std::string nome_da_tela(const std::pair<int, int>& tela) {
+    return std::to_string(tela.first) + "x" + std::to_string(tela.second);
+}
+
 TEST(CabecasInteiras, CapaClassica) {
-    // Each photograph alone as the classic cover, on a small canvas.
-    for (const Foto& f : fotos(JUNTO)) {
-        const CoverPhoto foto{.id = f.id, .image = &f.imagem};
-        const std::vector<FaceBox> rostos = f.rostos;
-        const Capa capa = render_classic_cover(foto, 800, 566, "Ensaio", "Estúdio", {},
-                                               [rostos](const Imagem&) { return rostos; });
-        cabecas_inteiras(capa, 1, "classica " + f.id);
-    }
+    // Each photograph alone as the classic cover, on a small canvas of each shape.
+    for (const auto& tela : telas(800))
+        for (const Foto& f : fotos(JUNTO)) {
+            const CoverPhoto foto{.id = f.id, .image = &f.imagem};
+            const std::vector<FaceBox> rostos = f.rostos;
+            const Capa capa =
+                render_classic_cover(foto, tela.first, tela.second, "Ensaio", "Estúdio", {},
+                                     [rostos](const Imagem&) { return rostos; });
+            cabecas_inteiras(capa, 1, "classica " + nome_da_tela(tela) + " " + f.id);
+        }
 }
 
 // Some of the photographs, drawn by the seed.
@@ -280,20 +293,21 @@ std::vector<const Foto*> sorteio(const std::deque<Foto>& de, std::mt19937_64& ge
 
 TEST(CabecasInteiras, CapaMosaico) {
     std::mt19937_64 gerador(7);
-    for (int rodada = 0; rodada < 10; ++rodada) {
-        const auto escolhidas = sorteio(fotos(JUNTO), gerador, 2 + gerador() % 11);
-        std::vector<Imagem> imagens;
-        std::vector<std::vector<FaceBox>> rostos;
-        for (const Foto* f : escolhidas) {
-            imagens.push_back(f->imagem.clonar());
-            rostos.push_back(f->rostos);
+    for (const auto& tela : telas(1200))
+        for (int rodada = 0; rodada < 10; ++rodada) {
+            const auto escolhidas = sorteio(fotos(JUNTO), gerador, 2 + gerador() % 11);
+            std::vector<Imagem> imagens;
+            std::vector<std::vector<FaceBox>> rostos;
+            for (const Foto* f : escolhidas) {
+                imagens.push_back(f->imagem.clonar());
+                rostos.push_back(f->rostos);
+            }
+            // a band as low as the document's text block can make it
+            const Capa capa = gerar_mosaico_editorial(imagens, tela.first, tela.second, paleta(),
+                                                      rodada % 2 ? 0.5 : FAIXA_MOSAICO, rostos);
+            cabecas_inteiras(capa, static_cast<int>(escolhidas.size()),
+                             "mosaico " + nome_da_tela(tela) + " " + std::to_string(rodada));
         }
-        // a band as low as the document's text block can make it
-        const Capa capa = gerar_mosaico_editorial(imagens, 1200, 848, paleta(),
-                                                  rodada % 2 ? 0.5 : FAIXA_MOSAICO, rostos);
-        cabecas_inteiras(capa, static_cast<int>(escolhidas.size()),
-                         "mosaico " + std::to_string(rodada));
-    }
 }
 
 TEST(CabecasInteiras, CapaCurvas) {
@@ -316,30 +330,35 @@ TEST(CabecasInteiras, CapaCurvas) {
     // in the very corner of its frame (or against an edge, when large) fits no leaf.
     // Such a photograph moves to a slot that holds it, or is named; near the edges
     // and corners every head is whole.
-    std::mt19937_64 gerador(11);
-    int nomeadas = 0, colocadas = 0;
-    for (const double folga : {JUNTO, PERTO})
-        for (int rodada = 0; rodada < 12; ++rodada) {
-            const auto escolhidas = sorteio(fotos(folga), gerador, 1 + gerador() % 9);
-            std::vector<CoverPhoto> itens;
-            std::string nomes;
-            for (const Foto* f : escolhidas) {
-                itens.push_back(CoverPhoto{.id = f->id, .image = &f->imagem, .rostos = f->rostos});
-                nomes += " " + f->id;
+    for (const auto& tela : telas(1100)) {
+        std::mt19937_64 gerador(11);
+        int nomeadas = 0, colocadas = 0;
+        for (const double folga : {JUNTO, PERTO})
+            for (int rodada = 0; rodada < 12; ++rodada) {
+                const auto escolhidas = sorteio(fotos(folga), gerador, 1 + gerador() % 9);
+                std::vector<CoverPhoto> itens;
+                std::string nomes;
+                for (const Foto* f : escolhidas) {
+                    itens.push_back(
+                        CoverPhoto{.id = f->id, .image = &f->imagem, .rostos = f->rostos});
+                    nomes += " " + f->id;
+                }
+                const Capa capa =
+                    gerar_curvas_editoriais(itens, tela.first, tela.second, paleta(), identidade,
+                                            static_cast<std::int64_t>(gerador() % 1000));
+                const int n =
+                    cabecas_inteiras(capa, static_cast<int>(escolhidas.size()),
+                                     "curvas " + nome_da_tela(tela) + " " + std::to_string(folga) +
+                                         " " + std::to_string(rodada) + nomes,
+                                     folga == JUNTO);
+                if (folga == JUNTO) {
+                    nomeadas += n;
+                    colocadas += static_cast<int>(escolhidas.size());
+                }
             }
-            const Capa capa = gerar_curvas_editoriais(itens, 900, 636, paleta(), identidade,
-                                                      static_cast<std::int64_t>(gerador() % 1000));
-            const int n = cabecas_inteiras(
-                capa, static_cast<int>(escolhidas.size()),
-                "curvas " + std::to_string(folga) + " " + std::to_string(rodada) + nomes,
-                folga == JUNTO);
-            if (folga == JUNTO) {
-                nomeadas += n;
-                colocadas += static_cast<int>(escolhidas.size());
-            }
-        }
-    std::printf("curvas, cabeças a 2 %% das bordas: %d de %d fotos nomeadas\n", nomeadas,
-                colocadas);
+        std::printf("curvas %s, cabeças a 2 %% das bordas: %d de %d fotos nomeadas\n",
+                    nome_da_tela(tela).c_str(), nomeadas, colocadas);
+    }
 }
 
 }  // namespace

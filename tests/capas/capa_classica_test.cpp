@@ -490,6 +490,24 @@ TEST_F(SelecaoClassica, RankingOrdersLandscapeFaceSafetyQualityIndexId) {
     PhotoInfo mesmo_indice = seguro_igual;
     mesmo_indice.index = 2;
     EXPECT_EQ(escolher({mesmo_indice, seguro}), std::min(seguro.id, mesmo_indice.id));
+
+    // The tall band of a portrait book wants a portrait first, whatever its quality.
+    const std::pair<int, int> banda_em_pe = classic_photo_target(1181, 1772);
+    ASSERT_LT(banda_em_pe.first, banda_em_pe.second);
+    const PhotoInfo retrato_fraco = foto("q.png", 200, 300, 0.1, 4);
+    EXPECT_EQ(selecionar_foto_classica({seguro, retrato_fraco}, std::nullopt, std::nullopt,
+                                       banda_em_pe, rostos_por_largura),
+              retrato_fraco.id);
+}
+
+TEST(TipografiaClassica, OLadoCurtoDaPaginaDaOTamanho) {
+    // A4 keeps the design's sizes; a page as small as 20 × 20 cm keeps them nearly
+    // (its short side is 20 cm), where the width alone would set them at two thirds.
+    EXPECT_EQ(tamanhos_titulo_classico(escala_tipo_classica(1754, 1240)).front(), 37);
+    EXPECT_EQ(tamanhos_titulo_classico(escala_tipo_classica(1181, 1181)).front(), 36);
+    EXPECT_EQ(tamanhos_titulo_classico(escala_tipo_classica(1181, 1772)).front(), 36);
+    EXPECT_EQ(tamanhos_titulo_classico(escala_tipo_classica(1772, 1772)).front(), 53);
+    EXPECT_EQ(tamanhos_titulo_classico(escala_capa(1181, 1181)).front(), 25);
 }
 
 }  // namespace

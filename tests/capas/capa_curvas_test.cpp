@@ -391,8 +391,7 @@ TEST(CapaCurvas, ErrosAntesDeEnquadrar) {
     EXPECT_EQ(mensagem(repetidas.itens),
               "A capa curva exige identificadores únicos para todas as fotos.");
 
-    const std::string contagem =
-        "A órbita exige dimensões positivas em A4 horizontal e de 1 a 9 fotografias.";
+    const std::string contagem = "A órbita exige dimensões positivas e de 1 a 9 fotografias.";
     EXPECT_EQ(mensagem({}), contagem);
     Acervo dez;
     for (int i = 0; i < 10; ++i) dez.adicionar(std::to_string(i), uniforme(30, 20, 1));

@@ -72,23 +72,26 @@ TEST(CapasPontaAPonta, RostosInteirosEmCelulasLargasEAltas) {
         {"astronauta, folha alta", {"IMG_0014.JPG"}, "curvas_editoriais", 0.2},
         {"cinegrafista, faixa larga", {"IMG_0007.JPG"}, "classica", 0.2},
     };
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        const fs::path pasta = sessao_com(tmp, caso.nome, caso.fotos);
-        const fs::path pdf = tmp / (caso.nome + ".pdf");
-        const Processo p = rodar(pasta, pdf, "--capa " + caso.estilo, tmp.caminho());
-        ASSERT_EQ(p.status, 0) << p.erro;
-        // A face the cover cut would not be found again; the one found keeps room
-        // for forehead and chin inside the page.
-        const std::vector<FaceBox> rostos = rostos_para_capa(capa_desenhada(pdf), 1000);
-        ASSERT_FALSE(rostos.empty());
-        const FaceBox& r =
-            *std::max_element(rostos.begin(), rostos.end(), [](const FaceBox& a, const FaceBox& b) {
-                return a.width() * a.height() < b.width() * b.height();
-            });
-        EXPECT_GT(r.y() - caso.folga * r.height(), 0.0);
-        EXPECT_LT(r.y() + (1 + caso.folga) * r.height(), 1.0);
-    }
+    // On the book's own page: A4 landscape, a square album and a portrait one.
+    for (const std::string formato : {"a4-paisagem", "30x30", "20x30"})
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.nome + ", " + formato);
+            const fs::path pasta = sessao_com(tmp, caso.nome + " " + formato, caso.fotos);
+            const fs::path pdf = tmp / (caso.nome + " " + formato + ".pdf");
+            const Processo p =
+                rodar(pasta, pdf, "--capa " + caso.estilo + " --formato " + formato, tmp.caminho());
+            ASSERT_EQ(p.status, 0) << p.erro;
+            // A face the cover cut would not be found again; the one found keeps room
+            // for forehead and chin inside the page.
+            const std::vector<FaceBox> rostos = rostos_para_capa(capa_desenhada(pdf), 1000);
+            ASSERT_FALSE(rostos.empty());
+            const FaceBox& r = *std::max_element(
+                rostos.begin(), rostos.end(), [](const FaceBox& a, const FaceBox& b) {
+                    return a.width() * a.height() < b.width() * b.height();
+                });
+            EXPECT_GT(r.y() - caso.folga * r.height(), 0.0);
+            EXPECT_LT(r.y() + (1 + caso.folga) * r.height(), 1.0);
+        }
 }
 
 TEST(CapasPontaAPonta, LogoMarcaEPalavrasDaCapa) {

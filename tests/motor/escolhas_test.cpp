@@ -33,7 +33,7 @@ std::string ler(const fs::path& caminho) {
 
 // A proof of four photographs on one page, with or without its boxes.
 void prova(const fs::path& caminho, bool formulario = true, Modo modo = Modo::prova) {
-    Documento d("Ensaio", "", true, Tipografia(),
+    Documento d("Ensaio", "", A4_PAISAGEM, Tipografia(),
                 OpcoesDocumento{.modo = modo, .formulario = formulario});
     MapaAssets assets;
     std::vector<std::string> ids;

@@ -147,15 +147,15 @@ TEST(GerarFolha, SemCodigosGiroECapaClassicaComoCurvas) {
     EXPECT_EQ(deitadas, 7);
 
     // "classica" is composed as editorial curves: the identity is written as PDF text
-    // over the picture, and the page is A4 landscape in a portrait document.
+    // over the picture, on a portrait page like the sheets that follow it.
     const Resultado r = gerar(
         s.config({.titulo = "Ensaio", .paisagem = false, .estilo_capa = EstiloCapa::classica}));
     auto doc = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), s.destino());
     ASSERT_EQ(doc.contar_paginas(), 1 + r.paginas);
     EXPECT_NE(teste::conteudo_pagina(doc, 0).find("/ActualText <FEFF0045006E007300610069006F>"),
               std::string::npos);
-    EXPECT_GT(doc.tamanho_pagina(0).first, doc.tamanho_pagina(0).second);
-    EXPECT_LT(doc.tamanho_pagina(1).first, doc.tamanho_pagina(1).second);
+    EXPECT_EQ(doc.tamanho_pagina(0), doc.tamanho_pagina(1));
+    EXPECT_LT(doc.tamanho_pagina(0).first, doc.tamanho_pagina(0).second);
 }
 
 TEST(GerarFolha, CancelamentoEDestinoExistente) {

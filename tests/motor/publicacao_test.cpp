@@ -60,6 +60,15 @@ TEST(ValidarExportacao, DefeitosNaOrdem) {
     gravar_pdf(carta, {{792, 612}});
     EXPECT_EQ(mensagem([&] { validar_exportacao(carta, 1); }),
               "PDF inválido: página fora do tamanho A4");
+
+    // A book of another format: each page of its size, a page off it named in cm.
+    const TamanhoPagina quadrada{850.3937, 850.3937};  // 30 × 30 cm
+    const fs::path album = pasta / "album.pdf", misto = pasta / "misto.pdf";
+    gravar_pdf(album, {{850.3937, 850.3937}, {850.45, 850.3}});
+    gravar_pdf(misto, {{850.3937, 850.3937}, {850.3937, 850.3937}, {841.89, 595.28}});
+    EXPECT_NO_THROW(validar_exportacao(album, std::vector<TamanhoPagina>(2, quadrada)));
+    EXPECT_EQ(mensagem([&] { validar_exportacao(misto, std::vector<TamanhoPagina>(3, quadrada)); }),
+              "PDF inválido: a página 3 tem 29,7 × 21 cm, não o formato do livro (30 × 30 cm)");
 }
 
 TEST(TemporarioIrmao, CriaPastasEApagaOQueNaoFoiPublicado) {
