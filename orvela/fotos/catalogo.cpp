@@ -81,7 +81,7 @@ void ler_catalogos(std::vector<Foto>& fotos) {
 std::vector<const Foto*> ordenar_fotos(const std::vector<Foto>& fotos, OrdemFotos ordem) {
     std::vector<std::pair<std::vector<PedacoChave>, const Foto*>> por_chave;
     por_chave.reserve(fotos.size());
-    for (const Foto& f : fotos) por_chave.emplace_back(chave_natural(f.rotulo), &f);
+    for (const Foto& f : fotos) por_chave.emplace_back(chave_de_ordem(f), &f);
     std::stable_sort(por_chave.begin(), por_chave.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<const Foto*> ordenadas;

@@ -67,6 +67,7 @@ AnalysisResult medir(Caches& caches, const std::string& pasta, const std::vector
     const auto anterior = caches.analises.buscar(
         CHAVE_ANALISE, [&](const auto& guardada) { return guardada->arquivos == arquivos; });
     const int total = static_cast<int>(fotos.size());
+    avisar(progresso, 0, total, "Analisando as fotos…", cancelar);
     if (anterior) {
         int feitas = 0;
         for (const std::string& rotulo : (*anterior)->relatos) {
@@ -161,10 +162,10 @@ PlanAnalysisResult analisar_plano(const Config& config, const Progresso& progres
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = config.com_padroes();
-    verificar_texto_da_capa(completa);
+    verificar_texto_da_capa(completa, completa.modo);
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     AnalysisResult analise = analisar_config(caches, completa, progresso, cancelar, true);
-    avisar(progresso, 1, 1, "Compondo o fotolivro…", cancelar);
+    avisar(progresso, 0, 1, "Compondo o fotolivro…", cancelar);
     BookPlan plano = compose(analise.photos, completa.modo, completa.semente, completa.cover_ids);
     return PlanAnalysisResult{std::move(plano), std::move(analise.photos),
                               std::move(analise.failures)};

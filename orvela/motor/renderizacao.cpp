@@ -157,12 +157,21 @@ int lado_da_previa(NivelQualidade qualidade, int width) {
     return std::min(lado, lado_para_qualidade(qualidade));
 }
 
-int lado_para_qualidade(NivelQualidade qualidade) {
-    const double lado = A4_PAISAGEM.largura / 72.0 * qualidade_de(qualidade).dpi;
+int lado_para_qualidade(NivelQualidade qualidade, TamanhoPagina pagina) {
+    const double lado =
+        std::max(pagina.largura, pagina.altura) / 72.0 * qualidade_de(qualidade).dpi;
     return std::max(LADO_MINIMO, static_cast<int>(std::nearbyint(lado)));
 }
 
 namespace {
+
+// The page a book's layout is drawn on: its area's, or A4 landscape for the default
+// (catalogue) geometry that knows no page.
+TamanhoPagina pagina_do_ajuste(const AjusteDoLivro& ajuste) {
+    if (ajuste.area.largura > 0.0 && ajuste.area.altura > 0.0)
+        return {ajuste.area.largura, ajuste.area.altura};
+    return A4_PAISAGEM;
+}
 
 // Where a photograph of proportion `proporcao` lies on each page that holds it:
 // (page number, its rectangle in points, contained in its slot for the plan's
@@ -193,8 +202,12 @@ std::vector<std::pair<int, Rect>> lugares_no_plano(const BookPlan& plan,
             lugares.emplace_back(pagina.number, Rect());
             continue;
         }
+        // the catalogue's slots take the whole page, A4 landscape unless the book has another
         AjusteDoLivro ajuste = geometria.ajuste;
-        if (!ajustada) ajuste.area = {.largura = A4_PAISAGEM.largura, .altura = A4_PAISAGEM.altura};
+        if (!ajustada) {
+            const TamanhoPagina folha = pagina_do_ajuste(ajuste);
+            ajuste.area = {.largura = folha.largura, .altura = folha.altura};
+        }
         const std::vector<Slot> slots = diagramar_pagina(*modelo, plan.mode, proporcoes, ajuste);
         for (std::size_t i = 0; i < n; ++i)
             if (pagina.photo_ids[i] == photo_id) lugares.emplace_back(pagina.number, slots[i].rect);
@@ -205,14 +218,15 @@ std::vector<std::pair<int, Rect>> lugares_no_plano(const BookPlan& plan,
 }  // namespace
 
 AjusteDoLivro ajuste_do_livro(const Config& config, Modo mode) {
-    return AjusteDoLivro{.modo = config.diagramacao,
-                         .area = area_editorial(A4_PAISAGEM, mode, MARGEM_PADRAO_MM * PONTOS_POR_MM,
-                                                medianiz_em_pontos(config))};
+    return AjusteDoLivro{
+        .modo = config.diagramacao,
+        .area = area_editorial(tamanho_da_pagina(config.formato), mode,
+                               MARGEM_PADRAO_MM * PONTOS_POR_MM, medianiz_em_pontos(config))};
 }
 
 int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double proporcao,
                   NivelQualidade qualidade, const GeometriaDoPlano& geometria) {
-    const int teto = lado_para_qualidade(qualidade);
+    const int teto = lado_para_qualidade(qualidade, pagina_do_ajuste(geometria.ajuste));
     if (!std::isfinite(proporcao) || proporcao <= 0.0) return teto;
     double maior = 0.0;  // points
     for (const auto& [pagina, foto] : lugares_no_plano(plan, photo_id, proporcao, geometria)) {
@@ -302,6 +316,7 @@ void Caches::clear_cache() {
 void Caches::limpar() {
     fotos.limpar();
     paginas.limpar();
+    deteccao.limpar();
     previa.limpar();
     capas.limpar();
     proporcoes.limpar();
@@ -438,7 +453,13 @@ std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Conf
         Imagem foto = abrir_foto(id);
         const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
         proporcoes[id] = proporcao;
-        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade);
+        // in the catalogue's slot of the book's page: the page's other photographs unread
+        const TamanhoPagina folha = tamanho_da_pagina(config.formato);
+        const GeometriaDoPlano no_catalogo{
+            .ajuste = {.modo = ModoDiagramacao::catalogo,
+                       .area = {.largura = folha.largura, .altura = folha.altura}},
+            .proporcoes = {}};
+        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade, no_catalogo);
         assets.emplace(id, codificar_foto(std::move(foto), id, fs::path(id).stem().string(), config,
                                           marca, lado));
         if (cancelado(cancelar)) throw Cancelado();
@@ -468,7 +489,8 @@ Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDo
     opcoes.modo = mode;
     opcoes.diagramacao = config.diagramacao;
     opcoes.medianiz = medianiz_em_pontos(config);
-    Documento documento(config.titulo, config.subtitulo, true, Tipografia(), std::move(opcoes));
+    Documento documento(config.titulo, config.subtitulo, tamanho_da_pagina(config.formato),
+                        Tipografia(), std::move(opcoes));
     return documento;
 }
 
@@ -508,7 +530,8 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode, std::int64_
                                   logo,
                                   config.formulario,
                                   std::string(nome(config.diagramacao)),
-                                  medianiz_em_pontos(config)});
+                                  medianiz_em_pontos(config),
+                                  nome(config.formato)});
 }
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
@@ -559,7 +582,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
             Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
             // a thumbnail is drawn from the cover at the usual 150 ppi
             if (auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo->warnings,
-                                          DPI_MOSAICO, nullptr, &caches.fotos.retidas)) {
+                                          DPI_MOSAICO, nullptr, &caches.fotos.retidas,
+                                          &caches.deteccao.classificadores)) {
                 avisos = capa->warnings;
                 foto_classica = capa->classic_photo_id;
                 alvo_classico = capa->classic_photo_target;

@@ -23,11 +23,12 @@
 
 namespace orvela {
 
-// Longest side of a full-page photograph for a quality name: 1754, 2339, 3508.
-int lado_para_qualidade(NivelQualidade qualidade);
+// Longest side of a photograph filling the page (by default A4 landscape: 1754, 2339,
+// 3508 for leve, normal, alta): the page's longest side at the quality's dpi.
+int lado_para_qualidade(NivelQualidade qualidade, TamanhoPagina pagina = A4_PAISAGEM);
 
 // How a configuration lays out the internal pages of a plan in `mode`: fitted or in
-// the catalogue's slots, on A4 landscape, with the book's margin and gutter and, in
+// the catalogue's slots, on the book format's page, with its margin and gutter and, in
 // proofs, the caption band under each photograph. What the PDF, the thumbnails, the
 // page cycle and the edits of a plan all lay pages by.
 AjusteDoLivro ajuste_do_livro(const Config& config, Modo mode);
@@ -42,9 +43,10 @@ struct GeometriaDoPlano {
 // Longest side in pixels of a photograph of proportion `proporcao` (width / height)
 // on the pages of a plan: the quality's dpi over the largest rectangle it occupies
 // there (contained in its slot, or fitted with its page's photographs, in the plan's
-// mode), at least 640 and at most the quality's full-page side. Exports, previews and
-// page cycling all size their photographs by this rule. A fitted page whose other
-// photographs' proportions are unknown counts as a full page.
+// mode), at least 640 and at most the quality's full-page side on the geometry's page
+// (A4 landscape for the default geometry). Exports, previews and page cycling all
+// size their photographs by this rule. A fitted page whose other photographs'
+// proportions are unknown counts as a full page.
 int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double proporcao,
                   NivelQualidade qualidade, const GeometriaDoPlano& geometria = {});
 

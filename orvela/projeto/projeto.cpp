@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -193,11 +194,20 @@ int inteiro_curto(const Json& valor, std::string_view o_que) {
 std::string texto(const Json& valor, std::string_view o_que) {
     if (!valor.is_string()) tipo_errado(o_que);
     const std::string& gravado = valor.get_ref<const std::string&>();
-    if (gravado.size() > CAMINHO_MAXIMO * 2 + 1) tipo_errado(o_que);  // before decoding megabytes
-    std::optional<std::string> lido = texto_lido(gravado);
-    if (!lido || lido->size() > CAMINHO_MAXIMO) tipo_errado(o_que);
-    if (e_texto_exibido(o_que) && decodificar_utf8(*lido).size() > TEXTO_MAXIMO_PROJETO)
+    const auto longo_demais = [&] {
+        throw Erro(CodigoErro::projeto_invalido,
+                   "Projeto inválido: o campo " + std::string(o_que) + " passa de " +
+                       std::to_string(TEXTO_MAXIMO_PROJETO) + " caracteres.");
+    };
+    if (gravado.size() > CAMINHO_MAXIMO * 2 + 1) {  // before decoding megabytes
+        if (e_texto_exibido(o_que)) longo_demais();
         tipo_errado(o_que);
+    }
+    std::optional<std::string> lido = texto_lido(gravado);
+    if (!lido) tipo_errado(o_que);
+    if (e_texto_exibido(o_que) && decodificar_utf8(*lido).size() > TEXTO_MAXIMO_PROJETO)
+        longo_demais();
+    if (lido->size() > CAMINHO_MAXIMO) tipo_errado(o_que);
     return std::move(*lido);
 }
 
@@ -226,9 +236,13 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
                 if (!valor.is_number()) tipo_errado(campo.nome);
                 campos.*membro = valor.get<double>();
             } else if constexpr (std::is_same_v<T, NivelQualidade>) {
-                // a name outside the quality table renders as "normal"
-                campos.*membro =
-                    qualidade_de_nome(texto(valor, campo.nome)).value_or(NivelQualidade::normal);
+                const std::string nome_lido = texto(valor, campo.nome);
+                const auto qualidade = qualidade_de_nome(nome_lido);
+                if (!qualidade)
+                    throw Erro(CodigoErro::projeto_invalido,
+                               "Projeto inválido: o campo qualidade não aceita '" + nome_lido +
+                                   "'. Use leve, normal ou alta.");
+                campos.*membro = *qualidade;
             } else if constexpr (std::is_same_v<T, EstiloCapa>) {
                 campos.*membro = validate_cover_style(texto(valor, campo.nome));
             } else if constexpr (std::is_same_v<T, FundoPaginas>) {
@@ -415,6 +429,22 @@ ProjectConfig ProjectConfig::from_data(const nlohmann::ordered_json& data) {
     // A value of the right type that no configuration holds is named, not "malformed".
     if (const auto invalido = campo_invalido(campos))
         throw Erro(CodigoErro::projeto_invalido, invalido->no_projeto);
+    // Measures out of their range are refused too, never quietly brought in: the
+    // file says something the photographer did not mean.
+    const auto escrever_numero = [](double valor) {
+        char texto[32];
+        const auto fim = std::to_chars(texto, texto + sizeof texto, valor).ptr;
+        return std::string(texto, fim);
+    };
+    const auto fora = [&](const char* campo, double minimo, double maximo, const char* unidade) {
+        throw Erro(CodigoErro::projeto_invalido,
+                   "Projeto inválido: o campo " + std::string(campo) + " deve ficar entre " +
+                       escrever_numero(minimo) + " e " + escrever_numero(maximo) + unidade + ".");
+    };
+    if (!(campos.sangria_mm >= 0.0 && campos.sangria_mm <= SANGRIA_MAXIMA_MM))
+        fora("sangria_mm", 0.0, SANGRIA_MAXIMA_MM, " milímetros");
+    if (campos.por_pagina < 1 || campos.por_pagina > POR_PAGINA_MAXIMO)
+        fora("por_pagina", 1, POR_PAGINA_MAXIMO, " fotos");
     return ProjectConfig(std::move(campos));
 }
 
@@ -541,16 +571,23 @@ std::string texto_do_projeto(const ProjectState& state) {
     return raiz.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
 }
 
-void save_project(const std::string& path, const ProjectState& state) {
+RegraDePublicacao regra_do_projeto(bool sobrescrever, const std::vector<std::string>& fotos) {
+    return RegraDePublicacao{.sobrescrever = sobrescrever,
+                             .intocaveis = {fotos.begin(), fotos.end()},
+                             .nome = "O projeto"};
+}
+
+void save_project(const std::string& path, const ProjectState& state, bool sobrescrever) {
     const std::string conteudo = texto_do_projeto(state);
+    const RegraDePublicacao regra = regra_do_projeto(sobrescrever, state.photo_paths);
+    conferir_destino(path, regra);
     std::error_code erro;
     const fs::path destino = fs::absolute(path, erro);
     if (erro) falha_ao_salvar(path, erro.value());
-    if (!destino.has_filename()) falha_ao_salvar(path, EISDIR);
     try {
         TemporarioIrmao temporario(destino, PastasCriadas(destino.parent_path()));
         temporario.gravar(conteudo);
-        temporario.publicar(true);
+        publicar(temporario, regra, path);
     } catch (const std::system_error& e) {
         falha_ao_salvar(path, e.code().value());
     }
@@ -769,8 +806,14 @@ ProjectState estado_dos_dados(const nlohmann::ordered_json& data) {
                     "Projeto inválido: uma foto escolhida pelo cliente não pertence ao projeto.");
         }
 
+        ProjectConfig configuracao = ProjectConfig::from_data(*config);
+        if (configuracao.modo != plan.mode)
+            throw Erro(CodigoErro::projeto_invalido,
+                       "Projeto inválido: o plano está no modo " + std::string(nome(plan.mode)) +
+                           " e o campo modo da configuração diz " +
+                           std::string(nome(configuracao.modo)) + ".");
         return ProjectState{
-            .config = ProjectConfig::from_data(*config),
+            .config = std::move(configuracao),
             .plan = std::move(plan),
             .photo_paths = std::move(photo_paths),
             .cache_keys = std::move(cache_keys),

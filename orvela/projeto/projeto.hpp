@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/regra_de_publicacao.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
 #include "orvela/projeto/marcas.hpp"
@@ -95,8 +96,14 @@ struct ProjectState {
 
 // Writes the project atomically: a temporary file created exclusively beside
 // the destination, forced to disk, then renamed onto `path`. On any failure the
-// earlier file at `path` stays as it was and no temporary file is left.
-void save_project(const std::string& path, const ProjectState& state);
+// earlier file at `path` stays as it was and no temporary file is left. An
+// existing file is replaced only with `sobrescrever` (the desk asks first), and
+// never when it is one of the state's photographs, a folder, a device or a FIFO
+// (the publication rule, regra_de_publicacao.hpp).
+void save_project(const std::string& path, const ProjectState& state, bool sobrescrever = true);
+
+// The publication rule of a project file: replacing as asked, never over one of `fotos`.
+RegraDePublicacao regra_do_projeto(bool sobrescrever, const std::vector<std::string>& fotos);
 
 // Reads, upgrades and validates a project file; never opens an image. Throws
 // Erro arquivo_ilegivel when the file cannot be read, valor_invalido when it is not

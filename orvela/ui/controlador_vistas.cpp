@@ -1,7 +1,10 @@
 // What the desk's views show of the project, read through the engine: a
 // photograph's pixels and its resolution in the book (its tooltips), its marks,
 // how the book lays its pages out, and a page drawn large for the large view.
+#include <cmath>
+
 #include "orvela/motor/proporcoes.hpp"
+#include "orvela/paginas/formato.hpp"
 #include "orvela/plano/edicoes.hpp"
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/controlador_interno.hpp"
@@ -35,7 +38,11 @@ GeometriaDoPlano ControladorMesa::geometria_do_livro() const {
 std::function<QImage()> ControladorMesa::desenho_da_pagina(int page_number, int width) const {
     if (!project_state()) return {};
     Config config = engine_config();
-    const int largura = width > 0 ? width : lado_para_qualidade(config.qualidade);
+    // 1:1: the page as wide as the PDF's photographs are embedded for (its dpi).
+    const int largura =
+        width > 0 ? width
+                  : static_cast<int>(std::nearbyint(tamanho_da_pagina(config.formato).largura /
+                                                    72.0 * qualidade_de(config.qualidade).dpi));
     // The project as it is now; the engine's caches outlive the window if need be.
     return [config = std::move(config), plano = project_state()->plan, page_number, largura,
             caches = caches_] {

@@ -623,9 +623,12 @@ std::vector<FotoNoCartao> PreviewGrid::fotos_da_entrada(const PagePlan& entrada)
         const auto medida = geometria_.proporcoes.find(id);
         proporcoes.push_back(medida == geometria_.proporcoes.end() ? 1.5 : medida->second);
     }
+    // The catalogue's slots take the whole page (A4 landscape when the book says none).
     AjusteDoLivro ajuste = geometria_.ajuste;
-    if (ajuste.modo != ModoDiagramacao::ajustada)
+    if (ajuste.area.largura <= 0.0 || ajuste.area.altura <= 0.0)
         ajuste.area = {.largura = A4_PAISAGEM.largura, .altura = A4_PAISAGEM.altura};
+    if (ajuste.modo != ModoDiagramacao::ajustada)
+        ajuste.area = {.largura = ajuste.area.largura, .altura = ajuste.area.altura};
     const std::vector<Slot> lugares = diagramar_pagina(*modelo, plan_->mode, proporcoes, ajuste);
     for (std::size_t i = 0; i < entrada.photo_ids.size() && i < lugares.size(); ++i) {
         const Rect& r = lugares[i].rect;

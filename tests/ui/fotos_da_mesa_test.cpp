@@ -329,6 +329,7 @@ TEST(VistaAmpliada, PaginaDesenhadaPeloMotorNoTamanhoDaVistaEUmParaUm) {
     QTest::keyClick(vista, Qt::Key_Z);
     EXPECT_TRUE(vista->um_para_um());
     ASSERT_TRUE(esperar([&] { return vista->desenhada(); }, 30000));
+    // as wide as the PDF embeds its photographs for: A4 at the quality's dpi
     EXPECT_EQ(vista->tamanho_desenhado().width(),
               lado_para_qualidade(mesa.project_state()->config.qualidade));
     QTest::keyClick(vista, Qt::Key_Escape);
