@@ -782,7 +782,7 @@ MarcacaoCatalogo gravar_marcas_no_catalogo(const std::vector<Foto>& fotos,
         mudadas.emplace_back(
             foto, MarcacaoXmp{.rotulo_cor = std::string(rotulo_no_catalogo(pedidas.rotulo)),
                               .avaliacao = rejeitada ? AVALIACAO_REJEITADA : pedidas.estrelas,
-                              .pick = rejeitada ? PICK_REJEITADA
+                              .pick = rejeitada                                 ? PICK_REJEITADA
                                       : pedidas.bandeira == Bandeira::escolhida ? PICK_ESCOLHIDA
                                                                                 : PICK_NENHUM});
     }

@@ -63,7 +63,8 @@ std::optional<TamanhoImagem> pixels_da_foto(const std::string& photo_id, Caches&
     // The header is the file's stored orientation; the measured proportion is upright.
     const auto proporcao = proporcoes_das_fotos({photo_id}, caches);
     const auto medida = proporcao.find(photo_id);
-    if (medida != proporcao.end() && (medida->second < 1.0) != (guardado.largura < guardado.altura) &&
+    if (medida != proporcao.end() &&
+        (medida->second < 1.0) != (guardado.largura < guardado.altura) &&
         guardado.largura != guardado.altura)
         std::swap(guardado.largura, guardado.altura);
     return guardado;

@@ -643,8 +643,9 @@ Imagem desenhar_pagina(const Config& config, const BookPlan& plan, int page_numb
     for (const std::string& id : ids) {
         if (cancelado(cancelar)) throw Cancelado();
         const auto proporcao = proporcoes.find(id);
-        const int lado = lado_no_plano(plan, id, proporcao == proporcoes.end() ? 0.0 : proporcao->second,
-                                       completa.qualidade, geometria);
+        const int lado =
+            lado_no_plano(plan, id, proporcao == proporcoes.end() ? 0.0 : proporcao->second,
+                          completa.qualidade, geometria);
         const std::string codigo = fs::path(id).stem().string();
         Imagem foto = abrir_reduzida(Foto{id, codigo}, lado, &caches.fotos.retidas);
         assets.emplace(id, codificar_foto(std::move(foto), id, codigo, completa, marca, lado));
@@ -655,7 +656,8 @@ Imagem desenhar_pagina(const Config& config, const BookPlan& plan, int page_numb
         std::make_shared<const LogoDocumento>(logo_do_documento(completa, &caches.paginas.logos)),
         caches);
     opcoes.cache = nullptr;  // a page this large is drawn for the view alone
-    const auto imagem = render_page_thumbnail(plan, page_number, como_fontes(assets), width, opcoes);
+    const auto imagem =
+        render_page_thumbnail(plan, page_number, como_fontes(assets), width, opcoes);
     return imagem->clonar();
 }
 

@@ -208,9 +208,8 @@ ProjectState definir_saida(const ProjectState& estado, const std::string& caminh
 ProjectState marcar_fotos(const ProjectState& estado, const std::vector<std::string>& ids,
                           const Marcacao& marcacao) {
     const std::set<std::string> do_projeto(estado.photo_paths.begin(), estado.photo_paths.end());
-    if (ids.empty() || !std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
-            return do_projeto.contains(id);
-        }))
+    if (ids.empty() || !std::all_of(ids.begin(), ids.end(),
+                                    [&](const std::string& id) { return do_projeto.contains(id); }))
         throw Erro(CodigoErro::valor_invalido,
                    "A fotografia escolhida não pertence a este projeto.");
     ProjectState novo = estado;
