@@ -22,10 +22,12 @@
 #include "orvela/plano/edicoes.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/arquivos.hpp"
+#include "tests/apoio/plano.hpp"
 
 namespace orvela {
 namespace {
 
+using teste::paginas_novas;
 namespace fs = std::filesystem;
 
 // Twelve small JPEGs, every third one portrait, each of its own colour.
@@ -54,21 +56,6 @@ struct Sessao {
 
 std::uint64_t desenhadas(Caches& caches) {
     return caches.paginas.miniaturas.estatisticas().guardados;
-}
-
-// Pages of `depois` that `antes` does not show (the same layout and photographs).
-int paginas_novas(const BookPlan& antes, const BookPlan& depois) {
-    std::multiset<std::pair<std::string, std::vector<std::string>>> vistas;
-    for (const PagePlan& p : antes.pages) vistas.emplace(p.template_id, p.photo_ids);
-    int novas = 0;
-    for (const PagePlan& p : depois.pages) {
-        const auto achada = vistas.find({p.template_id, p.photo_ids});
-        if (achada == vistas.end())
-            ++novas;
-        else
-            vistas.erase(achada);
-    }
-    return novas;
 }
 
 bool analisou(const std::vector<std::string>& relatos) {

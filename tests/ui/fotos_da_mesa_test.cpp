@@ -31,16 +31,6 @@ using ui::FaixaDeFotos;
 QString q(const std::string& texto) { return QString::fromStdString(texto); }
 QString codigo(const QString& id) { return q(fs::path(id.toStdString()).stem().string()); }
 
-bool pronta(ui::ControladorMesa& mesa) {
-    return esperar([&] { return mesa.preview_ready() && !mesa.is_busy(); });
-}
-
-void ativar(ui::MainWindow& janela) {
-    janela.show();
-    janela.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
-}
-
 QListWidget* lista_da_faixa(ui::MainWindow& janela) {
     return janela.faixa->findChild<QListWidget*>(QStringLiteral("photoStripList"));
 }

@@ -32,16 +32,6 @@ namespace {
 QString q(const std::string& texto) { return QString::fromStdString(texto); }
 QString codigo(const std::string& id) { return q(std::filesystem::path(id).stem().string()); }
 
-bool pronta(ui::ControladorMesa& mesa) {
-    return esperar([&] { return mesa.preview_ready() && !mesa.is_busy(); });
-}
-
-void ativar(ui::MainWindow& janela) {
-    janela.show();
-    janela.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
-}
-
 // Uses the action called `texto` of a card's context menu (in its submenu
 // `submenu`, when given).
 void acionar(ui::PreviewGrid& grade, int pagina, const QString& foto, const QString& texto,

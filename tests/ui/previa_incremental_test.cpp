@@ -12,6 +12,7 @@
 #include "orvela/ui/main_window.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/plano.hpp"
 #include "tests/ui/mesa_apoio.hpp"
 
 namespace orvela {
@@ -19,21 +20,7 @@ namespace {
 
 using teste::demo;
 using teste::esperar;
-
-// Pages of `depois` that `antes` does not show (the same layout and photographs).
-int paginas_novas(const BookPlan& antes, const BookPlan& depois) {
-    std::multiset<std::pair<std::string, std::vector<std::string>>> vistas;
-    for (const PagePlan& p : antes.pages) vistas.emplace(p.template_id, p.photo_ids);
-    int novas = 0;
-    for (const PagePlan& p : depois.pages) {
-        const auto achada = vistas.find({p.template_id, p.photo_ids});
-        if (achada == vistas.end())
-            ++novas;
-        else
-            vistas.erase(achada);
-    }
-    return novas;
-}
+using teste::paginas_novas;
 
 TEST(PreviaIncremental, EdicaoDesfazerERefazerNaGradeSoRedesenhamOQueMudou) {
     teste::PastaTemporaria lugar;
