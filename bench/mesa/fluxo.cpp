@@ -118,6 +118,9 @@ int main(int argc, char** argv) {
     if (!ate(pronta)) return 1;
     const double segunda = relogio.nsecsElapsed() / 1e9;
 
+    // On a long book the pages that offer another layout are found off the
+    // interface thread, right after the preview.
+    ate([&] { return !janela.controlador->page_alternatives().empty(); }, 10000);
     const auto& alternativas = janela.controlador->page_alternatives();
     double ciclo = -1;
     if (!alternativas.empty()) {

@@ -431,7 +431,6 @@ private:
     // A plan edit: the engine's new plan (or its refusal) installed as one step.
     template <class F>
     bool aplicar_edicao(const QString& descricao, F&& edicao);
-    ProporcoesFotos proporcoes_da_pagina(const BookPlan& plan, int page_number) const;
     bool confirmar_descarte(const QString& acao);
     bool salvar_antes(const QString& destino_sugerido);
     void mostrar_projeto_instalado();

@@ -330,12 +330,6 @@ ProporcoesFotos ControladorMesa::proporcoes_da_sessao() const {
     return proporcoes_das_fotos(ids, *caches_);
 }
 
-ProporcoesFotos ControladorMesa::proporcoes_da_pagina(const BookPlan& plan, int page_number) const {
-    for (const PagePlan& pagina : plan.pages)
-        if (pagina.number == page_number) return proporcoes_das_fotos(pagina.photo_ids, *caches_);
-    return {};
-}
-
 template <class F>
 bool ControladorMesa::aplicar_edicao(const QString& descricao, F&& edicao) {
     if (!pode_restaurar() || !preview_ready()) return false;

@@ -47,12 +47,15 @@ public:
     // Every queued page released, the queue empty (the running one goes on).
     void esvaziar();
 
-    // Whether a page offers another layout (`tem`), remembered by what the page shows
-    // (its layout and photographs) under `contexto` (the mode and the book's
-    // geometry): a preview after an edit asks only about the pages it changed.
-    // Another context forgets what was remembered.
-    bool tem_alternativa(const PagePlan& pagina, const std::string& contexto,
-                         const std::function<bool()>& tem);
+    // Whether a page offers another layout, remembered by what the page shows (its
+    // layout and photographs) beside `vizinhanca` (vizinhanca_da_pagina) under
+    // `contexto` (the mode and the book's geometry): a preview after an edit asks
+    // only about the pages it changed or moved next to others. Nothing when it was
+    // not asked yet; another context forgets what was remembered.
+    std::optional<bool> alternativa_lembrada(const PagePlan& pagina, const std::string& vizinhanca,
+                                             const std::string& contexto);
+    void lembrar_alternativa(const PagePlan& pagina, const std::string& vizinhanca,
+                             const std::string& contexto, bool tem);
 
     // The edits that wait for the run's end; the latest of each kind.
     std::optional<IdentidadeDaCapa> identidade_adiada;
