@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -554,7 +555,17 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
     const bool tem_fonte_de_capa = completa.estilo_capa == EstiloCapa::classica
                                        ? !analise.photos.empty()
                                        : !plan.cover_photo_ids.empty();
-    if (completa.capa_mosaico && tem_fonte_de_capa) {
+    // The cover is drawn beside the pages (it decodes and searches faces on its own),
+    // unless the cache holds it; it goes first in the result either way.
+    struct CapaDesenhada {
+        Miniatura imagem;
+        std::vector<CoverWarning> avisos;
+        std::string foto_classica;
+        std::optional<AlvoCapa> alvo_classico;
+    };
+    std::future<std::optional<CapaDesenhada>> capa_a_caminho;
+    const bool com_capa = completa.capa_mosaico && tem_fonte_de_capa;
+    if (com_capa) {
         avisar(progresso, 0, std::max(1, n + 1), "Renderizando capa…", cancelar);
         // Everything the cover is drawn from: the style without the pages'
         // appearance, the cover photographs, the width and every analysed file
@@ -579,27 +590,40 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
             // an image of its own, as a freshly drawn cover would be
             miniaturas.push_back(std::make_shared<const Imagem>(guardada->imagem->clonar()));
         } else {
-            Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
-            // a thumbnail is drawn from the cover at the usual 150 ppi
-            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo->warnings,
-                                          DPI_MOSAICO, nullptr, &caches.fotos.retidas,
-                                          &caches.deteccao.classificadores)) {
-                avisos = capa->warnings;
-                foto_classica = capa->classic_photo_id;
-                alvo_classico = capa->classic_photo_target;
-                const double escala = static_cast<double>(width) / documento.tamanho().largura;
-                miniaturas.push_back(
-                    std::make_shared<const Imagem>(documento.pdf().rasterizar(0, escala)));
-                caches.capas.guardar(chave,
-                                     std::make_shared<const CapaDePrevia>(CapaDePrevia{
-                                         miniaturas.back(), avisos, foto_classica, alvo_classico}),
-                                     1);
-            }
-            documento.fechar();
+            capa_a_caminho = std::async(
+                std::launch::async,
+                [&, chave = std::move(chave)]() -> std::optional<CapaDesenhada> {
+                    std::optional<CapaDesenhada> feita;
+                    Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
+                    try {
+                        // a thumbnail is drawn from the cover at the usual 150 ppi
+                        if (auto capa = desenhar_capa(documento, completa, plan, analise.photos,
+                                                      logo->warnings, DPI_MOSAICO, nullptr,
+                                                      &caches.fotos.retidas,
+                                                      &caches.deteccao.classificadores)) {
+                            const double escala =
+                                static_cast<double>(width) / documento.tamanho().largura;
+                            feita = CapaDesenhada{std::make_shared<const Imagem>(
+                                                      documento.pdf().rasterizar(0, escala)),
+                                                  capa->warnings, capa->classic_photo_id,
+                                                  capa->classic_photo_target};
+                            caches.capas.guardar(chave,
+                                                 std::make_shared<const CapaDePrevia>(CapaDePrevia{
+                                                     feita->imagem, feita->avisos,
+                                                     feita->foto_classica, feita->alvo_classico}),
+                                                 1);
+                        }
+                    } catch (...) {
+                        documento.fechar();
+                        throw;
+                    }
+                    documento.fechar();
+                    return feita;
+                });
         }
     }
 
-    const int c = static_cast<int>(miniaturas.size());
+    const int c = com_capa ? 1 : 0;
     const OpcoesMiniatura opcoes = opcoes_de_miniatura(completa, plan, logo, caches);
     const MapaAssets fontes = como_fontes(assets);
     // Pages are drawn side by side on the pool, each in a document of its own; a page
@@ -623,6 +647,13 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
             return true;
         },
         n);
+    if (capa_a_caminho.valid())
+        if (std::optional<CapaDesenhada> capa = capa_a_caminho.get()) {
+            miniaturas.insert(miniaturas.begin(), std::move(capa->imagem));
+            avisos = std::move(capa->avisos);
+            foto_classica = std::move(capa->foto_classica);
+            alvo_classico = std::move(capa->alvo_classico);
+        }
     return PreviewResult(std::move(miniaturas), std::move(avisos), std::move(foto_classica),
                          alvo_classico);
 }
