@@ -102,4 +102,17 @@ std::vector<const Foto*> ordenar_fotos(const std::vector<Foto>& fotos, OrdemFoto
     return ordenadas;
 }
 
+std::vector<std::string> em_ordem_da_sessao(const std::vector<std::string>& caminhos,
+                                            OrdemFotos ordem) {
+    std::vector<Foto> fotos;
+    fotos.reserve(caminhos.size());
+    for (const std::string& caminho : caminhos)
+        fotos.push_back(Foto{caminho, fs::path(caminho).stem().string()});
+    if (ordem == OrdemFotos::captura) ler_catalogos(fotos);
+    std::vector<std::string> ordenados;
+    ordenados.reserve(fotos.size());
+    for (const Foto* foto : ordenar_fotos(fotos, ordem)) ordenados.push_back(foto->caminho);
+    return ordenados;
+}
+
 }  // namespace orvela

@@ -708,10 +708,9 @@ void gravar_sidecar(const SidecarMarcado& sidecar, const std::vector<fs::path>& 
 
 }  // namespace
 
-MarcacaoCatalogo marcar_no_catalogo(const std::vector<Foto>& escolhidas) {
-    const std::string rotulo(ROTULO_ESCOLHIDA), palavra(PALAVRA_CHAVE_ESCOLHIDA);
+MarcacaoCatalogo gravar_no_catalogo(const std::vector<std::pair<Foto, MarcacaoXmp>>& fotos) {
     std::vector<SidecarMarcado> marcados;
-    for (const Foto& foto : escolhidas) {
+    for (const auto& [foto, marcacao] : fotos) {
         bool algum = false;
         for (const fs::path& caminho : sidecars_possiveis(foto)) {
             std::error_code erro;
@@ -733,31 +732,61 @@ MarcacaoCatalogo marcar_no_catalogo(const std::vector<Foto>& escolhidas) {
                                                              ". Nenhuma escolha foi marcada.");
             }
             const std::string_view texto(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            marcado.conteudo = marcar_no_xmp(texto, rotulo, palavra, nome);
+            marcado.conteudo = marcar_no_xmp(texto, marcacao, nome);
             marcados.push_back(std::move(marcado));
             algum = true;
         }
         if (!algum) {
             const fs::path novo = fs::path(foto.caminho).replace_extension(".xmp");
-            marcados.push_back({novo, marcar_no_xmp({}, rotulo, palavra, novo.string()), {}});
+            marcados.push_back({novo, marcar_no_xmp({}, marcacao, novo.string()), {}});
         }
     }
     // The photographs themselves are never written, whatever a sidecar's name
     // resolves to; every destination is checked before the first one is written.
-    std::vector<fs::path> fotos;
-    for (const Foto& foto : escolhidas) {
-        fotos.emplace_back(foto.caminho);
-        for (const Foto& gemea : foto.gemeas) fotos.emplace_back(gemea.caminho);
+    std::vector<fs::path> originais;
+    for (const auto& [foto, marcacao] : fotos) {
+        originais.emplace_back(foto.caminho);
+        for (const Foto& gemea : foto.gemeas) originais.emplace_back(gemea.caminho);
     }
     for (const SidecarMarcado& marcado : marcados)
-        conferir_destino(marcado.caminho, regra_do_sidecar(marcado, fotos));
-    MarcacaoCatalogo marcacao{.fotos = static_cast<int>(escolhidas.size())};
+        conferir_destino(marcado.caminho, regra_do_sidecar(marcado, originais));
+    MarcacaoCatalogo feita{.fotos = static_cast<int>(fotos.size())};
     for (const SidecarMarcado& marcado : marcados) {
-        gravar_sidecar(marcado, fotos);
-        ++marcacao.sidecars;
-        if (!marcado.lido) ++marcacao.novos;
+        gravar_sidecar(marcado, originais);
+        ++feita.sidecars;
+        if (!marcado.lido) ++feita.novos;
     }
-    return marcacao;
+    return feita;
+}
+
+MarcacaoCatalogo marcar_no_catalogo(const std::vector<Foto>& escolhidas) {
+    const MarcacaoXmp escolha{.rotulo_cor = std::string(ROTULO_ESCOLHIDA),
+                              .palavras_chave = {std::string(PALAVRA_CHAVE_ESCOLHIDA)}};
+    std::vector<std::pair<Foto, MarcacaoXmp>> fotos;
+    for (const Foto& foto : escolhidas) fotos.emplace_back(foto, escolha);
+    return gravar_no_catalogo(fotos);
+}
+
+MarcacaoCatalogo gravar_marcas_no_catalogo(const std::vector<Foto>& fotos,
+                                           const MarcasDasFotos& marcas) {
+    std::vector<std::pair<Foto, MarcacaoXmp>> mudadas;
+    for (const Foto& foto : fotos) {
+        const auto marcada = marcas.find(foto.caminho);
+        MarcasFoto pedidas = marcada == marcas.end() ? MarcasFoto{} : marcada->second;
+        const bool rejeitada = pedidas.bandeira == Bandeira::rejeitada;
+        // catalogues read a reject from the rating: its stars do not stay
+        if (rejeitada) pedidas.estrelas = 0;
+        // What the catalogue says now, sidecars first: only a photograph it says
+        // otherwise of is written.
+        if (marcas_do_catalogo(ler_catalogo(foto)) == pedidas) continue;
+        mudadas.emplace_back(
+            foto, MarcacaoXmp{.rotulo_cor = std::string(rotulo_no_catalogo(pedidas.rotulo)),
+                              .avaliacao = rejeitada ? AVALIACAO_REJEITADA : pedidas.estrelas,
+                              .pick = rejeitada                                 ? PICK_REJEITADA
+                                      : pedidas.bandeira == Bandeira::escolhida ? PICK_ESCOLHIDA
+                                                                                : PICK_NENHUM});
+    }
+    return gravar_no_catalogo(mudadas);
 }
 
 }  // namespace orvela

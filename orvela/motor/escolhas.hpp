@@ -1,17 +1,21 @@
 #pragma once
 // The client's choice coming back: the "favorita" boxes ticked in a returned
 // proof, or the codes of a list pasted from a message; matching them to the
-// session's photographs; and copying the chosen originals out.
+// session's photographs; copying the chosen originals out; and the catalogue's
+// sidecars, which take the client's choice and the photographer's marks.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "orvela/base/metadados/metadados.hpp"
 #include "orvela/base/sistema/progresso.hpp"
 #include "orvela/fotos/imagens.hpp"
+#include "orvela/projeto/marcas.hpp"
 
 namespace orvela {
 
@@ -130,5 +134,17 @@ struct MarcacaoCatalogo {
 // of them as they were; each is then replaced in one step. A sidecar changed by
 // someone else meanwhile is not written over (Erro gravacao_falhou).
 MarcacaoCatalogo marcar_no_catalogo(const std::vector<Foto>& escolhidas);
+
+// The same for any marking: each photograph's sidecars say what its MarcacaoXmp says,
+// read, merged and written as above.
+MarcacaoCatalogo gravar_no_catalogo(const std::vector<std::pair<Foto, MarcacaoXmp>>& fotos);
+
+// The photographer's marks written into the sidecars of the session's photographs
+// (`fotos`, as listed, with their twins): a photograph is written only when what its
+// catalogue says now (sidecars first) differs from its marks (`marcas`; a photograph
+// without an entry has none), so marks taken off are taken off there too. A rejected
+// photograph is written rated -1, the catalogues' reject, without its stars.
+MarcacaoCatalogo gravar_marcas_no_catalogo(const std::vector<Foto>& fotos,
+                                           const MarcasDasFotos& marcas);
 
 }  // namespace orvela

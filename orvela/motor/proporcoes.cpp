@@ -1,9 +1,11 @@
 #include "orvela/motor/proporcoes.hpp"
 
 #include <filesystem>
+#include <utility>
 
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/fotos/analise.hpp"
+#include "orvela/fotos/raw.hpp"
 
 namespace orvela {
 
@@ -42,6 +44,30 @@ ProporcoesFotos proporcoes_das_fotos(const std::vector<std::string>& ids, Caches
         razoes[id] = razao;
     }
     return razoes;
+}
+
+std::optional<TamanhoImagem> pixels_da_foto(const std::string& photo_id, Caches& caches) {
+    TamanhoImagem guardado;
+    try {
+        if (raw::e_raw(photo_id)) {
+            const auto previa = raw::extrair_previa(photo_id).first;
+            if (!previa || previa->empty()) return std::nullopt;
+            guardado = ler_tamanho(*previa, fs::path(photo_id).filename().string());
+        } else {
+            guardado = ler_tamanho(photo_id);
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (guardado.largura <= 0 || guardado.altura <= 0) return std::nullopt;
+    // The header is the file's stored orientation; the measured proportion is upright.
+    const auto proporcao = proporcoes_das_fotos({photo_id}, caches);
+    const auto medida = proporcao.find(photo_id);
+    if (medida != proporcao.end() &&
+        (medida->second < 1.0) != (guardado.largura < guardado.altura) &&
+        guardado.largura != guardado.altura)
+        std::swap(guardado.largura, guardado.altura);
+    return guardado;
 }
 
 }  // namespace orvela

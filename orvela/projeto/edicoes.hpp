@@ -13,12 +13,14 @@
 // desk and the command line make their edits through these.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/config.hpp"
+#include "orvela/projeto/marcas.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
@@ -99,5 +101,24 @@ ProjectState definir_fotos_por_pagina(const ProjectState& estado, int por_pagina
 // The PDF's destination, saved with the project.
 ConfigCampos definir_saida(ConfigCampos config, const std::string& caminho);
 ProjectState definir_saida(const ProjectState& estado, const std::string& caminho);
+
+// ---- marks and the client's choice ----
+
+// The photographer's mark given to photographs of the project (marcar, marcas.hpp).
+// Refused: no photograph, or one that is not of the project ("A fotografia escolhida
+// não pertence a este projeto.").
+ProjectState marcar_fotos(const ProjectState& estado, const std::vector<std::string>& ids,
+                          const Marcacao& marcacao);
+
+// The photographs of the project the client chose, in the project's order (those
+// that are not of it are left out).
+ProjectState definir_escolhidas_do_cliente(const ProjectState& estado,
+                                           const std::vector<std::string>& ids);
+
+// Photographs the project had no word on take the marks their catalogue gives them
+// (`fotos`, measured now); those it holds keep theirs, whatever the catalogue says
+// now.
+ProjectState com_marcas_do_catalogo(const ProjectState& estado, const std::vector<PhotoInfo>& fotos,
+                                    const std::vector<std::string>& ja_conhecidas);
 
 }  // namespace orvela

@@ -353,8 +353,9 @@ std::vector<std::uint8_t> ler_bytes(const std::string& caminho) {
 }
 
 // The keys of a project file that are read; anything else is dropped while parsing.
-constexpr std::array<const char*, 6> CHAVES_DO_PROJETO{"schema_version", "config", "photo_paths",
-                                                       "cache_keys",     "plan",   "previous_plan"};
+constexpr std::array<const char*, 8> CHAVES_DO_PROJETO{
+    "schema_version", "config",        "photo_paths", "cache_keys",
+    "plan",           "previous_plan", "marcas",      "escolhas_do_cliente"};
 
 // Far above any session's project (a hundred thousand photographs, both plans,
 // take under a million), and what keeps the parsed tree of any file within a
@@ -478,6 +479,61 @@ std::vector<std::string> ProjectState::missing_paths() const {
     return ausentes;
 }
 
+// ---- marks ----
+
+namespace {
+
+// {"/sessao/IMG_1.JPG": {"bandeira": "escolhida", "estrelas": 3, "rotulo": "verde"}},
+// each key only when it says something.
+Json dados_das_marcas(const MarcasDasFotos& marcas) {
+    Json dados = Json::object();
+    for (const auto& [id, m] : marcas) {
+        Json foto = Json::object();
+        if (m.bandeira != Bandeira::nenhuma) foto["bandeira"] = std::string(nome(m.bandeira));
+        if (m.estrelas != 0) foto["estrelas"] = m.estrelas;
+        if (m.rotulo != RotuloCor::nenhum) foto["rotulo"] = std::string(nome(m.rotulo));
+        dados[id] = std::move(foto);
+    }
+    return dados;
+}
+
+// The marks of a file; a photograph outside the project, a key or a value no mark
+// has is a malformed file, named.
+MarcasDasFotos marcas_dos_dados(const Json& dados, const std::vector<std::string>& photo_paths) {
+    const Erro malformadas(CodigoErro::projeto_invalido, "Projeto inválido: marcas malformadas.");
+    if (!dados.is_object()) throw malformadas;
+    const std::set<std::string> do_projeto(photo_paths.begin(), photo_paths.end());
+    MarcasDasFotos marcas;
+    for (const auto& [id, foto] : dados.items()) {
+        if (!do_projeto.contains(id))
+            throw Erro(CodigoErro::projeto_invalido,
+                       "Projeto inválido: uma foto marcada não pertence ao projeto.");
+        if (!foto.is_object()) throw malformadas;
+        MarcasFoto m;
+        for (const auto& [chave, valor] : foto.items()) {
+            if (chave == "bandeira" && valor.is_string()) {
+                const auto b = bandeira_de_nome(valor.get<std::string>());
+                if (!b) throw malformadas;
+                m.bandeira = *b;
+            } else if (chave == "estrelas" && valor.is_number_integer()) {
+                const auto n = valor.get<std::int64_t>();
+                if (n < 0 || n > ESTRELAS_MAXIMAS) throw malformadas;
+                m.estrelas = static_cast<int>(n);
+            } else if (chave == "rotulo" && valor.is_string()) {
+                const auto r = rotulo_de_nome(valor.get<std::string>());
+                if (!r) throw malformadas;
+                m.rotulo = *r;
+            } else {
+                throw malformadas;
+            }
+        }
+        if (!m.vazia()) marcas.emplace(id, m);
+    }
+    return marcas;
+}
+
+}  // namespace
+
 // ---- writing ----
 
 std::string texto_do_projeto(const ProjectState& state) {
@@ -507,6 +563,10 @@ std::string texto_do_projeto(const ProjectState& state) {
     raiz["plan"] = dados_do_plano(state.plan);
     raiz["previous_plan"] =
         state.previous_plan ? dados_do_plano(*state.previous_plan) : Json(nullptr);
+    // Written only when there are any: a project without them reads as it always did.
+    if (!state.marcas.empty()) raiz["marcas"] = dados_das_marcas(state.marcas);
+    if (!state.escolhidas_do_cliente.empty())
+        raiz["escolhas_do_cliente"] = state.escolhidas_do_cliente;
     tornar_gravavel(raiz);
     return raiz.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
 }
@@ -733,6 +793,18 @@ ProjectState estado_dos_dados(const nlohmann::ordered_json& data) {
 
         validar_plano_gravado(plan, photo_paths);
         if (previous_plan) validar_plano_gravado(*previous_plan, photo_paths);
+        const auto marcas = data.find("marcas");
+        MarcasDasFotos marcas_lidas =
+            marcas == data.end() ? MarcasDasFotos{} : marcas_dos_dados(*marcas, photo_paths);
+        std::vector<std::string> escolhidas = lista("escolhas_do_cliente");
+        if (!escolhidas.empty()) {  // the paths looked up only then: a project may hold many
+            const std::set<std::string> do_projeto(photo_paths.begin(), photo_paths.end());
+            if (!std::all_of(escolhidas.begin(), escolhidas.end(),
+                             [&](const std::string& id) { return do_projeto.contains(id); }))
+                throw Erro(
+                    CodigoErro::projeto_invalido,
+                    "Projeto inválido: uma foto escolhida pelo cliente não pertence ao projeto.");
+        }
 
         ProjectConfig configuracao = ProjectConfig::from_data(*config);
         if (configuracao.modo != plan.mode)
@@ -746,6 +818,8 @@ ProjectState estado_dos_dados(const nlohmann::ordered_json& data) {
             .photo_paths = std::move(photo_paths),
             .cache_keys = std::move(cache_keys),
             .previous_plan = std::move(previous_plan),
+            .marcas = std::move(marcas_lidas),
+            .escolhidas_do_cliente = std::move(escolhidas),
         };
     } catch (const Erro& e) {
         // Records refused when built (a negative rectangle…) are a malformed file too.

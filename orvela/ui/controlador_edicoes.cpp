@@ -6,10 +6,13 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "orvela/base/imagem/codecs.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/motor/proporcoes.hpp"
+#include "orvela/motor/renderizacao.hpp"
 #include "orvela/plano/edicoes.hpp"
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/controlador_interno.hpp"
@@ -327,18 +330,14 @@ ProporcoesFotos ControladorMesa::proporcoes_da_sessao() const {
     return proporcoes_das_fotos(ids, *caches_);
 }
 
-ProporcoesFotos ControladorMesa::proporcoes_da_pagina(const BookPlan& plan, int page_number) const {
-    for (const PagePlan& pagina : plan.pages)
-        if (pagina.number == page_number) return proporcoes_das_fotos(pagina.photo_ids, *caches_);
-    return {};
-}
-
 template <class F>
 bool ControladorMesa::aplicar_edicao(const QString& descricao, F&& edicao) {
     if (!pode_restaurar() || !preview_ready()) return false;
     BookPlan plano;
     try {
-        plano = edicao(proporcoes_da_sessao());
+        // Fitted pages keep their photographs in the order their arrangement draws.
+        plano = edicao(proporcoes_da_sessao(),
+                       ajuste_do_livro(engine_config(), project_state()->plan.mode));
     } catch (const std::exception& erro) {
         // The engine's refusal as it says it; anything else as what went wrong, never
         // out of a drop or a menu where nothing would catch it.
@@ -357,10 +356,11 @@ bool ControladorMesa::aplicar_edicao(const QString& descricao, F&& edicao) {
 }
 
 bool ControladorMesa::remover_foto(const QString& photo_id) {
-    return aplicar_edicao(
-        QStringLiteral("remover %1").arg(codigo_da_foto(photo_id)), [&](const auto& razoes) {
-            return ::orvela::remover_foto(project_state()->plan, para_std(photo_id), razoes);
-        });
+    return aplicar_edicao(QStringLiteral("remover %1").arg(codigo_da_foto(photo_id)),
+                          [&](const auto& razoes, const AjusteDoLivro& ajuste) {
+                              return ::orvela::remover_foto(project_state()->plan,
+                                                            para_std(photo_id), razoes, ajuste);
+                          });
 }
 
 bool ControladorMesa::substituir_foto(int page_number, int slot, const QString& photo_id) {
@@ -372,41 +372,44 @@ bool ControladorMesa::substituir_foto(int page_number, int slot, const QString& 
                 antiga = codigo_da_foto(de_std(pagina.photo_ids[static_cast<std::size_t>(slot)]));
     return aplicar_edicao(
         QStringLiteral("substituir %1 por %2").arg(antiga, codigo_da_foto(photo_id)),
-        [&](const auto& razoes) {
+        [&](const auto& razoes, const AjusteDoLivro& ajuste) {
             return ::orvela::substituir_foto(project_state()->plan, page_number, slot,
-                                             para_std(photo_id), razoes);
+                                             para_std(photo_id), razoes, ajuste);
         });
 }
 
 bool ControladorMesa::trocar_fotos(const QString& photo_a, const QString& photo_b) {
     return aplicar_edicao(
         QStringLiteral("trocar %1 e %2").arg(codigo_da_foto(photo_a), codigo_da_foto(photo_b)),
-        [&](const auto& razoes) {
+        [&](const auto& razoes, const AjusteDoLivro& ajuste) {
             return ::orvela::trocar_fotos(project_state()->plan, para_std(photo_a),
-                                          para_std(photo_b), razoes);
+                                          para_std(photo_b), razoes, ajuste);
         });
 }
 
 bool ControladorMesa::mover_pagina(int page_number, int destino) {
     return aplicar_edicao(
         QStringLiteral("mover a página %1 para a posição %2").arg(page_number).arg(destino),
-        [&](const auto& razoes) {
-            return ::orvela::mover_pagina(project_state()->plan, page_number, destino, razoes);
+        [&](const auto& razoes, const AjusteDoLivro& ajuste) {
+            return ::orvela::mover_pagina(project_state()->plan, page_number, destino, razoes,
+                                          ajuste);
         });
 }
 
 bool ControladorMesa::excluir_pagina(int page_number) {
-    return aplicar_edicao(
-        QStringLiteral("excluir a página %1").arg(page_number), [&](const auto& razoes) {
-            return ::orvela::excluir_pagina(project_state()->plan, page_number, razoes);
-        });
+    return aplicar_edicao(QStringLiteral("excluir a página %1").arg(page_number),
+                          [&](const auto& razoes, const AjusteDoLivro& ajuste) {
+                              return ::orvela::excluir_pagina(project_state()->plan, page_number,
+                                                              razoes, ajuste);
+                          });
 }
 
 bool ControladorMesa::adicionar_pagina(const QStringList& photo_ids, int depois_de) {
     std::vector<std::string> ids;
     for (const QString& id : photo_ids) ids.push_back(para_std(id));
-    return aplicar_edicao(QStringLiteral("adicionar uma página"), [&](const auto& razoes) {
-        return ::orvela::adicionar_pagina(project_state()->plan, ids, depois_de, razoes);
+    return aplicar_edicao(QStringLiteral("adicionar uma página"), [&](const auto& razoes,
+                                                                      const AjusteDoLivro& ajuste) {
+        return ::orvela::adicionar_pagina(project_state()->plan, ids, depois_de, razoes, ajuste);
     });
 }
 
@@ -420,9 +423,19 @@ QStringList ControladorMesa::fotos_fora_do_livro() const {
 std::vector<FotoDaSessao> ControladorMesa::fotos_da_sessao() const {
     std::vector<FotoDaSessao> fotos;
     if (!project_state()) return fotos;
-    for (const std::string& caminho : project_state()->photo_paths)
-        fotos.push_back({de_std(caminho), pagina_da_foto(project_state()->plan, caminho),
-                         escolhidas_.contains(de_std(caminho))});
+    const ProjectState& estado = *project_state();
+    const std::set<std::string> escolhidas(estado.escolhidas_do_cliente.begin(),
+                                           estado.escolhidas_do_cliente.end());
+    std::map<std::string, int> paginas;
+    for (const PagePlan& pagina : estado.plan.pages)
+        for (const std::string& id : pagina.photo_ids) paginas.emplace(id, pagina.number);
+    for (const std::string& caminho : estado.photo_paths) {
+        const auto pagina = paginas.find(caminho);
+        const auto marcas = estado.marcas.find(caminho);
+        fotos.push_back({de_std(caminho), pagina == paginas.end() ? 0 : pagina->second,
+                         escolhidas.contains(caminho),
+                         marcas == estado.marcas.end() ? MarcasFoto{} : marcas->second});
+    }
     return fotos;
 }
 

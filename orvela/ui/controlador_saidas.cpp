@@ -124,9 +124,13 @@ void ControladorMesa::escolhas_lidas(const QVariant& result) {
     }
     const std::set<std::string> escolhidos(conferencia.escolhidos.begin(),
                                            conferencia.escolhidos.end());
-    escolhidas_.clear();
+    std::vector<std::string> ids;
     for (const PhotoInfo& foto : fotos)
-        if (escolhidos.contains(foto.label)) escolhidas_.push_back(de_std(foto.id));
+        if (escolhidos.contains(foto.label)) ids.push_back(foto.id);
+    // Kept in the project (saved with it), one step of the history.
+    if (ProjectState com = definir_escolhidas_do_cliente(*project_state(), ids);
+        com != *project_state())
+        editar(std::move(com), QStringLiteral("escolhas do cliente"));
     Q_EMIT escolhidas_changed();
     QStringList desconhecidos;
     for (const std::string& d : conferencia.desconhecidos) desconhecidos.push_back(de_std(d));

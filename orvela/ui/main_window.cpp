@@ -84,6 +84,7 @@ MainWindow::MainWindow(QWidget* parent, LugaresDaMesa lugares)
     wire_panels();
     wire_menus();
     wire_controller();
+    wire_photos();
     load_theme();
     show_actions(controlador->acoes());
     show_status(controlador->status_message(), controlador->status_kind());
@@ -398,6 +399,8 @@ void MainWindow::wire_controller() {
     connect(c, &ControladorMesa::previas_prontas, preview_grid,
             [this](const BookPlan& plano, const PreviewResult& previas) {
                 preview_grid->set_fotos_fora_do_livro(controlador->fotos_fora_do_livro());
+                preview_grid->set_geometria(controlador->geometria_do_livro());
+                preview_grid->set_marcas(controlador->fotos_da_sessao());
                 preview_grid->set_previews(plano, previas);
                 faixa->mostrar(controlador->fotos_da_sessao());
             });

@@ -15,26 +15,31 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orvela/base/imagem/imagem.hpp"
 #include "orvela/base/sistema/cache_lru.hpp"
+#include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
+#include "orvela/projeto/marcas.hpp"
+#include "orvela/ui/controlador.hpp"
+#include "orvela/ui/vista_ampliada.hpp"
 
 class QGridLayout;
 class QDropEvent;
+class QKeyEvent;
 class QLabel;
 class QMimeData;
 class QMenu;
+class QPainter;
 class QPixmap;
 class QPushButton;
 class QScrollArea;
 
 namespace orvela::ui {
-
-class VistaAmpliada;
 
 // A photograph on a page card: its identifier and its slot, normalised on the page.
 struct FotoNoCartao {
@@ -98,7 +103,11 @@ public:
     QRect image_rect() const;
 
     void set_target_width(int width);
+    int target_width() const { return target_width_; }
     void replace_preview(QImage image);
+    // The card shows another page (after an edit the pages behind it moved up or
+    // down): its number, role and picture; a picture already on show is kept.
+    void redefinir(int page_number, const QString& role, const QImage& image);
     void set_reload_available(bool available);
     void set_reload_busy(bool busy);
     // Drawn faded: the card is a former preview.
@@ -113,6 +122,11 @@ public:
 
     // The page's photographs, for pointing at one of them.
     void set_fotos(std::vector<FotoNoCartao> fotos) { fotos_ = std::move(fotos); }
+    // The photographer's marks of the page's photographs (and whether the client
+    // chose each), drawn over them; and where a photograph's tooltip finds its
+    // pixels and resolution.
+    void set_marcas(std::map<QString, std::pair<MarcasFoto, bool>> marcas);
+    void set_dicas(std::function<QString(const QString&)> dicas) { dicas_ = std::move(dicas); }
     const std::vector<FotoNoCartao>& fotos() const { return fotos_; }
     // The photograph drawn under `ponto` (card coordinates), or empty.
     QString foto_em(QPoint ponto) const;
@@ -145,6 +159,7 @@ protected:
 
 private:
     void make_pixmap();
+    void pintar_marcas_das_fotos(QPainter& pintor) const;
     void update_button();
     void make_button();
     // The rectangle the page image is drawn in (its pixmap, else the whole area).
@@ -174,6 +189,8 @@ private:
     QString foto_alvo_;
     QColor warning_color_{0xf0, 0xdf, 0xbd};
     QColor warning_background_{0x4a, 0x3a, 0x1f};
+    std::map<QString, std::pair<MarcasFoto, bool>> marcas_;
+    std::function<QString(const QString&)> dicas_;
 };
 
 class PreviewGrid : public QFrame {
@@ -237,6 +254,16 @@ public:
     // at; shown by a right click, returned here so that its actions can be used.
     QMenu* menu_de_contexto(int page_number, const QString& photo_id = {});
 
+    // The photographer's marks and the client's choice, drawn on the cards' photographs.
+    void set_marcas(const std::vector<FotoDaSessao>& fotos);
+    // How the book's pages are laid out, so that a photograph is found where it is
+    // drawn (fitted pages included).
+    void set_geometria(const GeometriaDoPlano& geometria) { geometria_ = geometria; }
+    // A photograph's pixels and resolution, for its tooltip (the engine's measures).
+    void set_dicas(std::function<QString(const QString&)> dicas);
+    // Who draws a page at the large view's size.
+    void set_desenho_grande(VistaAmpliada::Desenho desenho);
+
     // The large view: the page at the window's size, ←/→ through the pages.
     void abrir_vista_ampliada(int page_number);
     VistaAmpliada* vista_ampliada() const;
@@ -253,6 +280,9 @@ public:
     QStringList page_roles() const;
     QStringList page_labels() const;
     int materialized_thumbnail_count() const;
+    // Cards made or given another picture by the last preview installed: the others
+    // were kept as they were (moved, when pages before them came or went).
+    int cartoes_refeitos() const { return cartoes_refeitos_; }
     int laid_out_columns() const { return laid_out_columns_; }
     Estado estado() const { return estado_; }
     const std::optional<BookPlan>& plan() const { return plan_; }
@@ -282,6 +312,15 @@ Q_SIGNALS:
     void mover_pagina_pedido(int page_number, int destino);
     // A photograph of the book dropped on another one.
     void troca_pedida(const QString& photo_a, const QString& photo_b);
+    // The selection moved: a page (-1 none) and one of its photographs or none.
+    void selecao_mudou(int page_number, const QString& photo_id);
+    // A mark key over the selection (its photograph, or every photograph of its page).
+    void marcacao_pedida(const QStringList& photo_ids, const orvela::Marcacao& marcacao);
+    // "Ver foto": the photo view on the photograph, walking its page's photographs.
+    void foto_aberta_pedida(const QString& photo_id, const QStringList& ordem);
+    // "Ver as fotos fora do livro…" of "Substituir por": the photo view to choose
+    // among `candidatas` the one that takes `slot` of the page.
+    void escolha_de_substituta_pedida(int page_number, int slot, const QStringList& candidatas);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -298,6 +337,12 @@ private:
     std::string cache_key(const PagePlan& page) const;
     void clear_surface();
     void reflow();
+    // A new preview over the cards on show: each card whose picture is among the new
+    // ones shows it where its page now is; only the others are made or redrawn.
+    // False when the cards cannot be kept (none on show, another width or columns).
+    bool atualizar_cartoes();
+    LazyPageThumbnail* montar_cartao(std::size_t indice, int largura);
+    void preparar_cartao(LazyPageThumbnail* card, const PagePlan& entrada);
     int columns_for_viewport() const;
     int card_width() const;
     int scroll_value() const;
@@ -309,6 +354,8 @@ private:
     void mostrar_selecao();
     void wire_card(LazyPageThumbnail* card);
     std::vector<FotoNoCartao> fotos_da_entrada(const PagePlan& entrada) const;
+    // A mark key over the selection: true when it was one.
+    bool pedir_marcacao(const QKeyEvent& tecla);
     // Drags start from a photograph of a card (the photograph) or from the rest of
     // its page (the page); what a drop on a card means, done when `fazer`.
     void arrastar(LazyPageThumbnail* card, QPoint inicio);
@@ -330,11 +377,16 @@ private:
     // Page number -> the lines of its low-resolution mark.
     std::map<int, QString> low_resolution_pages_;
     bool materializacao_agendada_ = false;
+    int cartoes_refeitos_ = 0;
     bool esmaecida_ = false;
     bool ocupada_ = false;
     bool retry_available_ = false;
     bool edicao_disponivel_ = false;
     QStringList fora_do_livro_;
+    std::map<QString, std::pair<MarcasFoto, bool>> marcas_;
+    GeometriaDoPlano geometria_;
+    std::function<QString(const QString&)> dicas_;
+    VistaAmpliada::Desenho desenho_grande_;
     int pagina_selecionada_ = -1;
     QString foto_selecionada_;
     VistaAmpliada* vista_ = nullptr;

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHelpEvent>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -185,20 +184,10 @@ QString LazyPageThumbnail::dica_da_foto(const FotoNoCartao& foto) const {
     const QFileInfo arquivo(foto.id);
     QString dica =
         QStringLiteral("%1\nCódigo %2").arg(arquivo.fileName(), arquivo.completeBaseName());
-    // The header alone, turned upright as the file's orientation says.
-    QImageReader leitor(foto.id);
-    QSize pixels = leitor.size();
-    if (pixels.width() <= 0 || pixels.height() <= 0) return dica;
-    if (leitor.transformation() & QImageIOHandler::TransformationRotate90) pixels.transpose();
-    dica += QStringLiteral("\n%1 × %2 px").arg(pixels.width()).arg(pixels.height());
-    // Placed whole inside its slot of the A4 page: the width it takes there.
-    const double slot_largura = foto.slot.width() * A4_PAISAGEM.largura;
-    const double slot_altura = foto.slot.height() * A4_PAISAGEM.altura;
-    const double razao = static_cast<double>(pixels.width()) / pixels.height();
-    const double largura_pt = std::min(slot_largura, slot_altura * razao);
-    if (largura_pt > 0.0)
-        dica += QStringLiteral(" · %1 ppi no livro")
-                    .arg(static_cast<int>(std::nearbyint(pixels.width() / (largura_pt / 72.0))));
+    // Its pixels and its resolution where the book places it, by the engine's measures.
+    if (dicas_)
+        if (const QString medidas = dicas_(foto.id); !medidas.isEmpty())
+            dica += QLatin1Char('\n') + medidas;
     return dica;
 }
 
@@ -267,6 +256,7 @@ void LazyPageThumbnail::paintEvent(QPaintEvent*) {
     pintor.setPen(role_color_);
     pintor.drawText(rodape, Qt::AlignRight | Qt::AlignVCenter, role_);
 
+    pintar_marcas_das_fotos(pintor);
     if (selecionado_) {
         pintor.setRenderHint(QPainter::Antialiasing);
         pintor.setBrush(Qt::NoBrush);

@@ -229,6 +229,20 @@ QVariant ContactSheetWorker::execute() {
         std::make_shared<Resultado>(operacao_(config_, progress_callback(), cancel_token())));
 }
 
+CatalogWorker::CatalogWorker(Config config, MarcasDasFotos marcas,
+                             std::optional<EventoCancelamento> cancel_event, Operacao operacao)
+    : EditorialWorker(std::move(cancel_event)),
+      config_(std::move(config)),
+      marcas_(std::move(marcas)),
+      operacao_(
+          operacao ? std::move(operacao) : Operacao([](const Config& c, const MarcasDasFotos& m) {
+              return gravar_marcas_no_catalogo(listar_fotos(c.pasta, c.recursivo), m);
+          })) {}
+
+QVariant CatalogWorker::execute() {
+    return QVariant::fromValue(std::make_shared<MarcacaoCatalogo>(operacao_(config_, marcas_)));
+}
+
 // ---- thread wiring ----
 
 QThread* preparar_thread(EditorialWorker* worker, QObject* dono) {

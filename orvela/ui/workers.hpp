@@ -19,6 +19,7 @@
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
+#include "orvela/projeto/marcas.hpp"
 
 class QThread;
 
@@ -198,6 +199,25 @@ protected:
 
 private:
     Config config_;
+    Operacao operacao_;
+};
+
+// The photographer's marks written into the XMP sidecars of the session's
+// photographs (the folder of the configuration, listed now); its result is the
+// engine's MarcacaoCatalogo.
+class CatalogWorker : public EditorialWorker {
+    Q_OBJECT
+public:
+    using Operacao = std::function<MarcacaoCatalogo(const Config&, const MarcasDasFotos&)>;
+    CatalogWorker(Config config, MarcasDasFotos marcas,
+                  std::optional<EventoCancelamento> cancel_event = {}, Operacao operacao = {});
+
+protected:
+    QVariant execute() override;
+
+private:
+    Config config_;
+    MarcasDasFotos marcas_;
     Operacao operacao_;
 };
 

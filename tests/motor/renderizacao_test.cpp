@@ -619,11 +619,11 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     Caches caches;
     const BookPlan plano = gerar_plano(cfg, {}, {}, &caches);
 
-    const auto [previa, a1] = preparar_render_assets(caches, completa, plano, {}, {}, true);
+    const auto [previa, a1] = preparar_render_assets(caches, completa, plano, {}, {}, LADO_PREVIA);
     const auto [exportacao, a2] = preparar_render_assets(caches, completa, plano, {}, {});
     const RenderAsset& p = previa.begin()->second;
     const RenderAsset& e = exportacao.at(p.id());
-    // both sized by the page's rule, the preview bounded by its own side
+    // the export sized by the page's rule, the preview at its one side
     const GeometriaDoPlano geometria{.ajuste = ajuste_do_livro(completa, plano.mode),
                                      .proporcoes = {{exportacao.begin()->first, 1.5},
                                                     {std::next(exportacao.begin())->first, 1.5}}};
@@ -638,7 +638,8 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     const Imagem reduzida = redimensionar(decodificada(e), LADO_PREVIA);
     Config sem_marca_cfg = completa;
     sem_marca_cfg.marca_dagua = false;
-    const auto [sem_marca, a3] = preparar_render_assets(caches, sem_marca_cfg, plano, {}, {}, true);
+    const auto [sem_marca, a3] =
+        preparar_render_assets(caches, sem_marca_cfg, plano, {}, {}, LADO_PREVIA);
     const double com = diferenca_media(decodificada(p), reduzida);
     const double sem = diferenca_media(decodificada(sem_marca.at(p.id())), reduzida);
     EXPECT_LT(com * 3, sem) << com << " " << sem;
@@ -649,19 +650,20 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     aparencia.fundo_paginas = FundoPaginas::preto;
     aparencia.sombra_fotos = true;
     aparencia.titulo = "Outro título";
-    const PreviewResult r = gerar_preview(aparencia, plano, 320, {}, {}, &caches);
+    ASSERT_EQ(lado_da_previa(NivelQualidade::leve, 512), LADO_PREVIA);
+    const PreviewResult r = gerar_preview(aparencia, plano, 512, {}, {}, &caches);
     EXPECT_EQ(r.size(), plano.pages.size() + 1);
     EXPECT_EQ(caches.previa.estatisticas().guardados, antes.guardados);
     EXPECT_GT(caches.previa.estatisticas().acertos, antes.acertos);
     Config opacidade = completa;
     opacidade.marca_opacidade = 0.5;
-    preparar_render_assets(caches, opacidade, plano, {}, {}, true);
+    preparar_render_assets(caches, opacidade, plano, {}, {}, LADO_PREVIA);
     EXPECT_EQ(caches.previa.estatisticas().guardados, antes.guardados + previa.size());
 
     // A photograph that changes on disk is prepared again.
     gravar_lisa(fs::path(p.id()), 2400, 1600, 60);
     fs::last_write_time(p.id(), fs::last_write_time(p.id()) + std::chrono::seconds(2));
-    preparar_render_assets(caches, completa, plano, {}, {}, true);
+    preparar_render_assets(caches, completa, plano, {}, {}, LADO_PREVIA);
     EXPECT_EQ(caches.previa.estatisticas().guardados, antes.guardados + previa.size() + 1);
 }
 

@@ -76,8 +76,10 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     EXPECT_FALSE(mesa.acoes().desfazer);  // a new analysis cannot be undone
     EXPECT_TRUE(mesa.modificado());       // never saved
     // The engine worked in the window's own caches: the analysis kept its decodes
-    // under the desk's budget, and the preview's thumbnails are there.
-    EXPECT_GT(mesa.caches()->fotos.retidas.estatisticas().entradas, 0u);
+    // under the desk's budget for the preview, which took them and let them go, and
+    // the preview's thumbnails are there.
+    EXPECT_GT(mesa.caches()->fotos.retidas.estatisticas().acertos, 0u);
+    EXPECT_EQ(mesa.caches()->fotos.retidas.estatisticas().entradas, 0u);
     EXPECT_EQ(mesa.caches()->paginas.miniaturas.estatisticas().entradas, analisado.pages.size());
 
     // One page laid out again, in place.
