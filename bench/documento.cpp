@@ -58,7 +58,7 @@ void BM_ProvaDe20Paginas(benchmark::State& state) {
     const BookPlan plano = plano_de_20(mapa);
     const auto destino = std::filesystem::temp_directory_path() / "orvela-bench-prova.pdf";
     for (auto _ : state) {
-        Documento doc("Ensaio", "Março de 2025", true, Tipografia());
+        Documento doc("Ensaio", "Março de 2025", A4_PAISAGEM, Tipografia());
         for (const PagePlan& pagina : plano.pages)
             doc.render_page(pagina, template_por_id(pagina.template_id), mapa);
         doc.salvar(destino);

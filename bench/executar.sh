@@ -130,7 +130,8 @@ fi
 # The desk's whole flow, each run a fresh process, interleaved with the export.
 if cmake --build "$build" --target orvela_bench_fluxo -j"$(nproc)" >/dev/null 2>&1; then
   declare -A mesa=([primeira_previa]=1e9 [segunda_previa]=1e9 [ciclo]=1e9 [maior_travamento_ms]=1e9
-                   [edicao_de_foto]=1e9 [desfazer]=1e9 [refazer]=1e9)
+                   [edicao_de_foto]=1e9 [desfazer]=1e9 [refazer]=1e9 [pior_edicao]=1e9
+                   [pico_mb]=1e9)
   melhor[cli2]=1e9
   for _ in $(seq "$repeticoes"); do
     while read -r nome valor; do
@@ -145,6 +146,8 @@ if cmake --build "$build" --target orvela_bench_fluxo -j"$(nproc)" >/dev/null 2>
   printf 'mesa, maior travamento da interface: %.1f ms (meta < 50 ms)\n' "${mesa[maior_travamento_ms]}"
   printf 'mesa, foto tirada do livro até a grade: %.3f s; desfazer %.3f s; refazer %.3f s (meta < 0.3 s cada)\n' \
     "${mesa[edicao_de_foto]}" "${mesa[desfazer]}" "${mesa[refazer]}"
+  printf 'mesa, edição mais lenta (substituir, página nova, trocar, mover, excluir, outra diagramação): %.3f s; memória de pico: %.0f MB\n' \
+    "${mesa[pior_edicao]}" "${mesa[pico_mb]}"
 fi
 
 # The desk's preview grid under a 300-page plan (offscreen): set_previews < 50 ms,

@@ -1,6 +1,7 @@
 #include "cli/linha_de_comando.hpp"
 #include "cli/linha_de_comando_interno.hpp"
 
+#include <unistd.h>
 #include <csignal>
 #include <memory>
 
@@ -12,8 +13,10 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/limpeza.hpp"
 #include "orvela/base/sistema/recursos.hpp"
 #include "orvela/base/texto/contagem.hpp"
 #include "orvela/base/texto/texto.hpp"
@@ -24,6 +27,7 @@
 #include "orvela/motor/folha_contato.hpp"
 #include "orvela/motor/laboratorio.hpp"
 #include "orvela/motor/planejamento.hpp"
+#include "orvela/paginas/tema.hpp"
 #include "orvela/projeto/edicoes.hpp"
 #include "orvela/projeto/projeto.hpp"
 
@@ -66,9 +70,13 @@ std::optional<std::int64_t> ler_inteiro(const std::string& valor) {
 }
 
 // A real number: surrounding spaces, an optional sign, decimal or exponent form,
-// "inf" and "nan".
+// "inf" and "nan"; the Brazilian decimal comma ("3,5") as well as the point.
 std::optional<double> ler_real(const std::string& valor) {
     std::string texto = aparado(valor);
+    if (const auto virgula = texto.find(','); virgula != std::string::npos &&
+                                              texto.find(',', virgula + 1) == std::string::npos &&
+                                              texto.find('.') == std::string::npos)
+        texto[virgula] = '.';
     if (!texto.empty() && texto[0] == '+') texto.erase(0, 1);
     if (texto.empty() || texto[0] == '+') return std::nullopt;
     double numero = 0.0;
@@ -145,11 +153,7 @@ ModoDiagramacao modo_de_diagramacao(const std::string& valor) {
 }
 
 double medianiz_em_mm(const std::string& valor) {
-    // the Brazilian decimal comma, as the photographer writes "4,5"
-    std::string texto = valor;
-    if (texto.find(',') != std::string::npos && texto.find('.') == std::string::npos)
-        std::replace(texto.begin(), texto.end(), ',', '.');
-    const auto numero = ler_real(texto);
+    const auto numero = ler_real(valor);  // "4,5" as the photographer writes it
     if (!numero || !(*numero >= 0.0 && *numero <= MEDIANIZ_MAXIMA_MM))
         throw ValorInvalido("medianiz inválida: " + citar(valor) +
                             ". Use um valor de 0 a 20 milímetros.");
@@ -164,9 +168,6 @@ namespace {
 
 using Guardar = std::function<void(Argumentos&, const std::string&)>;
 
-Guardar texto(std::string Argumentos::*campo) {
-    return [campo](Argumentos& a, const std::string& v) { a.*campo = v; };
-}
 // A text printed on the cover or the pages: bounded like a project's, so that a
 // run saved with --salvar-projeto can always be opened again.
 Guardar texto_exibido(std::string Argumentos::*campo) {
@@ -174,6 +175,14 @@ Guardar texto_exibido(std::string Argumentos::*campo) {
         if (largura_texto(v) > TEXTO_MAXIMO_PROJETO)
             throw ValorInvalido("texto longo demais: no máximo " +
                                 std::to_string(TEXTO_MAXIMO_PROJETO) + " caracteres");
+        a.*campo = v;
+    };
+}
+// A path or a list of codes: an empty one names no file (an empty --selecao would
+// build the whole session, an empty --escolhas would write into the session folder).
+Guardar caminho_dado(std::string Argumentos::*campo) {
+    return [campo](Argumentos& a, const std::string& v) {
+        if (aparado(v).empty()) throw ValorInvalido("o caminho não pode ser vazio");
         a.*campo = v;
     };
 }
@@ -192,7 +201,7 @@ ParserEmPortugues criar_parser() {
                       .tipo = T::Posicional,
                       .campo = "pasta",
                       .ajuda = "pasta com as fotos da sessão",
-                      .guardar = texto(&Argumentos::pasta)});
+                      .guardar = caminho_dado(&Argumentos::pasta)});
     parser.adicionar({.nomes = {"-h", "--help", "--ajuda"},
                       .tipo = T::Ajuda,
                       .campo = "help",
@@ -235,7 +244,7 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--logo"},
                       .campo = "logo",
                       .padrao = logo_padrao(),
-                      .guardar = texto(&Argumentos::logo)});
+                      .guardar = caminho_dado(&Argumentos::logo)});
     parser.adicionar({.nomes = {"--estudio"},
                       .campo = "estudio",
                       .padrao = "",
@@ -250,7 +259,13 @@ ParserEmPortugues criar_parser() {
                       .campo = "fundo",
                       .padrao = std::string(FUNDO_PADRAO),
                       .ajuda = "cor de fundo, ex.: #16161A",
-                      .guardar = texto(&Argumentos::fundo)});
+                      .guardar = [](Argumentos& a, const std::string& v) {
+                          // a colour that reads as none would quietly give the default
+                          if (!cor_hex(v))
+                              throw ValorInvalido("cor inválida: " + citar(v) +
+                                                  ". Use #RRGGBB ou #RGB, ex.: #16161A.");
+                          a.fundo = v;
+                      }});
     parser.adicionar({.nomes = {"--opacidade"},
                       .campo = "opacidade",
                       .ajuda = "força da marca d'água",
@@ -310,13 +325,13 @@ ParserEmPortugues criar_parser() {
                       .exibicao = "ARQUIVO",
                       .ajuda = "com --impressao, o perfil ICC da condição de impressão da "
                                "gráfica (padrão: o CMYK SWOP do Ghostscript)",
-                      .guardar = texto(&Argumentos::perfil_impressao)});
+                      .guardar = caminho_dado(&Argumentos::perfil_impressao)});
     parser.adicionar({.nomes = {"--laboratorio"},
                       .campo = "laboratorio",
                       .exibicao = "PASTA",
                       .ajuda = "exporta o fotolivro para o laboratório: um JPEG sRGB a 300 ppi por "
                                "página, com sangria, na PASTA (em vez do PDF)",
-                      .guardar = texto(&Argumentos::laboratorio)});
+                      .guardar = caminho_dado(&Argumentos::laboratorio)});
     parser.adicionar({.nomes = {"--laminas"},
                       .tipo = T::Sinal,
                       .campo = "laminas",
@@ -361,15 +376,13 @@ ParserEmPortugues criar_parser() {
     parser.adicionar({.nomes = {"--salvar-projeto"},
                       .campo = "salvar_projeto",
                       .exibicao = "ARQUIVO",
-                      .padrao = "",
                       .ajuda = "salva o plano reproduzível em um arquivo .tessela.json",
-                      .guardar = texto(&Argumentos::salvar_projeto)});
+                      .guardar = caminho_dado(&Argumentos::salvar_projeto)});
     parser.adicionar({.nomes = {"--abrir-projeto"},
                       .campo = "abrir_projeto",
                       .exibicao = "ARQUIVO",
-                      .padrao = "",
                       .ajuda = "abre um projeto salvo e exporta exatamente seu plano",
-                      .guardar = texto(&Argumentos::abrir_projeto)});
+                      .guardar = caminho_dado(&Argumentos::abrir_projeto)});
     parser.adicionar({.nomes = {"--sobrescrever"},
                       .tipo = T::Sinal,
                       .campo = "sobrescrever",
@@ -439,7 +452,7 @@ ParserEmPortugues criar_parser() {
                       .ajuda =
                           "mostra as fotos escolhidas na prova devolvida pelo cliente ou numa "
                           "lista de códigos (com PASTA, confere os códigos nas fotos da sessão)",
-                      .guardar = texto(&Argumentos::escolhas)});
+                      .guardar = caminho_dado(&Argumentos::escolhas)});
     parser.adicionar({.nomes = {"--formato-lista"},
                       .campo = "formato_lista",
                       .exibicao = "{lista,csv,filtro}",
@@ -470,13 +483,13 @@ ParserEmPortugues criar_parser() {
          .campo = "selecao",
          .exibicao = "ARQUIVO",
          .ajuda = "monta o PDF só com as fotos escolhidas na prova devolvida ou na lista",
-         .guardar = texto(&Argumentos::selecao)});
+         .guardar = caminho_dado(&Argumentos::selecao)});
     parser.adicionar({.nomes = {"--copiar-escolhidas"},
                       .campo = "copiar_escolhidas",
                       .exibicao = "DESTINO",
                       .ajuda = "com --selecao, copia os originais das fotos escolhidas (RAW "
                                "incluídos) para a pasta DESTINO, sem substituir nada",
-                      .guardar = texto(&Argumentos::copiar_escolhidas)});
+                      .guardar = caminho_dado(&Argumentos::copiar_escolhidas)});
     // Served before the command line runs (the entry starts the desk instead);
     // listed here so that the help shows it.
     parser.adicionar({.nomes = {"--mesa"},
@@ -533,47 +546,84 @@ Config config_dos_argumentos(const Argumentos& args) {
 
 // ---- progress and destination ----
 
-ProgressoDaLinha progresso_da_linha(std::ostream& saida) {
-    auto ultima = std::make_shared<std::string>();
-    Progresso progresso = [&saida, ultima](int, int, const std::string& mensagem) {
-        if (mensagem == *ultima) return;
-        *ultima = mensagem;
+ProgressoDaLinha progresso_da_linha(std::ostream& saida, bool terminal) {
+    struct Estado {
+        std::string ultima;
+        std::set<std::string> fases;  // the phases shown so far
+        bool repetida = false;        // the running phase was shown before (a replay)
+        bool aberta = false;          // an overwritten line waits for its line break
+    };
+    auto estado = std::make_shared<Estado>();
+    auto ultima = std::shared_ptr<std::string>(estado, &estado->ultima);
+    Progresso progresso = [&saida, terminal, estado](int feito, int, const std::string& mensagem) {
+        Estado& e = *estado;
+        if (feito == 0) {  // a phase opens
+            e.repetida = !e.fases.insert(mensagem).second;
+            if (e.repetida) return;
+            if (!terminal) {
+                e.ultima = mensagem;
+                saida << exibivel(mensagem) << "\n" << std::flush;
+                return;
+            }
+        }
+        if (!terminal || e.repetida || mensagem == e.ultima) return;
+        e.ultima = mensagem;
         const std::string texto = exibivel(mensagem);
         const std::size_t largura = largura_texto(texto);
         saida << '\r' << texto;
         if (largura < 48) saida << std::string(48 - largura, ' ');
         saida.flush();
+        e.aberta = true;
     };
-    return {std::move(progresso), std::move(ultima)};
+    std::function<void()> encerrar = [&saida, estado] {
+        if (!estado->aberta) return;
+        saida << "\n" << std::flush;
+        estado->aberta = false;
+    };
+    return {std::move(progresso), std::move(ultima), std::move(encerrar)};
 }
 
-ProgressoDaLinha progresso_da_linha() { return progresso_da_linha(std::cout); }
+ProgressoDaLinha progresso_da_linha() {
+    return progresso_da_linha(std::cerr, ::isatty(STDERR_FILENO) == 1);
+}
 
-void validar_destino_pdf(const std::string& caminho, bool sobrescrever) {
+void validar_destino_pdf(const std::string& caminho, bool sobrescrever,
+                         const std::vector<std::string>& fotos) {
+    conferir_destino(caminho, regra_do_pdf(sobrescrever, fotos));
+}
+
+void limpar_restos_do_destino(const std::string& caminho) {
     std::error_code erro;
-    // Not even --sobrescrever replaces a folder: say so before any photograph is read.
-    if (fs::is_directory(caminho, erro))
-        throw Erro(CodigoErro::destino_existe,
-                   "O destino é uma pasta: " + caminho + ". Informe o caminho de um arquivo .pdf.");
-    if (sobrescrever) return;
-    if (fs::exists(caminho, erro))
-        throw Erro(CodigoErro::destino_existe,
-                   "O PDF de destino já existe: " + caminho +
-                       ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
+    const fs::path absoluto = fs::absolute(caminho, erro);
+    if (!erro) limpar_restos(absoluto.parent_path());
+}
+
+std::vector<std::string> fotos_intocaveis(const std::string& pasta, bool recursivo) {
+    std::vector<std::string> caminhos;
+    try {
+        for (const Foto& foto : listar_fotos(pasta, recursivo)) {
+            caminhos.push_back(foto.caminho);
+            for (const Foto& gemea : foto.gemeas) caminhos.push_back(gemea.caminho);
+        }
+    } catch (const Erro&) {
+    }
+    return caminhos;
 }
 
 // ---- projects ----
 
 void gravar_estado_do_projeto(const std::string& path, const Config& config,
-                              const PlanAnalysisResult& analysis) {
+                              const PlanAnalysisResult& analysis, bool sobrescrever) {
     std::vector<std::string> caminhos;
     caminhos.reserve(analysis.photos.size());
     for (const PhotoInfo& foto : analysis.photos) caminhos.push_back(foto.path);
-    save_project(path, ProjectState{
-                           .config = ProjectConfig::from_motor_config(config),
-                           .plan = analysis.plan,
-                           .photo_paths = std::move(caminhos),
-                       });
+    save_project(path,
+                 ProjectState{
+                     .config = ProjectConfig::from_motor_config(config),
+                     .plan = analysis.plan,
+                     .photo_paths = std::move(caminhos),
+                 },
+                 sobrescrever);
 }
 
 ProjetoAberto abrir_arquivo_de_projeto(const std::string& path) {
@@ -600,6 +650,11 @@ Motor motor_padrao(Cancelar cancelar) {
             },
         .salvar_estado = gravar_estado_do_projeto,
         .abrir_projeto = abrir_arquivo_de_projeto,
+        .copiar_escolhidas =
+            [cancelar](const std::vector<Foto>& fotos, const std::string& destino,
+                       const Progresso& progresso) {
+                return copiar_escolhidas(fotos, destino, progresso, cancelar);
+            },
         .folha_de_contato =
             [cancelar, caches](const Config& config, const Progresso& progresso,
                                bool sobrescrever) {
@@ -638,12 +693,12 @@ Resultado exportar_livro(const Argumentos& args, const Motor& motor, const Confi
 }
 
 // Where the book goes may not be taken, checked before any photograph is read.
-void validar_destino_do_livro(const Argumentos& args, const Config& config) {
-    exigir_formato_disponivel(config);
+void validar_destino_do_livro(const Argumentos& args, const Config& config,
+                              const std::vector<std::string>& intocaveis = {}) {
     if (!args.laboratorio.empty())
         verificar_pasta_do_laboratorio(args.laboratorio, args.sobrescrever);
     else
-        validar_destino_pdf(config.saida, args.sobrescrever);
+        validar_destino_pdf(config.saida, args.sobrescrever, intocaveis);
 }
 
 // A proof asks for its watermark; at opacity 0 nothing is burnt into the photographs.
@@ -658,11 +713,12 @@ void aplicar_diagramacao(const Argumentos& args, Config& config) {
 }
 
 Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& args,
-                          const Motor& motor, const Progresso& progresso, std::ostream& saida) {
+                          const Motor& motor, const ProgressoDaLinha& linha, std::ostream& saida) {
     if (args.saida.empty() && args.laboratorio.empty())
         parser.erro("ao abrir um projeto, informe --saida com um novo arquivo .pdf");
     ProjetoAberto projeto = motor.abrir_projeto(args.abrir_projeto);
     projeto.config = Config(definir_saida(projeto.config, args.saida));
+    limpar_restos_do_destino(args.laboratorio.empty() ? projeto.config.saida : args.laboratorio);
     aplicar_diagramacao(args, projeto.config);
     // How the stored plan goes out is this run's choice: the press, the lab, and the
     // bleed they take (the project's own, or the lab's when it has none).
@@ -673,8 +729,10 @@ Execucao fluxo_do_projeto(const ParserEmPortugues& parser, const Argumentos& arg
     else if ((args.impressao || !args.laboratorio.empty()) && !(projeto.config.sangria_mm > 0.0))
         projeto.config.sangria_mm = SANGRIA_LABORATORIO_MM;
     validar_destino_do_livro(args, projeto.config);
-    Resultado resultado = exportar_livro(args, motor, projeto.config, projeto.plan, progresso);
-    saida << "\nProjeto aberto: " << exibivel(args.abrir_projeto) << "\n";
+    Resultado resultado =
+        exportar_livro(args, motor, projeto.config, projeto.plan, linha.progresso);
+    linha.encerrar();
+    saida << "Projeto aberto: " << exibivel(args.abrir_projeto) << "\n";
     return {std::move(resultado), std::string(nome(projeto.plan.mode)), projeto.plan.seed,
             prova_sem_marca(projeto.config, projeto.plan.mode)};
 }
@@ -714,6 +772,8 @@ EscolhaConferida conferir_escolhas(const ParserEmPortugues& parser, const std::s
                        std::string(args.pasta.empty() ? " da prova: " : " da sessão: ") + lista +
                        ".");
     }
+    if (!args.pasta.empty())
+        conferir_sessao(escolha.lidas, conferencia.escolhidos, escolha.fotos, args.pasta, arquivo);
     escolha.codigos = std::move(conferencia.escolhidos);
     return escolha;
 }
@@ -825,7 +885,8 @@ std::vector<std::string> codigos_da_selecao(const ParserEmPortugues& parser,
 }
 
 // --copiar-escolhidas: the chosen originals, twins included, into a folder.
-int copiar(const ParserEmPortugues& parser, const Argumentos& args, std::ostream& saida) {
+int copiar(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
+           const ProgressoDaLinha& linha, std::ostream& saida) {
     if (args.selecao.empty())
         parser.erro(
             "opção --copiar-escolhidas: informe também --selecao com a prova devolvida ou a lista");
@@ -835,11 +896,19 @@ int copiar(const ParserEmPortugues& parser, const Argumentos& args, std::ostream
     const EscolhaConferida escolha = conferir_escolhas(parser, args.selecao, args);
     if (escolha.codigos.empty()) throw Erro(CodigoErro::valor_invalido, nenhuma_escolhida(escolha));
     const std::vector<Foto> fotos = so_escolhidas(escolha.fotos, escolha.codigos);
-    const int arquivos = copiar_escolhidas(fotos, args.copiar_escolhidas);
-    saida << contagem_de_escolhidas(fotos.size()) << " · " << arquivos
-          << (arquivos == 1 ? " arquivo copiado para " : " arquivos copiados para ")
-          << exibivel(args.copiar_escolhidas) << "\n"
-          << std::flush;
+    const CopiaDasEscolhidas feito =
+        motor.copiar_escolhidas
+            ? motor.copiar_escolhidas(fotos, args.copiar_escolhidas, linha.progresso)
+            : copiar_escolhidas(fotos, args.copiar_escolhidas, linha.progresso);
+    linha.encerrar();
+    saida << contagem_de_escolhidas(fotos.size()) << " · " << feito.copiados
+          << (feito.copiados == 1 ? " arquivo copiado para " : " arquivos copiados para ")
+          << exibivel(args.copiar_escolhidas);
+    if (feito.ja_estavam > 0)
+        saida << " (" << feito.ja_estavam
+              << (feito.ja_estavam == 1 ? " já estava lá, igual ao original)"
+                                        : " já estavam lá, iguais aos originais)");
+    saida << "\n" << std::flush;
     return 0;
 }
 
@@ -853,20 +922,42 @@ std::string saida_das_escolhidas(const Config& completa, const std::string& sufi
 }
 
 Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
-                        const Progresso& progresso, std::ostream& saida) {
+                        const ProgressoDaLinha& linha, std::ostream& saida) {
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão ou use --abrir-projeto");
     Config config = config_dos_argumentos(args).com_padroes();
     if (!args.selecao.empty()) {
         config.selecao = codigos_da_selecao(parser, args);
         if (aparado(args.saida).empty()) config.saida = saida_das_escolhidas(config, "escolhidas");
     }
-    validar_destino_do_livro(args, config);
-    PlanAnalysisResult analise = motor.analisar_plano(config, progresso);
+    // Both destinations are checked before any photograph is read. A project may
+    // be named anything, a photograph's name too: its refusal says so.
+    const std::vector<std::string> intocaveis =
+        args.sobrescrever || !args.salvar_projeto.empty()
+            ? fotos_intocaveis(config.pasta, config.recursivo)
+            : std::vector<std::string>{};
+    limpar_restos_do_destino(args.laboratorio.empty() ? config.saida : args.laboratorio);
+    validar_destino_do_livro(args, config, intocaveis);
     if (!args.salvar_projeto.empty()) {
-        motor.salvar_estado(args.salvar_projeto, config, analise);
-        saida << "\nProjeto salvo: " << exibivel(args.salvar_projeto) << "\n";
+        limpar_restos_do_destino(args.salvar_projeto);
+        std::error_code erro;
+        if (fs::weakly_canonical(fs::absolute(args.salvar_projeto), erro) ==
+            fs::weakly_canonical(fs::absolute(config.saida), erro))
+            parser.erro("opção --salvar-projeto: o projeto e o PDF não podem ter o mesmo caminho");
+        conferir_destino(args.salvar_projeto, regra_do_projeto(args.sobrescrever, intocaveis));
     }
-    Resultado resultado = exportar_livro(args, motor, config, analise.plan, progresso);
+    PlanAnalysisResult analise = motor.analisar_plano(config, linha.progresso);
+    if (!args.salvar_projeto.empty()) {
+        motor.salvar_estado(args.salvar_projeto, config, analise, args.sobrescrever);
+        linha.encerrar();
+        saida << "Projeto salvo: " << exibivel(args.salvar_projeto) << "\n" << std::flush;
+    }
+    Resultado resultado = exportar_livro(args, motor, config, analise.plan, linha.progresso);
+    // A file the analysis could not read and that was gone by the export (deleted
+    // meanwhile) is still reported: what the plan lacks is said.
+    for (const Falha& falha : analise.failures)
+        if (std::none_of(resultado.falhas.begin(), resultado.falhas.end(),
+                         [&](const Falha& f) { return f.first == falha.first; }))
+            resultado.falhas.push_back(falha);
     return {std::move(resultado), std::string(nome(analise.plan.mode)), analise.plan.seed,
             prova_sem_marca(config, analise.plan.mode)};
 }
@@ -874,22 +965,22 @@ Execucao fluxo_da_pasta(const ParserEmPortugues& parser, const Argumentos& args,
 // The contact sheet: every photograph of the folder in a grid, no editorial plan,
 // so nothing to save or reopen as a project.
 Execucao fluxo_da_folha(const ParserEmPortugues& parser, const Argumentos& args, const Motor& motor,
-                        const Progresso& progresso) {
+                        const ProgressoDaLinha& linha) {
     if (!args.abrir_projeto.empty())
         parser.erro("opção --folha-de-contato: não permitida com a opção --abrir-projeto");
     if (!args.salvar_projeto.empty())
         parser.erro("opção --folha-de-contato: não permitida com a opção --salvar-projeto");
     if (args.pasta.empty()) parser.erro("informe a pasta da sessão");
     Config config = config_dos_argumentos(args).com_padroes();
-    exigir_formato_disponivel(config);
     if (aparado(args.saida).empty()) config.saida = saida_da_folha(config);
     if (!args.selecao.empty()) {
         config.selecao = codigos_da_selecao(parser, args);
         if (aparado(args.saida).empty())
             config.saida = saida_das_escolhidas(config, "folha de contato das escolhidas");
     }
+    limpar_restos_do_destino(config.saida);
     validar_destino_pdf(config.saida, args.sobrescrever);
-    Resultado resultado = motor.folha_de_contato(config, progresso, args.sobrescrever);
+    Resultado resultado = motor.folha_de_contato(config, linha.progresso, args.sobrescrever);
     // the sheet burns its watermark whatever the mode, whenever one is asked for
     return {std::move(resultado), "folha de contato", config.semente,
             prova_sem_marca(config, Modo::prova)};
@@ -929,24 +1020,25 @@ void imprimir_ignorados(std::ostream& erros, const std::vector<Falha>& falhas) {
 }  // namespace
 
 int executar(const std::vector<std::string>& argumentos, const Motor& motor, std::ostream& saida,
-             std::ostream& erros) {
+             std::ostream& erros, bool terminal) {
+    const ProgressoDaLinha linha = progresso_da_linha(erros, terminal);
     try {
         const ParserEmPortugues parser = criar_parser();
         const Argumentos args = parser.analisar(argumentos);
         if (!args.escolhas.empty()) return mostrar_escolhas(parser, args, saida, erros);
         if (args.marcar_escolhidas)
             parser.erro("opção --marcar-escolhidas: use-a com --escolhas e a PASTA da sessão");
-        if (!args.copiar_escolhidas.empty()) return copiar(parser, args, saida);
+        if (!args.copiar_escolhidas.empty()) return copiar(parser, args, motor, linha, saida);
         if (!args.selecao.empty() && !args.abrir_projeto.empty())
             parser.erro("opção --selecao: não permitida com a opção --abrir-projeto");
         conferir_saida_do_livro(parser, args);
-        const auto [progresso, ultima] = progresso_da_linha(saida);
-        const Execucao execucao =
-            args.folha_de_contato        ? fluxo_da_folha(parser, args, motor, progresso)
-            : args.abrir_projeto.empty() ? fluxo_da_pasta(parser, args, motor, progresso, saida)
-                                         : fluxo_do_projeto(parser, args, motor, progresso, saida);
+        const Execucao execucao = args.folha_de_contato ? fluxo_da_folha(parser, args, motor, linha)
+                                  : args.abrir_projeto.empty()
+                                      ? fluxo_da_pasta(parser, args, motor, linha, saida)
+                                      : fluxo_do_projeto(parser, args, motor, linha, saida);
         const Resultado& r = execucao.resultado;
-        saida << "\nModo: " << execucao.modo << "\n"
+        linha.encerrar();
+        saida << "Modo: " << execucao.modo << "\n"
               << "Semente: " << execucao.semente << "\n"
               << exibivel(r.saida) << "\n"
               << contagem(r.fotos, "foto", "fotos") << " · "
@@ -968,28 +1060,33 @@ int executar(const std::vector<std::string>& argumentos, const Motor& motor, std
         erros.flush();
         return 0;
     } catch (const SaidaDoParser& fim) {
+        linha.encerrar();
         saida << fim.saida << std::flush;
         erros << fim.erro << std::flush;
         return fim.status;
     } catch (const NenhumaFotoLegivel& e) {
         // The message sends the user to the list: it follows.
         saida.flush();
-        erros << "\nErro: " << exibivel(e.what()) << "\n";
+        linha.encerrar();
+        erros << "Erro: " << exibivel(e.what()) << "\n";
         imprimir_ignorados(erros, e.falhas);
         erros.flush();
         return 1;
     } catch (const Erro& e) {
         // Input and file errors, and a facility this build lacks.
         saida.flush();
-        erros << "\nErro: " << exibivel(e.what()) << "\n" << std::flush;
+        linha.encerrar();
+        erros << "Erro: " << exibivel(e.what()) << "\n" << std::flush;
         return 1;
     } catch (const ErroContrato& e) {
         saida.flush();
-        erros << "\n" << exibivel(mensagem_para_usuario(e)) << "\n" << std::flush;
+        linha.encerrar();
+        erros << exibivel(mensagem_para_usuario(e)) << "\n" << std::flush;
         return 1;
     } catch (const Cancelado&) {
         saida.flush();
-        erros << "\nOperação cancelada.\n" << std::flush;
+        linha.encerrar();
+        erros << "Operação cancelada.\n" << std::flush;
         return STATUS_CANCELADO;
     }
 }
@@ -998,18 +1095,30 @@ namespace {
 
 std::atomic<bool> interrompido{false};
 
-void ao_interromper(int) { interrompido.store(true); }
+// The first Ctrl+C or SIGTERM asks the running operation to stop at its next
+// progress report, so that it cleans up after itself. A second one ends the
+// process at once, but not before what the run had begun on disk (temporaries,
+// the folders made for the destination) is removed and the user told.
+void ao_interromper(int) {
+    if (!interrompido.exchange(true)) return;
+    limpar_para_sair();
+    static constexpr char AVISO[] = "\nOperação cancelada.\n";
+    [[maybe_unused]] const ssize_t escrito = ::write(STDERR_FILENO, AVISO, sizeof AVISO - 1);
+    ::_exit(STATUS_CANCELADO);
+}
 
-// Ctrl+C and SIGTERM ask the running operation to stop at its next progress
-// report, so that it cleans up after itself; the handler resets itself, and a
-// second signal ends the process at once.
 void vigiar_interrupcoes() {
     struct sigaction acao {};
     acao.sa_handler = ao_interromper;
     sigemptyset(&acao.sa_mask);
-    acao.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaddset(&acao.sa_mask, SIGINT);
+    sigaddset(&acao.sa_mask, SIGTERM);
+    acao.sa_flags = SA_RESTART;
     sigaction(SIGINT, &acao, nullptr);
     sigaction(SIGTERM, &acao, nullptr);
+    // A reader that closes the pipe early (| head) must not kill an export: writes
+    // to it fail quietly instead, and the PDF is published all the same.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace
@@ -1019,7 +1128,7 @@ int main(const std::vector<std::string>& argumentos) {
                   "the signal handler needs a lock-free flag");
     vigiar_interrupcoes();
     return executar(argumentos, motor_padrao([] { return interrompido.load(); }), std::cout,
-                    std::cerr);
+                    std::cerr, ::isatty(STDERR_FILENO) == 1);
 }
 
 }  // namespace orvela::cli

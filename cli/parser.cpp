@@ -195,7 +195,8 @@ void ParserEmPortugues::guardar(Argumentos& args, const Opcao& opcao,
     try {
         opcao.guardar(args, valor);
     } catch (const ValorInvalido& e) {
-        erro("opção " + opcao.nomes.back() + ": " + e.what());
+        erro((opcao.tipo == TipoOpcao::Posicional ? "" : "opção ") + opcao.nomes.back() + ": " +
+             e.what());
     }
 }
 

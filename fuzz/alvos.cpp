@@ -88,7 +88,8 @@ void metadados(const std::uint8_t* dados, std::size_t n) {
     confere(ler_metadados_xmp(texto));
     tolerando_erros([&] {
         // a merged packet reads back with the label it was given
-        const std::string marcado = marcar_no_xmp(texto, "Green", "Escolhida", "fuzz.xmp");
+        const std::string marcado = marcar_no_xmp(
+            texto, {.rotulo_cor = "Green", .palavras_chave = {"Escolhida"}}, "fuzz.xmp");
         if (ler_metadados_xmp(marcado).rotulo_cor != "Green") __builtin_trap();
     });
 }

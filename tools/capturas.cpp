@@ -265,9 +265,8 @@ int main(int argc, char** argv) {
     // Its thumbnails decode off the interface thread: wait for the ones in view.
     for (int i = 0; i < 300; ++i) {
         QApplication::processEvents();
-        if (janela.faixa()->lista->loaded_thumbnail_count() > 0 &&
-            janela.faixa()->lista->pending_thumbnail_count() == 0)
-            break;
+        const auto faixa = janela.faixa()->leitura();
+        if (faixa.miniaturas_carregadas > 0 && faixa.miniaturas_pendentes == 0) break;
         QThread::msleep(10);
     }
     std::set<int> alternativas;

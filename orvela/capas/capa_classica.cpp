@@ -79,8 +79,42 @@ RegraTitulo regra_titulo(const ClassicLayout& layout, double escala,
 
 }  // namespace
 
+namespace {
+
+int tamanho_estudio_classico(double escala) { return std::max(1, arredondar(10 * escala)); }
+
+}  // namespace
+
+double escala_tipo_classica(int width, int height) {
+    return static_cast<double>(std::min(width, height)) / ALTURA_PROJETO;
+}
+
+namespace {
+
+[[noreturn]] void recusar_estudio(const FonteRaster& fonte, std::string_view estudio,
+                                  const ClassicLayout& layout) {
+    const double tracking = TRACKING_ESTUDIO * fonte.tamanho();
+    recusar_texto_da_capa(CampoDaCapa::estudio, estudio, [&](std::string_view e) {
+        return largura_com_tracking(fonte, e, tracking) <= layout.studio.width;
+    });
+}
+
+}  // namespace
+
+void exigir_estudio_classico(std::string_view studio, int width, int height,
+                             const std::optional<LocaisFonteEstudio>& locais) {
+    if (studio.empty()) return;
+    const ClassicLayout layout = layout_classico(width, height);
+    const FonteRaster fonte =
+        abrir_fonte_estudio(tamanho_estudio_classico(escala_tipo_classica(width, height)),
+                            locais ? *locais : locais_fonte_estudio());
+    if (largura_com_tracking(fonte, studio, TRACKING_ESTUDIO * fonte.tamanho()) >
+        layout.studio.width)
+        recusar_estudio(fonte, studio, layout);
+}
+
 RegraTitulo regra_titulo_classica(int width, int height) {
-    return regra_titulo(layout_classico(width, height), escala_capa(width, height),
+    return regra_titulo(layout_classico(width, height), escala_tipo_classica(width, height),
                         std::make_shared<FontesTitulo>());
 }
 
@@ -100,6 +134,17 @@ std::pair<int, int> classic_photo_target(int width, int height) {
     const PixelRect foto = layout_classico(width, height).photo;
     return {foto.width, foto.height};
 }
+
+namespace {
+
+// The largest box of the band's shape inside the photograph (zoom 1.0), at the origin.
+Retangulo caixa_inteira(std::pair<int, int> source, std::pair<int, int> target) {
+    const double sw = source.first, sh = source.second, tw = target.first, th = target.second;
+    if (sw / sh >= tw / th) return {0, 0, sh * tw / th, sh};
+    return {0, 0, sw, sw * th / tw};
+}
+
+}  // namespace
 
 Retangulo crop_box(std::pair<int, int> source, std::pair<int, int> target,
                    const ClassicCrop& crop) {
@@ -129,23 +174,68 @@ Retangulo crop_box(std::pair<int, int> source, std::pair<int, int> target,
 Retangulo resolve_classic_crop_box(std::pair<int, int> source, std::pair<int, int> target,
                                    const ClassicCrop& requested,
                                    const std::vector<FaceBox>& faces) {
+    const std::vector<FaceBox> grupo =
+        requested.mode == MODO_AUTOMATICO ? rostos_do_grupo(faces) : std::vector<FaceBox>{};
+    if (grupo.empty()) return crop_box(source, target, requested);
+
     ClassicCrop efetivo = requested;
-    if (requested.mode == MODO_AUTOMATICO) {
-        double soma = 0.0, cx = 0.0, cy = 0.0;
-        for (const FaceBox& f : faces) {
-            if (f.confidence() < MIN_FACE_CONFIDENCE) continue;
-            const double peso = std::max(f.width() * f.height() * f.confidence(), 1e-12);
-            const auto [x, y] = f.center();
-            soma += peso;
-            cx += x * peso;
-            cy += y * peso;
-        }
-        if (soma > 0.0) {
-            efetivo.focus_x = cx / soma;
-            efetivo.focus_y = cy / soma;
-        }
+    double soma = 0.0, cx = 0.0, cy = 0.0;
+    for (const FaceBox& f : grupo) {
+        const double peso = std::max(f.width() * f.height() * f.confidence(), 1e-12);
+        const auto [x, y] = f.center();
+        soma += peso;
+        cx += x * peso;
+        cy += y * peso;
     }
-    return crop_box(source, target, efetivo);
+    efetivo.focus_x = cx / soma;
+    efetivo.focus_y = cy / soma;
+
+    // The heads, in source pixels. A box too small for them at the requested zoom
+    // zooms out as far as it must (down to 1.0, the largest box of the band's
+    // shape); then it slides as little as it can to hold them.
+    const double sw = source.first, sh = source.second;
+    const Retangulo u = uniao(cabecas_do_grupo(grupo));
+    const Retangulo cabecas{u.x0 * sw, u.y0 * sh, u.x1 * sw, u.y1 * sh};
+    Retangulo caixa = crop_box(source, target, efetivo);
+    const double zoom = caixa_inteira(source, target).largura() / caixa.largura();
+    const double cabe = std::min(caixa_inteira(source, target).largura() / cabecas.largura(),
+                                 caixa_inteira(source, target).altura() / cabecas.altura());
+    if (zoom > cabe) {
+        efetivo.zoom = std::max(ZOOM_MINIMO, cabe);
+        caixa = crop_box(source, target, efetivo);
+    }
+    const auto deslizar = [](double inicio, double fim, double de, double ate, double limite) {
+        // the shift that brings [de, ate] inside [inicio, fim], with room around it
+        // when the box has it, the box kept in [0, limite]
+        const double respiro = std::max(
+            0.0, std::min(RESPIRO_CABECA * (fim - inicio), ((fim - inicio) - (ate - de)) / 2));
+        de -= respiro;
+        ate += respiro;
+        double d = 0.0;
+        if (ate - de <= fim - inicio) {
+            if (de < inicio)
+                d = de - inicio;
+            else if (ate > fim)
+                d = ate - fim;
+        } else {
+            d = (de + ate) / 2 - (inicio + fim) / 2;
+        }
+        return std::clamp(d, -inicio, limite - fim);
+    };
+    const double dx = deslizar(caixa.x0, caixa.x1, cabecas.x0, cabecas.x1, sw);
+    const double dy = deslizar(caixa.y0, caixa.y1, cabecas.y0, cabecas.y1, sh);
+    return {caixa.x0 + dx, caixa.y0 + dy, caixa.x1 + dx, caixa.y1 + dy};
+}
+
+bool cabecas_inteiras_na_caixa(std::pair<int, int> source, const Retangulo& caixa,
+                               const std::vector<FaceBox>& faces) {
+    const double sw = source.first, sh = source.second;
+    constexpr double folga = 1e-6;  // a box slid onto a head's edge holds it
+    for (const Retangulo& c : cabecas_do_grupo(faces))
+        if (c.x0 * sw < caixa.x0 - folga || c.y0 * sh < caixa.y0 - folga ||
+            c.x1 * sw > caixa.x1 + folga || c.y1 * sh > caixa.y1 + folga)
+            return false;
+    return true;
 }
 
 LocaisFonteEstudio locais_fonte_estudio() {
@@ -195,19 +285,17 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
                           const FaceDetector& detector,
                           const std::optional<LocaisFonteEstudio>& locais) {
     const ClassicLayout layout = layout_classico(width, height);
-    const double escala = escala_capa(width, height);
+    const double escala = escala_tipo_classica(width, height);
 
     // Fit both texts before anything is drawn.
     const auto fontes_titulo = std::make_shared<FontesTitulo>();
     const TituloComposto titulo = exigir_titulo(title, regra_titulo(layout, escala, fontes_titulo));
     const LocaisFonteEstudio onde = locais ? *locais : locais_fonte_estudio();
-    const int tamanho_estudio = std::max(1, arredondar(10 * escala));
+    const int tamanho_estudio = tamanho_estudio_classico(escala);
     const FonteRaster fonte_estudio = abrir_fonte_estudio(tamanho_estudio, onde);
     const double tracking = TRACKING_ESTUDIO * fonte_estudio.tamanho();
     const double largura_estudio = largura_com_tracking(fonte_estudio, studio, tracking);
-    if (largura_estudio > layout.studio.width)
-        throw Erro(CodigoErro::texto_nao_cabe,
-                   "O nome do estúdio não cabe. Abrevie o estúdio antes de exportar.");
+    if (largura_estudio > layout.studio.width) recusar_estudio(fonte_estudio, studio, layout);
 
     if (photo.image == nullptr || photo.image->vazia())
         throw Erro(CodigoErro::valor_invalido, "Forneça uma fotografia de capa válida.");
@@ -218,6 +306,10 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
     const auto alvo = classic_photo_target(width, height);
     const Retangulo caixa =
         resolve_classic_crop_box({foto.largura(), foto.altura()}, alvo, crop, rostos);
+    // The crop a photographer set by hand is what the crop dialog showed.
+    std::vector<CoverWarning> avisos;
+    if (!cabecas_inteiras_na_caixa({foto.largura(), foto.altura()}, caixa, rostos))
+        avisos.push_back(aviso_rosto_em_area_de_risco(photo.codigo_exibido()));
 
     Imagem canvas(width, height, Canais::RGB);
     std::memset(canvas.dados(), 255, canvas.tamanho_bytes());
@@ -277,12 +369,20 @@ Capa render_classic_cover(const CoverPhoto& photo, int width, int height, const 
                                    y + fonte_estudio.ascendente(), COR_ESTUDIO_CLASSICO, tracking});
     }
 
+    // A proof's call and note go on the white margin under the photograph.
+    const CampoChamada chamada{static_cast<double>(layout.photo.x),
+                               static_cast<double>(layout.photo.bottom()),
+                               static_cast<double>(layout.photo.right()),
+                               static_cast<double>(height),
+                               COR_TITULO_CLASSICO,
+                               COR_NOTA_CLASSICA};
     return Capa{.imagem = std::move(canvas),
                 .ancora = 0.0,
                 .identity_embedded = true,
-                .warnings = {},
+                .warnings = std::move(avisos),
                 .used_photo_ids = {photo.id},
-                .textos = std::move(textos)};
+                .textos = std::move(textos),
+                .chamada = chamada};
 }
 
 std::string selecionar_foto_classica(const std::vector<PhotoInfo>& photos,
@@ -297,7 +397,7 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
                                        const std::optional<std::string>& manual_id,
                                        const std::optional<ClassicCrop>& crop,
                                        const std::optional<std::pair<int, int>>& target,
-                                       const FaceDetector& detector) {
+                                       const FaceDetector& detector, int lado_da_busca) {
     if (manual_id)
         for (const auto& p : photos)
             if (p.id == *manual_id) return {p.id, std::nullopt};
@@ -307,6 +407,9 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
 
     const ClassicCrop recorte = crop.value_or(ClassicCrop{});
     const std::pair<int, int> alvo = target.value_or(classic_photo_target());
+    // the band's own orientation first: a wide band wants a landscape photograph, a tall
+    // one (a portrait book's) a portrait
+    const bool banda_deitada = alvo.first > alvo.second;
 
     std::map<std::string, std::vector<FaceBox>> vistos;
     const auto rosto_seguro = [&](const PhotoInfo& p) {
@@ -315,23 +418,18 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
         {
             // Faces are normalized: the picture the search would reduce to is
             // all that needs decoding.
-            const Imagem imagem = abrir_reduzida(Foto{p.path, p.label}, LADO_DETECCAO_ROSTOS);
+            const Imagem imagem = abrir_reduzida(Foto{p.path, p.label}, lado_da_busca);
             largura = imagem.largura();
             altura = imagem.altura();
             rostos = detector(imagem);
         }  // the decoded photograph is released here
         vistos[p.id] = rostos;
         const Retangulo caixa = resolve_classic_crop_box({largura, altura}, alvo, recorte, rostos);
-        for (const FaceBox& f : rostos) {
-            if (f.confidence() < MIN_FACE_CONFIDENCE) continue;
-            const double l = f.x() * largura, t = f.y() * altura;
-            const double r = (f.x() + f.width()) * largura, b = (f.y() + f.height()) * altura;
-            if (l < caixa.x0 || t < caixa.y0 || r > caixa.x1 || b > caixa.y1) return false;
-        }
-        return true;
+        return cabecas_inteiras_na_caixa({largura, altura}, caixa, rostos);
     };
 
-    // Smallest key wins: landscape, face-safe, higher score, smaller index, smaller id.
+    // Smallest key wins: the band's orientation, face-safe, higher score, smaller
+    // index, smaller id.
     // Face safety needs a decode and a detection, so it is asked lazily: photos are
     // ranked by the other keys, and within the best orientation the first face-safe
     // one wins (or, when none is, the first of that orientation), which is the same
@@ -342,7 +440,9 @@ EscolhaClassica escolher_foto_classica(const std::vector<PhotoInfo>& photos,
         const double nota = p.quality * PESO_QUALIDADE + p.sharpness * PESO_NITIDEZ +
                             p.exposure * PESO_EXPOSICAO + p.density * PESO_DENSIDADE +
                             peso_da_avaliacao(p.avaliacao);
-        ordem.push_back({Chave{!(p.width > p.height), -nota, p.index, p.id}, &p});
+        const bool deitada = p.width > p.height;
+        const bool em_pe = p.height > p.width;
+        ordem.push_back({Chave{banda_deitada ? !deitada : !em_pe, -nota, p.index, p.id}, &p});
     }
     std::sort(ordem.begin(), ordem.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

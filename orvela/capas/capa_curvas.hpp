@@ -23,12 +23,16 @@ inline constexpr double BONUS_GRUPO_NOVO = 0.55;
 inline constexpr double PENALIDADE_GRUPO_VISTO = -0.35;
 // 2^64 − 1: the tie-break's 64-bit integer becomes a value from 0 to 1.
 inline constexpr double DIVISOR_DESEMPATE = 18446744073709551615.0;
-// A face must lie where the leaf mask is at least this opaque.
-inline constexpr int LIMIAR_INTERIOR_MASCARA = 128;
+// A head must lie where the leaf mask is at least this opaque: inside the leaf's
+// feathered edge, where the photograph shows unblended.
+inline constexpr int LIMIAR_OPACO_MASCARA = 250;
 
 // The curves cover of `itens` on largura × altura pixels: ancora 0.34, identity
-// embedded, the warnings of unsafe slots followed by the identity's, and the
-// placed ids in slot order. `detector` finds the faces of every framing.
+// embedded, the placed ids in slot order. Every slot takes the best-scored
+// photograph whose heads (rostos_do_grupo) all lie inside its leaf, off the logo;
+// when none can, the leaf shows the photograph smaller; when nothing works, a
+// rosto_em_area_de_risco warning names the photograph. The identity's warnings
+// follow. `detector` finds the faces of a photograph that brings none.
 // Erro valor_invalido for duplicate ids and for the orbit's count and size errors;
 // texto_nao_cabe when the identity text cannot fit; the detector's runtime
 // errors propagate. No partial cover is ever returned.

@@ -1,5 +1,9 @@
 #pragma once
 // Pieces of the curves cover, seen by its tests.
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "orvela/capas/capa_curvas.hpp"
 
 namespace orvela {
@@ -27,17 +31,49 @@ double valor_de_desempate(std::int64_t semente, const std::string& slot_id,
 PontuacaoCandidato pontuar(const CoverPhoto& foto, const CurveSlot& slot,
                            const std::set<int>& grupos_vistos, std::int64_t semente, int posicao);
 
-// A face (normalized to its photograph) projected through the crop into the slot
+// A rectangle normalized to a photograph projected through the crop into the slot
 // bounds, as real canvas pixels.
-Retangulo projetar_rosto(const FaceBox& rosto, const CropRect& recorte, const PixelRect& bounds);
+Retangulo projetar(const Retangulo& na_foto, const CropRect& recorte, const PixelRect& bounds);
 
-// Every confident face's integer box lies inside the canvas, is not empty, and
-// sits where the mask is at least 128.
-bool rostos_no_interior(const FrameResult& quadro, const PixelRect& bounds, const Imagem& mascara);
-// Some confident face overlaps the logo field (never when the slot does not reach it).
-bool rosto_sob_logo(const FrameResult& quadro, const PixelRect& bounds, const PixelRect& logo_rect);
-// Frame safe, faces in the mask's interior, and no face under a usable logo.
-bool candidato_seguro(const FrameResult& quadro, const PixelRect& bounds, const Imagem& mascara,
-                      const PixelRect& logo_rect, bool logo_utilizavel);
+// Where a slot's leaf shows its photograph fully: inside the slot's bounds, where
+// the mask is at least LIMIAR_OPACO_MASCARA (inside the feathered edge) and off
+// the logo's panel. A rectangle is tested in constant time.
+class InteriorDaFolha {
+public:
+    InteriorDaFolha(const Imagem& mascara, const PixelRect& bounds,
+                    const std::optional<PixelRect>& painel_logo = std::nullopt);
+    // Every pixel the real rectangle touches (from ⌊x0⌋, ⌊y0⌋ to ⌈x1⌉, ⌈y1⌉) is
+    // inside; an empty rectangle is not.
+    bool contem(const Retangulo& r) const;
+    // The same for a rectangle on the leaf of this shape drawn into `de` instead,
+    // carried onto these bounds: a cheap first answer for a smaller leaf, short of
+    // its own feathered edge (and of the logo's panel where the leaves differ).
+    bool contem(const Retangulo& r, const PixelRect& de) const;
+
+private:
+    PixelRect bounds_;
+    std::vector<int> fora_;  // summed table of the pixels outside, (width + 1) × (height + 1)
+};
+
+// The heads a leaf keeps whole (cabecas_do_grupo), each less a tenth on a side the
+// photograph's own frame already cuts: the leaf's feathered edge may take it.
+std::vector<Retangulo> cabecas_na_folha(const std::vector<FaceBox>& rostos);
+
+// A photograph's crop for a leaf: the largest of the slot's shape, as near the slot's
+// focus as it can be with every head of the group whole in the leaf.
+struct QuadroFolha {
+    CropRect recorte{0, 0, 1, 1};
+    bool cabecas_inteiras = true;  // also true without faces
+};
+QuadroFolha enquadrar_na_folha(const Imagem& foto, const std::vector<Retangulo>& cabecas,
+                               const CurveSlot& slot, const InteriorDaFolha& interior);
+// The same with any test of a head's rectangle on the canvas.
+QuadroFolha enquadrar_na_folha(const Imagem& foto, const std::vector<Retangulo>& cabecas,
+                               const CurveSlot& slot,
+                               const std::function<bool(const Retangulo&)>& cabe);
+
+// The slot's leaf made smaller inside its bounds, by `fator` across (`estreita`) or
+// down, centred where it was: a narrower leaf crops a tall photograph less.
+CurveSlot folha_menor(const CurveSlot& slot, double fator, bool estreita, int largura, int altura);
 
 }  // namespace orvela

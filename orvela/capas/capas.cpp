@@ -37,13 +37,16 @@ Capa gerar(EstiloCapa estilo, const std::vector<CoverPhoto>& itens, int largura,
     if (estilo == EstiloCapa::mosaico) {
         // Thumbnails are small; the copies are released as soon as the mosaic is made.
         std::vector<Imagem> imagens;
+        std::vector<std::string> codigos;
         imagens.reserve(itens.size());
         for (const CoverPhoto& foto : itens) {
             if (foto.image == nullptr)
                 throw Erro(CodigoErro::valor_invalido, "A imagem deve ser válida e não vazia.");
             imagens.push_back(foto.image->clonar());
+            codigos.push_back(foto.codigo_exibido());
         }
-        return gerar_mosaico_editorial(imagens, largura, altura, paleta);
+        return gerar_mosaico_editorial(imagens, largura, altura, paleta, FAIXA_MOSAICO, {},
+                                       codigos);
     }
     if (!identidade)
         throw Erro(CodigoErro::valor_invalido,
@@ -76,7 +79,8 @@ int altura_faixa_mosaico(int altura, double faixa) {
 
 Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
                              const Paleta& paleta, double faixa_pedida,
-                             std::span<const std::vector<FaceBox>> rostos) {
+                             std::span<const std::vector<FaceBox>> rostos,
+                             std::span<const std::string> codigos) {
     if (largura <= 0 || altura <= 0)
         throw Erro(CodigoErro::valor_invalido, "A capa exige largura e altura positivas.");
     for (const Imagem& item : itens)
@@ -85,8 +89,13 @@ Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int alt
     const int faixa = altura_faixa_mosaico(altura, faixa_pedida);
 
     Imagem tela = tela_de_fundo(largura, altura, paleta);
+    std::vector<CoverWarning> avisos;
     if (!itens.empty()) {
-        const Imagem mosaico = montar_mosaico(itens, largura, faixa, paleta, 3, rostos);
+        std::vector<std::size_t> cortadas;
+        const Imagem mosaico = montar_mosaico(itens, largura, faixa, paleta, 3, rostos, &cortadas);
+        for (const std::size_t i : cortadas)
+            avisos.push_back(aviso_rosto_em_area_de_risco(
+                i < codigos.size() ? codigos[i] : "foto " + std::to_string(i + 1)));
         for (int y = 0; y < std::min(faixa, mosaico.altura()); ++y)
             std::memcpy(tela.linha(y), mosaico.linha(y),
                         static_cast<std::size_t>(std::min(largura, mosaico.largura())) * 3);
@@ -95,7 +104,7 @@ Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int alt
         .imagem = std::move(tela),
         .ancora = ANCORA_MOSAICO,
         .identity_embedded = false,
-        .warnings = {},
+        .warnings = std::move(avisos),
         .used_photo_ids = {},
     };
 }

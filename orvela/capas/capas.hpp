@@ -48,10 +48,13 @@ Capa gerar(EstiloCapa estilo, const std::vector<CoverPhoto>& itens, int largura,
 // background below for the document's own cover text.
 // Erro valor_invalido "A capa exige largura e altura positivas." for a non-positive size, and
 // "A imagem deve ser válida e não vazia." for an empty image.
-// `rostos`, when given, are the faces of each image (see montar_mosaico).
+// `rostos`, when given, are the faces of each image (see montar_mosaico); a
+// photograph whose heads no cell holds whole gets a rosto_em_area_de_risco warning
+// naming it by `codigos[i]` (by its position without codes).
 Capa gerar_mosaico_editorial(std::span<const Imagem> itens, int largura, int altura,
                              const Paleta& paleta, double faixa = FAIXA_MOSAICO,
-                             std::span<const std::vector<FaceBox>> rostos = {});
+                             std::span<const std::vector<FaceBox>> rostos = {},
+                             std::span<const std::string> codigos = {});
 // The mosaic band's height in pixels for a canvas height and a band share.
 int altura_faixa_mosaico(int altura, double faixa = FAIXA_MOSAICO);
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 #include "orvela/base/imagem/codecs.hpp"
@@ -161,12 +162,9 @@ std::string cascade_path() {
     return CASCADE_FILE_NAME;
 }
 
-std::vector<FaceBox> detect_faces(const Imagem& imagem) {
-    validar_imagem(imagem);
-    return detect_faces_com(imagem, cascade_path());
-}
-
 namespace {
+
+// ---- the classifiers ----
 
 std::unique_ptr<cv::CascadeClassifier> ler_cascade(const std::string& caminho) {
     std::unique_ptr<cv::CascadeClassifier> lido;
@@ -182,26 +180,58 @@ std::unique_ptr<cv::CascadeClassifier> ler_cascade(const std::string& caminho) {
     return lido;
 }
 
-// A cascade file's classifiers, read once per process for each search running at
-// the same time: OpenCV's classifier keeps scratch state while it detects, and
-// detects on one core, so the photograph pool's threads each borrow a copy
-// instead of waiting for one.
-struct CascadeCarregado {
+}  // namespace
+
+// A cascade file's classifiers, one for each search running at the same time:
+// OpenCV's classifier keeps scratch state while it detects, so the photograph
+// pool's threads each borrow a copy instead of waiting for one.
+struct ConjuntoCascade {
     std::string caminho;
     std::mutex guarda;
     std::vector<std::unique_ptr<cv::CascadeClassifier>> livres;
 };
 
-CascadeCarregado& cascade(const std::string& caminho) {
-    static std::mutex guarda;
-    static std::map<std::string, std::unique_ptr<CascadeCarregado>> carregados;
-    std::lock_guard trava(guarda);
-    if (auto it = carregados.find(caminho); it != carregados.end()) return *it->second;
-    auto novo = std::make_unique<CascadeCarregado>();
+namespace {
+
+// The classifiers of `caminho`: those kept in `guardados`, or read now (a missing
+// file fails here) and kept there when there is a cache.
+std::shared_ptr<ConjuntoCascade> conjunto(const std::string& caminho,
+                                          ClassificadoresRosto* guardados) {
+    if (guardados)
+        if (auto achado = guardados->buscar(caminho)) return *achado;
+    auto novo = std::make_shared<ConjuntoCascade>();
     novo->caminho = caminho;
-    novo->livres.push_back(ler_cascade(caminho));  // a missing file fails here, once
-    return *carregados.emplace(caminho, std::move(novo)).first->second;
+    novo->livres.push_back(ler_cascade(caminho));
+    if (guardados) guardados->guardar(caminho, novo, 1);
+    return novo;
 }
+
+// The classifiers of an optional cascade, or none when its file is missing.
+std::shared_ptr<ConjuntoCascade> conjunto_se_houver(const std::string& caminho,
+                                                    ClassificadoresRosto* guardados) {
+    try {
+        return conjunto(caminho, guardados);
+    } catch (const Erro& e) {
+        if (e.codigo() != CodigoErro::recurso_ausente) throw;
+        return nullptr;
+    }
+}
+
+std::string ao_lado(const std::string& frontal, const char* arquivo) {
+    return (std::filesystem::path(frontal).parent_path() / arquivo).string();
+}
+
+// ---- the search ----
+
+// Share of the picture's shorter side repeated above and below it before the
+// search: the cascade only scores windows that lie inside the picture, so a face
+// the frame cuts (a forehead at the top edge, the most common cut) gathers a few
+// hits, or none, where a whole one gathers dozens; with the border its windows fit
+// again. A face cut at a side is half a face, which no border brings back.
+constexpr double BORDA_DA_BUSCA = 0.15;
+// Grouping threshold of the frontal search: low, since the evidence rule below
+// judges each find on its hits, not the cascade.
+constexpr int VIZINHOS_DA_BUSCA = 3;
 
 // The picture in grey, reduced to `lado_maximo` on its longest side when larger (0:
 // as it is). Boxes are normalized, and a face too small to find there is too small
@@ -226,111 +256,289 @@ cv::Mat cinza_para_busca(const Imagem& imagem, int lado_maximo) {
     return cinza;
 }
 
-// One detection, in pixels of the searched picture, with the number of raw hits
-// the cascade grouped into it: a face gathers dozens, a stray pattern a handful.
+// The searched picture: the grey picture with its border, and how far down the
+// picture starts inside it.
+struct Busca {
+    cv::Mat imagem;
+    int margem = 0;
+    int largura = 0, altura = 0;  // of the picture itself
+};
+
+Busca preparar_busca(const cv::Mat& cinza) {
+    Busca busca;
+    busca.largura = cinza.cols;
+    busca.altura = cinza.rows;
+    busca.margem = static_cast<int>(std::lround(BORDA_DA_BUSCA * std::min(cinza.cols, cinza.rows)));
+    cv::copyMakeBorder(cinza, busca.imagem, busca.margem, busca.margem, 0, 0, cv::BORDER_REPLICATE);
+    return busca;
+}
+
 struct Deteccao {
-    cv::Rect caixa;
+    cv::Rect caixa;  // in the searched picture
     int vizinhos = 0;
 };
 
-// The cascades' smallest window is 40 pixels; `menor` raises it.
-std::vector<Deteccao> buscar(CascadeCarregado& carregado, const cv::Mat& cinza,
-                             bool espelhada = false, int menor = 40) {
-    cv::Mat virada;
-    if (espelhada) cv::flip(cinza, virada, 1);
-    std::vector<cv::Rect> caixas;
-    std::vector<int> vizinhos;
+// One classifier of the set, borrowed for a search and given back after it.
+std::vector<Deteccao> detectar(ConjuntoCascade& conjunto, const cv::Mat& cinza,
+                               int vizinhos_minimos, cv::Size menor, cv::Size maior = {}) {
     std::unique_ptr<cv::CascadeClassifier> classificador;
     {
-        std::lock_guard trava(carregado.guarda);
-        if (!carregado.livres.empty()) {
-            classificador = std::move(carregado.livres.back());
-            carregado.livres.pop_back();
+        std::lock_guard trava(conjunto.guarda);
+        if (!conjunto.livres.empty()) {
+            classificador = std::move(conjunto.livres.back());
+            conjunto.livres.pop_back();
         }
     }
-    if (!classificador)
-        classificador = ler_cascade(carregado.caminho);  // another search is running
-    classificador->detectMultiScale(espelhada ? virada : cinza, caixas, vizinhos, 1.1, 5, 0,
-                                    cv::Size(menor, menor));
+    if (!classificador) classificador = ler_cascade(conjunto.caminho);  // another search is running
+    std::vector<cv::Rect> caixas;
+    std::vector<int> vizinhos;
+    classificador->detectMultiScale(cinza, caixas, vizinhos, 1.1, vizinhos_minimos, 0, menor,
+                                    maior);
     {
-        std::lock_guard trava(carregado.guarda);
-        carregado.livres.push_back(std::move(classificador));
+        std::lock_guard trava(conjunto.guarda);
+        conjunto.livres.push_back(std::move(classificador));
     }
     std::vector<Deteccao> deteccoes;
-    for (std::size_t i = 0; i < caixas.size(); ++i) {
-        cv::Rect caixa = caixas[i];
-        if (espelhada) caixa.x = cinza.cols - caixa.x - caixa.width;
-        deteccoes.push_back({caixa, i < vizinhos.size() ? vizinhos[i] : 0});
-    }
+    for (std::size_t i = 0; i < caixas.size(); ++i)
+        deteccoes.push_back({caixas[i], i < vizinhos.size() ? vizinhos[i] : 0});
     return deteccoes;
 }
 
+// How much of the smaller of two boxes the other covers.
+double sobreposicao(const cv::Rect& a, const cv::Rect& b) {
+    const double comum = (a & b).area();
+    const double menor = std::min(a.area(), b.area());
+    return menor > 0 ? comum / menor : 0.0;
+}
+
+// The second cascade's hits for a find, searched only around it and at about its
+// size (a few milliseconds); absent when it sees no face there.
+std::optional<int> confirmar(ConjuntoCascade& confirmacao, const cv::Mat& imagem,
+                             const cv::Rect& caixa) {
+    const int lado = caixa.width;
+    const cv::Rect regiao = cv::Rect(caixa.x - lado / 2, caixa.y - lado / 2, 2 * lado, 2 * lado) &
+                            cv::Rect(0, 0, imagem.cols, imagem.rows);
+    const int menor = std::max(20, static_cast<int>(lado * 0.6));
+    const int maior = static_cast<int>(std::ceil(lado * 1.6));
+    std::optional<int> melhor;
+    for (Deteccao d :
+         detectar(confirmacao, imagem(regiao), 2, cv::Size(menor, menor), cv::Size(maior, maior))) {
+        d.caixa.x += regiao.x;
+        d.caixa.y += regiao.y;
+        if (sobreposicao(d.caixa, caixa) >= 0.5 && (!melhor || d.vizinhos > *melhor))
+            melhor = d.vizinhos;
+    }
+    return melhor;
+}
+
+// Boxes of the searched picture back in the picture's own pixels.
+PixelRect no_quadro(const cv::Rect& caixa, const Busca& busca) {
+    return {caixa.x, caixa.y - busca.margem, caixa.width, caixa.height};
+}
+
+// A face box inside the picture it was found in, as FaceBox wants it: a face the
+// frame cuts is moved inside whole, its size kept, so that the chin below a face
+// cut at the forehead (or the cheek beside one cut at the side) stays protected.
+FaceBox normalizada(const PixelRect& caixa, int largura, int altura) {
+    const double L = largura, A = altura;
+    const double w = std::min<double>(caixa.width, L), h = std::min<double>(caixa.height, A);
+    const double x = std::clamp<double>(caixa.x, 0, L - w),
+                 y = std::clamp<double>(caixa.y, 0, A - h);
+    return FaceBox::from_pixels({x, y, w, h}, {largura, altura}, 1.0);
+}
+
 // Normalized boxes, sorted by pixel box (x, then y, width, height).
-std::vector<FaceBox> normalizar(std::vector<Deteccao> deteccoes, const cv::Mat& cinza) {
-    std::sort(deteccoes.begin(), deteccoes.end(), [](const Deteccao& a, const Deteccao& b) {
-        return std::tie(a.caixa.x, a.caixa.y, a.caixa.width, a.caixa.height) <
-               std::tie(b.caixa.x, b.caixa.y, b.caixa.width, b.caixa.height);
+std::vector<FaceBox> normalizar(std::vector<PixelRect> caixas, int largura, int altura) {
+    std::sort(caixas.begin(), caixas.end(), [](const PixelRect& a, const PixelRect& b) {
+        return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
     });
     std::vector<FaceBox> rostos;
-    rostos.reserve(deteccoes.size());
-    const double L = cinza.cols, A = cinza.rows;
-    for (const Deteccao& d : deteccoes) {
-        // held inside the picture against the last pixel of rounding
-        const double x = std::clamp<double>(d.caixa.x, 0, L),
-                     y = std::clamp<double>(d.caixa.y, 0, A);
-        rostos.push_back(FaceBox::from_pixels(
-            {x, y, std::min<double>(d.caixa.width, L - x), std::min<double>(d.caixa.height, A - y)},
-            {cinza.cols, cinza.rows}, 1.0));
-    }
+    rostos.reserve(caixas.size());
+    for (const PixelRect& c : caixas) rostos.push_back(normalizada(c, largura, altura));
     return rostos;
 }
 
-// Detections of the same picture that gathered under a quarter of the strongest
-// one's hits are stray patterns (a shuttle model beside a portrait), not faces.
-void sem_deteccoes_fracas(std::vector<Deteccao>& deteccoes) {
-    int forte = 0;
-    for (const Deteccao& d : deteccoes) forte = std::max(forte, d.vizinhos);
-    std::erase_if(deteccoes, [forte](const Deteccao& d) { return d.vizinhos * 4 < forte; });
+// The frontal faces of the searched picture, judged on their evidence.
+std::vector<PixelRect> rostos_frontais(const Busca& busca, ConjuntoCascade& frontal,
+                                       ConjuntoCascade* confirmacao) {
+    std::vector<IndicioRosto> indicios;
+    for (const Deteccao& d : detectar(frontal, busca.imagem, VIZINHOS_DA_BUSCA, cv::Size(40, 40))) {
+        IndicioRosto indicio{.caixa = no_quadro(d.caixa, busca), .vizinhos = d.vizinhos};
+        if (confirmacao)
+            indicio.vizinhos_confirmacao = confirmar(*confirmacao, busca.imagem, d.caixa);
+        indicios.push_back(indicio);
+    }
+    return rostos_com_indicios(std::move(indicios), busca.largura, busca.altura);
+}
+
+// Faces turned aside (a camera operator at the viewfinder) escape the frontal
+// cascades. The profile one sees faces turned one way, so it also searches the
+// mirrored picture; a face in profile steers a cover only as the photograph's
+// subject, an eighth of its longest side or more: the small windows are most of a
+// search's cost, and a landscape or an object (most of a session's photographs)
+// has no frontal face to stop it. Finds with under a quarter of the strongest
+// one's hits are stray patterns.
+std::vector<PixelRect> rostos_de_perfil(const Busca& busca, ConjuntoCascade& perfil) {
+    // Searched reduced so that the smallest face asked for is the cascade's own
+    // 40-pixel window: the same faces, for a fraction of the windows.
+    constexpr int JANELA = 40;
+    const int lado = std::max(JANELA, std::max(busca.largura, busca.altura) / 8);
+    const double escala = static_cast<double>(JANELA) / lado;
+    cv::Mat reduzida;
+    if (escala < 1.0)
+        cv::resize(busca.imagem, reduzida, cv::Size(), escala, escala, cv::INTER_AREA);
+    else
+        reduzida = busca.imagem;
+    const auto de_volta = [&](Deteccao d, bool espelhada) {
+        if (espelhada) d.caixa.x = reduzida.cols - d.caixa.x - d.caixa.width;
+        const double f = static_cast<double>(busca.imagem.cols) / reduzida.cols;
+        d.caixa = cv::Rect(static_cast<int>(std::lround(d.caixa.x * f)),
+                           static_cast<int>(std::lround(d.caixa.y * f)),
+                           static_cast<int>(std::lround(d.caixa.width * f)),
+                           static_cast<int>(std::lround(d.caixa.height * f)));
+        return d;
+    };
+    std::vector<Deteccao> deteccoes;
+    for (const Deteccao& d : detectar(perfil, reduzida, 5, cv::Size(JANELA, JANELA)))
+        deteccoes.push_back(de_volta(d, false));
+    cv::Mat espelhada;
+    cv::flip(reduzida, espelhada, 1);
+    for (const Deteccao& d : detectar(perfil, espelhada, 5, cv::Size(JANELA, JANELA)))
+        deteccoes.push_back(de_volta(d, true));
+    // strongest first; a weaker find over a stronger one (the same face seen both
+    // ways) is that face
+    std::stable_sort(deteccoes.begin(), deteccoes.end(),
+                     [](const Deteccao& a, const Deteccao& b) { return a.vizinhos > b.vizinhos; });
+    std::vector<Deteccao> mantidas;
+    for (const Deteccao& d : deteccoes) {
+        if (!mantidas.empty() && d.vizinhos * 4 < mantidas.front().vizinhos) break;
+        if (std::none_of(mantidas.begin(), mantidas.end(),
+                         [&](const Deteccao& m) { return sobreposicao(m.caixa, d.caixa) > 0.5; }))
+            mantidas.push_back(d);
+    }
+    std::vector<PixelRect> caixas;
+    for (const Deteccao& d : mantidas) caixas.push_back(no_quadro(d.caixa, busca));
+    return caixas;
 }
 
 }  // namespace
 
-std::vector<FaceBox> rostos_para_capa(const Imagem& imagem, int lado_maximo) {
+// ---- which finds count ----
+
+namespace {
+
+// Hits that hold a find up alone: a face gathers dozens, a stray pattern (a
+// shuttle model, a suit's stitching) up to a dozen or two.
+constexpr int VIZINHOS_FORTES = 20;
+// Hits of both cascades together that hold a find up where they agree (a tripod's
+// joint can win a handful from each).
+constexpr int VIZINHOS_CONFIRMADOS = 15;
+// A portrait's subject: the largest find, at least this share of the picture's
+// shorter side, its centre in the middle half across and the upper 60 %, with a
+// dozen hits.
+constexpr double LADO_DE_RETRATO = 0.25;
+constexpr int VIZINHOS_DE_RETRATO = 12;
+
+double centro_x(const PixelRect& c) { return c.x + c.width / 2.0; }
+double centro_y(const PixelRect& c) { return c.y + c.height / 2.0; }
+
+bool sobrepostos(const PixelRect& a, const PixelRect& b) {
+    const double comum = a.intersection(b).area();
+    return comum > 0.5 * std::min(a.area(), b.area());
+}
+
+}  // namespace
+
+std::vector<PixelRect> rostos_com_indicios(std::vector<IndicioRosto> indicios, int largura,
+                                           int altura) {
+    // strongest evidence first: a weaker find over a stronger one is the same face
+    const auto forca = [](const IndicioRosto& i) {
+        return i.vizinhos + i.vizinhos_confirmacao.value_or(0);
+    };
+    std::stable_sort(
+        indicios.begin(), indicios.end(),
+        [&](const IndicioRosto& a, const IndicioRosto& b) { return forca(a) > forca(b); });
+    const int maior_lado = [&] {
+        int m = 0;
+        for (const IndicioRosto& i : indicios) m = std::max(m, i.caixa.width);
+        return m;
+    }();
+    const double curto = std::min(largura, altura);
+
+    struct Aceito {
+        PixelRect caixa;
+        bool confirmado;  // both cascades agree
+    };
+    std::vector<Aceito> aceitos;
+    for (const IndicioRosto& i : indicios) {
+        const PixelRect& c = i.caixa;
+        const bool confirmado =
+            i.vizinhos_confirmacao && i.vizinhos + *i.vizinhos_confirmacao >= VIZINHOS_CONFIRMADOS;
+        const bool retrato = c.width == maior_lado && c.width >= LADO_DE_RETRATO * curto &&
+                             centro_x(c) >= 0.25 * largura && centro_x(c) <= 0.75 * largura &&
+                             centro_y(c) <= 0.6 * altura && i.vizinhos >= VIZINHOS_DE_RETRATO;
+        if (!confirmado && !retrato && i.vizinhos < VIZINHOS_FORTES) continue;
+        if (std::any_of(aceitos.begin(), aceitos.end(),
+                        [&](const Aceito& a) { return sobrepostos(a.caixa, c); }))
+            continue;
+        aceitos.push_back({c, confirmado});
+    }
+
+    // The groups' rule: faces under a quarter of the widest are not protected; a
+    // find under half its width that only one cascade sees, three widths or more
+    // away from every larger face, is a pattern in the background.
+    int mais_largo = 0;
+    for (const Aceito& a : aceitos) mais_largo = std::max(mais_largo, a.caixa.width);
+    std::vector<PixelRect> rostos;
+    for (const Aceito& a : aceitos) {
+        const PixelRect& c = a.caixa;
+        if (c.width < FRACAO_DO_MAIOR_ROSTO * mais_largo) continue;
+        if (!a.confirmado && c.width < 0.5 * mais_largo) {
+            const bool perto = std::any_of(aceitos.begin(), aceitos.end(), [&](const Aceito& b) {
+                return b.caixa.width > c.width &&
+                       std::hypot(centro_x(b.caixa) - centro_x(c),
+                                  centro_y(b.caixa) - centro_y(c)) < 3.0 * b.caixa.width;
+            });
+            if (!perto) continue;
+        }
+        rostos.push_back(c);
+    }
+    return rostos;
+}
+
+namespace {
+
+// The faces of `imagem` searched reduced to `lado_maximo`: frontal ones, and, with
+// `perfil` and no frontal face found, faces in profile.
+std::vector<FaceBox> buscar_rostos(const Imagem& imagem, int lado_maximo, ConjuntoCascade& frontal,
+                                   ConjuntoCascade* confirmacao, ConjuntoCascade* perfil) {
+    const Busca busca = preparar_busca(cinza_para_busca(imagem, lado_maximo));
+    std::vector<PixelRect> caixas = rostos_frontais(busca, frontal, confirmacao);
+    if (caixas.empty() && perfil) caixas = rostos_de_perfil(busca, *perfil);
+    return normalizar(std::move(caixas), busca.largura, busca.altura);
+}
+
+}  // namespace
+
+std::vector<FaceBox> detect_faces(const Imagem& imagem) { return detectar_rostos(imagem, nullptr); }
+
+std::vector<FaceBox> detectar_rostos(const Imagem& imagem, ClassificadoresRosto* classificadores) {
+    validar_imagem(imagem);
+    return detect_faces_com(imagem, cascade_path(), LADO_DETECCAO_ROSTOS, classificadores);
+}
+
+std::vector<FaceBox> rostos_para_capa(const Imagem& imagem, int lado_maximo,
+                                      ClassificadoresRosto* classificadores) {
     validar_imagem(imagem);
     const std::string frontal = cascade_path();
-    CascadeCarregado* carregado = nullptr;
-    try {
-        carregado = &cascade(frontal);
-    } catch (const Erro& e) {
-        if (e.codigo() != CodigoErro::recurso_ausente) throw;
-        return {};  // the cover then crops as it would without faces
-    }
-    const cv::Mat cinza = cinza_para_busca(imagem, lado_maximo);
-    std::vector<Deteccao> deteccoes = buscar(*carregado, cinza);
-    sem_deteccoes_fracas(deteccoes);
-    if (deteccoes.empty()) {
-        // A face turned aside (a camera operator at the viewfinder) escapes the
-        // frontal cascade. The profile one sees faces turned one way, so it also
-        // searches the mirrored picture; three searches cost too much to run where
-        // a frontal face was already found. A face in profile steers a cover
-        // only as the photograph's subject, an eighth of its longest side or more:
-        // the small windows are most of a search's cost, and a landscape or an
-        // object (most of a session's photographs) has no frontal face to stop it.
-        const std::filesystem::path perfil =
-            std::filesystem::path(frontal).parent_path() / CASCADE_PERFIL_FILE_NAME;
-        const int menor = std::max(40, std::max(cinza.cols, cinza.rows) / 8);
-        try {
-            CascadeCarregado& carregado_perfil = cascade(perfil.string());
-            deteccoes = buscar(carregado_perfil, cinza, false, menor);
-            std::vector<Deteccao> espelhadas = buscar(carregado_perfil, cinza, true, menor);
-            deteccoes.insert(deteccoes.end(), espelhadas.begin(), espelhadas.end());
-            sem_deteccoes_fracas(deteccoes);
-        } catch (const Erro& e) {
-            // without the profile cascade, frontal faces are all a cover knows
-            if (e.codigo() != CodigoErro::recurso_ausente) throw;
-        }
-    }
-    return normalizar(std::move(deteccoes), cinza);
+    const std::shared_ptr<ConjuntoCascade> da_frente = conjunto_se_houver(frontal, classificadores);
+    if (!da_frente) return {};  // the cover then crops as it would without faces
+    const auto confirmacao =
+        conjunto_se_houver(ao_lado(frontal, CASCADE_CONFIRMACAO_FILE_NAME), classificadores);
+    // without the profile cascade, frontal faces are all a cover knows
+    const auto perfil =
+        conjunto_se_houver(ao_lado(frontal, CASCADE_PERFIL_FILE_NAME), classificadores);
+    return buscar_rostos(imagem, lado_maximo, *da_frente, confirmacao.get(), perfil.get());
 }
 
 std::vector<FaceBox> detect_faces_com(const Imagem& imagem, const std::string& caminho) {
@@ -338,11 +546,51 @@ std::vector<FaceBox> detect_faces_com(const Imagem& imagem, const std::string& c
 }
 
 std::vector<FaceBox> detect_faces_com(const Imagem& imagem, const std::string& caminho,
-                                      int lado_maximo) {
+                                      int lado_maximo, ClassificadoresRosto* classificadores) {
     validar_imagem(imagem);
-    CascadeCarregado& carregado = cascade(caminho);
-    const cv::Mat cinza = cinza_para_busca(imagem, lado_maximo);
-    return normalizar(buscar(carregado, cinza), cinza);
+    const std::shared_ptr<ConjuntoCascade> frontal = conjunto(caminho, classificadores);
+    const auto confirmacao =
+        conjunto_se_houver(ao_lado(caminho, CASCADE_CONFIRMACAO_FILE_NAME), classificadores);
+    return buscar_rostos(imagem, lado_maximo, *frontal, confirmacao.get(), nullptr);
+}
+
+// ---- heads ----
+
+Retangulo cabeca_de(const FaceBox& r) {
+    return {std::max(0.0, r.x() - MARGEM_LADOS * r.width()),
+            std::max(0.0, r.y() - MARGEM_TESTA * r.height()),
+            std::min(1.0, r.x() + (1 + MARGEM_LADOS) * r.width()),
+            std::min(1.0, r.y() + (1 + MARGEM_QUEIXO) * r.height())};
+}
+
+std::vector<FaceBox> rostos_do_grupo(const std::vector<FaceBox>& rostos) {
+    double mais_largo = 0.0;
+    for (const FaceBox& r : rostos)
+        if (r.confidence() >= MIN_FACE_CONFIDENCE) mais_largo = std::max(mais_largo, r.width());
+    std::vector<FaceBox> grupo;
+    for (const FaceBox& r : rostos)
+        if (r.confidence() >= MIN_FACE_CONFIDENCE &&
+            r.width() >= FRACAO_DO_MAIOR_ROSTO * mais_largo - FRAME_TOLERANCE)
+            grupo.push_back(r);
+    return grupo;
+}
+
+std::vector<Retangulo> cabecas_do_grupo(const std::vector<FaceBox>& rostos) {
+    std::vector<Retangulo> cabecas;
+    for (const FaceBox& r : rostos_do_grupo(rostos)) cabecas.push_back(cabeca_de(r));
+    return cabecas;
+}
+
+Retangulo uniao(const std::vector<Retangulo>& retangulos) {
+    if (retangulos.empty()) return {};
+    Retangulo u = retangulos.front();
+    for (const Retangulo& r : retangulos) {
+        u.x0 = std::min(u.x0, r.x0);
+        u.y0 = std::min(u.y0, r.y0);
+        u.x1 = std::max(u.x1, r.x1);
+        u.y1 = std::max(u.y1, r.y1);
+    }
+    return u;
 }
 
 Imagem renderizar_recorte(const Imagem& imagem, const CropRect& recorte, std::pair<int, int> alvo) {

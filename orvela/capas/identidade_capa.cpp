@@ -185,7 +185,10 @@ std::vector<std::optional<LinhaTexto>> opcoes_estudio(std::string_view estudio, 
     }
     for (auto& l : opcoes(estudio, STUDIO_LADDER, escala, fontes.texto, area))
         estudios.emplace_back(l);
-    if (estudios.empty()) transbordar();
+    if (estudios.empty())
+        recusar_texto_da_capa(CampoDaCapa::estudio, estudio, [&](std::string_view e) {
+            return !opcoes(e, STUDIO_LADDER, escala, fontes.texto, area).empty();
+        });
     return estudios;
 }
 
@@ -237,13 +240,29 @@ std::optional<LinhaTexto> escolher_linha_site(const PixelRect& area, std::string
     site = aparar(site);
     if (site.empty()) return std::nullopt;
     auto linhas = opcoes(site, SITE_LADDER, escala, fontes.texto, area);
-    if (linhas.empty()) transbordar();
+    if (linhas.empty())
+        recusar_texto_da_capa(CampoDaCapa::site, site, [&](std::string_view s) {
+            return !opcoes(s, SITE_LADDER, escala, fontes.texto, area).empty();
+        });
     return linhas.front();
+}
+
+PixelRect campo_do_titulo(const CurveLayout& layout, bool com_chamada) {
+    PixelRect campo = layout.identity_safe_rect;
+    if (com_chamada) campo.height -= campo_da_chamada(layout).height;
+    return campo;
+}
+
+PixelRect campo_da_chamada(const CurveLayout& layout) {
+    const PixelRect& r = layout.identity_safe_rect;
+    const int altura = arredondar(r.height * FRACAO_CHAMADA);
+    return {r.x, r.bottom() - altura, r.width, altura};
 }
 
 void verificar_identidade(const CurveLayout& layout, const IdentityData& data, double escala) {
     const FontesIdentidade fontes = fontes_identidade_do_tema();
-    escolher_bloco_identidade(layout.identity_safe_rect, data.title, data.studio, escala, fontes);
+    escolher_bloco_identidade(campo_do_titulo(layout, data.com_chamada), data.title, data.studio,
+                              escala, fontes);
     escolher_linha_site(layout.site_rect, data.site, escala, fontes);
 }
 
@@ -300,6 +319,12 @@ bool logo_is_renderable(std::string_view caminho) {
     }
 }
 
+PixelRect painel_do_logo(const PixelRect& logo_rect, double escala) {
+    const int margem = tamanho_escalado(MARGEM_PAINEL_LOGO, escala);
+    return {logo_rect.x - margem, logo_rect.y - margem, logo_rect.width + 2 * margem,
+            logo_rect.height + 2 * margem};
+}
+
 std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& layout,
                                           const IdentityData& data, const Paleta& palette) {
     return render_identity(canvas, layout, data, palette, fontes_identidade_do_tema());
@@ -314,7 +339,7 @@ std::vector<CoverWarning> render_identity(Imagem& canvas, const CurveLayout& lay
     const double escala = escala_capa(canvas.largura(), canvas.altura());
 
     // Fit everything first: an overflow leaves the canvas untouched.
-    const PixelRect& campo = layout.identity_safe_rect;
+    const PixelRect campo = campo_do_titulo(layout, data.com_chamada);
     const BlocoIdentidade bloco =
         escolher_bloco_identidade(campo, data.title, data.studio, escala, fontes);
     const std::optional<LinhaTexto> site =

@@ -91,6 +91,14 @@ BlocoIdentidade escolher_bloco_identidade(const PixelRect& area, std::string_vie
 std::optional<LinhaTexto> escolher_linha_site(const PixelRect& area, std::string_view site,
                                               double escala, const FontesIdentidade& fontes);
 
+// Share of the identity field's height a proof gives to the call and the note.
+inline constexpr double FRACAO_CHAMADA = 0.24;
+// The field of the title and studio: the layout's identity field, less its lower
+// FRACAO_CHAMADA on a proof (com_chamada).
+PixelRect campo_do_titulo(const CurveLayout& layout, bool com_chamada);
+// The field of a proof's call and note: the lower FRACAO_CHAMADA of the identity field.
+PixelRect campo_da_chamada(const CurveLayout& layout);
+
 // Title, studio and site fitted to a layout's fields as render_identity fits them,
 // without drawing anything: an Erro texto_nao_cabe when they cannot be set.
 void verificar_identidade(const CurveLayout& layout, const IdentityData& data, double escala);
@@ -106,6 +114,9 @@ std::variant<Imagem, CoverWarning> abrir_logo(std::string_view caminho);
 Imagem ajustar_logo(const Imagem& logo, const PixelRect& area);
 // Whether abrir_logo gives an image for this path. Never raises.
 bool logo_is_renderable(std::string_view caminho);
+// The most of the canvas the logo and its quiet panel can cover: its field grown
+// by the panel's margin at the cover's scale.
+PixelRect painel_do_logo(const PixelRect& logo_rect, double escala);
 
 // ---- drawing ----
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "orvela/base/imagem/codecs.hpp"
@@ -50,42 +51,26 @@ void colar(Imagem& destino, const Imagem& fonte, int x, int y) {
 
 }  // namespace
 
-std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, int altura,
-                                           const std::vector<FaceBox>* rostos_dados) {
-    std::pair<double, double> centro{0.5, 0.34};
+JanelaCelula janela_da_celula(const Imagem& imagem, int largura, int altura,
+                              const std::vector<FaceBox>& todos) {
+    JanelaCelula janela;
+    std::pair<double, double>& centro = janela.centro;
     const double w = imagem.largura(), h = imagem.altura();
     const double alvo = static_cast<double>(largura) / altura;
     const double fonte = w / h;
-    if (std::abs(fonte - alvo) < 1e-9) return centro;  // nothing is cropped
-    std::vector<FaceBox> rostos;
-    if (rostos_dados) {
-        rostos = *rostos_dados;
-    } else {
-        try {
-            rostos = detect_faces(imagem);
-        } catch (const Erro& e) {
-            if (e.tipo() != TipoErro::execucao) throw;
-            return centro;  // without the cascade the mosaic still crops as it always did
-        }
-    }
-    std::erase_if(rostos, [](const FaceBox& r) { return r.confidence() < MIN_FACE_CONFIDENCE; });
-    if (rostos.empty()) return centro;
-    // Small stray detections beside a portrait would pull the window off the face:
-    // only faces of at least a quarter of the largest one's area count.
-    double maior = 0;
-    for (const FaceBox& r : rostos) maior = std::max(maior, r.width() * r.height());
-    // The detector's box runs from the brows to the mouth: the whole head needs
-    // forehead above it (45 % of the box), the chin below it (35 %) and some room
-    // at the sides (15 %). A cell too short for all of it keeps as large a share
-    // of each margin as fits, down to the bare box.
+    if (std::abs(fonte - alvo) < 1e-9) return janela;  // nothing is cropped
+    const std::vector<FaceBox> rostos = rostos_do_grupo(todos);
+    if (rostos.empty()) return janela;
+    // The heads: each face with a share of its forehead, chin and side margins; the
+    // whole head when the cell can hold it, else as large a share of each margin as
+    // fits, down to the bare box.
     auto juntar_rostos = [&](double parte) {
         Retangulo u{1, 1, 0, 0};
         for (const FaceBox& r : rostos) {
-            if (r.width() * r.height() < maior / 4) continue;
-            u.x0 = std::min(u.x0, r.x() - parte * 0.15 * r.width());
-            u.x1 = std::max(u.x1, r.x() + (1 + parte * 0.15) * r.width());
-            u.y0 = std::min(u.y0, r.y() - parte * 0.45 * r.height());
-            u.y1 = std::max(u.y1, r.y() + (1 + parte * 0.35) * r.height());
+            u.x0 = std::min(u.x0, r.x() - parte * MARGEM_LADOS * r.width());
+            u.x1 = std::max(u.x1, r.x() + (1 + parte * MARGEM_LADOS) * r.width());
+            u.y0 = std::min(u.y0, r.y() - parte * MARGEM_TESTA * r.height());
+            u.y1 = std::max(u.y1, r.y() + (1 + parte * MARGEM_QUEIXO) * r.height());
         }
         return Retangulo{std::max(u.x0, 0.0), std::max(u.y0, 0.0), std::min(u.x1, 1.0),
                          std::min(u.y1, 1.0)};
@@ -95,20 +80,75 @@ std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, in
     const auto vao = [&](const Retangulo& m) { return horizontal ? m.x1 - m.x0 : m.y1 - m.y0; };
     // the span grows with the share of the margins: the largest share that fits, by halving
     double cabe = 0.0, passa = 1.0;
-    if (vao(juntar_rostos(1.0)) <= fracao) {
+    if (vao(juntar_rostos(1.0)) <= fracao + FRAME_TOLERANCE) {
         cabe = 1.0;
     } else {
+        janela.cabecas_inteiras = false;
         for (int i = 0; i < 20; ++i) {
             const double meio = (cabe + passa) / 2;
             (vao(juntar_rostos(meio)) <= fracao ? cabe : passa) = meio;
         }
     }
     const Retangulo u = juntar_rostos(cabe);
+    const double inicio = horizontal ? u.x0 : u.y0, fim = horizontal ? u.x1 : u.y1;
+    // room around the heads when the window has it
+    const double respiro =
+        std::max(0.0, std::min(RESPIRO_CABECA * fracao, (fracao - (fim - inicio)) / 2));
     if (horizontal)
-        centro.first = janela_sobre(centro.first, fracao, u.x0, u.x1);
+        centro.first = janela_sobre(centro.first, fracao, inicio - respiro, fim + respiro);
     else
-        centro.second = janela_sobre(centro.second, fracao, u.y0, u.y1);
-    return centro;
+        centro.second = janela_sobre(centro.second, fracao, inicio - respiro, fim + respiro);
+    return janela;
+}
+
+namespace {
+
+// The faces of a thumbnail: those given, else searched in it (none without the cascade).
+std::vector<FaceBox> rostos_da_miniatura(const Imagem& imagem, const std::vector<FaceBox>* dados) {
+    if (dados) return *dados;
+    try {
+        return detect_faces(imagem);
+    } catch (const Erro& e) {
+        if (e.tipo() != TipoErro::execucao) throw;
+        return {};  // without the cascade the mosaic still crops as it always did
+    }
+}
+
+// The largest part of a cell, centred in it, of the shape whose crop of `foto`
+// holds every head of the group whole; none when the cell already does, or when
+// that part would be under a third of the cell.
+std::optional<CelulaMosaico> celula_que_cabe(const Imagem& foto, const CelulaMosaico& celula,
+                                             const std::vector<FaceBox>& rostos) {
+    const Retangulo u = uniao(cabecas_do_grupo(rostos));
+    if (u.vazio()) return std::nullopt;
+    const double r = static_cast<double>(foto.largura()) / foto.altura();
+    const double t = static_cast<double>(celula.largura) / celula.altura;
+    CelulaMosaico menor = celula;
+    if (r < t) {
+        // the crop keeps the whole width and `altura` of the height: narrower shows more
+        const int largura = static_cast<int>(std::floor(celula.altura * r / u.altura()));
+        if (largura >= celula.largura || 3 * largura < celula.largura) return std::nullopt;
+        menor.x = celula.x + (celula.largura - largura) / 2;
+        menor.largura = largura;
+    } else {
+        const int altura = static_cast<int>(std::floor(celula.largura / (r * u.largura())));
+        if (altura >= celula.altura || 3 * altura < celula.altura) return std::nullopt;
+        menor.y = celula.y + (celula.altura - altura) / 2;
+        menor.altura = altura;
+    }
+    if (!janela_da_celula(foto, menor.largura, menor.altura, rostos).cabecas_inteiras)
+        return std::nullopt;
+    return menor;
+}
+
+}  // namespace
+
+std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, int altura,
+                                           const std::vector<FaceBox>* rostos) {
+    const double alvo = static_cast<double>(largura) / altura;
+    if (std::abs(static_cast<double>(imagem.largura()) / imagem.altura() - alvo) < 1e-9)
+        return JanelaCelula{}.centro;  // nothing is cropped: no search
+    return janela_da_celula(imagem, largura, altura, rostos_da_miniatura(imagem, rostos)).centro;
 }
 
 GradeMosaico grade_mosaico(int total, int largura, int altura) {
@@ -152,7 +192,8 @@ std::vector<CelulaMosaico> celulas_mosaico(int total, int largura, int altura, i
 }
 
 Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura,
-                      const Paleta& paleta, int vao, std::span<const std::vector<FaceBox>> rostos) {
+                      const Paleta& paleta, int vao, std::span<const std::vector<FaceBox>> rostos,
+                      std::vector<std::size_t>* cortadas) {
     if (!rostos.empty() && rostos.size() != miniaturas.size())
         throw ErroContrato("rostos do mosaico não correspondem às miniaturas");
     for (const auto& miniatura : miniaturas)
@@ -165,15 +206,58 @@ Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altur
     for (std::size_t i = 0; i < static_cast<std::size_t>(largura) * altura; ++i, p += 3)
         for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(fundo[k]);
 
-    for (const auto& celula : celulas) {
-        const Imagem& foto = miniaturas[celula.indice];
-        Imagem recorte = recortar_para_preencher(
-            foto, celula.largura, celula.altura,
-            centro_da_celula(foto, celula.largura, celula.altura,
-                             rostos.empty() ? nullptr : &rostos[celula.indice]));
+    // Each thumbnail's faces once, then the windows of each cell's own thumbnail.
+    std::vector<std::vector<FaceBox>> faces;
+    for (std::size_t i = 0; i < miniaturas.size(); ++i)
+        faces.push_back(rostos_da_miniatura(miniaturas[i], rostos.empty() ? nullptr : &rostos[i]));
+    std::vector<std::size_t> foto_da_celula;
+    std::vector<JanelaCelula> janelas;
+    for (const CelulaMosaico& c : celulas) {
+        foto_da_celula.push_back(c.indice);
+        janelas.push_back(
+            janela_da_celula(miniaturas[c.indice], c.largura, c.altura, faces[c.indice]));
+    }
+    // A photograph whose heads its cell cannot hold changes places with one that
+    // stays whole in its cell when both fit there (cells of the last row are wider).
+    for (std::size_t k = 0; k < celulas.size(); ++k) {
+        if (janelas[k].cabecas_inteiras) continue;
+        for (std::size_t m = 0; m < celulas.size(); ++m) {
+            if (m == k || (celulas[m].largura == celulas[k].largura &&
+                           celulas[m].altura == celulas[k].altura))
+                continue;
+            const JanelaCelula aqui =
+                janela_da_celula(miniaturas[foto_da_celula[k]], celulas[m].largura,
+                                 celulas[m].altura, faces[foto_da_celula[k]]);
+            const JanelaCelula la =
+                janela_da_celula(miniaturas[foto_da_celula[m]], celulas[k].largura,
+                                 celulas[k].altura, faces[foto_da_celula[m]]);
+            if (!aqui.cabecas_inteiras || !la.cabecas_inteiras) continue;
+            std::swap(foto_da_celula[k], foto_da_celula[m]);
+            janelas[k] = la;
+            janelas[m] = aqui;
+            break;
+        }
+    }
+
+    for (std::size_t k = 0; k < celulas.size(); ++k) {
+        CelulaMosaico celula = celulas[k];
+        const std::size_t i = foto_da_celula[k];
+        const Imagem& foto = miniaturas[i];
+        // Where no cell holds the heads whole, the photograph is shown smaller in its
+        // cell: the cell narrowed (or lowered) to the shape that holds them, centred,
+        // the background around it.
+        if (!janelas[k].cabecas_inteiras)
+            if (auto menor = celula_que_cabe(foto, celula, faces[i])) {
+                celula = *menor;
+                janelas[k] = janela_da_celula(foto, celula.largura, celula.altura, faces[i]);
+            }
+        Imagem recorte =
+            recortar_para_preencher(foto, celula.largura, celula.altura, janelas[k].centro);
         if (recorte.canais() != Canais::RGB) recorte = converter(recorte, Canais::RGB);
         colar(mosaico, recorte, celula.x, celula.y);
+        if (cortadas && !janelas[k].cabecas_inteiras) cortadas->push_back(i);
     }
+    if (cortadas) std::sort(cortadas->begin(), cortadas->end());
     return mosaico;
 }
 

@@ -13,11 +13,17 @@ namespace orvela {
 // Exactly largura × altura RGB on the palette's background, the thumbnails in a
 // near-square grid whose rows each spread over the full width, separated by `vao`
 // pixels. At least one thumbnail is required, and none may be empty. Each cell
-// crops its thumbnail around the faces in it: `rostos[i]` when given (found on a
-// larger decode than the thumbnail), else searched in the thumbnail.
+// crops its thumbnail around the heads of its faces: `rostos[i]` when given (found
+// on a larger decode than the thumbnail), else searched in the thumbnail. A
+// thumbnail whose heads its cell cannot hold whole changes cells with one that
+// stays whole in either, or else is shown smaller in its cell (narrowed or
+// lowered to a shape that holds them, down to a third of the cell);
+// `cortadas` receives the thumbnails whose heads still could not be kept whole,
+// in order.
 Imagem montar_mosaico(std::span<const Imagem> miniaturas, int largura, int altura,
                       const Paleta& paleta, int vao = 3,
-                      std::span<const std::vector<FaceBox>> rostos = {});
+                      std::span<const std::vector<FaceBox>> rostos = {},
+                      std::vector<std::size_t>* cortadas = nullptr);
 
 // One mosaic cell: where thumbnail `indice` goes.
 struct CelulaMosaico {

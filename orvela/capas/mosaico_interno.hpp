@@ -17,10 +17,20 @@ struct GradeMosaico {
 };
 GradeMosaico grade_mosaico(int total, int largura, int altura);
 
-// Where a cell of largura × altura crops `imagem`: the usual upper-third centre,
-// moved only as far as the faces of the photograph need to stay whole, forehead
-// and chin included when the cell can hold them. The faces are searched in
-// `imagem` unless `rostos` (normalized, found on a larger decode) are given.
+// Where a cell of largura × altura crops `imagem` (the share of the slack before
+// the window, as recortar_para_preencher takes it): the usual upper-third centre,
+// moved only as far as the heads of its faces (rostos_do_grupo) need to stay whole.
+// When the cell cannot hold them all, the window keeps as large a share of each
+// head's margins as fits, down to the bare faces, and says so.
+struct JanelaCelula {
+    std::pair<double, double> centro{0.5, 0.34};
+    bool cabecas_inteiras = true;
+};
+JanelaCelula janela_da_celula(const Imagem& imagem, int largura, int altura,
+                              const std::vector<FaceBox>& rostos);
+
+// The faces a cell crops `imagem` around: `rostos` when given (found on a larger
+// decode), else searched in `imagem` (none without the cascade).
 std::pair<double, double> centro_da_celula(const Imagem& imagem, int largura, int altura,
                                            const std::vector<FaceBox>* rostos = nullptr);
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/base/sistema/erros.hpp"
@@ -95,9 +96,66 @@ PixelRect escalar(const double (&r)[4], int largura, int altura) {
     return escalar_retangulo(r[0], r[1], r[2], r[3], largura, altura);
 }
 
+// A slot's name on the orbit turned on its side: what stood left stands above, what
+// stood below stands right.
+std::string nome_em_pe(std::string id) {
+    std::string saida;
+    for (std::size_t i = 0; i < id.size();) {
+        bool trocado = false;
+        for (const auto& [de, para] :
+             {std::pair<std::string_view, std::string_view>{"left", "upper"},
+              {"right", "lower"},
+              {"upper", "left"},
+              {"lower", "right"}})
+            if (std::string_view(id).substr(i, de.size()) == de) {
+                saida += para;
+                i += de.size();
+                trocado = true;
+                break;
+            }
+        if (!trocado) saida += id[i++];
+    }
+    return saida;
+}
+
+// The landscape orbit turned on its side for a portrait canvas: every slot, its leaf
+// and its focus reflected across the diagonal, so the heroes that flank the title on
+// a landscape page stand above and below it on a tall one.
+std::map<int, std::vector<OrbitSlotDefinition>> construir_variantes_em_pe(
+    const std::map<int, std::vector<OrbitSlotDefinition>>& deitadas) {
+    std::map<int, std::vector<OrbitSlotDefinition>> v;
+    for (const auto& [quantidade, slots] : deitadas)
+        for (const OrbitSlotDefinition& d : slots) {
+            OrbitSlotDefinition t{
+                nome_em_pe(d.id),
+                Rect(d.bounds.y(), d.bounds.x(), d.bounds.height(), d.bounds.width()),
+                d.mirror_y,
+                d.mirror_x,
+                {d.preferred_focus.second, d.preferred_focus.first},
+                {}};
+            for (const PontoNormalizado& p : d.path) t.path.push_back({p.y, p.x});
+            v[quantidade].push_back(std::move(t));
+        }
+    return v;
+}
+
+// The fields of the identity on a portrait canvas: the title's between the columns
+// of leaves, the logo and the site as wide and as low as a landscape page has them.
+constexpr double IDENTIDADE_EM_PE[4] = {0.33, 0.38, 0.34, 0.24};
+constexpr double LOGO_EM_PE[4] = {0.04, 0.03, 0.26, 0.06};
+constexpr double SITE_EM_PE[4] = {0.70, 0.935, 0.26, 0.035};
+
+bool em_pe(int largura, int altura) { return altura > largura; }
+
 }  // namespace
 
 const std::map<int, std::vector<OrbitSlotDefinition>> ORBIT_VARIANTS = construir_variantes();
+const std::map<int, std::vector<OrbitSlotDefinition>> ORBIT_VARIANTS_EM_PE =
+    construir_variantes_em_pe(ORBIT_VARIANTS);
+
+PixelRect campo_do_site(int largura, int altura) {
+    return escalar(em_pe(largura, altura) ? SITE_EM_PE : SITE_SAFE_REGION, largura, altura);
+}
 
 std::vector<PontoNormalizado> leaf_path(const Rect& bounds, bool mirror_x, bool mirror_y) {
     std::vector<PontoNormalizado> locais;
@@ -126,23 +184,26 @@ PixelRect escalar_retangulo(double x, double y, double w, double h, int largura,
 }
 
 CurveLayout layout_orbita(int largura, int altura, int quantidade) {
-    if (largura <= 0 || altura <= 0 || largura <= altura || quantidade < 1 || quantidade > 9)
+    if (largura <= 0 || altura <= 0 || quantidade < 1 || quantidade > 9)
         throw Erro(CodigoErro::valor_invalido,
-                   "A órbita exige dimensões positivas em A4 horizontal e de 1 a 9 fotografias.");
-    if (largura < MIN_ORBIT_WIDTH || altura < MIN_ORBIT_HEIGHT)
+                   "A órbita exige dimensões positivas e de 1 a 9 fotografias.");
+    if (std::max(largura, altura) < MIN_ORBIT_WIDTH || std::min(largura, altura) < MIN_ORBIT_HEIGHT)
         throw Erro(CodigoErro::valor_invalido,
                    "A órbita exige no mínimo 16×11 pixels para manter todas as fotos visíveis.");
 
+    const bool de_pe = em_pe(largura, altura);
     CurveLayout layout;
-    for (const OrbitSlotDefinition& d : ORBIT_VARIANTS.at(quantidade)) {
+    for (const OrbitSlotDefinition& d :
+         (de_pe ? ORBIT_VARIANTS_EM_PE : ORBIT_VARIANTS).at(quantidade)) {
         const Rect& b = d.bounds;
         layout.slots.push_back(
             {d.id, d.path, escalar_retangulo(b.x(), b.y(), b.width(), b.height(), largura, altura),
              d.preferred_focus});
     }
-    layout.identity_safe_rect = escalar(IDENTITY_SAFE_REGION, largura, altura);
-    layout.logo_rect = escalar(LOGO_SAFE_REGION, largura, altura);
-    layout.site_rect = escalar(SITE_SAFE_REGION, largura, altura);
+    layout.identity_safe_rect =
+        escalar(de_pe ? IDENTIDADE_EM_PE : IDENTITY_SAFE_REGION, largura, altura);
+    layout.logo_rect = escalar(de_pe ? LOGO_EM_PE : LOGO_SAFE_REGION, largura, altura);
+    layout.site_rect = campo_do_site(largura, altura);
     return layout;
 }
 
@@ -180,7 +241,7 @@ Imagem render_mask(const CurveSlot& slot, int largura, int altura, bool com_site
 
     // The site line sits on the background: its field, grown by the feather margin,
     // is cleared before the reduction so that it stays exactly 0 afterwards.
-    const PixelRect site = escalar(SITE_SAFE_REGION, largura, altura);
+    const PixelRect site = campo_do_site(largura, altura);
     if (com_site && site.width > 0 && site.height > 0) {
         const int margem = FEATHER_MARGIN * SUPERSAMPLING;
         const cv::Rect limpar(

@@ -1,8 +1,9 @@
 #pragma once
 // Geometry of the editorial curves cover: a fixed table of orbit variants (one to
 // nine leaf-shaped slots around a central title field) in normalized canvas
-// coordinates, its scaling to a landscape canvas in pixels, and the anti-aliased
-// grey mask of one slot. Pure functions; the table is built once and never changes.
+// coordinates, drawn for a landscape page and turned on its side for a portrait one,
+// its scaling to a canvas in pixels, and the anti-aliased grey mask of one slot. Pure
+// functions; the tables are built once and never change.
 #include <map>
 #include <string>
 #include <utility>
@@ -52,8 +53,11 @@ struct OrbitSlotDefinition {
     std::vector<PontoNormalizado> path;  // the leaf drawn into `bounds`, mirrored as flagged
 };
 
-// Photo count (1..9) → the slots of that orbit, in order of choice.
+// Photo count (1..9) → the slots of that orbit, in order of choice: for a landscape or
+// square canvas, and the same reflected across the diagonal for a portrait one (slots
+// renamed: left becomes upper, lower becomes right, and back).
 extern const std::map<int, std::vector<OrbitSlotDefinition>> ORBIT_VARIANTS;
+extern const std::map<int, std::vector<OrbitSlotDefinition>> ORBIT_VARIANTS_EM_PE;
 
 inline constexpr int MIN_ORBIT_WIDTH = 16;
 inline constexpr int MIN_ORBIT_HEIGHT = 11;
@@ -63,10 +67,14 @@ inline constexpr int SUPERSAMPLING = 3;
 // Canvas pixels cleared around the site field in every mask.
 inline constexpr int FEATHER_MARGIN = 3;
 
-// Normalized fields of the cover identity.
+// Normalized fields of the cover identity on a landscape or square canvas.
 inline constexpr double IDENTITY_SAFE_REGION[4] = {0.38, 0.34, 0.24, 0.3};
 inline constexpr double LOGO_SAFE_REGION[4] = {0.04, 0.05, 0.18, 0.09};
 inline constexpr double SITE_SAFE_REGION[4] = {0.78, 0.9, 0.18, 0.05};
+
+// The site's field on a canvas of that size, in pixels: bottom right, the same on
+// every orbit of that canvas.
+PixelRect campo_do_site(int largura, int altura);
 
 // The closed leaf outline (97 points) of normalized bounds, mirrored as asked.
 std::vector<PontoNormalizado> leaf_path(const Rect& bounds, bool mirror_x, bool mirror_y);
@@ -75,8 +83,10 @@ std::vector<PontoNormalizado> leaf_path(const Rect& bounds, bool mirror_x, bool 
 // (halves to even), so rectangles sharing an edge keep sharing it.
 PixelRect escalar_retangulo(double x, double y, double w, double h, int largura, int altura);
 
-// The orbit for `quantidade` photographs on a landscape canvas. Erro valor_invalido when the
-// canvas is not landscape, the count is outside 1..9, or the canvas is below 16 × 11.
+// The orbit for `quantidade` photographs on a canvas: the landscape table on a
+// landscape or square one, the portrait table on a tall one. Erro valor_invalido when
+// a side is not positive, the count is outside 1..9, or the canvas is below 16 × 11
+// (11 × 16 standing).
 CurveLayout layout_orbita(int largura, int altura, int quantidade);
 
 // The slot's leaf as an 8-bit grey mask of the whole canvas (largura × altura, the

@@ -39,9 +39,19 @@ std::optional<CoverWarning> aviso_do_caminho_do_logo(std::string_view caminho) {
     }
 }
 
-CoverWarning aviso_rosto_em_area_de_risco() {
+CoverWarning aviso_logo_sem_lugar() {
+    return {std::string(LOGO_SEM_LUGAR),
+            "A capa clássica não leva logotipo; o logotipo informado ficou fora dela."};
+}
+
+CoverWarning aviso_rosto_em_area_de_risco(std::string_view codigo) {
     return {std::string(ROSTO_EM_AREA_DE_RISCO),
-            "Um rosto pode ficar próximo à área de risco desta máscara; revise a capa."};
+            "A cabeça de uma pessoa em " + std::string(codigo) +
+                " não coube inteira na capa; troque a foto ou revise a capa."};
+}
+
+std::string CoverPhoto::codigo_exibido() const {
+    return codigo.empty() ? std::filesystem::path(id).stem().string() : codigo;
 }
 
 }  // namespace orvela

@@ -33,6 +33,8 @@ struct IdentityData {
     std::string studio;
     std::string site;
     std::string logo_path;
+    // A proof: the title field gives its lower part to the call to the client.
+    bool com_chamada = false;
     bool operator==(const IdentityData&) const = default;
 };
 
@@ -42,6 +44,8 @@ struct IdentityData {
 struct CoverPhoto {
     std::string id;
     const Imagem* image = nullptr;
+    // The photograph's code for messages; empty: the id's file name without extension.
+    std::string codigo{};
     std::optional<double> quality;
     std::optional<double> sharpness;
     std::optional<double> exposure;
@@ -62,6 +66,8 @@ struct CoverPhoto {
 
     // At least one of the four measures or the similarity group entry is present.
     bool has_metadata() const;
+    // The code a message names the photograph by.
+    std::string codigo_exibido() const;
 };
 
 // A rendered cover. `imagem` (RGB) belongs to the receiver. With `identity_embedded`
@@ -73,17 +79,23 @@ struct Capa {
     std::vector<CoverWarning> warnings;
     std::vector<std::string> used_photo_ids;
     std::vector<TextoCapa> textos;
+    // With the identity embedded: where a proof's call and note go.
+    std::optional<CampoChamada> chamada;
 };
 
 inline constexpr std::string_view LOGO_AUSENTE = "logo_ausente";
 inline constexpr std::string_view LOGO_ILEGIVEL = "logo_ilegivel";
 inline constexpr std::string_view ROSTO_EM_AREA_DE_RISCO = "rosto_em_area_de_risco";
+inline constexpr std::string_view LOGO_SEM_LUGAR = "logo_sem_lugar";
 
 CoverWarning aviso_logo_ausente();
 CoverWarning aviso_logo_ilegivel();
 // A folder, a FIFO or a device where the logo should be: unreadable, and says why.
 CoverWarning aviso_logo_nao_comum();
-CoverWarning aviso_rosto_em_area_de_risco();
+// A logo given for the classic cover, which carries none.
+CoverWarning aviso_logo_sem_lugar();
+// A cover that could not keep a head whole, naming the photograph by its code.
+CoverWarning aviso_rosto_em_area_de_risco(std::string_view codigo);
 
 // The warning for a logo path that names no regular file to read: absent for an
 // empty path or nothing there, unreadable when it cannot even be examined, not a

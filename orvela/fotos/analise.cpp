@@ -170,6 +170,8 @@ struct Medida {
     int index;
     Medidas medidas;
     int avaliacao = 0;
+    std::string rotulo_cor;
+    bool escolhida = false;
 };
 
 // (v − min) / (max − min) over the session; all zero when max ≤ min.
@@ -271,7 +273,9 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
             const Foto& foto = *ordenadas[static_cast<std::size_t>(i)];
             if (r->medida)
                 medidas.push_back({std::move(r->medida->first), i, r->medida->second,
-                                   foto.catalogo.avaliacao_efetiva()});
+                                   foto.catalogo.avaliacao_efetiva(),
+                                   foto.catalogo.rotulo_cor.value_or(""),
+                                   foto.catalogo.escolhida.value_or(false)});
             for (Falha& falha : r->falhas) resultado.failures.push_back(std::move(falha));
             if (progresso) progresso(i + 1, static_cast<int>(ordenadas.size()), foto.rotulo);
             return true;
@@ -302,7 +306,9 @@ AnalysisResult analisar_fotos(const std::vector<Foto>& fotos, const Cancelar& ca
                                              .density = densidade[k],
                                              .quality = qualidade,
                                              .similarity_group = grupos[k],
-                                             .avaliacao = m.avaliacao});
+                                             .avaliacao = m.avaliacao,
+                                             .rotulo_cor = m.rotulo_cor,
+                                             .escolhida = m.escolhida});
     }
     return resultado;
 }

@@ -81,7 +81,7 @@ void ler_catalogos(std::vector<Foto>& fotos) {
 std::vector<const Foto*> ordenar_fotos(const std::vector<Foto>& fotos, OrdemFotos ordem) {
     std::vector<std::pair<std::vector<PedacoChave>, const Foto*>> por_chave;
     por_chave.reserve(fotos.size());
-    for (const Foto& f : fotos) por_chave.emplace_back(chave_natural(f.rotulo), &f);
+    for (const Foto& f : fotos) por_chave.emplace_back(chave_de_ordem(f), &f);
     std::stable_sort(por_chave.begin(), por_chave.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<const Foto*> ordenadas;
@@ -100,6 +100,19 @@ std::vector<const Foto*> ordenar_fotos(const std::vector<Foto>& fotos, OrdemFoto
     });
     for (std::size_t k = 0; k < lugares.size(); ++k) ordenadas[lugares[k]] = com_hora[k];
     return ordenadas;
+}
+
+std::vector<std::string> em_ordem_da_sessao(const std::vector<std::string>& caminhos,
+                                            OrdemFotos ordem) {
+    std::vector<Foto> fotos;
+    fotos.reserve(caminhos.size());
+    for (const std::string& caminho : caminhos)
+        fotos.push_back(Foto{caminho, fs::path(caminho).stem().string()});
+    if (ordem == OrdemFotos::captura) ler_catalogos(fotos);
+    std::vector<std::string> ordenados;
+    ordenados.reserve(fotos.size());
+    for (const Foto* foto : ordenar_fotos(fotos, ordem)) ordenados.push_back(foto->caminho);
+    return ordenados;
 }
 
 }  // namespace orvela

@@ -38,4 +38,9 @@ void ler_catalogos(std::vector<Foto>& fotos);
 // hold in the name order; a photograph without one keeps its place by name.
 std::vector<const Foto*> ordenar_fotos(const std::vector<Foto>& fotos, OrdemFotos ordem);
 
+// Photographs given by path (the code is the file name without extension) in the
+// session's order `ordem`: by capture, their catalogues read side by side first.
+std::vector<std::string> em_ordem_da_sessao(const std::vector<std::string>& caminhos,
+                                            OrdemFotos ordem);
+
 }  // namespace orvela

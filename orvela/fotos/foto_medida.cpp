@@ -24,5 +24,7 @@ std::size_t std::hash<orvela::PhotoInfo>::operator()(const orvela::PhotoInfo& p)
     orvela::combinar_hash(s, h(p.quality));
     orvela::combinar_hash(s, p.similarity_group ? h(*p.similarity_group) + 1 : 0);
     orvela::combinar_hash(s, h(p.avaliacao));
+    orvela::combinar_hash(s, h(p.rotulo_cor));
+    orvela::combinar_hash(s, h(p.escolhida));
     return s;
 }

@@ -25,6 +25,10 @@ struct PhotoInfo {
     // The catalogue's rating: 0 unrated, 1 to 5 stars, -1 a rejected frame kept by
     // asking for it. Ratings weigh the opening, the ending and the cover.
     int avaliacao = 0;
+    // The rest of the catalogue's word, what the desk starts its marks from: the
+    // colour label as the catalogue wrote it (empty: none) and its pick flag.
+    std::string rotulo_cor{};
+    bool escolhida = false;
 
     bool operator==(const PhotoInfo&) const = default;
 };

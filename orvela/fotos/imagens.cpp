@@ -163,7 +163,26 @@ unsigned long long numero(const std::string& digitos) {
     return valor;
 }
 
+// Names held by more than one folder of a recursive listing get their folder in
+// their code (compared without case, as the codes are when a choice is read).
+void codigos_unicos(const fs::path& raiz, std::vector<Foto>& fotos) {
+    std::unordered_map<std::string, int> vezes;
+    for (const Foto& foto : fotos) ++vezes[minusculas(foto.rotulo)];
+    for (Foto& foto : fotos) {
+        if (vezes[minusculas(foto.rotulo)] < 2) continue;
+        const fs::path pasta = fs::path(foto.caminho).parent_path().lexically_relative(raiz);
+        if (pasta.empty() || pasta == ".") continue;
+        foto.rotulo = (pasta / foto.rotulo).generic_string();
+        for (Foto& gemea : foto.gemeas) gemea.rotulo = foto.rotulo;
+    }
+}
+
 }  // namespace
+
+std::vector<PedacoChave> chave_de_ordem(const Foto& foto) {
+    const std::string nome = fs::path(foto.caminho).filename().string();
+    return chave_natural(nome.substr(0, nome.rfind('.')));
+}
 
 std::vector<PedacoChave> chave_natural(const std::string& texto) {
     std::vector<PedacoChave> chave;
@@ -202,9 +221,10 @@ std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo) {
             for (const std::string& nome : nomes) listagem.considerar(raiz, "", nome);
         }
     }
+    std::vector<Foto> listadas = std::move(listagem).fotos();
+    if (recursivo) codigos_unicos(raiz, listadas);
     std::vector<std::pair<std::vector<PedacoChave>, Foto>> ordenadas;
-    for (Foto& foto : std::move(listagem).fotos())
-        ordenadas.emplace_back(chave_natural(foto.rotulo), std::move(foto));
+    for (Foto& foto : listadas) ordenadas.emplace_back(chave_de_ordem(foto), std::move(foto));
     std::stable_sort(ordenadas.begin(), ordenadas.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Foto> fotos;

@@ -36,7 +36,11 @@ extern const std::vector<std::string> EXTENSOES_JPG;
 Imagem orientar(Imagem imagem, int orientacao);
 
 // The session's photographs, one per capture (a developed file comes before its
-// RAW twin), in natural order of their labels. Without recursion an unreadable folder
+// RAW twin), in natural order of their file names. Codes are unique in the session:
+// a name that more than one sub-folder holds is coded with its sub-folder
+// ("dia2/IMG_0001", the folders relative to the session's, "/" between them),
+// except where the session folder itself holds it; every other code is the file's
+// name without its extension. Without recursion an unreadable folder
 // raises Erro pasta_ilegivel; with recursion unreadable folders are skipped.
 std::vector<Foto> listar_fotos(const std::string& pasta, bool recursivo = false);
 

@@ -230,11 +230,8 @@ public:
         try {
             descritor_ = abrir_arquivo_regular(caminho, tamanho);
         } catch (const FalhaDeLeitura& falha) {
-            const bool nao_e_arquivo = falha.numero == EISDIR || falha.numero == EINVAL;
-            throw Erro(CodigoErro::arquivo_ilegivel,
-                       "Não foi possível abrir " + caminho + ": " +
-                           (nao_e_arquivo ? std::string("não é um arquivo comum")
-                                          : causa_do_erro(falha.numero)));
+            throw Erro(CodigoErro::arquivo_ilegivel, "Não foi possível abrir " + caminho + ": " +
+                                                         por_que_nao_abriu(caminho, falha));
         }
         tamanho_ = static_cast<std::size_t>(tamanho);
         if (tamanho_ == 0) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orvela/base/sistema/cache_lru.hpp"
+#include "orvela/capas/caches.hpp"
 #include "orvela/capas/enquadramento.hpp"
 #include "orvela/fotos/caches.hpp"
 #include "orvela/paginas/caches.hpp"
@@ -28,6 +29,8 @@ struct Caches {
     CachesFotos fotos;
     // Logos read and page thumbnails.
     CachesPaginas paginas;
+    // The face classifiers the covers search with.
+    CachesCapas deteccao;
     // Photographs prepared for previews (reduced, watermarked, encoded), by file and
     // everything that changes their pixels, counted by their JPEG bytes: an edit that
     // changes no photograph finds them all here.

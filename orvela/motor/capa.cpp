@@ -11,6 +11,7 @@
 #include "orvela/base/imagem/reamostragem.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/paralelo.hpp"
+#include "orvela/base/sistema/recursos.hpp"
 #include "orvela/base/texto/texto.hpp"
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/capas.hpp"
@@ -19,6 +20,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
+#include "orvela/paginas/formato.hpp"
 #include "orvela/paginas/marca_dagua.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
@@ -36,18 +38,19 @@ double proporcao_de(const PhotoInfo& info) {
 // The classic cover: one measured photograph, decoded at the size its band needs
 // at the cover's resolution (the zoom included), framed into the band.
 Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, int largura,
-                   int altura, CoverRenderResult& resultado, DecodificacoesRetidas* retidas) {
+                   int altura, CoverRenderResult& resultado, DecodificacoesRetidas* retidas,
+                   ClassificadoresRosto* classificadores) {
     const ClassicCrop recorte{config.capa_foco_x, config.capa_foco_y, config.capa_zoom,
                               config.capa_enquadramento};
     const auto alvo = classic_photo_target(largura, altura);
     const std::optional<std::string> manual =
         config.foto_capa_id.empty() ? std::nullopt : std::optional(config.foto_capa_id);
     // the faces a cover looks for, turned aside included
-    const FaceDetector rostos_da_capa = [](const Imagem& imagem) {
-        return rostos_para_capa(imagem);
+    const FaceDetector rostos_da_capa = [classificadores](const Imagem& imagem) {
+        return rostos_para_capa(imagem, LADO_ROSTOS_CAPA, classificadores);
     };
     const EscolhaClassica escolha =
-        escolher_foto_classica(photos, manual, recorte, alvo, rostos_da_capa);
+        escolher_foto_classica(photos, manual, recorte, alvo, rostos_da_capa, LADO_ROSTOS_CAPA);
     resultado.classic_photo_id = escolha.id;
     resultado.classic_photo_target = alvo;
     const PhotoInfo* info = nullptr;
@@ -62,6 +65,7 @@ Capa capa_classica(const Config& config, const std::vector<PhotoInfo>& photos, i
     CoverPhoto capa_foto;
     capa_foto.id = escolha.id;
     capa_foto.image = &imagem;
+    capa_foto.codigo = foto.rotulo;
     if (escolha.rostos) {
         // the faces found while choosing are those of this very photograph
         const std::vector<FaceBox> rostos = *escolha.rostos;
@@ -182,14 +186,19 @@ DecodificacoesDaCapa decodificacoes_para_a_capa(const Config& config, const Book
 }
 
 FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura,
-                            DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas) {
+                            DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas,
+                            const std::vector<std::pair<int, int>>& formas,
+                            ClassificadoresRosto* classificadores) {
     const auto [w, h] = tamanho_para_celula(proporcao, largura, altura);
     const std::optional<DecodificacaoReduzida> guardada =
         guardadas ? guardadas->tirar(foto) : std::nullopt;
     FotoDeCelula saida;
     saida.imagem = guardada ? guardada->cobrindo(w, h, proporcao)
                             : abrir_cobrindo(foto, w, h, proporcao, retidas);
-    if (celula_recorta(proporcao, largura, altura)) saida.rostos = rostos_para_capa(saida.imagem);
+    bool recorta = celula_recorta(proporcao, largura, altura);
+    for (const auto& [w_forma, h_forma] : formas)
+        recorta = recorta || celula_recorta(proporcao, w_forma, h_forma);
+    if (recorta) saida.rostos = rostos_para_capa(saida.imagem, LADO_ROSTOS_CAPA, classificadores);
     return saida;
 }
 
@@ -199,9 +208,14 @@ namespace {
 // enough to find its faces), in a band that leaves the document's text block its room.
 Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
                   const Documento& doc, DecodificacoesDaCapa* guardadas,
-                  DecodificacoesRetidas* retidas) {
+                  DecodificacoesRetidas* retidas, ClassificadoresRosto* classificadores) {
     const auto celulas =
         celulas_da_capa(static_cast<int>(selecionadas.size()), largura, altura, doc);
+    // the shapes of the mosaic's cells: a photograph may change cells to keep a head whole
+    std::vector<std::pair<int, int>> formas;
+    for (const CelulaMosaico& c : celulas)
+        if (std::find(formas.begin(), formas.end(), std::pair(c.largura, c.altura)) == formas.end())
+            formas.emplace_back(c.largura, c.altura);
     std::vector<Imagem> imagens(selecionadas.size());
     std::vector<std::vector<FaceBox>> rostos(selecionadas.size());
     // The cells' decodes are independent of each other: on the photograph pool. A
@@ -213,7 +227,7 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
             const CelulaMosaico& celula = celulas[static_cast<std::size_t>(k)];
             const PhotoInfo& info = *selecionadas[celula.indice];
             return foto_de_celula(Foto{info.id, info.label}, proporcao_de(info), celula.largura,
-                                  celula.altura, guardadas, retidas);
+                                  celula.altura, guardadas, retidas, formas, classificadores);
         },
         [&](int k, FotoDeCelula feita) {
             const std::size_t i = celulas[static_cast<std::size_t>(k)].indice;
@@ -225,8 +239,10 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
     for (std::size_t i = 0; i < imagens.size(); ++i)  // a photograph left without a cell
         if (imagens[i].vazia())
             imagens[i] = abrir_reduzida(Foto{selecionadas[i]->id, selecionadas[i]->label}, 16);
+    std::vector<std::string> codigos;
+    for (const PhotoInfo* info : selecionadas) codigos.push_back(info->label);
     return gerar_mosaico_editorial(imagens, largura, altura, doc.p_capa(), faixa_do_mosaico(doc),
-                                   rostos);
+                                   rostos, codigos);
 }
 
 // The curves cover: judged and framed on thumbnails, each placed photograph
@@ -235,8 +251,9 @@ Capa capa_mosaico(const std::vector<const PhotoInfo*>& selecionadas, int largura
 Capa capa_curvas(const Config& config, const BookPlan& plan,
                  const std::vector<const PhotoInfo*>& selecionadas, int largura, int altura,
                  const Paleta& paleta_capa, DecodificacoesDaCapa* guardadas,
-                 DecodificacoesRetidas* retidas) {
-    MiniaturasCapa miniaturas = miniaturas_da_capa(config, selecionadas, guardadas, retidas);
+                 DecodificacoesRetidas* retidas, ClassificadoresRosto* classificadores) {
+    MiniaturasCapa miniaturas =
+        miniaturas_da_capa(config, selecionadas, guardadas, retidas, classificadores);
     for (std::size_t i = 0; i < selecionadas.size(); ++i) {
         const double proporcao = proporcao_de(*selecionadas[i]);
         miniaturas.fotos[i].abrir_nitida = [&decodificacao = miniaturas.decodificacoes[i],
@@ -244,7 +261,8 @@ Capa capa_curvas(const Config& config, const BookPlan& plan,
             return decodificacao.cobrindo(w, h, proporcao);
         };
     }
-    const IdentityData identidade{config.titulo, config.estudio, config.site, config.logo};
+    const IdentityData identidade{config.titulo, config.estudio, config.site, config.logo,
+                                  plan.mode == Modo::prova};
     return gerar(config.estilo_capa, miniaturas.fotos, largura, altura, paleta_capa, identidade,
                  plan.seed);
 }
@@ -260,7 +278,8 @@ double faixa_do_mosaico(const Documento& doc) {
 
 MiniaturasCapa miniaturas_da_capa(const Config& config,
                                   const std::vector<const PhotoInfo*>& selecionadas,
-                                  DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas) {
+                                  DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas,
+                                  ClassificadoresRosto* classificadores) {
     MiniaturasCapa miniaturas;
     miniaturas.imagens.reserve(selecionadas.size());
     miniaturas.decodificacoes.reserve(selecionadas.size());
@@ -278,8 +297,8 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
             Imagem miniatura = decodificacao.reduzida(LADO_MINIATURA);
             // faces are searched larger than the thumbnail, from the same decode
             // whenever its scale serves
-            std::vector<FaceBox> rostos =
-                rostos_para_capa(decodificacao.reduzida(LADO_ROSTOS_CAPA));
+            std::vector<FaceBox> rostos = rostos_para_capa(decodificacao.reduzida(LADO_ROSTOS_CAPA),
+                                                           LADO_ROSTOS_CAPA, classificadores);
             return std::tuple{std::move(decodificacao), std::move(miniatura), std::move(rostos)};
         },
         [&](int, std::tuple<DecodificacaoReduzida, Imagem, std::vector<FaceBox>> feita) {
@@ -292,6 +311,7 @@ MiniaturasCapa miniaturas_da_capa(const Config& config,
         const PhotoInfo& info = *selecionadas[i];
         miniaturas.fotos.push_back(CoverPhoto{.id = info.id,
                                               .image = &miniaturas.imagens[i],
+                                              .codigo = info.label,
                                               .quality = info.quality,
                                               .sharpness = info.sharpness,
                                               .exposure = info.exposure,
@@ -310,34 +330,78 @@ CoverWarning aviso_sem_desenho(const std::u32string& caracteres) {
                                                                "; ficou fora do texto da capa."};
 }
 
+std::optional<CoverWarning> aviso_de_controles(const Config& config,
+                                               const std::vector<std::string>& codigos) {
+    const auto tem = [](std::string_view texto) {
+        return sem_controles(texto).size() != texto.size();
+    };
+    // The title is the folder's name when none is given.
+    const std::string titulo =
+        aparado(config.titulo).empty()
+            ? std::filesystem::absolute(config.pasta).lexically_normal().filename().string()
+            : config.titulo;
+    std::vector<std::string> onde;
+    for (const auto& [texto, nome] :
+         {std::pair{&titulo, "do título"}, std::pair{&config.subtitulo, "da data"},
+          std::pair{&config.estudio, "do nome do estúdio"}, std::pair{&config.site, "do site"},
+          std::pair{&config.chamada, "da chamada"},
+          std::pair{&config.nota_capa, "da nota da capa"}})
+        if (tem(*texto)) onde.push_back(nome);
+    const auto n = std::count_if(codigos.begin(), codigos.end(), tem);
+    if (n == 1) onde.push_back("de um código de foto");
+    if (n > 1) onde.push_back("de " + std::to_string(n) + " códigos de foto");
+    if (onde.empty()) return std::nullopt;
+    std::string lista = onde.front();
+    for (std::size_t i = 1; i < onde.size(); ++i)
+        lista += (i + 1 == onde.size() ? " e " : ", ") + onde[i];
+    return CoverWarning{
+        std::string(CONTROLES_RETIRADOS),
+        "Caracteres de controle (como ESC e BEL, que nada desenham) foram retirados " + lista +
+            " no PDF."};
+}
+
 int dpi_da_capa(const Config& config) { return qualidade_de(config.qualidade).dpi; }
 
-void verificar_texto_da_capa(const Config& config) {
+void verificar_texto_da_capa(const Config& config, Modo modo,
+                             std::optional<TamanhoPagina> pagina_dada) {
     if (!config.capa_mosaico) return;
-    // every style is judged on the canvas it would really have
+    // every style is judged on the canvas it would really have: the book's page
+    const TamanhoPagina pagina = pagina_dada.value_or(tamanho_da_pagina(config.formato));
     const int dpi = dpi_da_capa(config);
     const auto em_pixels = [dpi](double pontos) {
         return static_cast<int>(std::nearbyint(pontos / 72.0 * dpi));
     };
-    const int largura = em_pixels(A4_PAISAGEM.largura), altura = em_pixels(A4_PAISAGEM.altura);
+    const int largura = em_pixels(pagina.largura), altura = em_pixels(pagina.altura);
     switch (config.estilo_capa) {
         case EstiloCapa::classica:
             exigir_titulo(config.titulo, regra_titulo_classica(largura, altura));
+            exigir_estudio_classico(config.estudio, largura, altura);
             return;
         case EstiloCapa::curvas_editoriais:
-            verificar_identidade(
-                layout_orbita(largura, altura, 1),
-                IdentityData{config.titulo, config.estudio, config.site, config.logo},
-                escala_capa(largura, altura));
+            verificar_identidade(layout_orbita(largura, altura, 1),
+                                 IdentityData{config.titulo, config.estudio, config.site,
+                                              config.logo, modo == Modo::prova},
+                                 escala_capa(largura, altura));
             return;
         case EstiloCapa::mosaico: {
             const Tipografia tipo;
-            exigir_titulo(
-                config.titulo,
-                regra_titulo_bloco_capa(tipo, config.paisagem ? A4_PAISAGEM : A4, ANCORA_MOSAICO));
+            exigir_titulo(config.titulo, regra_titulo_bloco_capa(tipo, pagina, ANCORA_MOSAICO));
             return;
         }
     }
+}
+
+std::string chamada_da_capa(const Config& config, Modo modo) {
+    return modo == Modo::prova ? chamada_da_prova(config) : std::string();
+}
+
+std::optional<CoverWarning> aviso_logo_sem_lugar(const Config& config) {
+    if (config.estilo_capa != EstiloCapa::classica || aparado(config.logo).empty())
+        return std::nullopt;
+    std::error_code erro;
+    if (fs::equivalent(fs::path(aparado(config.logo)), caminho("logo.png"), erro))
+        return std::nullopt;
+    return aviso_logo_sem_lugar();
 }
 
 int fotos_distintas(const BookPlan& plan) {
@@ -384,13 +448,11 @@ std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos
     return candidatas.empty() ? photos : candidatas;
 }
 
-std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
-                                               const BookPlan& plan,
-                                               const std::vector<PhotoInfo>& photos,
-                                               const std::vector<CoverWarning>& avisos_do_logo,
-                                               std::optional<int> dpi_pedido,
-                                               DecodificacoesDaCapa* guardadas,
-                                               DecodificacoesRetidas* retidas) {
+std::optional<CoverRenderResult> desenhar_capa(
+    Documento& doc, const Config& config, const BookPlan& plan,
+    const std::vector<PhotoInfo>& photos, const std::vector<CoverWarning>& avisos_do_logo,
+    std::optional<int> dpi_pedido, DecodificacoesDaCapa* guardadas, DecodificacoesRetidas* retidas,
+    ClassificadoresRosto* classificadores) {
     if (!config.capa_mosaico) return std::nullopt;
     std::unordered_map<std::string, const PhotoInfo*> por_id;
     for (const PhotoInfo& p : photos) por_id.emplace(p.id, &p);
@@ -406,20 +468,20 @@ std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& con
     CoverRenderResult resultado;
     const Capa capa =
         classica ? capa_classica(config, candidatas_classicas(photos, plan, config.foto_capa_id),
-                                 largura, altura, resultado, retidas)
+                                 largura, altura, resultado, retidas, classificadores)
         : config.estilo_capa == EstiloCapa::mosaico
-            ? capa_mosaico(selecionadas, largura, altura, doc, guardadas, retidas)
+            ? capa_mosaico(selecionadas, largura, altura, doc, guardadas, retidas, classificadores)
             : capa_curvas(config, plan, selecionadas, largura, altura, doc.p_capa(), guardadas,
-                          retidas);
-    const double largura_pagina =
-        capa.identity_embedded ? A4_PAISAGEM.largura : doc.tamanho().largura;
+                          retidas, classificadores);
+    const double largura_pagina = doc.tamanho().largura;
     // The call asks the client to choose: a finished photobook has nothing to choose.
     const std::u32string sem_desenho =
         doc.capa(codificar_jpeg_colorido(capa.imagem, 88), fotos_distintas(plan),
-                 plan.mode == Modo::prova ? chamada_da_prova(config) : std::string(), capa.ancora,
-                 capa.identity_embedded, capa.textos, largura_pagina / capa.imagem.largura());
+                 chamada_da_capa(config, plan.mode), capa.ancora, capa.identity_embedded,
+                 capa.textos, largura_pagina / capa.imagem.largura(), capa.chamada);
 
     resultado.warnings = capa.warnings;
+    if (auto aviso = aviso_logo_sem_lugar(config)) resultado.warnings.push_back(*aviso);
     if (!sem_desenho.empty()) resultado.warnings.push_back(aviso_sem_desenho(sem_desenho));
     if (!classica) {
         for (const CoverWarning& aviso : avisos_do_logo) {

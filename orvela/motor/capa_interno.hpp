@@ -41,13 +41,30 @@ LogoDocumento logo_do_documento(const Config& config, LogosLidos* lidos = nullpt
 inline constexpr std::string_view CARACTERES_SEM_FONTE = "caracteres_sem_fonte";
 CoverWarning aviso_sem_desenho(const std::u32string& caracteres);
 
+// The one warning of a run whose printed texts (the configuration's as given, and
+// `codigos`, the photographs' codes) held control characters, which nothing in
+// the PDF keeps: which texts lost them. Nothing when none did.
+inline constexpr std::string_view CONTROLES_RETIRADOS = "controles_retirados";
+std::optional<CoverWarning> aviso_de_controles(const Config& config,
+                                               const std::vector<std::string>& codigos);
+
 // Pixels per inch of the cover picture: the pages' own, from the quality.
 int dpi_da_capa(const Config& config);
 
 // The cover's title (and, on the curves cover, studio and site) set as the
-// configured style would set them, with nothing read: an Erro texto_nao_cabe, naming
-// what the cover holds, before any photograph is touched.
-void verificar_texto_da_capa(const Config& config);
+// configured style would set them for a book of that mode on its page (the book
+// format's unless another is given), with nothing read: an Erro texto_nao_cabe,
+// naming what the cover holds, before any photograph is touched.
+void verificar_texto_da_capa(const Config& config, Modo modo,
+                             std::optional<TamanhoPagina> pagina = std::nullopt);
+
+// The call to the client on a proof's cover, whatever its style; nothing on a
+// photobook, which has nothing to choose.
+std::string chamada_da_capa(const Config& config, Modo modo);
+
+// A logo given for a style that carries none: the classic cover says so once. The
+// program's own placeholder logo is no one's choice and says nothing.
+std::optional<CoverWarning> aviso_logo_sem_lugar(const Config& config);
 
 // The share of the mosaic cover's height left to its photographs: 66 %, less what
 // the document's cover text was lifted by to stay on the page.
@@ -98,16 +115,19 @@ DecodificacoesDaCapa decodificacoes_para_a_capa(const Config& config, const Book
 std::pair<int, int> tamanho_para_celula(double proporcao, int largura, int altura);
 
 // One photograph for a mosaic cell of largura × altura: decoded to cover it and,
-// when the cell crops it, with its faces searched on that decode, which is then
-// at least LADO_ROSTOS_CAPA on its longest side. From `guardadas` when they keep
-// it large enough.
+// when that cell or another shape of the mosaic's (`formas`, where it may move to
+// keep a head whole) crops it, with its faces searched on that decode, which is then
+// at least LADO_ROSTOS_CAPA on its longest side. From `guardadas` when they keep it
+// large enough.
 struct FotoDeCelula {
     Imagem imagem;
     std::vector<FaceBox> rostos;
 };
 FotoDeCelula foto_de_celula(const Foto& foto, double proporcao, int largura, int altura,
                             DecodificacoesDaCapa* guardadas = nullptr,
-                            DecodificacoesRetidas* retidas = nullptr);
+                            DecodificacoesRetidas* retidas = nullptr,
+                            const std::vector<std::pair<int, int>>& formas = {},
+                            ClassificadoresRosto* classificadores = nullptr);
 
 // The number of distinct photo ids on the plan's pages.
 int fotos_distintas(const BookPlan& plan);
@@ -126,7 +146,8 @@ struct MiniaturasCapa {
 MiniaturasCapa miniaturas_da_capa(const Config& config,
                                   const std::vector<const PhotoInfo*>& selecionadas,
                                   DecodificacoesDaCapa* guardadas = nullptr,
-                                  DecodificacoesRetidas* retidas = nullptr);
+                                  DecodificacoesRetidas* retidas = nullptr,
+                                  ClassificadoresRosto* classificadores = nullptr);
 
 // The photographs a classic cover chooses from: those on the book's pages and the
 // one picked by hand, so that a photograph taken out of the book (or one the
@@ -141,13 +162,12 @@ std::vector<PhotoInfo> candidatas_classicas(const std::vector<PhotoInfo>& photos
 // logo the document was made with, reported with the cover's own. The cover
 // picture is at `dpi` (a thumbnail needs less), the quality's own by default; its
 // photographs come from `guardadas` where they were kept, and any other decode
-// looks among `retidas` first.
-std::optional<CoverRenderResult> desenhar_capa(Documento& doc, const Config& config,
-                                               const BookPlan& plan,
-                                               const std::vector<PhotoInfo>& photos,
-                                               const std::vector<CoverWarning>& avisos_do_logo,
-                                               std::optional<int> dpi = std::nullopt,
-                                               DecodificacoesDaCapa* guardadas = nullptr,
-                                               DecodificacoesRetidas* retidas = nullptr);
+// looks among `retidas` first. Faces are searched with the classifiers kept in
+// `classificadores`, once per photograph.
+std::optional<CoverRenderResult> desenhar_capa(
+    Documento& doc, const Config& config, const BookPlan& plan,
+    const std::vector<PhotoInfo>& photos, const std::vector<CoverWarning>& avisos_do_logo,
+    std::optional<int> dpi = std::nullopt, DecodificacoesDaCapa* guardadas = nullptr,
+    DecodificacoesRetidas* retidas = nullptr, ClassificadoresRosto* classificadores = nullptr);
 
 }  // namespace orvela

@@ -8,23 +8,13 @@
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/texto/texto.hpp"
 #include "orvela/motor/capa_interno.hpp"
+#include "orvela/motor/escolhas.hpp"
 #include "orvela/motor/publicacao_interno.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/motor/renderizacao_interno.hpp"
 #include "orvela/plano/templates.hpp"
 
 namespace orvela {
-
-bool formato_disponivel(FormatoLivro formato) { return formato == FORMATO_A4_PAISAGEM; }
-
-void exigir_formato_disponivel(const Config& config) {
-    if (formato_disponivel(config.formato)) return;
-    throw Erro(CodigoErro::valor_invalido,
-               "O formato " + nome(config.formato) +
-                   " ainda não está disponível: por enquanto as páginas e as capas só são "
-                   "diagramadas em A4 paisagem (" +
-                   std::string(NOME_A4_PAISAGEM) + ").");
-}
 
 std::optional<pdf::CondicaoImpressao> condicao_da_exportacao(const Config& config, Modo mode) {
     if (!config.impressao) return std::nullopt;
@@ -61,8 +51,9 @@ LivroDesenhado desenhar_livro(Caches& caches, const Config& completa, const Book
     livro.falhas = std::move(analise.failures);
     reservar();
 
-    const auto capa = desenhar_capa(livro.documento, completa, plan, analise.photos, logo.warnings,
-                                    std::nullopt, &da_capa, &caches.fotos.retidas);
+    const auto capa =
+        desenhar_capa(livro.documento, completa, plan, analise.photos, logo.warnings, std::nullopt,
+                      &da_capa, &caches.fotos.retidas, &caches.deteccao.classificadores);
     livro.com_capa = capa.has_value();
     livro.avisos = capa ? capa->warnings : logo.warnings;
 
@@ -79,9 +70,30 @@ LivroDesenhado desenhar_livro(Caches& caches, const Config& completa, const Book
         avisar(progresso, i, std::max(1, n),
                "Diagramando… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
     }
-    // A proof the client ticks ends on the page for a name and a note.
+    // A proof the client ticks ends on the page for a name and a note, and records
+    // its session: the choice that comes back is checked against the folder it is
+    // used with.
     livro.com_observacoes = livro.documento.com_caixas();
-    if (livro.com_observacoes) livro.documento.pagina_de_observacoes(completa.pacote);
+    if (livro.com_observacoes) {
+        livro.documento.pagina_de_observacoes(completa.pacote);
+        std::vector<FotoRegistrada> fotos;
+        for (const PhotoInfo& foto : analise.photos) fotos.push_back({foto.label, foto.path});
+        livro.documento.pdf().definir_info(CHAVE_SESSAO,
+                                           identidade_da_sessao(completa.pasta, fotos));
+    }
+    for (const PhotoInfo& foto : analise.photos) livro.arquivos_da_sessao.push_back(foto.path);
+
+    // The codes printed: those of the plan's photographs, in a proof that shows them.
+    std::vector<std::string> codigos;
+    if (completa.mostrar_codigos && plan.mode == Modo::prova) {
+        std::set<std::string> no_plano;
+        for (const PagePlan& pagina : plan.pages)
+            no_plano.insert(pagina.photo_ids.begin(), pagina.photo_ids.end());
+        for (const PhotoInfo& foto : analise.photos)
+            if (no_plano.count(foto.id)) codigos.push_back(foto.label);
+    }
+    if (auto aviso = aviso_de_controles(completa, codigos))
+        livro.avisos.push_back(std::move(*aviso));
     return livro;
 }
 
@@ -113,10 +125,12 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = config.com_padroes();
-    exigir_formato_disponivel(completa);
-    verificar_texto_da_capa(completa);
+    verificar_texto_da_capa(completa, plan.mode);
     auto impressao = condicao_da_exportacao(completa, plan.mode);
     const std::filesystem::path destino = completa.saida;
+    // What the rule never allows is refused before any photograph is read; an
+    // existing file is met at publication, once the PDF is whole.
+    conferir_destino(destino, regra_do_pdf(true));
 
     // From its reservation on the temporary file is released on every path by its owner.
     std::unique_ptr<TemporarioIrmao> temporario;
@@ -125,14 +139,17 @@ Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& 
                        [&] { temporario = novo_temporario_irmao(destino); });
     const int n = static_cast<int>(plan.pages.size());
     salvar_no_temporario(livro.documento, *temporario, destino);
-    validar_exportacao(temporario->caminho(),
-                       n + (livro.com_capa ? 1 : 0) + (livro.com_observacoes ? 1 : 0));
+    // every page of the book's format, the cover and a proof's last page included
+    validar_exportacao(
+        temporario->caminho(),
+        std::vector<TamanhoPagina>(n + (livro.com_capa ? 1 : 0) + (livro.com_observacoes ? 1 : 0),
+                                   livro.documento.tamanho()));
     if (cancelado(cancelar)) throw Cancelado();
     {
         const auto trava = trava_de_publicacao(destino);
         std::lock_guard publicando(*trava);
         if (cancelado(cancelar)) throw Cancelado();
-        publicar_pdf(*temporario, destino, sobrescrever);
+        publicar_pdf(*temporario, destino, regra_do_pdf(sobrescrever, livro.arquivos_da_sessao));
     }
     if (progresso) progresso(n, std::max(1, n), "Pronto.");
     return resultado_do_livro(completa, plan, livro, ppi_minimo(completa.qualidade));

@@ -2,7 +2,11 @@
 // Exporting a plan: every photograph encoded, the cover and the pages drawn into a
 // temporary PDF beside the destination, the finished file reopened and validated,
 // and only then published under the destination's publication lock.
+#include <string>
+#include <vector>
+
 #include "orvela/base/sistema/progresso.hpp"
+#include "orvela/base/sistema/regra_de_publicacao.hpp"
 #include "orvela/motor/caches.hpp"
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
@@ -10,16 +14,14 @@
 
 namespace orvela {
 
-// Whether the pages and covers of a format are laid out: A4 landscape for now.
-bool formato_disponivel(FormatoLivro formato);
-// Any other is the input error "O formato {nome} ainda não está disponível: …",
-// raised by every export before anything is read.
-void exigir_formato_disponivel(const Config& config);
-
 // With `caches`, the folder's measurements, the logo and the kept decodes come from
 // earlier calls (a one-shot export needs none: it measures the folder once).
 Resultado exportar(const Config& config, const BookPlan& plan, const Progresso& progresso = {},
                    const Cancelar& cancelar = {}, bool sobrescrever = true,
                    Caches* caches = nullptr);
+
+// The publication rule of an exported PDF (and of a contact sheet): replacing as
+// the caller says, never over one of `fotos` (the session's photographs).
+RegraDePublicacao regra_do_pdf(bool overwrite, const std::vector<std::string>& fotos = {});
 
 }  // namespace orvela

@@ -31,14 +31,16 @@ struct LivroDesenhado {
     std::vector<CoverWarning> avisos;
     std::vector<Falha> falhas;
     std::map<std::string, TamanhoImagem> embutidas;  // pixels of each photograph as embedded
+    std::vector<std::string> arquivos_da_sessao;     // never written over (regra_do_pdf)
 };
 
 // Prepares every photograph of the plan (each goes into the document as soon as it
 // is encoded), then calls `reservar`, where the caller reserves what it writes to
 // (nothing has been written before), then draws the cover and every page with the
 // reports "Diagramando o PDF…" and "Diagramando… página {i} de {n}", and a proof's
-// page for the client's name and note. `completa`
-// is the completed configuration.
+// page for the client's name and note; a proof with boxes records its session. A
+// printed text that lost control characters adds its warning. `completa` is the
+// completed configuration.
 LivroDesenhado desenhar_livro(Caches& caches, const Config& completa, const BookPlan& plan,
                               std::optional<pdf::CondicaoImpressao> impressao,
                               const Progresso& progresso, const Cancelar& cancelar,

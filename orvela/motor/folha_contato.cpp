@@ -14,6 +14,7 @@
 #include "orvela/base/imagem/codecs.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/base/sistema/paralelo.hpp"
+#include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/capas.hpp"
 #include "orvela/fotos/captura.hpp"
 #include "orvela/fotos/imagens.hpp"
@@ -44,7 +45,8 @@ struct Preparada {
     double proporcao = 1.0;
     std::string rotulo;
     std::optional<Imagem> miniatura;
-    std::vector<FaceBox> rostos;  // for the cover, searched on the card's larger decode
+    std::vector<FaceBox> rostos;     // for the cover, searched on the card's larger decode
+    double proporcao_direita = 1.0;  // width / height upright, before any turn for the card
 };
 
 // What every worker reads and nothing writes while the pool runs.
@@ -56,21 +58,24 @@ struct Receita {
     const Imagem* marca = nullptr;
     double marca_largura = 0.62;
     double marca_opacidade = 0.2;
+    ClassificadoresRosto* classificadores = nullptr;
 };
 
 Preparada preparar(const Foto& foto, const Receita& receita) {
     // decoded straight at a reduced DCT scale: the card never needs full-size pixels
     Imagem imagem = abrir_reduzida(foto, receita.lado);
+    const double proporcao_direita = static_cast<double>(imagem.largura()) / imagem.altura();
     if (receita.girar && imagem.largura() > imagem.altura())
         imagem = transpor(imagem, Transposicao::Girar270);
     Preparada pronta;
     pronta.photo_id = foto.caminho;
     pronta.rotulo = foto.rotulo;
     pronta.proporcao = static_cast<double>(imagem.largura()) / imagem.altura();
+    pronta.proporcao_direita = proporcao_direita;
     if (receita.com_miniatura) {
         pronta.miniatura = redimensionar(imagem.clonar(), LADO_MINIATURA);
         // the thumbnail is too small to find a face that still shows in a cover cell
-        pronta.rostos = rostos_para_capa(imagem);
+        pronta.rostos = rostos_para_capa(imagem, LADO_ROSTOS_CAPA, receita.classificadores);
     }
     if (receita.marca)
         imagem = aplicar_marca_dagua(std::move(imagem), *receita.marca, receita.marca_largura,
@@ -167,25 +172,68 @@ std::optional<Imagem> marca_da_folha(const Config& config, LogosLidos& logos) {
     return marca_dagua_do_ciclo(config, Modo::prova, &logos);
 }
 
-// The cover page from the prepared thumbnails. The mosaic takes them all; any
-// other style is composed as editorial curves from the hand-picked photographs
-// first, then the others, nine at most.
+// The classic cover of the sheet: the first hand-picked photograph, else the first
+// landscape one whose heads the band holds whole (faces from the card's decode),
+// else the first landscape one, else the first; decoded again at the band's size.
+Capa capa_classica_da_folha(const Config& config, const std::vector<Preparada>& prontas,
+                            int largura, int altura) {
+    const ClassicCrop recorte{config.capa_foco_x, config.capa_foco_y, config.capa_zoom,
+                              config.capa_enquadramento};
+    const auto alvo = classic_photo_target(largura, altura);
+    const Preparada* escolhida = nullptr;
+    for (const std::string& id : config.cover_ids)
+        for (const Preparada& p : prontas)
+            if (!escolhida && p.photo_id == id) escolhida = &p;
+    const auto cabe = [&](const Preparada& p) {
+        // faces are normalized: any size of the photograph of its proportion serves
+        const std::pair<int, int> tamanho{static_cast<int>(std::lround(1000 * p.proporcao_direita)),
+                                          1000};
+        return cabecas_inteiras_na_caixa(
+            tamanho, resolve_classic_crop_box(tamanho, alvo, recorte, p.rostos), p.rostos);
+    };
+    for (int passo = 0; !escolhida && passo < 2; ++passo)
+        for (const Preparada& p : prontas)
+            if (!escolhida && p.proporcao_direita > 1.0 && (passo == 1 || cabe(p))) escolhida = &p;
+    if (!escolhida) escolhida = &prontas.front();
+
+    const double zoom =
+        std::isfinite(recorte.zoom) ? std::clamp(recorte.zoom, ZOOM_MINIMO, ZOOM_MAXIMO) : 1.0;
+    const Imagem imagem = abrir_cobrindo(Foto{escolhida->photo_id, escolhida->rotulo},
+                                         static_cast<int>(std::ceil(alvo.first * zoom)),
+                                         static_cast<int>(std::ceil(alvo.second * zoom)),
+                                         escolhida->proporcao_direita);
+    const CoverPhoto foto{.id = escolhida->photo_id, .image = &imagem, .codigo = escolhida->rotulo};
+    const std::vector<FaceBox> rostos = escolhida->rostos;
+    return render_classic_cover(foto, largura, altura, config.titulo, config.estudio, recorte,
+                                [rostos](const Imagem&) { return rostos; });
+}
+
+// The cover page from the prepared thumbnails, in the configured style. The mosaic
+// takes them all; the curves the hand-picked photographs first, then the others,
+// nine at most.
 Capa compor_capa(const Config& config, const std::vector<Preparada>& prontas, int largura,
                  int altura, const Paleta& paleta_capa, double faixa_mosaico) {
     const auto foto_de_capa = [](const Preparada& p) {
-        return CoverPhoto{.id = p.photo_id, .image = &*p.miniatura, .rostos = p.rostos};
+        return CoverPhoto{
+            .id = p.photo_id, .image = &*p.miniatura, .codigo = p.rotulo, .rostos = p.rostos};
     };
-    std::vector<CoverPhoto> fotos;
-    if (config.estilo_capa == EstiloCapa::mosaico) {
-        std::vector<Imagem> imagens;
-        std::vector<std::vector<FaceBox>> rostos;
-        for (const Preparada& p : prontas) {
-            imagens.push_back(p.miniatura->clonar());
-            rostos.push_back(p.rostos);
+    switch (config.estilo_capa) {
+        case EstiloCapa::mosaico: {
+            std::vector<Imagem> imagens;
+            std::vector<std::vector<FaceBox>> rostos;
+            std::vector<std::string> codigos;
+            for (const Preparada& p : prontas) {
+                imagens.push_back(p.miniatura->clonar());
+                rostos.push_back(p.rostos);
+                codigos.push_back(p.rotulo);
+            }
+            return gerar_mosaico_editorial(imagens, largura, altura, paleta_capa, faixa_mosaico,
+                                           rostos, codigos);
         }
-        return gerar_mosaico_editorial(imagens, largura, altura, paleta_capa, faixa_mosaico,
-                                       rostos);
+        case EstiloCapa::classica: return capa_classica_da_folha(config, prontas, largura, altura);
+        case EstiloCapa::curvas_editoriais: break;
     }
+    std::vector<CoverPhoto> fotos;
     std::vector<bool> usada(prontas.size(), false);
     for (const std::string& id : config.cover_ids)
         for (std::size_t i = 0; i < prontas.size(); ++i)
@@ -196,7 +244,8 @@ Capa compor_capa(const Config& config, const std::vector<Preparada>& prontas, in
     for (std::size_t i = 0; i < prontas.size(); ++i)
         if (!usada[i]) fotos.push_back(foto_de_capa(prontas[i]));
     if (fotos.size() > 9) fotos.resize(9);
-    const IdentityData identidade{config.titulo, config.estudio, config.site, config.logo};
+    const IdentityData identidade{config.titulo, config.estudio, config.site, config.logo,
+                                  config.modo == Modo::prova};
     return gerar(EstiloCapa::curvas_editoriais, fotos, largura, altura, paleta_capa, identidade,
                  config.semente);
 }
@@ -240,6 +289,11 @@ int lado_da_foto(double largura_foto, double altura_foto, int dpi) {
     return std::max(LADO_MINIATURA, static_cast<int>(std::nearbyint(lado)));
 }
 
+TamanhoPagina pagina_da_folha(const Config& config) {
+    if (config.formato != FORMATO_A4_PAISAGEM) return tamanho_da_pagina(config.formato);
+    return config.paisagem ? A4_PAISAGEM : A4;
+}
+
 Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar& cancelar,
                 bool sobrescrever, Caches* caches_dados) {
     Caches desta_chamada;
@@ -250,7 +304,9 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                    "Fotos por página inválidas: " + std::to_string(completa.por_pagina) +
                        ". Use pelo menos 1.");
     const fs::path destino = completa.saida;
-    verificar_texto_da_capa(completa);
+    const TamanhoPagina pagina_folha = pagina_da_folha(completa);
+    verificar_texto_da_capa(completa, completa.modo, pagina_folha);
+    conferir_destino(destino, regra_do_pdf(true));
 
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     std::vector<Foto> fotos = listar_fotos(completa.pasta, completa.recursivo);
@@ -267,7 +323,7 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
 
     // The grid is chosen once, for the session's typical proportion.
     const double proporcao = proporcao_tipica(fotos, completa.girar_horizontais);
-    const AreaGrade area_inicial = area_util(completa.paisagem);
+    const AreaGrade area_inicial = area_util(pagina_folha);
     const auto [grade, area] =
         ajustar_ao_conteudo(melhor_grade(completa.por_pagina, area_inicial.largura,
                                          area_inicial.altura, proporcao, altura_legenda),
@@ -281,15 +337,17 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     receita.marca = marca ? &*marca : nullptr;
     receita.marca_largura = completa.marca_largura;
     receita.marca_opacidade = completa.marca_opacidade;
+    receita.classificadores = &caches.deteccao.classificadores;
 
     std::vector<Falha> falhas;
     std::vector<Preparada> prontas;
+    avisar(progresso, 0, n, "Preparando fotos…", cancelar);
     for (auto& slot : preparar_todas(fotos, receita, progresso, cancelar, falhas))
         if (slot) prontas.push_back(std::move(*slot));
     if (prontas.empty()) throw NenhumaFotoLegivel(std::move(falhas));
     const int prontas_n = static_cast<int>(prontas.size());
 
-    avisar(progresso, n, n, "Diagramando o PDF…", cancelar);
+    avisar(progresso, 0, n, "Diagramando o PDF…", cancelar);
     // From here on the temporary file and the document are released on every path
     // by their owners.
     const auto temporario = novo_temporario_irmao(destino);
@@ -312,27 +370,30 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
     opcoes.sangria = sangria_em_pontos(completa);
     // A clean sheet is not labelled as proofs on its cover and in its information.
     opcoes.modo = completa.modo;
-    Documento documento(completa.titulo, completa.subtitulo, completa.paisagem, Tipografia(),
+    Documento documento(completa.titulo, completa.subtitulo, pagina_folha, Tipografia(),
                         std::move(opcoes));
     std::vector<TamanhoPagina> tamanhos;
 
     std::vector<CoverWarning> avisos = logo.warnings;
     if (completa.capa_mosaico) {
-        avisar(progresso, n, n, "Montando a capa…", cancelar);
-        const bool curvas = completa.estilo_capa != EstiloCapa::mosaico;
-        const TamanhoPagina tela = curvas ? A4_PAISAGEM : documento.tamanho();
+        avisar(progresso, 0, 1, "Montando a capa…", cancelar);
+        const TamanhoPagina tela = documento.tamanho();
         const int dpi = dpi_da_capa(completa);
         const Capa capa = compor_capa(completa, prontas, em_pixels(tela.largura, dpi),
                                       em_pixels(tela.altura, dpi), documento.p_capa(),
                                       faixa_do_mosaico(documento));
         const std::u32string sem_desenho = documento.capa(
             codificar_jpeg_colorido(capa.imagem, QUALIDADE_CAPA), prontas_n,
-            completa.mostrar_codigos ? chamada_da_prova(completa) : std::string(), capa.ancora,
-            capa.identity_embedded, capa.textos, tela.largura / capa.imagem.largura());
-        tamanhos.push_back(capa.identity_embedded ? A4_PAISAGEM : documento.tamanho());
+            completa.mostrar_codigos ? chamada_da_capa(completa, completa.modo) : std::string(),
+            capa.ancora, capa.identity_embedded, capa.textos, tela.largura / capa.imagem.largura(),
+            capa.chamada);
+        tamanhos.push_back(documento.tamanho());
         avisos = capa.warnings;
         if (!sem_desenho.empty()) avisos.push_back(aviso_sem_desenho(sem_desenho));
-        for (const CoverWarning& aviso : logo.warnings) {
+        if (auto aviso = aviso_logo_sem_lugar(completa)) avisos.push_back(*aviso);
+        // the classic cover shows no logo, so it misses none
+        const bool classica = completa.estilo_capa == EstiloCapa::classica;
+        for (const CoverWarning& aviso : classica ? std::vector<CoverWarning>{} : logo.warnings) {
             const bool repetido =
                 std::any_of(avisos.begin(), avisos.end(),
                             [&](const CoverWarning& w) { return w.code == aviso.code; });
@@ -361,6 +422,12 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
                cancelar);
     }
 
+    if (caixas) {
+        std::vector<FotoRegistrada> identificadas;
+        for (const Foto& foto : fotos) identificadas.push_back({foto.rotulo, foto.caminho});
+        documento.pdf().definir_info(CHAVE_SESSAO,
+                                     identidade_da_sessao(completa.pasta, identificadas));
+    }
     salvar_no_temporario(documento, *temporario, destino);
     validar_exportacao(temporario->caminho(), tamanhos);
     if (cancelado(cancelar)) throw Cancelado();
@@ -368,9 +435,16 @@ Resultado gerar(const Config& config, const Progresso& progresso, const Cancelar
         const auto trava = trava_de_publicacao(destino);
         std::lock_guard publicando(*trava);
         if (cancelado(cancelar)) throw Cancelado();
-        publicar_pdf(*temporario, destino, sobrescrever);
+        std::vector<std::string> caminhos;
+        for (const Foto& foto : fotos) caminhos.push_back(foto.caminho);
+        publicar_pdf(*temporario, destino, regra_do_pdf(sobrescrever, caminhos));
     }
     if (progresso) progresso(n, n, "Pronto.");
+
+    std::vector<std::string> codigos;
+    if (completa.mostrar_codigos)
+        for (const Preparada& p : prontas) codigos.push_back(p.rotulo);
+    if (auto aviso = aviso_de_controles(config, codigos)) avisos.push_back(std::move(*aviso));
 
     Resultado resultado;
     resultado.saida = completa.saida;

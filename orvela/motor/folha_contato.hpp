@@ -21,6 +21,10 @@ namespace orvela {
 Resultado gerar(const Config& config, const Progresso& progresso = {},
                 const Cancelar& cancelar = {}, bool sobrescrever = true, Caches* caches = nullptr);
 
+// The contact sheet's page: the book's format when one is chosen; with the default
+// A4 landscape, A4 in the orientation `paisagem` asks for.
+TamanhoPagina pagina_da_folha(const Config& config);
+
 // The contact sheet's destination when none is given: "{folder name} - folha de
 // contato.pdf" inside the folder, beside the proofs. The folder, and so the name,
 // as completion makes them (com_padroes), whoever asks.

@@ -111,8 +111,7 @@ Resultado exportar_laboratorio(const Config& config, const BookPlan& plan,
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     Config completa = config.com_padroes();
-    exigir_formato_disponivel(completa);
-    verificar_texto_da_capa(completa);
+    verificar_texto_da_capa(completa, plan.mode);
     completa.impressao = false;
     fs::path destino = fs::absolute(opcoes.pasta).lexically_normal();
     if (!destino.has_filename()) destino = destino.parent_path();

@@ -1,6 +1,7 @@
 #include "orvela/motor/planejamento.hpp"
 #include "orvela/motor/planejamento_interno.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,6 +24,8 @@ namespace orvela {
 // changes, the next one replays the same reports and returns the same result
 // instead of decoding every photograph again.
 struct AnaliseGuardada {
+    // What of the configuration chooses the photographs measured (analise_vigente).
+    std::string pasta;
     std::vector<std::pair<Foto, std::optional<ImpressaoArquivo>>> arquivos;
     std::vector<std::string> relatos;
     AnalysisResult resultado;
@@ -39,8 +42,19 @@ std::string mensagem_da_analise(const std::string& rotulo, int feitas, int total
            std::to_string(total) + (total == 1 ? " foto" : " fotos");
 }
 
-AnalysisResult medir(Caches& caches, const std::vector<Foto>& fotos, OrdemFotos ordem,
-                     const Progresso& progresso, const Cancelar& cancelar) {
+// Everything of a configuration that decides which photographs a folder's analysis
+// measures and in what order.
+std::string chave_da_pasta(const Config& config) {
+    std::string chave = config.pasta + "|" + (config.recursivo ? "r" : "-") + "|" +
+                        std::string(nome(config.ordem)) + "|" +
+                        std::to_string(config.avaliacao_minima) + "|" +
+                        std::to_string(config.limite);
+    for (const std::string& codigo : config.selecao) chave += "|" + codigo;
+    return chave;
+}
+
+AnalysisResult medir(Caches& caches, const std::string& pasta, const std::vector<Foto>& fotos,
+                     OrdemFotos ordem, const Progresso& progresso, const Cancelar& cancelar) {
     std::vector<std::pair<Foto, std::optional<ImpressaoArquivo>>> arquivos;
     arquivos.reserve(fotos.size());
     for (const Foto& foto : fotos) {
@@ -53,6 +67,7 @@ AnalysisResult medir(Caches& caches, const std::vector<Foto>& fotos, OrdemFotos 
     const auto anterior = caches.analises.buscar(
         CHAVE_ANALISE, [&](const auto& guardada) { return guardada->arquivos == arquivos; });
     const int total = static_cast<int>(fotos.size());
+    avisar(progresso, 0, total, "Analisando as fotos…", cancelar);
     if (anterior) {
         int feitas = 0;
         for (const std::string& rotulo : (*anterior)->relatos) {
@@ -74,8 +89,8 @@ AnalysisResult medir(Caches& caches, const std::vector<Foto>& fotos, OrdemFotos 
     // The analysis stops quietly when the token is set between two files.
     if (cancelado(cancelar)) throw Cancelado();
     caches.analises.guardar(CHAVE_ANALISE,
-                            std::make_shared<const AnaliseGuardada>(
-                                AnaliseGuardada{std::move(arquivos), std::move(relatos), analise}),
+                            std::make_shared<const AnaliseGuardada>(AnaliseGuardada{
+                                pasta, std::move(arquivos), std::move(relatos), analise}),
                             1);
     return analise;
 }
@@ -118,7 +133,8 @@ AnalysisResult analisar_config(Caches& caches, const Config& config, const Progr
                    "Nenhuma foto da pasta passou pelo catálogo: todas estão rejeitadas ou abaixo "
                    "da avaliação mínima.");
 
-    AnalysisResult analise = medir(caches, fotos, config.ordem, progresso, cancelar);
+    AnalysisResult analise =
+        medir(caches, chave_da_pasta(config), fotos, config.ordem, progresso, cancelar);
     analise.failures.insert(analise.failures.begin(), fora.begin(), fora.end());
     // Page cycling and plan edits lay pages out by these very numbers.
     guardar_proporcoes(analise.photos, caches);
@@ -127,15 +143,29 @@ AnalysisResult analisar_config(Caches& caches, const Config& config, const Progr
     return analise;
 }
 
+std::optional<AnalysisResult> analise_vigente(Caches& caches, const Config& config,
+                                              const std::vector<std::string>& ids) {
+    const auto guardada = caches.analises.buscar(CHAVE_ANALISE);
+    if (!guardada || (*guardada)->pasta != chave_da_pasta(config)) return std::nullopt;
+    const AnalysisResult& resultado = (*guardada)->resultado;
+    std::set<std::string> medidas;
+    for (const PhotoInfo& foto : resultado.photos) medidas.insert(foto.id);
+    if (!std::all_of(ids.begin(), ids.end(), [&](const auto& id) { return medidas.contains(id); }))
+        return std::nullopt;
+    for (const auto& [foto, impressao] : (*guardada)->arquivos)
+        if (impressao_arquivo(foto.caminho) != impressao) return std::nullopt;
+    return resultado;
+}
+
 PlanAnalysisResult analisar_plano(const Config& config, const Progresso& progresso,
                                   const Cancelar& cancelar, Caches* caches_dados) {
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = config.com_padroes();
-    verificar_texto_da_capa(completa);
+    verificar_texto_da_capa(completa, completa.modo);
     avisar(progresso, 0, 1, "Procurando fotos…", cancelar);
     AnalysisResult analise = analisar_config(caches, completa, progresso, cancelar, true);
-    avisar(progresso, 1, 1, "Compondo o fotolivro…", cancelar);
+    avisar(progresso, 0, 1, "Compondo o fotolivro…", cancelar);
     BookPlan plano = compose(analise.photos, completa.modo, completa.semente, completa.cover_ids);
     return PlanAnalysisResult{std::move(plano), std::move(analise.photos),
                               std::move(analise.failures)};

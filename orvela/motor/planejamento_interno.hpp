@@ -1,7 +1,9 @@
 #pragma once
 // Pieces of planning, seen by rendering and the tests.
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "orvela/motor/planejamento.hpp"
 
@@ -17,5 +19,13 @@ AnalysisResult analisar_config(Caches& caches, const Config& config,
                                const Progresso& progresso = {}, const Cancelar& cancelar = {},
                                bool require_photos = true,
                                const std::set<std::string>& manter = {});
+
+// The last measurement of the same folder, as analisar_config would replay it, when
+// every file it measured is unchanged on disk and it measured every one of `ids`:
+// a preview of a plan already made needs the measures of its photographs, not the
+// folder listed and its catalogue read again. Nothing otherwise (the caller then
+// analyses the folder).
+std::optional<AnalysisResult> analise_vigente(Caches& caches, const Config& config,
+                                              const std::vector<std::string>& ids);
 
 }  // namespace orvela

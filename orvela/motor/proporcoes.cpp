@@ -1,6 +1,7 @@
 #include "orvela/motor/proporcoes.hpp"
 
 #include <filesystem>
+#include <utility>
 
 #include "orvela/base/sistema/arquivos.hpp"
 #include "orvela/fotos/analise.hpp"
@@ -45,26 +46,28 @@ ProporcoesFotos proporcoes_das_fotos(const std::vector<std::string>& ids, Caches
     return razoes;
 }
 
-std::optional<TamanhoImagem> pixels_da_foto(const std::string& id, Caches& caches) {
-    TamanhoImagem tamanho;
+std::optional<TamanhoImagem> pixels_da_foto(const std::string& photo_id, Caches& caches) {
+    TamanhoImagem guardado;
     try {
-        if (raw::e_raw(id)) {
-            const auto previa = raw::extrair_previa(id).first;
-            if (!previa) return std::nullopt;
-            tamanho = ler_tamanho(*previa, fs::path(id).filename().string());
+        if (raw::e_raw(photo_id)) {
+            const auto previa = raw::extrair_previa(photo_id).first;
+            if (!previa || previa->empty()) return std::nullopt;
+            guardado = ler_tamanho(*previa, fs::path(photo_id).filename().string());
         } else {
-            tamanho = ler_tamanho(id);
+            guardado = ler_tamanho(photo_id);
         }
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    if (tamanho.largura <= 0 || tamanho.altura <= 0) return std::nullopt;
-    const ProporcoesFotos medida = proporcoes_das_fotos({id}, caches);
-    const auto razao = medida.find(id);
-    // the header alone says nothing of the orientation; the measure does
-    const bool em_pe = razao != medida.end() && razao->second < 1.0;
-    if (em_pe != (tamanho.altura > tamanho.largura)) std::swap(tamanho.largura, tamanho.altura);
-    return tamanho;
+    if (guardado.largura <= 0 || guardado.altura <= 0) return std::nullopt;
+    // The header is the file's stored orientation; the measured proportion is upright.
+    const auto proporcao = proporcoes_das_fotos({photo_id}, caches);
+    const auto medida = proporcao.find(photo_id);
+    if (medida != proporcao.end() &&
+        (medida->second < 1.0) != (guardado.largura < guardado.altura) &&
+        guardado.largura != guardado.altura)
+        std::swap(guardado.largura, guardado.altura);
+    return guardado;
 }
 
 }  // namespace orvela

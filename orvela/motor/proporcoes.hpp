@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "orvela/base/imagem/codecs.hpp"
-
 #include "orvela/fotos/foto_medida.hpp"
 #include "orvela/motor/caches.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
@@ -30,10 +29,9 @@ void guardar_proporcoes(const std::vector<PhotoInfo>& fotos, Caches& caches);
 // decode, kept in `caches.fotos`) and kept. A file that cannot be read gets none.
 ProporcoesFotos proporcoes_das_fotos(const std::vector<std::string>& ids, Caches& caches);
 
-// The photograph's pixels as the book shows it: the size its header stores (a RAW's,
-// its embedded preview's), turned to stand as its measured proportion does, so an
-// orientation kept in EXIF, PNG or WebP gives the upright size. Absent when the
-// file cannot be read.
-std::optional<TamanhoImagem> pixels_da_foto(const std::string& id, Caches& caches);
+// The pixels of a photograph as it stands: the stored size its header gives (a RAW's,
+// its embedded preview's), turned upright as its measured proportion says. Only
+// headers are read. Nothing when the file cannot be read.
+std::optional<TamanhoImagem> pixels_da_foto(const std::string& photo_id, Caches& caches);
 
 }  // namespace orvela

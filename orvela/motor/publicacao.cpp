@@ -36,11 +36,6 @@ PastasCriadas pastas_do_destino(const fs::path& absoluto) {
 
 }  // namespace
 
-std::string mensagem_destino_existe(const std::string& destination) {
-    return "O PDF de destino já existe: " + destination +
-           ". Escolha outro caminho ou use --sobrescrever para substituí-lo.";
-}
-
 std::unique_ptr<TemporarioIrmao> novo_temporario_irmao(const fs::path& destination) {
     const fs::path absoluto = fs::absolute(destination);
     PastasCriadas pastas = pastas_do_destino(absoluto);
@@ -63,6 +58,21 @@ void salvar_no_temporario(Documento& documento, TemporarioIrmao& temporary,
     }
 }
 
+namespace {
+
+// "20 × 20 cm", "29,7 × 21 cm": a page's size as a photographer names it.
+std::string em_centimetros(double largura, double altura) {
+    const auto cm = [](double pontos) {
+        const long milimetros = std::lround(pontos / 72.0 * 25.4);
+        std::string texto = std::to_string(milimetros / 10);
+        if (milimetros % 10 != 0) texto += "," + std::to_string(milimetros % 10);
+        return texto;
+    };
+    return cm(largura) + " × " + cm(altura) + " cm";
+}
+
+}  // namespace
+
 void validar_exportacao(const fs::path& path, int expected_pages) {
     validar_exportacao(path, std::vector<TamanhoPagina>(std::max(0, expected_pages), A4_PAISAGEM));
 }
@@ -79,12 +89,20 @@ void validar_exportacao(const fs::path& path, const std::vector<TamanhoPagina>& 
         const auto [x0, y0, x1, y1] = documento.caixa_corte(i);
         const double largura = x1 - x0, altura = y1 - y0;
         const TamanhoPagina esperado = expected_sizes[i];
-        if (esperado.largura > esperado.altura && !(largura > altura))
+        const bool fora = std::abs(largura - esperado.largura) > TOLERANCIA_PAGINA ||
+                          std::abs(altura - esperado.altura) > TOLERANCIA_PAGINA;
+        const bool a4 =
+            esperado.largura == A4_PAISAGEM.largura && esperado.altura == A4_PAISAGEM.altura;
+        if (a4 && !(largura > altura))
             throw Erro(CodigoErro::pdf_invalido,
                        "PDF inválido: página editorial não está em A4 horizontal");
-        if (std::abs(largura - esperado.largura) > TOLERANCIA_PAGINA ||
-            std::abs(altura - esperado.altura) > TOLERANCIA_PAGINA)
+        if (a4 && fora)
             throw Erro(CodigoErro::pdf_invalido, "PDF inválido: página fora do tamanho A4");
+        if (fora)
+            throw Erro(CodigoErro::pdf_invalido,
+                       "PDF inválido: a página " + std::to_string(i + 1) + " tem " +
+                           em_centimetros(largura, altura) + ", não o formato do livro (" +
+                           em_centimetros(esperado.largura, esperado.altura) + ")");
     }
 }
 
@@ -108,12 +126,16 @@ std::shared_ptr<std::mutex> trava_de_publicacao(const fs::path& destination) {
     return novo;
 }
 
-void publicar_pdf(TemporarioIrmao& temporary, const fs::path& destination, bool overwrite) {
+RegraDePublicacao regra_do_pdf(bool overwrite, const std::vector<std::string>& fotos) {
+    return RegraDePublicacao{
+        .sobrescrever = overwrite, .intocaveis = {fotos.begin(), fotos.end()}, .nome = "O PDF"};
+}
+
+void publicar_pdf(TemporarioIrmao& temporary, const fs::path& destination,
+                  const RegraDePublicacao& regra) {
     try {
-        temporary.publicar(overwrite);
+        publicar(temporary, regra, destination);
     } catch (const std::system_error& e) {
-        if (!overwrite && e.code().value() == EEXIST)
-            throw Erro(CodigoErro::destino_existe, mensagem_destino_existe(destination.string()));
         falha_de_arquivo("Não foi possível publicar o PDF " + destination.string(), e);
     }
 }
@@ -136,6 +158,11 @@ std::unique_ptr<PastaIrma> nova_pasta_irma(const fs::path& destination) {
 
 void verificar_pasta_de_destino(const fs::path& destination, bool overwrite,
                                 const std::function<bool(const std::string&)>& ours) {
+    // The publication rule first: a dangling link, a name too long, a file or a
+    // device in the folder's place are never written to.
+    conferir_destino(
+        destination,
+        RegraDePublicacao{.sobrescrever = overwrite, .nome = "A pasta de destino", .pasta = true});
     std::error_code erro;
     const auto estado = fs::symlink_status(destination, erro);
     if (erro || !fs::exists(estado)) return;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "orvela/base/sistema/arquivo_atomico.hpp"
+#include "orvela/base/sistema/regra_de_publicacao.hpp"
+#include "orvela/motor/exportacao.hpp"
 #include "orvela/paginas/documento.hpp"
 #include "orvela/paginas/tema.hpp"
 
@@ -29,8 +31,9 @@ void salvar_no_temporario(Documento& documento, TemporarioIrmao& temporary,
 // landscape (±0.2 pt); input error on the first defect.
 void validar_exportacao(const std::filesystem::path& path, int expected_pages);
 
-// The same checks for a document whose pages need not all be A4 landscape: one
-// page per size given, each of that size (±0.2 pt).
+// The same checks for a document whose pages need not be A4 landscape (a book
+// format, a portrait contact sheet): one page per size given, each of that size
+// (±0.2 pt); a page off its size names both in centimetres.
 void validar_exportacao(const std::filesystem::path& path,
                         const std::vector<TamanhoPagina>& expected_sizes);
 
@@ -41,13 +44,10 @@ std::string destino_canonico(const std::filesystem::path& destination);
 // of them holds it; the registry forgets destinations nobody holds.
 std::shared_ptr<std::mutex> trava_de_publicacao(const std::filesystem::path& destination);
 
-// Moves the temporary into place. Without overwrite an existing destination is
-// the file error "O PDF de destino já existe: …".
+// Moves the temporary into place under `regra`. Without overwrite an existing
+// destination is the file error "O PDF de destino já existe: …".
 void publicar_pdf(TemporarioIrmao& temporary, const std::filesystem::path& destination,
-                  bool overwrite);
-
-// The message of a destination that exists and may not be replaced.
-std::string mensagem_destino_existe(const std::string& destination);
+                  const RegraDePublicacao& regra);
 
 // ---- folders ----
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -124,12 +125,6 @@ std::string chave_de_estilo(const Config& config, Modo mode, int lado) {
     return chave;
 }
 
-// The preview side of a photograph: the plan's rule, bounded by LADO_PREVIA.
-int lado_de_previa(const Config& config, const BookPlan& plan, const std::string& id,
-                   double proporcao, const GeometriaDoPlano& geometria) {
-    return std::min(LADO_PREVIA, lado_no_plano(plan, id, proporcao, config.qualidade, geometria));
-}
-
 // One photograph prepared at a preview side, from the cache when it holds it;
 // `marca` draws the watermark only when the photograph has to be prepared.
 RenderAsset asset_de_previa(Caches& caches, const Config& config, Modo mode, const std::string& id,
@@ -158,12 +153,26 @@ MapaAssets como_fontes(const MapaRenderAssets& assets) {
 
 }  // namespace
 
-int lado_para_qualidade(NivelQualidade qualidade) {
-    const double lado = A4_PAISAGEM.largura / 72.0 * qualidade_de(qualidade).dpi;
+int lado_da_previa(NivelQualidade qualidade, int width) {
+    const int lado = std::clamp(2 * width, LADO_MINIMO, LADO_PREVIA);
+    return std::min(lado, lado_para_qualidade(qualidade));
+}
+
+int lado_para_qualidade(NivelQualidade qualidade, TamanhoPagina pagina) {
+    const double lado =
+        std::max(pagina.largura, pagina.altura) / 72.0 * qualidade_de(qualidade).dpi;
     return std::max(LADO_MINIMO, static_cast<int>(std::nearbyint(lado)));
 }
 
 namespace {
+
+// The page a book's layout is drawn on: its area's, or A4 landscape for the default
+// (catalogue) geometry that knows no page.
+TamanhoPagina pagina_do_ajuste(const AjusteDoLivro& ajuste) {
+    if (ajuste.area.largura > 0.0 && ajuste.area.altura > 0.0)
+        return {ajuste.area.largura, ajuste.area.altura};
+    return A4_PAISAGEM;
+}
 
 // Where a photograph of proportion `proporcao` lies on each page that holds it:
 // (page number, its rectangle in points, contained in its slot for the plan's
@@ -194,8 +203,12 @@ std::vector<std::pair<int, Rect>> lugares_no_plano(const BookPlan& plan,
             lugares.emplace_back(pagina.number, Rect());
             continue;
         }
+        // the catalogue's slots take the whole page, A4 landscape unless the book has another
         AjusteDoLivro ajuste = geometria.ajuste;
-        if (!ajustada) ajuste.area = {.largura = A4_PAISAGEM.largura, .altura = A4_PAISAGEM.altura};
+        if (!ajustada) {
+            const TamanhoPagina folha = pagina_do_ajuste(ajuste);
+            ajuste.area = {.largura = folha.largura, .altura = folha.altura};
+        }
         const std::vector<Slot> slots = diagramar_pagina(*modelo, plan.mode, proporcoes, ajuste);
         for (std::size_t i = 0; i < n; ++i)
             if (pagina.photo_ids[i] == photo_id) lugares.emplace_back(pagina.number, slots[i].rect);
@@ -206,14 +219,15 @@ std::vector<std::pair<int, Rect>> lugares_no_plano(const BookPlan& plan,
 }  // namespace
 
 AjusteDoLivro ajuste_do_livro(const Config& config, Modo mode) {
-    return AjusteDoLivro{.modo = config.diagramacao,
-                         .area = area_editorial(A4_PAISAGEM, mode, MARGEM_PADRAO_MM * PONTOS_POR_MM,
-                                                medianiz_em_pontos(config))};
+    return AjusteDoLivro{
+        .modo = config.diagramacao,
+        .area = area_editorial(tamanho_da_pagina(config.formato), mode,
+                               MARGEM_PADRAO_MM * PONTOS_POR_MM, medianiz_em_pontos(config))};
 }
 
 int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double proporcao,
                   NivelQualidade qualidade, const GeometriaDoPlano& geometria) {
-    const int teto = lado_para_qualidade(qualidade);
+    const int teto = lado_para_qualidade(qualidade, pagina_do_ajuste(geometria.ajuste));
     if (!std::isfinite(proporcao) || proporcao <= 0.0) return teto;
     double maior = 0.0;  // points
     for (const auto& [pagina, foto] : lugares_no_plano(plan, photo_id, proporcao, geometria)) {
@@ -223,6 +237,20 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
     if (maior <= 0.0) return teto;  // on no page: as for a full page
     const double lado = maior / 72.0 * qualidade_de(qualidade).dpi;
     return std::clamp(static_cast<int>(std::nearbyint(lado)), std::min(LADO_MINIMO, teto), teto);
+}
+
+std::optional<int> ppi_no_plano(const BookPlan& plan, const std::string& photo_id,
+                                TamanhoImagem pixels, const GeometriaDoPlano& geometria) {
+    if (pixels.largura <= 0 || pixels.altura <= 0) return std::nullopt;
+    const double proporcao = static_cast<double>(pixels.largura) / pixels.altura;
+    std::optional<double> menor;
+    for (const auto& [numero, foto] : lugares_no_plano(plan, photo_id, proporcao, geometria)) {
+        if (foto.width() <= 0.0) continue;
+        const double ppi = pixels.largura / (foto.width() / 72.0);
+        if (!menor || ppi < *menor) menor = ppi;
+    }
+    if (!menor) return std::nullopt;
+    return static_cast<int>(std::nearbyint(*menor));
 }
 
 std::vector<AvisoResolucao> avisos_de_resolucao(
@@ -289,6 +317,7 @@ void Caches::clear_cache() {
 void Caches::limpar() {
     fotos.limpar();
     paginas.limpar();
+    deteccao.limpar();
     previa.limpar();
     capas.limpar();
     proporcoes.limpar();
@@ -298,8 +327,9 @@ void Caches::limpar() {
 
 std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     Caches& caches, const Config& config, const BookPlan& plan, const Progresso& progresso,
-    const Cancelar& cancelar, bool previa, const EntregaAsset& entregar,
+    const Cancelar& cancelar, int lado_previa, const EntregaAsset& entregar,
     DecodificacoesDaCapa* capa) {
+    const bool previa = lado_previa > 0;
     std::vector<std::string> planejadas;
     for (const PagePlan& pagina : plan.pages)
         planejadas.insert(planejadas.end(), pagina.photo_ids.begin(), pagina.photo_ids.end());
@@ -307,10 +337,15 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     todas.insert(todas.end(), plan.cover_photo_ids.begin(), plan.cover_photo_ids.end());
     const std::vector<std::string> necessarias = sem_repetir(todas);
 
-    // A photograph rejected in the catalogue since the plan was made stays in it.
+    // A photograph rejected in the catalogue since the plan was made stays in it. A
+    // preview takes the folder's last measurement while none of its files changed:
+    // an edit of the plan lists no folder and reads no catalogue.
+    std::optional<AnalysisResult> vigente;
+    if (previa) vigente = analise_vigente(caches, config, necessarias);
     AnalysisResult analise =
-        analisar_config(caches, config, progresso, cancelar, false,
-                        std::set<std::string>(necessarias.begin(), necessarias.end()));
+        vigente ? std::move(*vigente)
+                : analisar_config(caches, config, progresso, cancelar, false,
+                                  std::set<std::string>(necessarias.begin(), necessarias.end()));
     std::unordered_map<std::string, const PhotoInfo*> medidas;
     for (const PhotoInfo& foto : analise.photos) medidas.emplace(foto.id, &foto);
 
@@ -358,8 +393,7 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
         const double proporcao =
             info.height > 0 ? static_cast<double>(info.width) / info.height : 0.0;
         if (previa)
-            return asset_de_previa(caches, config, plan.mode, id, info.label,
-                                   lado_de_previa(config, plan, id, proporcao, geometria),
+            return asset_de_previa(caches, config, plan.mode, id, info.label, lado_previa,
                                    marca_do_plano);
         // decoded straight at a reduced DCT scale (JPEG) or reduced row by row
         // (PNG, TIFF) when the photograph is larger than its side on the page:
@@ -420,7 +454,13 @@ std::pair<MapaRenderAssets, ProporcoesFotos> preparar_assets_do_ciclo(const Conf
         Imagem foto = abrir_foto(id);
         const double proporcao = static_cast<double>(foto.largura()) / foto.altura();
         proporcoes[id] = proporcao;
-        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade);
+        // in the catalogue's slot of the book's page: the page's other photographs unread
+        const TamanhoPagina folha = tamanho_da_pagina(config.formato);
+        const GeometriaDoPlano no_catalogo{
+            .ajuste = {.modo = ModoDiagramacao::catalogo,
+                       .area = {.largura = folha.largura, .altura = folha.altura}},
+            .proporcoes = {}};
+        const int lado = lado_no_plano(plan, id, proporcao, config.qualidade, no_catalogo);
         assets.emplace(id, codificar_foto(std::move(foto), id, fs::path(id).stem().string(), config,
                                           marca, lado));
         if (cancelado(cancelar)) throw Cancelado();
@@ -450,7 +490,8 @@ Documento novo_documento_editorial(const Config& config, Modo mode, const LogoDo
     opcoes.modo = mode;
     opcoes.diagramacao = config.diagramacao;
     opcoes.medianiz = medianiz_em_pontos(config);
-    Documento documento(config.titulo, config.subtitulo, true, Tipografia(), std::move(opcoes));
+    Documento documento(config.titulo, config.subtitulo, tamanho_da_pagina(config.formato),
+                        Tipografia(), std::move(opcoes));
     return documento;
 }
 
@@ -490,7 +531,8 @@ nlohmann::json assinatura_do_estilo(const Config& config, Modo mode, std::int64_
                                   logo,
                                   config.formulario,
                                   std::string(nome(config.diagramacao)),
-                                  medianiz_em_pontos(config)});
+                                  medianiz_em_pontos(config),
+                                  nome(config.formato)});
 }
 
 PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int width,
@@ -499,8 +541,8 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = sem_sangria(config.com_padroes());
-    auto [assets, analise] =
-        preparar_render_assets(caches, completa, plan, progresso, cancelar, true);
+    auto [assets, analise] = preparar_render_assets(caches, completa, plan, progresso, cancelar,
+                                                    lado_da_previa(completa.qualidade, width));
 
     const auto logo =
         std::make_shared<const LogoDocumento>(logo_do_documento(completa, &caches.paginas.logos));
@@ -513,7 +555,17 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
     const bool tem_fonte_de_capa = completa.estilo_capa == EstiloCapa::classica
                                        ? !analise.photos.empty()
                                        : !plan.cover_photo_ids.empty();
-    if (completa.capa_mosaico && tem_fonte_de_capa) {
+    // The cover is drawn beside the pages (it decodes and searches faces on its own),
+    // unless the cache holds it; it goes first in the result either way.
+    struct CapaDesenhada {
+        Miniatura imagem;
+        std::vector<CoverWarning> avisos;
+        std::string foto_classica;
+        std::optional<AlvoCapa> alvo_classico;
+    };
+    std::future<std::optional<CapaDesenhada>> capa_a_caminho;
+    const bool com_capa = completa.capa_mosaico && tem_fonte_de_capa;
+    if (com_capa) {
         avisar(progresso, 0, std::max(1, n + 1), "Renderizando capa…", cancelar);
         // Everything the cover is drawn from: the style without the pages'
         // appearance, the cover photographs, the width and every analysed file
@@ -538,37 +590,106 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
             // an image of its own, as a freshly drawn cover would be
             miniaturas.push_back(std::make_shared<const Imagem>(guardada->imagem->clonar()));
         } else {
-            Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
-            // a thumbnail is drawn from the cover at the usual 150 ppi
-            if (auto capa = desenhar_capa(documento, completa, plan, analise.photos, logo->warnings,
-                                          DPI_MOSAICO, nullptr, &caches.fotos.retidas)) {
-                avisos = capa->warnings;
-                foto_classica = capa->classic_photo_id;
-                alvo_classico = capa->classic_photo_target;
-                const double escala = static_cast<double>(width) / documento.tamanho().largura;
-                miniaturas.push_back(
-                    std::make_shared<const Imagem>(documento.pdf().rasterizar(0, escala)));
-                caches.capas.guardar(chave,
-                                     std::make_shared<const CapaDePrevia>(CapaDePrevia{
-                                         miniaturas.back(), avisos, foto_classica, alvo_classico}),
-                                     1);
-            }
-            documento.fechar();
+            capa_a_caminho = std::async(
+                std::launch::async,
+                [&, chave = std::move(chave)]() -> std::optional<CapaDesenhada> {
+                    std::optional<CapaDesenhada> feita;
+                    Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
+                    try {
+                        // a thumbnail is drawn from the cover at the usual 150 ppi
+                        if (auto capa = desenhar_capa(documento, completa, plan, analise.photos,
+                                                      logo->warnings, DPI_MOSAICO, nullptr,
+                                                      &caches.fotos.retidas,
+                                                      &caches.deteccao.classificadores)) {
+                            const double escala =
+                                static_cast<double>(width) / documento.tamanho().largura;
+                            feita = CapaDesenhada{std::make_shared<const Imagem>(
+                                                      documento.pdf().rasterizar(0, escala)),
+                                                  capa->warnings, capa->classic_photo_id,
+                                                  capa->classic_photo_target};
+                            caches.capas.guardar(chave,
+                                                 std::make_shared<const CapaDePrevia>(CapaDePrevia{
+                                                     feita->imagem, feita->avisos,
+                                                     feita->foto_classica, feita->alvo_classico}),
+                                                 1);
+                        }
+                    } catch (...) {
+                        documento.fechar();
+                        throw;
+                    }
+                    documento.fechar();
+                    return feita;
+                });
         }
     }
 
-    const int c = static_cast<int>(miniaturas.size());
+    const int c = com_capa ? 1 : 0;
     const OpcoesMiniatura opcoes = opcoes_de_miniatura(completa, plan, logo, caches);
     const MapaAssets fontes = como_fontes(assets);
-    for (int i = 1; i <= n; ++i) {
-        avisar(progresso, c + i - 1, std::max(1, n + c), "Renderizando prévia…", cancelar);
-        miniaturas.push_back(
-            render_page_thumbnail(plan, plan.pages[i - 1].number, fontes, width, opcoes));
-        avisar(progresso, c + i, std::max(1, n + c),
-               "Prévia… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
-    }
+    // Pages are drawn side by side on the pool, each in a document of its own; a page
+    // whose picture the cache holds is not drawn at all. Reports and cancellation
+    // points come in page order, as the pages are taken back.
+    if (n > 0) avisar(progresso, c, std::max(1, n + c), "Renderizando prévia…", cancelar);
+    em_ordem(
+        n,
+        [&](int k) -> Miniatura {
+            if (cancelado(cancelar)) return nullptr;  // the next report raises it
+            return render_page_thumbnail(plan, plan.pages[k].number, fontes, width, opcoes);
+        },
+        [&](int k, Miniatura miniatura) {
+            if (!miniatura) throw Cancelado();
+            miniaturas.push_back(std::move(miniatura));
+            const int i = k + 1;
+            avisar(progresso, c + i, std::max(1, n + c),
+                   "Prévia… página " + std::to_string(i) + " de " + std::to_string(n), cancelar);
+            if (i < n)
+                avisar(progresso, c + i, std::max(1, n + c), "Renderizando prévia…", cancelar);
+            return true;
+        },
+        n);
+    if (capa_a_caminho.valid())
+        if (std::optional<CapaDesenhada> capa = capa_a_caminho.get()) {
+            miniaturas.insert(miniaturas.begin(), std::move(capa->imagem));
+            avisos = std::move(capa->avisos);
+            foto_classica = std::move(capa->foto_classica);
+            alvo_classico = std::move(capa->alvo_classico);
+        }
     return PreviewResult(std::move(miniaturas), std::move(avisos), std::move(foto_classica),
                          alvo_classico);
+}
+
+Imagem desenhar_pagina(const Config& config, const BookPlan& plan, int page_number, int width,
+                       const Cancelar& cancelar, Caches* caches_dados) {
+    Caches desta_chamada;
+    Caches& caches = caches_dados ? *caches_dados : desta_chamada;
+    const Config completa = sem_sangria(config.com_padroes());
+    const PagePlan& pagina = pagina_selecionada(plan, page_number);
+    const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
+    const ProporcoesFotos proporcoes = proporcoes_das_fotos(ids, caches);
+    const GeometriaDoPlano geometria{.ajuste = ajuste_do_livro(completa, plan.mode),
+                                     .proporcoes = proporcoes};
+    const std::optional<Imagem> marca =
+        marca_dagua_do_ciclo(completa, plan.mode, &caches.paginas.logos);
+    MapaRenderAssets assets;
+    for (const std::string& id : ids) {
+        if (cancelado(cancelar)) throw Cancelado();
+        const auto proporcao = proporcoes.find(id);
+        const int lado =
+            lado_no_plano(plan, id, proporcao == proporcoes.end() ? 0.0 : proporcao->second,
+                          completa.qualidade, geometria);
+        const std::string codigo = fs::path(id).stem().string();
+        Imagem foto = abrir_reduzida(Foto{id, codigo}, lado, &caches.fotos.retidas);
+        assets.emplace(id, codificar_foto(std::move(foto), id, codigo, completa, marca, lado));
+    }
+    if (cancelado(cancelar)) throw Cancelado();
+    OpcoesMiniatura opcoes = opcoes_de_miniatura(
+        completa, plan,
+        std::make_shared<const LogoDocumento>(logo_do_documento(completa, &caches.paginas.logos)),
+        caches);
+    opcoes.cache = nullptr;  // a page this large is drawn for the view alone
+    const auto imagem =
+        render_page_thumbnail(plan, page_number, como_fontes(assets), width, opcoes);
+    return imagem->clonar();
 }
 
 PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan, int page_number,
@@ -588,9 +709,8 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
         if (!marca) marca = marca_dagua_do_ciclo(completa, plan.mode, &caches.paginas.logos);
         return *marca;
     };
-    // The proportions first, as the analysis measured them, every side then by the
-    // same fitted page the preview on show was sized by, so that its prepared
-    // photographs serve again.
+    // The proportions first, as the analysis measured them; every photograph at the
+    // preview's one side, so that those the preview on show prepared serve again.
     const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
     ProporcoesFotos proporcoes = proporcoes_das_fotos(ids, caches);
     std::map<std::string, Imagem> abertas;  // not measurable: the whole decode says why
@@ -602,12 +722,11 @@ PageCycleResult ciclar_preview_pagina(const Config& config, const BookPlan& plan
         abertas.emplace(id, std::move(foto));
     }
     const AjusteDoLivro ajuste = ajuste_do_livro(completa, plan.mode);
-    const GeometriaDoPlano geometria{.ajuste = ajuste, .proporcoes = proporcoes};
+    const int lado = lado_da_previa(completa.qualidade, preview_width);
     MapaRenderAssets assets;
     for (const auto& id : ids) {
         if (cancelado(cancelar)) throw Cancelado();
         const std::string codigo = fs::path(id).stem().string();
-        const int lado = lado_de_previa(completa, plan, id, proporcoes.at(id), geometria);
         const auto aberta = abertas.find(id);
         RenderAsset asset =
             aberta == abertas.end()

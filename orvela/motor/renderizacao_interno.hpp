@@ -20,17 +20,19 @@ std::optional<Imagem> marca_dagua_do_ciclo(const Config& config, Modo mode,
 using EntregaAsset = std::function<void(RenderAsset asset)>;
 class DecodificacoesDaCapa;
 
-// Analyses the folder again (not requiring photographs), checks the plan against
-// it and encodes every page and cover photograph of the plan (on the pool, handed
-// back in order): at the quality's side for an export, or at the preview side
-// through `caches.previa` (keyed by file, size, modification time and everything
-// that changes the pixels). With `entregar` the
+// Analyses the folder again (not requiring photographs; a preview replays the last
+// measurement while no file of it changed), checks the plan against it and encodes
+// every page and cover photograph of the plan (on the pool, handed back in order):
+// at the quality's side for an export, or with `lado_previa` (lado_da_previa) as
+// every photograph's longest side for a preview, through `caches.previa` (keyed by
+// file, size, modification time and everything that changes the pixels). With
+// `entregar` the
 // assets go to it as they are made and the returned map stays empty. An export
 // decodes each of the cover's photographs in `capa` at least as large as the
 // cover needs and leaves it a copy there.
 std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
     Caches& caches, const Config& config, const BookPlan& plan, const Progresso& progresso,
-    const Cancelar& cancelar, bool previa = false, const EntregaAsset& entregar = {},
+    const Cancelar& cancelar, int lado_previa = 0, const EntregaAsset& entregar = {},
     DecodificacoesDaCapa* capa = nullptr);
 
 // The page to cycle, or "Página {n} não encontrada no plano.".

@@ -121,7 +121,7 @@ const std::string& RenderAsset::sha256() const {
 // ---------------------------------------------------------------------------
 // Documento
 
-Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
+Documento::Documento(std::string titulo, std::string subtitulo, TamanhoPagina pagina,
                      Tipografia tipografia, OpcoesDocumento opcoes)
     : titulo_(std::move(titulo)),
       subtitulo_(std::move(subtitulo)),
@@ -135,8 +135,7 @@ Documento::Documento(std::string titulo, std::string subtitulo, bool paisagem,
       formulario_(opcoes.formulario),
       sangria_(opcoes.sangria > 0.0 ? opcoes.sangria : 0.0),
       impressao_(std::move(opcoes.impressao)),
-      paisagem_(paisagem),
-      tamanho_(paisagem ? A4_PAISAGEM : A4),
+      tamanho_(pagina),
       tipo_(std::move(tipografia)),
       logo_(std::move(opcoes.logo)),
       logo_proporcao_(opcoes.logo_proporcao),
@@ -291,9 +290,11 @@ void Documento::escrever_codigo(pdf::PaginaPdf& pagina, const std::string& codig
                               num(lado * 0.22) + " " + num(lado * 0.52) + " m " + num(lado * 0.42) +
                               " " + num(lado * 0.28) + " l " + num(lado * 0.80) + " " +
                               num(lado * 0.78) + " l S Q";
+    // Named as printed: no control character of a file's name reaches the form.
+    const std::string nome = sem_controles(codigo);
     pagina.caixa_de_marcar(pdf::CaixaDeMarcar{
-        .nome = codigo,
-        .dica = "Favorita: " + codigo,
+        .nome = nome,
+        .dica = "Favorita: " + nome,
         .estado = ESTADO_FAVORITA,
         .caixa = caixa,
         .marcada = contorno + "\n" + visto,
@@ -343,7 +344,6 @@ pdf::PaginaPdf& Documento::pagina_de_observacoes(int pacote) {
 
 pdf::PaginaPdf& Documento::render_page(const PagePlan& page_plan, const Template& template_,
                                        const MapaAssets& assets) {
-    if (!paisagem_) throw ErroContrato("páginas editoriais exigem A4 paisagem");
     const std::size_t slots = template_.slots().size();
     const std::size_t fotos = page_plan.photo_ids.size();
     if (slots != fotos)
@@ -461,10 +461,12 @@ BlocoCapa Documento::bloco_capa(double ancora) const {
     // With a logo or a wordmark the block is measured and lifted to end well above
     // the site line (the compact block ends with the note, or the meta line on a
     // photobook, which has no call; the open one with the meta line, above the call
-    // kept low on the page). Without either it stays where it always was.
-    if (bloco.logo || bloco.marca || bloco.titulo_segunda) {
-        const double fim = compacto && modo_ == Modo::prova ? bloco.nota : bloco.meta;
-        const double limite = (compacto ? bloco.site : bloco.chamada) - FOLGA_SOBRE_SITE;
+    // kept low on the page). Without either it stays where it always was, unless a
+    // page lower than A4 brings its end too near the line under it.
+    const double fim = compacto && modo_ == Modo::prova ? bloco.nota : bloco.meta;
+    const double abaixo = compacto ? bloco.site : bloco.chamada;
+    if (bloco.logo || bloco.marca || bloco.titulo_segunda || fim > abaixo - FOLGA_MINIMA_SITE) {
+        const double limite = abaixo - FOLGA_SOBRE_SITE;
         const double subida = std::max(0.0, fim - limite);
         for (double* y : {&bloco.rotulo, &bloco.titulo, &bloco.filete, &bloco.meta}) *y -= subida;
         if (bloco.titulo_segunda) *bloco.titulo_segunda -= subida;
@@ -501,10 +503,69 @@ void Documento::incorporar(const RenderAsset& asset) {
     incorporadas_.emplace(asset.id(), Incorporada{std::move(imagem), asset.label(), asset.ratio()});
 }
 
+namespace {
+
+// The call to the client and the note under it, centred in a field a cover left for
+// them (points): the call as large as it fits from 10.5 pt down to 7, the note at
+// 6.6 pt on one line, else on two balanced lines, else smaller.
+void escrever_chamada(const Tipografia& tipo, pdf::PaginaPdf& pagina, const Retangulo& campo,
+                      const std::string& chamada, const std::string& nota, const Cor& cor_chamada,
+                      const Cor& cor_nota) {
+    const double largura = campo.largura();
+    double tamanho_chamada = 10.5;
+    while (tamanho_chamada > 7.0 &&
+           tipo.largura(chamada, PapelTipografico::serif_italico, tamanho_chamada) > largura)
+        tamanho_chamada -= 0.5;
+    double tamanho_nota = 6.6, entreletra = 2.0;
+    std::vector<std::string> linhas{nota};
+    const auto cabe = [&](std::string_view linha) {
+        return tipo.largura(linha, PapelTipografico::sans, tamanho_nota, entreletra) <= largura;
+    };
+    while (!cabe(linhas.front()) || (linhas.size() == 2 && !cabe(linhas.back()))) {
+        if (linhas.size() == 1) {
+            if (auto duas = duas_linhas_equilibradas(nota, [&](std::string_view l) {
+                    return tipo.largura(l, PapelTipografico::sans, tamanho_nota, entreletra);
+                })) {
+                linhas = {duas->first, duas->second};
+                continue;
+            }
+        }
+        if (tamanho_nota <= 5.0) break;
+        tamanho_nota -= 0.4;
+        entreletra = std::max(0.8, entreletra - 0.3);
+        linhas = {nota};
+    }
+    const double entrelinha = tamanho_nota * 1.5;
+    const double vao = nota.empty() ? 0.0 : tamanho_chamada * 0.9;
+    const double altura = tamanho_chamada + (nota.empty() ? 0.0 : vao + entrelinha * linhas.size());
+    const double centro = (campo.x0 + campo.x1) / 2.0;
+    double y = campo.y0 + std::max(0.0, (campo.altura() - altura) / 2.0) + tamanho_chamada * 0.8;
+    tipo.escrever(pagina, centro, y,
+                  tipo.encaixar(chamada, PapelTipografico::serif_italico, tamanho_chamada, largura),
+                  PapelTipografico::serif_italico, tamanho_chamada, cor_chamada, 0.0,
+                  Alinhamento::centro);
+    if (nota.empty()) return;
+    y += vao + tamanho_nota * 0.4;
+    for (const std::string& linha : linhas) {
+        y += entrelinha * (&linha == &linhas.front() ? 0.6 : 1.0);
+        tipo.escrever(
+            pagina, centro, y,
+            tipo.encaixar(linha, PapelTipografico::sans, tamanho_nota, largura, entreletra),
+            PapelTipografico::sans, tamanho_nota, cor_nota, entreletra, Alinhamento::centro);
+    }
+}
+
+Cor cor_de(const std::array<std::uint8_t, 3>& c) {
+    return {c[0] / 255.0, c[1] / 255.0, c[2] / 255.0};
+}
+
+}  // namespace
+
 std::u32string Documento::capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
                                double ancora, bool identity_embedded,
-                               const std::vector<TextoCapa>& textos, double pontos_por_pixel) {
-    const TamanhoPagina tamanho = identity_embedded ? A4_PAISAGEM : tamanho_;
+                               const std::vector<TextoCapa>& textos, double pontos_por_pixel,
+                               const std::optional<CampoChamada>& campo_chamada) {
+    const TamanhoPagina tamanho = tamanho_;
     pdf::PaginaPdf& pagina = pagina_em_branco(tamanho, false);
     const pdf::Obj imagem = doc_.imagem(capa_jpeg.data(), capa_jpeg.size());
     espelhar_na_sangria(pagina, imagem);
@@ -516,11 +577,20 @@ std::u32string Documento::capa(const Bytes& capa_jpeg, int quantidade, const std
     };
     const double s = pontos_por_pixel;
     for (const TextoCapa& t : textos) {
-        const Cor cor{t.cor[0] / 255.0, t.cor[1] / 255.0, t.cor[2] / 255.0};
+        const Cor cor = cor_de(t.cor);
         anotar(tipo_.escrever_modelado(pagina, t.x * s, t.y * s, t.texto, t.fonte, t.tamanho * s,
                                        cor, t.entreletra * s));
     }
-    if (identity_embedded) return sem_desenho;
+    if (identity_embedded) {
+        // the call and the note speak to a client choosing photographs, as below
+        if (modo_ == Modo::prova && campo_chamada)
+            escrever_chamada(tipo_, pagina,
+                             {campo_chamada->x0 * s, campo_chamada->y0 * s, campo_chamada->x1 * s,
+                              campo_chamada->y1 * s},
+                             chamada, nota_capa_, cor_de(campo_chamada->cor_chamada),
+                             cor_de(campo_chamada->cor_nota));
+        return sem_desenho;
+    }
 
     const double W = tamanho.largura;
     const double centro = W / 2.0;
@@ -665,8 +735,9 @@ void Documento::salvar(const std::filesystem::path& caminho) {
 void Documento::salvar(int descritor) {
     try {
         const bool prova = modo_ == Modo::prova;
-        doc_.definir_info("Title", titulo_ + (prova ? " — provas" : " — fotolivro"));
-        doc_.definir_info("Author", estudio_);
+        // The information as the pages print it: no control character.
+        doc_.definir_info("Title", sem_controles(titulo_) + (prova ? " — provas" : " — fotolivro"));
+        doc_.definir_info("Author", sem_controles(estudio_));
         doc_.definir_info("Subject", prova ? ASSUNTO_DA_PROVA : "Fotolivro editorial");
         doc_.definir_info("Creator", "Tessela");
         // What tells a proof flattened by the client's reader from one made without boxes.

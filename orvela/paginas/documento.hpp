@@ -133,6 +133,9 @@ inline constexpr double TAMANHO_MARCA_ESTUDIO = 12.0;
 // The smallest title of the cover text block.
 inline constexpr double TITULO_CAPA_MINIMO = 14.0;
 inline constexpr double FOLGA_SOBRE_SITE = 24.0;
+// The nearest the block's last line comes to the line under it before the block is
+// lifted like one with a logo (A4 landscape keeps 8.7 pt).
+inline constexpr double FOLGA_MINIMA_SITE = 8.0;
 
 // How the cover text block sets the title for an anchor (compact above 0.5) on a
 // page: serif with tracking 0.4, 22 pt (compact) or 25 pt down to 14 pt, lines no
@@ -141,8 +144,10 @@ RegraTitulo regra_titulo_bloco_capa(const Tipografia& tipo, TamanhoPagina pagina
 
 class Documento {
 public:
-    Documento(std::string titulo, std::string subtitulo, bool paisagem, Tipografia tipografia,
-              OpcoesDocumento opcoes = {});
+    // Every page has the size `pagina` (the book's format; A4 portrait or landscape
+    // for a contact sheet), the cover included.
+    Documento(std::string titulo, std::string subtitulo, TamanhoPagina pagina,
+              Tipografia tipografia, OpcoesDocumento opcoes = {});
     ~Documento();
     Documento(Documento&&) noexcept;
     Documento& operator=(Documento&&) noexcept;
@@ -154,8 +159,7 @@ public:
 
     // Draws one internal page: every photograph contained in its slot, or in its
     // place fitted to the page's photographs, with its code under it in proofs.
-    // Input errors (portrait document, slot/photo count, missing assets) come before
-    // anything is drawn.
+    // Input errors (slot/photo count, missing assets) come before anything is drawn.
     pdf::PaginaPdf& render_page(const PagePlan& page_plan, const Template& template_,
                                 const MapaAssets& assets);
 
@@ -177,10 +181,13 @@ public:
     // The cover's own lines (`textos`, in pixels of the picture) are written over it
     // as PDF text, `pontos_por_pixel` points to a pixel. Titles and cover lines are
     // shaped (HarfBuzz); gives the characters that no font could draw, left out.
+    // On a proof whose picture carries its identity, the call and the note go in
+    // `campo_chamada`, made smaller (the note on two lines) where they are wide.
     std::u32string capa(const Bytes& capa_jpeg, int quantidade, const std::string& chamada,
                         double ancora = 0.34, bool identity_embedded = false,
                         const std::vector<TextoCapa>& textos = {},
-                        double pontos_por_pixel = 72.0 / 150.0);
+                        double pontos_por_pixel = 72.0 / 150.0,
+                        const std::optional<CampoChamada>& campo_chamada = std::nullopt);
     // The cover text's positions for an anchor on this document's page.
     BlocoCapa bloco_capa(double ancora) const;
     RegraTitulo regra_titulo_capa(double ancora) const {
@@ -224,7 +231,6 @@ public:
     bool com_caixas() const { return formulario_ && modo_ == Modo::prova; }
     double sangria() const { return sangria_; }
     const std::optional<pdf::CondicaoImpressao>& impressao() const { return impressao_; }
-    bool paisagem() const { return paisagem_; }
     TamanhoPagina tamanho() const { return tamanho_; }
     const Tipografia& tipo() const { return tipo_; }
     const std::optional<Bytes>& logo() const { return logo_; }
@@ -268,7 +274,6 @@ private:
     bool formulario_;
     double sangria_;
     std::optional<pdf::CondicaoImpressao> impressao_;
-    bool paisagem_;
     TamanhoPagina tamanho_;
     Tipografia tipo_;
     std::optional<Bytes> logo_;

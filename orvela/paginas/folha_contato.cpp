@@ -46,8 +46,7 @@ Grade::Grade(int colunas, int linhas, double largura_celula, double altura_celul
                    "Grade inválida: as medidas devem ser finitas e não negativas.");
 }
 
-AreaGrade area_util(bool paisagem) {
-    const TamanhoPagina pagina = paisagem ? A4_PAISAGEM : A4;
+AreaGrade area_util(TamanhoPagina pagina) {
     return {MARGEM_LATERAL, Y_CONTEUDO, pagina.largura - 2.0 * MARGEM_LATERAL,
             pagina.altura - Y_CONTEUDO - ALTURA_RODAPE - FOLGA_RODAPE};
 }

@@ -52,9 +52,9 @@ private:
     double altura_legenda_;
 };
 
-// The grid's area of a page: inside the side margins, below the header rule and
-// clear of the footer.
-AreaGrade area_util(bool paisagem);
+// The grid's area of a page of that size: inside the side margins, below the header
+// rule and clear of the footer.
+AreaGrade area_util(TamanhoPagina pagina);
 
 // The grid of `por_pagina` cells in largura × altura whose photographs of typical
 // width/height `proporcao` are displayed largest; on equal areas the fewer columns

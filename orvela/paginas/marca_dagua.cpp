@@ -454,9 +454,10 @@ Imagem logo_bicolor(const Imagem& logo, std::array<int, 3> fundo) {
             const double l = luminancia(p[0], p[1], p[2]);
             const double contraste = (std::max(l, l_fundo) + 0.05) / (std::min(l, l_fundo) + 0.05);
             const int croma = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
-            // a colour is the brand's and holds on until it truly disappears; black,
-            // greys and dull tones need a clear contrast to be read
-            it->second = contraste < (croma >= 40 ? 1.5 : 3.0);
+            // a colour is the brand's and holds on until it truly disappears (a navy
+            // keeps its blue on a black cover); black, greys and dull tones need a
+            // clear contrast to be read
+            it->second = contraste < (croma >= 40 ? 1.2 : 3.0);
         }
         if (it->second) p[0] = p[1] = p[2] = 255;
     }

@@ -57,7 +57,7 @@ Imagem carregar_logo(const std::filesystem::path& caminho, LogosLidos* lidos = n
 // The variant for a dark background `fundo` (the cover's): the logo keeps its own
 // colours, and only what would vanish against the background is lifted to white:
 // a neutral pixel (black, grey) of contrast under 3:1 with it, a coloured one of
-// contrast under 1.5:1. Coloured parts and light lettering stay as they are; the
+// contrast under 1.2:1. Coloured parts and light lettering stay as they are; the
 // alpha stays the logo's own.
 Imagem logo_bicolor(const Imagem& logo, std::array<int, 3> fundo = paleta().fundo_rgb());
 

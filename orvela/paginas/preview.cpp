@@ -59,7 +59,7 @@ json estavel(const json& valor) {
 Documento documento_padrao(const BookPlan& plan) {
     OpcoesDocumento opcoes;
     opcoes.modo = plan.mode;
-    return Documento("", "", true, Tipografia(), std::move(opcoes));
+    return Documento("", "", A4_PAISAGEM, Tipografia(), std::move(opcoes));
 }
 
 // Draws the page into a fresh document and rasterises it; the document is closed

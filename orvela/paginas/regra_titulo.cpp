@@ -63,15 +63,31 @@ std::size_t caracteres_que_cabem(std::string_view titulo,
     return cabem;
 }
 
-void recusar_titulo(std::string_view titulo, const std::function<bool(std::string_view)>& cabe) {
-    const std::string_view aparado_ = aparar(titulo);
+void recusar_texto_da_capa(CampoDaCapa campo, std::string_view texto,
+                           const std::function<bool(std::string_view)>& cabe) {
+    const auto [nome, abreviar] = [campo]() -> std::pair<std::string, std::string> {
+        switch (campo) {
+            case CampoDaCapa::titulo: return {"O título da capa", "o título"};
+            case CampoDaCapa::estudio: return {"O nome do estúdio", "o estúdio"};
+            case CampoDaCapa::site: return {"O site", "o site"};
+        }
+        return {"O texto da capa", "o texto"};
+    }();
+    const std::string_view aparado_ = aparar(texto);
     const std::size_t tem = caracteres_utf8(aparado_).size();
     const std::size_t cabem = caracteres_que_cabem(aparado_, cabe);
+    if (cabem == 0)
+        throw Erro(CodigoErro::texto_nao_cabe,
+                   nome + " não cabe: esta capa não comporta nenhum caractere dele.");
     throw Erro(CodigoErro::texto_nao_cabe,
-               "O título da capa não cabe: tem " +
+               nome + " não cabe: tem " +
                    contagem(static_cast<long long>(tem), "caractere", "caracteres") +
-                   ", e esta capa comporta até " + std::to_string(cabem) +
-                   ". Abrevie o título antes de exportar.");
+                   ", e esta capa comporta até " + std::to_string(cabem) + ". Abrevie " + abreviar +
+                   " antes de exportar.");
+}
+
+void recusar_titulo(std::string_view titulo, const std::function<bool(std::string_view)>& cabe) {
+    recusar_texto_da_capa(CampoDaCapa::titulo, titulo, cabe);
 }
 
 TituloComposto exigir_titulo(std::string_view titulo, const RegraTitulo& regra) {

@@ -45,7 +45,14 @@ std::optional<std::pair<std::string, std::string>> duas_linhas_equilibradas(
 std::size_t caracteres_que_cabem(std::string_view titulo,
                                  const std::function<bool(std::string_view)>& cabe);
 
-// An Erro texto_nao_cabe naming the title's length and what the cover holds.
+// The cover texts a photographer types.
+enum class CampoDaCapa { titulo, estudio, site };
+
+// An Erro texto_nao_cabe naming the field, the text's length and how many of its
+// characters the cover holds (`cabe` says whether a beginning of it fits).
+[[noreturn]] void recusar_texto_da_capa(CampoDaCapa campo, std::string_view texto,
+                                        const std::function<bool(std::string_view)>& cabe);
+// recusar_texto_da_capa for the title.
 [[noreturn]] void recusar_titulo(std::string_view titulo,
                                  const std::function<bool(std::string_view)>& cabe);
 

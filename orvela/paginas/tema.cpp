@@ -62,25 +62,28 @@ std::array<int, 3> Paleta::fundo_rgb() const {
     return {byte_de(fundo.r), byte_de(fundo.g), byte_de(fundo.b)};
 }
 
-Cor ler_hex(std::optional<std::string_view> texto) {
-    const Cor padrao{0x16 / 255.0, 0x16 / 255.0, 0x1A / 255.0};  // FUNDO_PADRAO
-    if (!texto) return padrao;
-    std::string_view s = *texto;
+std::optional<Cor> cor_hex(std::string_view s) {
     while (!s.empty() && espaco(s.front())) s.remove_prefix(1);
     while (!s.empty() && espaco(s.back())) s.remove_suffix(1);
     while (!s.empty() && s.front() == '#') s.remove_prefix(1);
 
     std::string digitos(s);
     if (digitos.size() == 3) digitos = {s[0], s[0], s[1], s[1], s[2], s[2]};
-    if (digitos.size() != 6) return padrao;
+    if (digitos.size() != 6) return std::nullopt;
     int bytes[3];
     for (std::size_t i = 0; i < 3; ++i) {
         const int alto = valor_hex(digitos[2 * i]);
         const int baixo = valor_hex(digitos[2 * i + 1]);
-        if (alto < 0 || baixo < 0) return padrao;
+        if (alto < 0 || baixo < 0) return std::nullopt;
         bytes[i] = alto * 16 + baixo;
     }
-    return {bytes[0] / 255.0, bytes[1] / 255.0, bytes[2] / 255.0};
+    return Cor{bytes[0] / 255.0, bytes[1] / 255.0, bytes[2] / 255.0};
+}
+
+Cor ler_hex(std::optional<std::string_view> texto) {
+    const Cor padrao{0x16 / 255.0, 0x16 / 255.0, 0x1A / 255.0};  // FUNDO_PADRAO
+    if (!texto) return padrao;
+    return cor_hex(*texto).value_or(padrao);
 }
 
 std::string escrever_hex(const Cor& cor) {

@@ -72,6 +72,9 @@ struct Paleta {
 // "#RRGGBB" or "#RGB", surrounding white space and leading "#"s ignored; anything
 // unusable (or an absent value) gives the colour of FUNDO_PADRAO. Never fails.
 Cor ler_hex(std::optional<std::string_view> texto);
+// The colour of a "#RRGGBB" or "#RGB" text (surrounding white space and leading
+// "#"s ignored); nothing when the text is no such colour.
+std::optional<Cor> cor_hex(std::string_view texto);
 // "#" and six upper-case hexadecimal digits.
 std::string escrever_hex(const Cor& cor);
 

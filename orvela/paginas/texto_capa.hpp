@@ -1,5 +1,6 @@
 #pragma once
-// A line of cover text as the cover styles hand it to the document.
+// A line of cover text as the cover styles hand it to the document, and the room a
+// style leaves for a proof's call to the client.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,16 @@ struct TextoCapa {
     std::array<std::uint8_t, 3> cor{};
     double entreletra = 0.0;  // added between characters
     bool operator==(const TextoCapa&) const = default;
+};
+
+// Where a cover whose picture carries its identity leaves room for a proof's call
+// to the client and the note under it (in cover pixels), and their colours on
+// what lies beneath.
+struct CampoChamada {
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+    std::array<std::uint8_t, 3> cor_chamada{};
+    std::array<std::uint8_t, 3> cor_nota{};
+    bool operator==(const CampoChamada&) const = default;
 };
 
 }  // namespace orvela

@@ -152,7 +152,7 @@ void Tipografia::garantir_fonte(pdf::PaginaPdf& pagina, const Papel& p) const {
 
 double Tipografia::largura(std::string_view texto_, PapelTipografico fonte, double tamanho,
                            double entreletra) const {
-    return largura(papel(fonte), decodificar_utf8(texto_), tamanho, entreletra);
+    return largura(papel(fonte), decodificar_impresso(texto_), tamanho, entreletra);
 }
 
 double Tipografia::largura(Papel& p, const std::u32string& texto, double tamanho,
@@ -170,7 +170,7 @@ std::string Tipografia::encaixar(std::string_view texto_, PapelTipografico fonte
     // a title of many thousand characters is cut at once. The sums run in the same
     // order as largura(), so the cut is exactly where measuring each prefix puts it.
     Papel& p = papel(fonte);
-    const std::u32string texto = decodificar_utf8(texto_);
+    const std::u32string texto = decodificar_impresso(texto_);
     std::vector<double> acumulado(texto.size() + 1, 0.0);
     for (std::size_t i = 0; i < texto.size(); ++i)
         acumulado[i + 1] = acumulado[i] + glifo(p, texto[i]).avanco;
@@ -291,7 +291,7 @@ std::u32string Tipografia::escrever_modelado(pdf::PaginaPdf& pagina, double x, d
 void Tipografia::escrever(pdf::PaginaPdf& pagina, double x, double y, std::string_view texto_,
                           PapelTipografico fonte, double tamanho, const Cor& cor, double entreletra,
                           Alinhamento alinhamento) const {
-    const std::u32string texto = decodificar_utf8(texto_);
+    const std::u32string texto = decodificar_impresso(texto_);
     Papel& p = papel(fonte);
     const double w = largura(p, texto, tamanho, entreletra);
     double inicio = x;
@@ -352,7 +352,7 @@ void Tipografia::escrever_em(pdf::PaginaPdf& pagina, Papel& p, double inicio, do
 
 std::string encurtar_no_meio(const Tipografia& tipo, std::string_view texto, PapelTipografico fonte,
                              double tamanho, double limite) {
-    const std::u32string cps = decodificar_utf8(texto);
+    const std::u32string cps = decodificar_impresso(texto);
     const std::size_t n = cps.size();
     const std::size_t fim_minimo = std::min<std::size_t>(FINAL_IDENTIFICAVEL, n);
     if (tipo.largura(texto, fonte, tamanho) <= limite || n <= fim_minimo) return std::string(texto);

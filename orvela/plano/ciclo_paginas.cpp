@@ -242,6 +242,13 @@ std::vector<PagePlan> alternativas_da_pagina(const BookPlan& plan, int page_numb
     return estados;
 }
 
+std::string vizinhanca_da_pagina(const BookPlan& plan, int page_number) {
+    const Vizinhanca v = ler_vizinhanca(plan, localizar_pagina(plan, page_number));
+    return v.anterior.value_or("-") + "|" + v.seguinte.value_or("-") + "|" +
+           std::to_string(v.densas_antes) + "|" + std::to_string(v.densas_depois) + "|" +
+           v.densidade_dominante.value_or("-");
+}
+
 bool tem_alternativa(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios,
                      const AjusteDoLivro& ajuste) {
     std::set<std::pair<std::string, std::vector<std::string>>> distintos;

@@ -27,6 +27,11 @@ std::vector<PagePlan> alternativas_da_pagina(const BookPlan& plan, int page_numb
                                              const ProporcoesFotos& aspect_ratios,
                                              const AjusteDoLivro& ajuste = {});
 
+// Everything of the plan around the page that its states depend on besides the page
+// itself (its neighbours' layouts and the dense runs touching it), as one text: two
+// pages with the same layout, photographs and this text have the same states.
+std::string vizinhanca_da_pagina(const BookPlan& plan, int page_number);
+
 // True when the page has at least two different states.
 bool tem_alternativa(const BookPlan& plan, int page_number, const ProporcoesFotos& aspect_ratios,
                      const AjusteDoLivro& ajuste = {});

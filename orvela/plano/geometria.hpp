@@ -1,7 +1,8 @@
 #pragma once
 // The geometry of an internal page fitted to its photographs. The page's template
 // keeps its meaning (how many photographs, which one leads, what stands side by
-// side and what is stacked, how much room it leaves); the rectangles come from the
+// side and what is stacked, how much room it leaves; on a page as tall as it is wide
+// or taller, the same turned on its side may serve); the rectangles come from the
 // photographs themselves: a slicing layout in which each photograph keeps its exact
 // proportion, every gap between neighbouring cells is the book's gutter, and the
 // block is as large as the live area allows and centred in it. Everything is in
@@ -72,10 +73,11 @@ struct PaginaAjustada {
 // Fits a page of `modelo` to photographs of proportions `proporcoes` (width /
 // height, positive and finite; one per slot, in the page's order). The template's
 // own arrangement and the given order are kept unless another arrangement of the
-// template's family or another order covers clearly more; the leading photograph of
-// a feature template is never smaller than another; "airy" templates keep
-// breathing room; a panorama alone fills the live area. A count that differs from
-// the template's slots, or a ratio that is not positive and finite, is ErroContrato.
+// template's family (turned on its side too, on a square or tall page) or another
+// order covers clearly more; the leading photograph of a feature template is never
+// smaller than another; "airy" templates keep breathing room; a panorama alone fills
+// the live area. A count that differs from the template's slots, or a ratio that is
+// not positive and finite, is ErroContrato.
 PaginaAjustada ajustar_pagina(const Template& modelo, const std::vector<double>& proporcoes,
                               const AreaPagina& area);
 

@@ -83,7 +83,7 @@ PaginaAjustada ajustar_pagina(const Template& modelo, const std::vector<double>&
         if (!std::isfinite(r) || !(r > 0.0))
             throw ErroContrato("a proporção de uma foto deve ser um número positivo");
 
-    const Familia familia = familia_do_modelo(modelo);
+    const Familia familia = familia_da_pagina(modelo, area_pagina);
     const Rect viva = area_pagina.viva();
     // A panorama alone spans the live area, whatever the template's room.
     const bool panorama = proporcoes.size() == 1 && e_panorama(proporcoes.front());

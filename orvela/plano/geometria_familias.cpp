@@ -1,5 +1,6 @@
 #include "orvela/plano/geometria_interno.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace orvela {
@@ -68,6 +69,39 @@ std::vector<Arvore> arvores_do_modelo(const std::string& id, std::size_t n) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrangement turned on its side: what stood side by side stacked, and back.
+Arvore deitada(const Arvore& a) {
+    Arvore t{a.tipo, a.slot, {}};
+    if (a.tipo == Tipo::lado_a_lado) t.tipo = Tipo::empilhada;
+    if (a.tipo == Tipo::empilhada) t.tipo = Tipo::lado_a_lado;
+    for (const Arvore& filho : a.filhos) t.filhos.push_back(deitada(filho));
+    return t;
+}
+
+bool iguais(const Arvore& a, const Arvore& b) {
+    if (a.tipo != b.tipo || a.slot != b.slot || a.filhos.size() != b.filhos.size()) return false;
+    for (std::size_t i = 0; i < a.filhos.size(); ++i)
+        if (!iguais(a.filhos[i], b.filhos[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+Familia familia_da_pagina(const Template& modelo, const AreaPagina& area) {
+    Familia familia = familia_do_modelo(modelo);
+    if (area.altura < area.largura) return familia;
+    const std::size_t proprias = familia.arvores.size();
+    for (std::size_t k = 0; k < proprias; ++k) {
+        Arvore t = deitada(familia.arvores[k]);
+        const bool nova = std::none_of(familia.arvores.begin(), familia.arvores.end(),
+                                       [&](const Arvore& a) { return iguais(a, t); });
+        if (nova) familia.arvores.push_back(std::move(t));
+    }
+    return familia;
+}
 
 Familia familia_do_modelo(const Template& modelo) {
     Familia familia;

@@ -33,6 +33,11 @@ struct Familia {
 // plain arrangement of its count.
 Familia familia_do_modelo(const Template& modelo);
 
+// The arrangements a template may take on a page: its family, and on a page as tall
+// as it is wide or taller (the catalogue was drawn for a landscape one) each of them
+// turned on its side too, so that a row of columns may stand as a stack of rows.
+Familia familia_da_pagina(const Template& modelo, const AreaPagina& area);
+
 // The cells of one arrangement fitted into `caixa` (points): the largest block the
 // box holds, centred in it, for the photograph of proportion `proporcoes[s]` in slot
 // s. One Slot per template slot (photograph and caption band). Nothing when the

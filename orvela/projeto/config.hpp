@@ -21,6 +21,8 @@ namespace orvela {
 
 // The widest bleed offered, in millimetres (labs ask for 2 to 5).
 inline constexpr double SANGRIA_MAXIMA_MM = 5.0;
+// Photographs on a contact-sheet page, at most.
+inline constexpr int POR_PAGINA_MAXIMO = 48;
 // The bleed labs ask for when none is chosen: what a lab export and a print PDF get.
 inline constexpr double SANGRIA_LABORATORIO_MM = 3.0;
 // The largest package a proof states, far above any session.

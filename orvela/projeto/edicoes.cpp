@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "orvela/base/sistema/erros.hpp"
@@ -189,6 +190,41 @@ ConfigCampos definir_saida(ConfigCampos config, const std::string& caminho) {
 
 ProjectState definir_saida(const ProjectState& estado, const std::string& caminho) {
     return com_config(estado, [&](ConfigCampos c) { return definir_saida(std::move(c), caminho); });
+}
+
+// ---- marks and the client's choice ----
+
+ProjectState marcar_fotos(const ProjectState& estado, const std::vector<std::string>& ids,
+                          const Marcacao& marcacao) {
+    const std::set<std::string> do_projeto(estado.photo_paths.begin(), estado.photo_paths.end());
+    if (ids.empty() || !std::all_of(ids.begin(), ids.end(),
+                                    [&](const std::string& id) { return do_projeto.contains(id); }))
+        throw Erro(CodigoErro::valor_invalido,
+                   "A fotografia escolhida não pertence a este projeto.");
+    ProjectState novo = estado;
+    novo.marcas = marcar(estado.marcas, ids, marcacao);
+    return novo;
+}
+
+ProjectState definir_escolhidas_do_cliente(const ProjectState& estado,
+                                           const std::vector<std::string>& ids) {
+    const std::set<std::string> pedidas(ids.begin(), ids.end());
+    ProjectState novo = estado;
+    novo.escolhidas_do_cliente.clear();
+    for (const std::string& caminho : estado.photo_paths)
+        if (pedidas.contains(caminho)) novo.escolhidas_do_cliente.push_back(caminho);
+    return novo;
+}
+
+ProjectState com_marcas_do_catalogo(const ProjectState& estado, const std::vector<PhotoInfo>& fotos,
+                                    const std::vector<std::string>& ja_conhecidas) {
+    const std::set<std::string> conhecidas(ja_conhecidas.begin(), ja_conhecidas.end());
+    ProjectState novo = estado;
+    for (const PhotoInfo& foto : fotos) {
+        if (conhecidas.contains(foto.id)) continue;
+        if (const MarcasFoto m = marcas_do_catalogo(foto); !m.vazia()) novo.marcas[foto.id] = m;
+    }
+    return novo;
 }
 
 }  // namespace orvela

@@ -13,12 +13,14 @@
 // desk and the command line make their edits through these.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "orvela/capas/capa_classica.hpp"
 #include "orvela/capas/estilo_capa.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/valores.hpp"
 #include "orvela/projeto/config.hpp"
+#include "orvela/projeto/marcas.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "orvela/projeto/qualidade.hpp"
 
@@ -138,5 +140,23 @@ ProjectState definir_ordem(const ProjectState& estado, OrdemFotos ordem);
 // AVALIACAO_REJEITADA..AVALIACAO_MAXIMA (-1 lets the rejected frames in too).
 ConfigCampos definir_avaliacao_minima(ConfigCampos config, int avaliacao);
 ProjectState definir_avaliacao_minima(const ProjectState& estado, int avaliacao);
+// ---- marks and the client's choice ----
+
+// The photographer's mark given to photographs of the project (marcar, marcas.hpp).
+// Refused: no photograph, or one that is not of the project ("A fotografia escolhida
+// não pertence a este projeto.").
+ProjectState marcar_fotos(const ProjectState& estado, const std::vector<std::string>& ids,
+                          const Marcacao& marcacao);
+
+// The photographs of the project the client chose, in the project's order (those
+// that are not of it are left out).
+ProjectState definir_escolhidas_do_cliente(const ProjectState& estado,
+                                           const std::vector<std::string>& ids);
+
+// Photographs the project had no word on take the marks their catalogue gives them
+// (`fotos`, measured now); those it holds keep theirs, whatever the catalogue says
+// now.
+ProjectState com_marcas_do_catalogo(const ProjectState& estado, const std::vector<PhotoInfo>& fotos,
+                                    const std::vector<std::string>& ja_conhecidas);
 
 }  // namespace orvela

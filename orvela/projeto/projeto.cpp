@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -193,11 +194,20 @@ int inteiro_curto(const Json& valor, std::string_view o_que) {
 std::string texto(const Json& valor, std::string_view o_que) {
     if (!valor.is_string()) tipo_errado(o_que);
     const std::string& gravado = valor.get_ref<const std::string&>();
-    if (gravado.size() > CAMINHO_MAXIMO * 2 + 1) tipo_errado(o_que);  // before decoding megabytes
-    std::optional<std::string> lido = texto_lido(gravado);
-    if (!lido || lido->size() > CAMINHO_MAXIMO) tipo_errado(o_que);
-    if (e_texto_exibido(o_que) && decodificar_utf8(*lido).size() > TEXTO_MAXIMO_PROJETO)
+    const auto longo_demais = [&] {
+        throw Erro(CodigoErro::projeto_invalido,
+                   "Projeto inválido: o campo " + std::string(o_que) + " passa de " +
+                       std::to_string(TEXTO_MAXIMO_PROJETO) + " caracteres.");
+    };
+    if (gravado.size() > CAMINHO_MAXIMO * 2 + 1) {  // before decoding megabytes
+        if (e_texto_exibido(o_que)) longo_demais();
         tipo_errado(o_que);
+    }
+    std::optional<std::string> lido = texto_lido(gravado);
+    if (!lido) tipo_errado(o_que);
+    if (e_texto_exibido(o_que) && decodificar_utf8(*lido).size() > TEXTO_MAXIMO_PROJETO)
+        longo_demais();
+    if (lido->size() > CAMINHO_MAXIMO) tipo_errado(o_que);
     return std::move(*lido);
 }
 
@@ -226,9 +236,13 @@ void ler_campo(ConfigCampos& campos, const Campo& campo, const Json& valor) {
                 if (!valor.is_number()) tipo_errado(campo.nome);
                 campos.*membro = valor.get<double>();
             } else if constexpr (std::is_same_v<T, NivelQualidade>) {
-                // a name outside the quality table renders as "normal"
-                campos.*membro =
-                    qualidade_de_nome(texto(valor, campo.nome)).value_or(NivelQualidade::normal);
+                const std::string nome_lido = texto(valor, campo.nome);
+                const auto qualidade = qualidade_de_nome(nome_lido);
+                if (!qualidade)
+                    throw Erro(CodigoErro::projeto_invalido,
+                               "Projeto inválido: o campo qualidade não aceita '" + nome_lido +
+                                   "'. Use leve, normal ou alta.");
+                campos.*membro = *qualidade;
             } else if constexpr (std::is_same_v<T, EstiloCapa>) {
                 campos.*membro = validate_cover_style(texto(valor, campo.nome));
             } else if constexpr (std::is_same_v<T, FundoPaginas>) {
@@ -339,8 +353,9 @@ std::vector<std::uint8_t> ler_bytes(const std::string& caminho) {
 }
 
 // The keys of a project file that are read; anything else is dropped while parsing.
-constexpr std::array<const char*, 6> CHAVES_DO_PROJETO{"schema_version", "config", "photo_paths",
-                                                       "cache_keys",     "plan",   "previous_plan"};
+constexpr std::array<const char*, 8> CHAVES_DO_PROJETO{
+    "schema_version", "config",        "photo_paths", "cache_keys",
+    "plan",           "previous_plan", "marcas",      "escolhas_do_cliente"};
 
 // Far above any session's project (a hundred thousand photographs, both plans,
 // take under a million), and what keeps the parsed tree of any file within a
@@ -414,6 +429,22 @@ ProjectConfig ProjectConfig::from_data(const nlohmann::ordered_json& data) {
     // A value of the right type that no configuration holds is named, not "malformed".
     if (const auto invalido = campo_invalido(campos))
         throw Erro(CodigoErro::projeto_invalido, invalido->no_projeto);
+    // Measures out of their range are refused too, never quietly brought in: the
+    // file says something the photographer did not mean.
+    const auto escrever_numero = [](double valor) {
+        char texto[32];
+        const auto fim = std::to_chars(texto, texto + sizeof texto, valor).ptr;
+        return std::string(texto, fim);
+    };
+    const auto fora = [&](const char* campo, double minimo, double maximo, const char* unidade) {
+        throw Erro(CodigoErro::projeto_invalido,
+                   "Projeto inválido: o campo " + std::string(campo) + " deve ficar entre " +
+                       escrever_numero(minimo) + " e " + escrever_numero(maximo) + unidade + ".");
+    };
+    if (!(campos.sangria_mm >= 0.0 && campos.sangria_mm <= SANGRIA_MAXIMA_MM))
+        fora("sangria_mm", 0.0, SANGRIA_MAXIMA_MM, " milímetros");
+    if (campos.por_pagina < 1 || campos.por_pagina > POR_PAGINA_MAXIMO)
+        fora("por_pagina", 1, POR_PAGINA_MAXIMO, " fotos");
     return ProjectConfig(std::move(campos));
 }
 
@@ -448,6 +479,61 @@ std::vector<std::string> ProjectState::missing_paths() const {
     return ausentes;
 }
 
+// ---- marks ----
+
+namespace {
+
+// {"/sessao/IMG_1.JPG": {"bandeira": "escolhida", "estrelas": 3, "rotulo": "verde"}},
+// each key only when it says something.
+Json dados_das_marcas(const MarcasDasFotos& marcas) {
+    Json dados = Json::object();
+    for (const auto& [id, m] : marcas) {
+        Json foto = Json::object();
+        if (m.bandeira != Bandeira::nenhuma) foto["bandeira"] = std::string(nome(m.bandeira));
+        if (m.estrelas != 0) foto["estrelas"] = m.estrelas;
+        if (m.rotulo != RotuloCor::nenhum) foto["rotulo"] = std::string(nome(m.rotulo));
+        dados[id] = std::move(foto);
+    }
+    return dados;
+}
+
+// The marks of a file; a photograph outside the project, a key or a value no mark
+// has is a malformed file, named.
+MarcasDasFotos marcas_dos_dados(const Json& dados, const std::vector<std::string>& photo_paths) {
+    const Erro malformadas(CodigoErro::projeto_invalido, "Projeto inválido: marcas malformadas.");
+    if (!dados.is_object()) throw malformadas;
+    const std::set<std::string> do_projeto(photo_paths.begin(), photo_paths.end());
+    MarcasDasFotos marcas;
+    for (const auto& [id, foto] : dados.items()) {
+        if (!do_projeto.contains(id))
+            throw Erro(CodigoErro::projeto_invalido,
+                       "Projeto inválido: uma foto marcada não pertence ao projeto.");
+        if (!foto.is_object()) throw malformadas;
+        MarcasFoto m;
+        for (const auto& [chave, valor] : foto.items()) {
+            if (chave == "bandeira" && valor.is_string()) {
+                const auto b = bandeira_de_nome(valor.get<std::string>());
+                if (!b) throw malformadas;
+                m.bandeira = *b;
+            } else if (chave == "estrelas" && valor.is_number_integer()) {
+                const auto n = valor.get<std::int64_t>();
+                if (n < 0 || n > ESTRELAS_MAXIMAS) throw malformadas;
+                m.estrelas = static_cast<int>(n);
+            } else if (chave == "rotulo" && valor.is_string()) {
+                const auto r = rotulo_de_nome(valor.get<std::string>());
+                if (!r) throw malformadas;
+                m.rotulo = *r;
+            } else {
+                throw malformadas;
+            }
+        }
+        if (!m.vazia()) marcas.emplace(id, m);
+    }
+    return marcas;
+}
+
+}  // namespace
+
 // ---- writing ----
 
 std::string texto_do_projeto(const ProjectState& state) {
@@ -477,20 +563,31 @@ std::string texto_do_projeto(const ProjectState& state) {
     raiz["plan"] = dados_do_plano(state.plan);
     raiz["previous_plan"] =
         state.previous_plan ? dados_do_plano(*state.previous_plan) : Json(nullptr);
+    // Written only when there are any: a project without them reads as it always did.
+    if (!state.marcas.empty()) raiz["marcas"] = dados_das_marcas(state.marcas);
+    if (!state.escolhidas_do_cliente.empty())
+        raiz["escolhas_do_cliente"] = state.escolhidas_do_cliente;
     tornar_gravavel(raiz);
     return raiz.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
 }
 
-void save_project(const std::string& path, const ProjectState& state) {
+RegraDePublicacao regra_do_projeto(bool sobrescrever, const std::vector<std::string>& fotos) {
+    return RegraDePublicacao{.sobrescrever = sobrescrever,
+                             .intocaveis = {fotos.begin(), fotos.end()},
+                             .nome = "O projeto"};
+}
+
+void save_project(const std::string& path, const ProjectState& state, bool sobrescrever) {
     const std::string conteudo = texto_do_projeto(state);
+    const RegraDePublicacao regra = regra_do_projeto(sobrescrever, state.photo_paths);
+    conferir_destino(path, regra);
     std::error_code erro;
     const fs::path destino = fs::absolute(path, erro);
     if (erro) falha_ao_salvar(path, erro.value());
-    if (!destino.has_filename()) falha_ao_salvar(path, EISDIR);
     try {
         TemporarioIrmao temporario(destino, PastasCriadas(destino.parent_path()));
         temporario.gravar(conteudo);
-        temporario.publicar(true);
+        publicar(temporario, regra, path);
     } catch (const std::system_error& e) {
         falha_ao_salvar(path, e.code().value());
     }
@@ -696,13 +793,33 @@ ProjectState estado_dos_dados(const nlohmann::ordered_json& data) {
 
         validar_plano_gravado(plan, photo_paths);
         if (previous_plan) validar_plano_gravado(*previous_plan, photo_paths);
+        const auto marcas = data.find("marcas");
+        MarcasDasFotos marcas_lidas =
+            marcas == data.end() ? MarcasDasFotos{} : marcas_dos_dados(*marcas, photo_paths);
+        std::vector<std::string> escolhidas = lista("escolhas_do_cliente");
+        if (!escolhidas.empty()) {  // the paths looked up only then: a project may hold many
+            const std::set<std::string> do_projeto(photo_paths.begin(), photo_paths.end());
+            if (!std::all_of(escolhidas.begin(), escolhidas.end(),
+                             [&](const std::string& id) { return do_projeto.contains(id); }))
+                throw Erro(
+                    CodigoErro::projeto_invalido,
+                    "Projeto inválido: uma foto escolhida pelo cliente não pertence ao projeto.");
+        }
 
+        ProjectConfig configuracao = ProjectConfig::from_data(*config);
+        if (configuracao.modo != plan.mode)
+            throw Erro(CodigoErro::projeto_invalido,
+                       "Projeto inválido: o plano está no modo " + std::string(nome(plan.mode)) +
+                           " e o campo modo da configuração diz " +
+                           std::string(nome(configuracao.modo)) + ".");
         return ProjectState{
-            .config = ProjectConfig::from_data(*config),
+            .config = std::move(configuracao),
             .plan = std::move(plan),
             .photo_paths = std::move(photo_paths),
             .cache_keys = std::move(cache_keys),
             .previous_plan = std::move(previous_plan),
+            .marcas = std::move(marcas_lidas),
+            .escolhidas_do_cliente = std::move(escolhidas),
         };
     } catch (const Erro& e) {
         // Records refused when built (a negative rectangle…) are a malformed file too.

@@ -12,8 +12,10 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/regra_de_publicacao.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
+#include "orvela/projeto/marcas.hpp"
 
 namespace orvela {
 
@@ -27,7 +29,9 @@ namespace orvela {
 // profile), the session's order, the catalogue's minimum rating and the client's
 // package; older files keep the catalogue's own slots on the A4 book as a screen
 // PDF, in the order of the names with every photograph in and no package, so they
-// export as they always did.
+// export as they always did. A version 6 file may also hold the photographer's marks
+// ("marcas") and the client's last choice ("escolhas_do_cliente"); a file without
+// them has no marks and no choice.
 inline constexpr int PROJECT_SCHEMA_VERSION = 6;
 // Cover background of a project that does not say otherwise.
 inline constexpr std::string_view COR_FUNDO_PROJETO = "#F6F0E8";
@@ -77,6 +81,11 @@ struct ProjectState {
     std::vector<std::string> photo_paths{};
     std::vector<std::string> cache_keys{};
     std::optional<BookPlan> previous_plan{};
+    // The photographer's marks, by photograph of photo_paths.
+    MarcasDasFotos marcas{};
+    // The photographs the client chose in the last choice read back (of photo_paths,
+    // in the session's order).
+    std::vector<std::string> escolhidas_do_cliente{};
 
     // The entries of photo_paths, in order, with no file at them now. Computed at
     // every call, never stored.
@@ -87,8 +96,14 @@ struct ProjectState {
 
 // Writes the project atomically: a temporary file created exclusively beside
 // the destination, forced to disk, then renamed onto `path`. On any failure the
-// earlier file at `path` stays as it was and no temporary file is left.
-void save_project(const std::string& path, const ProjectState& state);
+// earlier file at `path` stays as it was and no temporary file is left. An
+// existing file is replaced only with `sobrescrever` (the desk asks first), and
+// never when it is one of the state's photographs, a folder, a device or a FIFO
+// (the publication rule, regra_de_publicacao.hpp).
+void save_project(const std::string& path, const ProjectState& state, bool sobrescrever = true);
+
+// The publication rule of a project file: replacing as asked, never over one of `fotos`.
+RegraDePublicacao regra_do_projeto(bool sobrescrever, const std::vector<std::string>& fotos);
 
 // Reads, upgrades and validates a project file; never opens an image. Throws
 // Erro arquivo_ilegivel when the file cannot be read, valor_invalido when it is not

@@ -71,6 +71,8 @@ ProjectState regenerate(const ProjectState& state, const std::vector<PhotoInfo>&
         .photo_paths = state.photo_paths,
         .cache_keys = state.cache_keys,
         .previous_plan = state.plan,
+        .marcas = state.marcas,
+        .escolhidas_do_cliente = state.escolhidas_do_cliente,
     };
 }
 
@@ -113,6 +115,8 @@ ProjectState livro_das_escolhidas(const ProjectState& state, const std::vector<P
         .photo_paths = std::move(caminhos),
         .cache_keys = state.cache_keys,
         .previous_plan = state.plan,
+        .marcas = state.marcas,
+        .escolhidas_do_cliente = state.escolhidas_do_cliente,
     };
 }
 
@@ -125,6 +129,8 @@ ProjectState undo_regeneration(const ProjectState& state) {
         .photo_paths = state.photo_paths,
         .cache_keys = state.cache_keys,
         .previous_plan = std::nullopt,
+        .marcas = state.marcas,
+        .escolhidas_do_cliente = state.escolhidas_do_cliente,
     };
 }
 

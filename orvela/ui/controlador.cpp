@@ -1,5 +1,7 @@
 #include "orvela/ui/controlador.hpp"
 
+#include <malloc.h>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -25,14 +27,18 @@
 #include "orvela/ui/fila_ciclos.hpp"
 #include "orvela/ui/historico.hpp"
 #include "orvela/ui/projeto_aberto.hpp"
+#include "orvela/ui/segundo_plano.hpp"
 #include "orvela/ui/trabalhos.hpp"
 
 namespace orvela::ui {
 
 namespace {
 
-// About 230 photographs of 24 megapixels, each as the analysis decoded it.
-constexpr std::size_t RETENCAO_DA_MESA = std::size_t{256} << 20;
+// About 115 photographs of 24 megapixels, each as the analysis decoded it: a
+// session's first pages, or the whole of a small one.
+constexpr std::size_t RETENCAO_DA_MESA = std::size_t{128} << 20;
+// Pages drawn before the last edits, kept beside the book's own for their undo.
+constexpr std::size_t MINIATURAS_DE_FOLGA = 64;
 
 }  // namespace
 
@@ -65,9 +71,6 @@ ControladorMesa::ControladorMesa(QObject* parent, LugaresDaMesa lugares)
     connect(ciclos_, &FilaDeCiclos::falhou, this,
             [this](const QString& message) { page_cycle_failed(message); });
     connect(ciclos_, &FilaDeCiclos::cancelado, this, &ControladorMesa::page_cycle_cancelled);
-    // Every analysis here is followed by a preview of the same photographs: the
-    // preview takes the measuring decodes again instead of decoding each file twice.
-    caches_->fotos.retidas.limitar(RETENCAO_DA_MESA);
     sync_actions();
 }
 
@@ -248,10 +251,7 @@ bool ControladorMesa::pode_restaurar() const {
     return project_state().has_value() && livre && !closing_;
 }
 
-void ControladorMesa::recomecar_historico() {
-    historico_->limpar();
-    escolhidas_.clear();
-}
+void ControladorMesa::recomecar_historico() { historico_->limpar(); }
 
 void ControladorMesa::concluir_pendentes() {
     // What arrives now is only recorded: the work that asked goes first, and the
@@ -276,6 +276,25 @@ void ControladorMesa::show_plan_in_diagnostics() {
     if (project_state())
         Q_EMIT diagnostico(project_state()->plan, static_cast<int>(analysis_failures_.size()),
                            analysis_failures_);
+}
+
+void ControladorMesa::reservar_miniaturas() {
+    // Every page of the book and the pages an undo would bring back stay drawn: an
+    // edit renders only the pages it changed. The limit follows the book, never
+    // below the engine's own.
+    const std::size_t paginas = project_state() ? project_state()->plan.pages.size() : 0;
+    caches_->paginas.miniaturas.limitar(std::max(LIMITE_MINIATURAS, paginas + MINIATURAS_DE_FOLGA));
+}
+
+void ControladorMesa::reter_decodificacoes(bool reter) {
+    // An analysis here is followed by a preview of the same photographs: the preview
+    // takes the measuring decodes again instead of decoding each file twice. Once it
+    // has them prepared, the decodes only weigh.
+    caches_->fotos.retidas.limitar(reter ? RETENCAO_DA_MESA : 0);
+    // The pixels freed by the work that ended stay with the threads that held them
+    // (the allocator's arenas) until they are handed back; off this thread, it takes
+    // a while on a large book.
+    if (!reter) pool_da_mesa().start([] { malloc_trim(0); });
 }
 
 void ControladorMesa::lembrar_preferencias() {

@@ -12,6 +12,7 @@
 // Every edit replaces the project with a new ProjectState and announces the pair
 // (`edicao`); the history keeps each pair as one step, undone by installing the
 // state before it again (`restaurar_estado`).
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,7 @@
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/projeto/config.hpp"
 #include "orvela/projeto/edicoes.hpp"
+#include "orvela/projeto/marcas.hpp"
 #include "orvela/projeto/projeto.hpp"
 #include "orvela/ui/ajustes.hpp"
 #include "orvela/ui/preferencias.hpp"
@@ -166,6 +168,7 @@ struct FotoDaSessao {
     QString id;
     int pagina = 0;
     bool escolhida = false;  // chosen by the client (the last choice imported)
+    MarcasFoto marcas{};     // the photographer's
     bool operator==(const FotoDaSessao&) const = default;
 };
 
@@ -191,7 +194,7 @@ public:
         ExportWorker::Operacao exportacao;
         ContactSheetWorker::Operacao folha;
         LabWorker::Operacao laboratorio;
-        CatalogWorker::Operacao catalogo;
+        ChoiceCatalogWorker::Operacao catalogo;
     };
     enum class Trabalho {
         nenhum,
@@ -236,9 +239,6 @@ public:
     // Upright width / height of every photograph of the session, as the engine
     // measured them (Caches::proporcoes): what every plan edit lays pages out by.
     ProporcoesFotos proporcoes_da_sessao() const;
-    // How the project's pages are laid out, with those proportions: what the grid
-    // points at photographs by.
-    GeometriaDoPlano geometria_do_plano() const;
     const std::set<int>& page_alternatives() const { return paginas_alternativas_; }
     const std::optional<IdentidadeDaCapa>& deferred_cover_identity() const;
     const std::optional<std::pair<FundoPaginas, bool>>& deferred_page_appearance() const;
@@ -319,6 +319,18 @@ public:
     bool mover_pagina(int page_number, int destino);
     bool excluir_pagina(int page_number);
     bool adicionar_pagina(const QStringList& photo_ids, int depois_de);
+    // The photographer's mark given to photographs of the project, one step of the
+    // history; no preview is needed. False when refused (none of the project, or
+    // while the folder is measured), with the engine's message in the status.
+    bool marcar(const QStringList& photo_ids, const Marcacao& marcacao);
+    // What the views show of a photograph and a page (controlador_vistas): its
+    // pixels and its resolution in the book ("6000 × 4000 px · 212 ppi no livro"),
+    // its marks, how the book lays its pages out, and the work that draws a page
+    // `width` pixels wide (0: at the quality's own size) off the interface thread.
+    QString dica_da_foto(const QString& photo_id) const;
+    MarcasFoto marcas_da_foto(const QString& photo_id) const;
+    GeometriaDoPlano geometria_do_livro() const;
+    std::function<QImage()> desenho_da_pagina(int page_number, int width) const;
     // Photographs of the session on no page, in the session's order.
     QStringList fotos_fora_do_livro() const;
     // Every photograph of the session, in the session's order, with its page.
@@ -398,6 +410,9 @@ public Q_SLOTS:
     // "Importar escolhas do cliente…": reads the returned proof or list, marks the
     // chosen photographs and offers the photobook of them.
     void importar_escolhas();
+    // "Gravar marcas nos arquivos XMP": the photographer's marks written into the
+    // session's sidecars, where the catalogue says otherwise.
+    void gravar_marcas_no_catalogo();
     // The last PDF exported, in the system's viewer, or its folder.
     void abrir_pdf();
     void mostrar_pdf_na_pasta();
@@ -436,7 +451,8 @@ Q_SIGNALS:
     void diagnostico(const orvela::BookPlan& plan, int failed_count,
                      const std::vector<orvela::Falha>& failures);
     void diagnostico_aguardando();
-    // The client's chosen photographs changed (fotos_da_sessao() has them).
+    // The client's chosen photographs or the photographer's marks changed
+    // (fotos_da_sessao() has them).
     void escolhidas_changed();
     // Photographs the last export placed below its resolution, while the plan and the
     // quality are those it was made with (empty: none, or out of date).
@@ -471,11 +487,12 @@ private:
     // A project edit done: the preview is out of date, `status` tells why.
     void editado(const QString& status, const QString& kind = QStringLiteral("idle"));
     bool pode_restaurar() const;
+    // Marks can be given now (the project is not being measured or replaced).
+    bool pode_marcar() const;
     void recomecar_historico();
     // A plan edit: the engine's new plan (or its refusal) installed as one step.
     template <class F>
     bool aplicar_edicao(const QString& descricao, F&& edicao);
-    ProporcoesFotos proporcoes_da_pagina(const BookPlan& plan, int page_number) const;
     bool confirmar_descarte(const QString& acao);
     bool salvar_antes(const QString& destino_sugerido);
     void mostrar_projeto_instalado();
@@ -490,6 +507,10 @@ private:
     bool editar_config(Editar&& editar, const QString& descricao);
     void conferir_avisos_de_resolucao();
     void lembrar_preferencias();
+    // Sizes the engine's page thumbnails for the book on show.
+    void reservar_miniaturas();
+    // Keeps the analysis's decodes for the preview that follows it, or lets them go.
+    void reter_decodificacoes(bool reter);
 
     // General operations.
     void begin_operation(Trabalho trabalho, const QString& label);
@@ -558,8 +579,6 @@ private:
     bool closing_ = false;
     bool fechamento_confirmado_ = false;
     std::vector<Falha> analysis_failures_;
-    // The photographs (ids) the client chose in the last choice imported.
-    QStringList escolhidas_;
     // A preview is wanted once the work in progress ends; a preview in flight
     // is cancelled for it (a newer edit supersedes it).
     bool previa_pendente_ = false;

@@ -4,13 +4,24 @@
 #include <algorithm>
 
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/motor/proporcoes.hpp"
 #include "orvela/motor/renderizacao.hpp"
 #include "orvela/plano/ciclo_paginas.hpp"
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/controlador_interno.hpp"
 #include "orvela/ui/fila_ciclos.hpp"
+#include "orvela/ui/segundo_plano.hpp"
 
 namespace orvela::ui {
+
+namespace {
+
+// More pages than this not asked yet (a book just opened or laid out again) are
+// asked off the interface thread: each costs a fraction of a millisecond, a wedding
+// hundreds of them.
+constexpr std::size_t PAGINAS_PERGUNTADAS_AQUI = 24;
+
+}  // namespace
 
 bool ControladorMesa::page_cycle_running() const { return ciclos_->em_andamento(); }
 
@@ -124,23 +135,72 @@ void ControladorMesa::update_page_cycle_availability(const std::vector<int>& pag
     // What the preview and the cycle itself lay pages out by: on fitted pages two
     // squares, say, have arrangements the catalogue's slots do not.
     const AjusteDoLivro ajuste = ajuste_do_livro(engine_config(), plano.mode);
+    const std::string contexto = std::string(nome(plano.mode)) + "|" +
+                                 std::string(nome(ajuste.modo)) + "|" +
+                                 std::to_string(ajuste.area.medianiz);
     std::vector<int> candidatas = page_numbers;
     if (candidatas.empty())
         for (const PagePlan& pagina : plano.pages)
             if (pagina.role != PapelPagina::capa) candidatas.push_back(pagina.number);
     if (page_numbers.empty()) paginas_alternativas_.clear();
+    // What each page offers is remembered; the pages not asked yet are asked here
+    // when they are few, and off this thread when they are many (a book opened).
+    std::vector<std::pair<int, std::string>> faltam;
     for (int numero : candidatas) {
-        bool tem = false;
+        const auto pagina = std::find_if(plano.pages.begin(), plano.pages.end(),
+                                         [&](const PagePlan& p) { return p.number == numero; });
+        if (pagina == plano.pages.end()) continue;
+        std::string vizinhanca = vizinhanca_da_pagina(plano, numero);
+        const auto lembrada = ciclos_->alternativa_lembrada(*pagina, vizinhanca, contexto);
+        if (lembrada && *lembrada) paginas_alternativas_.insert(numero);
+        if (lembrada && !*lembrada) paginas_alternativas_.erase(numero);
+        if (!lembrada) faltam.emplace_back(numero, std::move(vizinhanca));
+    }
+    const auto perguntar = [ajuste](const BookPlan& plano, int numero, Caches& caches) {
         try {
-            tem = tem_alternativa(plano, numero, proporcoes_da_pagina(plano, numero), ajuste);
+            const auto& pagina =
+                *std::find_if(plano.pages.begin(), plano.pages.end(),
+                              [&](const PagePlan& p) { return p.number == numero; });
+            return tem_alternativa(plano, numero, proporcoes_das_fotos(pagina.photo_ids, caches),
+                                   ajuste);
         } catch (const Erro& e) {
             if (e.tipo() != TipoErro::entrada) throw;
-            tem = false;
+            return false;
         }
+    };
+    const auto lembrar = [this, contexto](const BookPlan& plano, int numero,
+                                          const std::string& vizinhanca, bool tem) {
+        for (const PagePlan& p : plano.pages)
+            if (p.number == numero) ciclos_->lembrar_alternativa(p, vizinhanca, contexto, tem);
         if (tem)
             paginas_alternativas_.insert(numero);
         else
             paginas_alternativas_.erase(numero);
+    };
+    if (faltam.size() <= PAGINAS_PERGUNTADAS_AQUI) {
+        for (const auto& [numero, vizinhanca] : faltam)
+            lembrar(plano, numero, vizinhanca, perguntar(plano, numero, *caches_));
+    } else {
+        using Respostas = std::vector<std::pair<int, bool>>;
+        em_segundo_plano<Respostas>(
+            this,
+            [plano, faltam, perguntar, caches = caches_]() noexcept {
+                Respostas respostas;
+                try {
+                    for (const auto& [numero, vizinhanca] : faltam)
+                        respostas.emplace_back(numero, perguntar(plano, numero, *caches));
+                } catch (const std::exception&) {
+                    // a page that cannot be asked offers no other layout
+                }
+                return respostas;
+            },
+            [this, plano, faltam, lembrar](Respostas respostas) {
+                // Told only while the project still has that plan.
+                if (!project_state() || project_state()->plan != plano) return;
+                for (std::size_t k = 0; k < respostas.size() && k < faltam.size(); ++k)
+                    lembrar(plano, respostas[k].first, faltam[k].second, respostas[k].second);
+                Q_EMIT paginas_alternativas_changed(paginas_alternativas_);
+            });
     }
     Q_EMIT paginas_alternativas_changed(paginas_alternativas_);
 }

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "orvela/base/imagem/codecs.hpp"
 #include "orvela/base/sistema/erros.hpp"
@@ -326,23 +328,12 @@ ProporcoesFotos ControladorMesa::proporcoes_da_sessao() const {
     return proporcoes_das_fotos(ids, *caches_);
 }
 
-GeometriaDoPlano ControladorMesa::geometria_do_plano() const {
-    if (!project_state()) return {};
-    return {ajuste_do_livro(engine_config(), project_state()->plan.mode), proporcoes_da_sessao()};
-}
-
-ProporcoesFotos ControladorMesa::proporcoes_da_pagina(const BookPlan& plan, int page_number) const {
-    for (const PagePlan& pagina : plan.pages)
-        if (pagina.number == page_number) return proporcoes_das_fotos(pagina.photo_ids, *caches_);
-    return {};
-}
-
 template <class F>
 bool ControladorMesa::aplicar_edicao(const QString& descricao, F&& edicao) {
     if (!pode_restaurar() || !preview_ready()) return false;
     BookPlan plano;
     try {
-        // Re-laid pages store the order their photographs are drawn in on this book.
+        // Fitted pages keep their photographs in the order their arrangement draws.
         plano = edicao(proporcoes_da_sessao(),
                        ajuste_do_livro(engine_config(), project_state()->plan.mode));
     } catch (const std::exception& erro) {
@@ -433,9 +424,19 @@ QStringList ControladorMesa::fotos_fora_do_livro() const {
 std::vector<FotoDaSessao> ControladorMesa::fotos_da_sessao() const {
     std::vector<FotoDaSessao> fotos;
     if (!project_state()) return fotos;
-    for (const std::string& caminho : project_state()->photo_paths)
-        fotos.push_back({de_std(caminho), pagina_da_foto(project_state()->plan, caminho),
-                         escolhidas_.contains(de_std(caminho))});
+    const ProjectState& estado = *project_state();
+    const std::set<std::string> escolhidas(estado.escolhidas_do_cliente.begin(),
+                                           estado.escolhidas_do_cliente.end());
+    std::map<std::string, int> paginas;
+    for (const PagePlan& pagina : estado.plan.pages)
+        for (const std::string& id : pagina.photo_ids) paginas.emplace(id, pagina.number);
+    for (const std::string& caminho : estado.photo_paths) {
+        const auto pagina = paginas.find(caminho);
+        const auto marcas = estado.marcas.find(caminho);
+        fotos.push_back({de_std(caminho), pagina == paginas.end() ? 0 : pagina->second,
+                         escolhidas.contains(caminho),
+                         marcas == estado.marcas.end() ? MarcasFoto{} : marcas->second});
+    }
     return fotos;
 }
 

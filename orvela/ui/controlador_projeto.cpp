@@ -226,9 +226,19 @@ bool ControladorMesa::oferecer_recuperacao() {
 }
 
 bool ControladorMesa::restaurar_estado(const ProjectState& estado, const QString& status) {
-    if (!pode_restaurar()) return false;
+    if (!project_state()) return false;
     // The PDF's destination is no edit: it stays what the last export chose.
     ProjectState instalado = definir_saida(estado, project_state()->config.saida);
+    // Marks and the client's choice change no page: nothing to render again.
+    if (instalado.plan == project_state()->plan && instalado.config == project_state()->config &&
+        instalado.photo_paths == project_state()->photo_paths && pode_marcar()) {
+        trocar_projeto(std::move(instalado));
+        Q_EMIT escolhidas_changed();
+        set_status(status);
+        sync_actions();
+        return true;
+    }
+    if (!pode_restaurar()) return false;
     // The grid keeps page images by plan alone: a background, shadow or
     // watermark put back must not show the images of the other one.
     if (instalado.config != project_state()->config) Q_EMIT paginas_invalidas();
@@ -250,6 +260,7 @@ void ControladorMesa::request_analysis() {
     concluir_pendentes();
     // A new analysis replaces the plan, and cannot be undone.
     if (!confirmar_descarte(QStringLiteral("analisar as fotografias de novo"))) return;
+    reter_decodificacoes(true);
     begin_operation(Trabalho::analise, QStringLiteral("Analisando fotografias…"));
     start_worker(new AnalysisWorker(*draft_config_, *cancel_event_, operacoes_do_motor().analise),
                  [this](const QVariant& r) { analysis_completed(r); });
@@ -290,8 +301,12 @@ void ControladorMesa::apply_analysis_result(const BookPlan& plan,
             for (const std::string& id : pagina.photo_ids)
                 if (vistos.insert(id).second) caminhos.push_back(id);
     }
-    projeto_->instalar_composto(
-        ProjectState{ProjectConfig::from_motor_config(config), plano, caminhos});
+    // Each photograph starts with the marks its catalogue gives it: still nothing of
+    // the photographer's own edits, so the project is not unsaved yet.
+    projeto_->instalar_composto(ProjectState{.config = ProjectConfig::from_motor_config(config),
+                                             .plan = plano,
+                                             .photo_paths = caminhos,
+                                             .marcas = marcas_do_catalogo(photos)});
     conferir_avisos_de_resolucao();
     // A new analysis cannot be undone.
     recomecar_historico();
@@ -328,6 +343,7 @@ void ControladorMesa::request_preview() {
     }
     // This preview shows every edit made so far.
     previa_pendente_ = false;
+    reservar_miniaturas();
     classic_preview_photo_id_.clear();
     classic_preview_target_.reset();
     begin_operation(Trabalho::previa, QStringLiteral("Preparando a prévia…"));
@@ -359,6 +375,7 @@ void ControladorMesa::apply_preview_ready(const PreviewResult& previews) {
         }
     }
     if (!previews.empty()) previews_ = previews;
+    reter_decodificacoes(false);
     cartoes_ = true;
     Q_EMIT previas_prontas(project_state()->plan, previews);
     update_page_cycle_availability();
@@ -387,6 +404,7 @@ void ControladorMesa::request_regeneration() {
         if (!project_state() || is_busy() || closing_) return;
     }
     // The folder is measured again; the plan comes from the engine's regeneration.
+    reter_decodificacoes(true);
     begin_operation(Trabalho::regeneracao, QStringLiteral("Gerando outra diagramação…"));
     start_worker(new AnalysisWorker(engine_config(), *cancel_event_, operacoes_do_motor().analise),
                  [this](const QVariant& r) { regeneration_completed(r); });
@@ -403,6 +421,8 @@ void ControladorMesa::regeneration_completed(const QVariant& result) {
     for (const std::string& antigo : novo.photo_paths)
         if (std::find(caminhos.begin(), caminhos.end(), antigo) == caminhos.end())
             caminhos.push_back(antigo);
+    // Photographs new to the project start with their catalogue's marks.
+    novo = com_marcas_do_catalogo(novo, analise->photos, novo.photo_paths);
     novo.photo_paths = std::move(caminhos);
     analysis_failures_ = analise->failures;
     guardar_proporcoes(analise->photos, *caches_);

@@ -213,9 +213,13 @@ void ControladorMesa::escolhas_lidas(const QVariant& result) {
     }
     const std::set<std::string> escolhidos(conferencia.escolhidos.begin(),
                                            conferencia.escolhidos.end());
-    escolhidas_.clear();
+    std::vector<std::string> ids;
     for (const PhotoInfo& foto : fotos)
-        if (escolhidos.contains(foto.label)) escolhidas_.push_back(de_std(foto.id));
+        if (escolhidos.contains(foto.label)) ids.push_back(foto.id);
+    // Kept in the project (saved with it), one step of the history.
+    if (ProjectState com = definir_escolhidas_do_cliente(*project_state(), ids);
+        com != *project_state())
+        editar(std::move(com), QStringLiteral("escolhas do cliente"));
     Q_EMIT escolhidas_changed();
 
     // The package the project states, else the one the returned proof names.
@@ -240,8 +244,8 @@ void ControladorMesa::escolhas_lidas(const QVariant& result) {
     if (destino.marcar_no_catalogo) {
         begin_operation(Trabalho::catalogo, QStringLiteral("Marcando as escolhas no catálogo…"));
         start_worker(
-            new CatalogWorker(engine_config(), escolhidas, *cancel_event_,
-                              operacoes_do_motor().catalogo),
+            new ChoiceCatalogWorker(engine_config(), escolhidas, *cancel_event_,
+                                    operacoes_do_motor().catalogo),
             [this, destino, fotos, escolhidas](const QVariant& r) {
                 const auto feita =
                     resultado_do_motor<MarcacaoCatalogo>(r, "a marcação do catálogo");

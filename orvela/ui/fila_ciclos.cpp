@@ -7,6 +7,34 @@ namespace orvela::ui {
 FilaDeCiclos::FilaDeCiclos(TrabalhosDaMesa& trabalhos, QObject* parent)
     : QObject(parent), trabalhos_(trabalhos) {}
 
+namespace {
+
+std::string chave_da_pagina(const PagePlan& pagina, const std::string& vizinhanca) {
+    std::string chave = vizinhanca + '\n' + pagina.template_id;
+    for (const std::string& id : pagina.photo_ids) chave += '\n' + id;
+    return chave;
+}
+
+}  // namespace
+
+std::optional<bool> FilaDeCiclos::alternativa_lembrada(const PagePlan& pagina,
+                                                       const std::string& vizinhanca,
+                                                       const std::string& contexto) {
+    if (contexto != contexto_) {
+        alternativas_.clear();
+        contexto_ = contexto;
+    }
+    const auto lembrada = alternativas_.find(chave_da_pagina(pagina, vizinhanca));
+    if (lembrada == alternativas_.end()) return std::nullopt;
+    return lembrada->second;
+}
+
+void FilaDeCiclos::lembrar_alternativa(const PagePlan& pagina, const std::string& vizinhanca,
+                                       const std::string& contexto, bool tem) {
+    if (contexto != contexto_) return;  // asked under a context that has gone
+    alternativas_[chave_da_pagina(pagina, vizinhanca)] = tem;
+}
+
 bool FilaDeCiclos::enfileirar(int page_number) {
     if (!ocupadas_.insert(page_number).second) return false;
     Q_EMIT pagina_ocupada(page_number, true);

@@ -9,8 +9,10 @@
 #include <QVariant>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,16 @@ public:
     // Every queued page released, the queue empty (the running one goes on).
     void esvaziar();
 
+    // Whether a page offers another layout, remembered by what the page shows (its
+    // layout and photographs) beside `vizinhanca` (vizinhanca_da_pagina) under
+    // `contexto` (the mode and the book's geometry): a preview after an edit asks
+    // only about the pages it changed or moved next to others. Nothing when it was
+    // not asked yet; another context forgets what was remembered.
+    std::optional<bool> alternativa_lembrada(const PagePlan& pagina, const std::string& vizinhanca,
+                                             const std::string& contexto);
+    void lembrar_alternativa(const PagePlan& pagina, const std::string& vizinhanca,
+                             const std::string& contexto, bool tem);
+
     // The edits that wait for the run's end; the latest of each kind.
     std::optional<IdentidadeDaCapa> identidade_adiada;
     std::optional<std::pair<FundoPaginas, bool>> aparencia_adiada;
@@ -62,6 +74,8 @@ private:
     std::deque<int> fila_;
     std::optional<int> em_curso_;
     std::set<int> ocupadas_;
+    std::string contexto_;
+    std::map<std::string, bool> alternativas_;
 };
 
 }  // namespace orvela::ui

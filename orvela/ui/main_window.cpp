@@ -81,6 +81,7 @@ MainWindow::MainWindow(QWidget* parent, LugaresDaMesa lugares)
     wire_panels();
     wire_menus();
     wire_controller();
+    wire_photos();
     load_theme();
     show_actions(controlador_->acoes());
     show_status(controlador_->status_message(), controlador_->status_kind());
@@ -388,11 +389,6 @@ void MainWindow::wire_panels() {
     const std::shared_ptr<Caches> caches = c->caches();
     preview_grid_->set_miniaturas(
         [caches](const QString& foto) { return miniatura_da_foto(foto, &caches->fotos.retidas); });
-    preview_grid_->set_medida_dos_pixels([c](const QString& foto) -> std::optional<QSize> {
-        const auto pixels = pixels_da_foto(foto.toStdString(), *c->caches());
-        if (!pixels) return std::nullopt;
-        return QSize(pixels->largura, pixels->altura);
-    });
 }
 
 void MainWindow::wire_controller() {
@@ -444,7 +440,8 @@ void MainWindow::wire_controller() {
     connect(c, &ControladorMesa::previas_prontas, preview_grid_,
             [this](const BookPlan& plano, const PreviewResult& previas) {
                 preview_grid_->set_fotos_fora_do_livro(controlador_->fotos_fora_do_livro());
-                preview_grid_->set_geometria(controlador_->geometria_do_plano());
+                preview_grid_->set_geometria(controlador_->geometria_do_livro());
+                preview_grid_->set_marcas(controlador_->fotos_da_sessao());
                 preview_grid_->set_previews(plano, previas);
                 faixa_->mostrar(controlador_->fotos_da_sessao());
             });
@@ -453,7 +450,7 @@ void MainWindow::wire_controller() {
     connect(c, &ControladorMesa::pagina_ocupada, preview_grid_, &PreviewGrid::set_page_busy);
     connect(c, &ControladorMesa::pagina_substituida, preview_grid_,
             [this](const BookPlan& plano, int numero, const Miniatura& miniatura) {
-                preview_grid_->set_geometria(controlador_->geometria_do_plano());
+                preview_grid_->set_geometria(controlador_->geometria_do_livro());
                 preview_grid_->replace_page_plan(plano, numero);
                 preview_grid_->replace_page_preview(numero, to_qimage(miniatura));
             });

@@ -33,6 +33,7 @@ class DiagnosticsPanel;
 class FaixaDeFotos;
 class PerguntasDaJanela;
 class PreviewGrid;
+class VistaDaFoto;
 class WorkflowSidebar;
 
 class MainWindow : public QMainWindow {
@@ -59,6 +60,8 @@ public:
     // *.tessela.json or *.json); empty when it carries anything else.
     static QString caminho_arrastado(const QMimeData* dados);
 
+    // The photo view, once a photograph has been opened (main_window_fotos).
+    VistaDaFoto* vista_da_foto() const { return vista_foto_; }
     // The cover and crop dialogs, the list of shortcuts and "Sobre" on show, if any.
     CoverDialog* cover_dialog() const;
     CropDialog* crop_dialog() const;
@@ -128,6 +131,10 @@ private:
     QFrame* build_top_bar();
     void wire_panels();
     void wire_controller();
+    // The session's photographs between the strip, the book and the photo view: their
+    // selection, menus, marks and views (main_window_fotos).
+    void wire_photos();
+    void abrir_foto(const QString& photo_id, const QStringList& ordem);
     void load_theme();
     void show_status(const QString& message, const QString& kind);
     void refresh_status_text();
@@ -147,6 +154,8 @@ private:
     QPointer<CropDialog> crop_dialog_;
     QPointer<QDialog> shortcuts_dialog_;
     QPointer<QMessageBox> about_dialog_;
+    VistaDaFoto* vista_foto_ = nullptr;
+    QAction* gravar_marcas_ = nullptr;
 };
 
 // The folder that holds the desk's own files (theme.qss).

@@ -35,9 +35,11 @@
 #include "orvela/base/sistema/erros.hpp"
 #include "orvela/paginas/tema.hpp"
 #include "orvela/plano/edicoes.hpp"
+#include "orvela/plano/geometria.hpp"
 #include "orvela/plano/templates.hpp"
 #include "orvela/ui/arrastar.hpp"
 #include "orvela/ui/cover_dialog.hpp"
+#include "orvela/ui/marcas.hpp"
 #include "orvela/ui/rotulo.hpp"
 #include "orvela/ui/segundo_plano.hpp"
 #include "orvela/ui/vista_ampliada.hpp"
@@ -67,53 +69,6 @@ QString mensagem_pagina_ausente(int numero) {
 }
 
 }  // namespace
-
-// ---- conversion ----
-
-QImage to_qimage(const Imagem& source) {
-    if (source.vazia()) return QImage();
-    const int largura = source.largura();
-    const int altura = source.altura();
-    switch (source.canais()) {
-        case Canais::RGB:
-            return QImage(source.dados(), largura, altura, largura * 3, QImage::Format_RGB888)
-                .copy();
-        case Canais::RGBA:
-            return QImage(source.dados(), largura, altura, largura * 4, QImage::Format_RGBA8888)
-                .convertToFormat(QImage::Format_RGB888);
-        case Canais::Cinza:
-            return QImage(source.dados(), largura, altura, largura, QImage::Format_Grayscale8)
-                .convertToFormat(QImage::Format_RGB888);
-    }
-    return QImage();
-}
-
-QImage to_qimage(const QImage& source) { return source; }
-
-QImage to_qimage(const Miniatura& source) {
-    if (!source || source->vazia()) return QImage();
-    if (source->canais() != Canais::RGB) return to_qimage(*source);
-    // The cleanup releases this QImage's hold on the thumbnail.
-    auto* dono = new Miniatura(source);
-    return QImage(
-        source->dados(), source->largura(), source->altura(),
-        static_cast<qsizetype>(source->passo()), QImage::Format_RGB888,
-        [](void* info) { delete static_cast<Miniatura*>(info); }, dono);
-}
-
-QImage to_qimage(const QPixmap& source) { return source.toImage(); }
-
-QString role_label(const std::string& role) {
-    static const std::map<std::string, QString> rotulos{
-        {"cover", QStringLiteral("Capa")},         {"opening", QStringLiteral("Abertura")},
-        {"bridge", QStringLiteral("Transição")},   {"narrative", QStringLiteral("Sequência")},
-        {"sequence", QStringLiteral("Sequência")}, {"detail", QStringLiteral("Detalhe")},
-        {"pause", QStringLiteral("Pausa")},        {"ending", QStringLiteral("Encerramento")},
-    };
-    if (const auto it = rotulos.find(role); it != rotulos.end()) return it->second;
-    const QString texto = de_utf8(role);
-    return texto.left(1).toUpper() + texto.mid(1).toLower();
-}
 
 // ---- grid ----
 
@@ -333,7 +288,7 @@ void PreviewGrid::show_previews(const BookPlan& plan, int count,
             foto_selecionada_.clear();
     }
 
-    reflow();
+    if (!atualizar_cartoes()) reflow();
     update_notice();
     QTimer::singleShot(0, this, [this, alvo] { restore_scroll(alvo); });
     schedule_materialization();
@@ -418,24 +373,12 @@ void PreviewGrid::reflow() {
     if (visivel) content_->hide();
     cards_.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const PagePlan& entrada = entries_[i];
-        auto* card =
-            new LazyPageThumbnail(entrada.number, role_label(std::string(nome(entrada.role))),
-                                  images_[i], largura, content_);
-        wire_card(card);
-        card->set_fotos(fotos_da_entrada(entrada), medida_dos_pixels_);
-        card->set_selecao(entrada.number == pagina_selecionada_, foto_selecionada_);
-        if (entrada.number > 0) {
-            card->set_reload_available(alternative_page_numbers_.count(entrada.number));
-            card->set_reload_busy(busy_pages_.count(entrada.number));
-            const auto marca = low_resolution_pages_.find(entrada.number);
-            if (marca != low_resolution_pages_.end()) card->set_low_resolution(marca->second);
-        }
-        card->set_esmaecido(esmaecida_);
+        LazyPageThumbnail* card = montar_cartao(i, largura);
         const int indice = static_cast<int>(i);
         grid_->addWidget(card, indice / colunas, indice % colunas);
         cards_.push_back(card);
     }
+    cartoes_refeitos_ = static_cast<int>(cards_.size());
     grid_->activate();
     content_->resize(scroll_area->viewport()->width(),
                      std::max(scroll_area->viewport()->height(), grid_->sizeHint().height()));
@@ -748,8 +691,7 @@ void PreviewGrid::replace_page_plan(const BookPlan& plan, int page_number) {
     *entrada = *nova;
     // The page's photographs are drawn elsewhere now.
     for (LazyPageThumbnail* card : cards_)
-        if (card->page_number() == page_number)
-            card->set_fotos(fotos_da_entrada(*entrada), medida_dos_pixels_);
+        if (card->page_number() == page_number) card->set_fotos(fotos_da_entrada(*entrada));
 }
 
 // -- selection, menus, keys and the large view --
@@ -759,32 +701,25 @@ std::vector<FotoNoCartao> PreviewGrid::fotos_da_entrada(const PagePlan& entrada)
     if (entrada.number == 0 || !plan_) return fotos;
     const Template* modelo = buscar_template(entrada.template_id);
     if (!modelo || modelo->slots().size() != entrada.photo_ids.size()) return fotos;
-    // Where the page really draws them: fitted to their proportions, or contained in
-    // the catalogue's slots, as the preview and the PDF lay the page out.
-    const AjusteDoLivro& ajuste = geometria_.ajuste;
-    const double largura = ajuste.area.largura > 0.0 ? ajuste.area.largura : A4_PAISAGEM.largura;
-    const double altura = ajuste.area.altura > 0.0 ? ajuste.area.altura : A4_PAISAGEM.altura;
-    AjusteDoLivro usado = ajuste;
-    usado.area.largura = largura;
-    usado.area.altura = altura;
-    std::vector<double> razoes;
+    // Where each photograph is drawn: fitted to its page's photographs, or contained
+    // in its catalogue slot, in points, as a share of the page.
+    std::vector<double> proporcoes;
     for (const std::string& id : entrada.photo_ids) {
-        const auto razao = geometria_.proporcoes.find(id);
-        // unknown: the page cannot be drawn as the preview drew it; no hit area lies
-        if (razao == geometria_.proporcoes.end()) {
-            if (ajuste.modo == ModoDiagramacao::ajustada) return fotos;
-            razoes.push_back(1.0);
-        } else {
-            razoes.push_back(razao->second);
-        }
+        const auto medida = geometria_.proporcoes.find(id);
+        proporcoes.push_back(medida == geometria_.proporcoes.end() ? 1.5 : medida->second);
     }
-    const std::vector<Slot> lugares = diagramar_pagina(*modelo, plan_->mode, razoes, usado);
+    // The catalogue's slots take the whole page (A4 landscape when the book says none).
+    AjusteDoLivro ajuste = geometria_.ajuste;
+    if (ajuste.area.largura <= 0.0 || ajuste.area.altura <= 0.0)
+        ajuste.area = {.largura = A4_PAISAGEM.largura, .altura = A4_PAISAGEM.altura};
+    if (ajuste.modo != ModoDiagramacao::ajustada)
+        ajuste.area = {.largura = ajuste.area.largura, .altura = ajuste.area.altura};
+    const std::vector<Slot> lugares = diagramar_pagina(*modelo, plan_->mode, proporcoes, ajuste);
     for (std::size_t i = 0; i < entrada.photo_ids.size() && i < lugares.size(); ++i) {
         const Rect& r = lugares[i].rect;
-        fotos.push_back(
-            {de_utf8(entrada.photo_ids[i]),
-             QRectF(r.x() / largura, r.y() / altura, r.width() / largura, r.height() / altura),
-             r.width()});
+        fotos.push_back({de_utf8(entrada.photo_ids[i]),
+                         QRectF(r.x() / ajuste.area.largura, r.y() / ajuste.area.altura,
+                                r.width() / ajuste.area.largura, r.height() / ajuste.area.altura)});
     }
     return fotos;
 }
@@ -815,6 +750,7 @@ void PreviewGrid::selecionar(int page_number, const QString& photo_id) {
     pagina_selecionada_ = page_number;
     foto_selecionada_ = page_number >= 0 ? photo_id : QString();
     mostrar_selecao();
+    Q_EMIT selecao_mudou(pagina_selecionada_, foto_selecionada_);
 }
 
 void PreviewGrid::mostrar_selecao() {
@@ -850,6 +786,23 @@ QMenu* PreviewGrid::menu_de_contexto(int page_number, const QString& photo_id) {
         }
         substituir->setEnabled(edicao_disponivel_ && !fora_do_livro_.isEmpty() && indice >= 0 &&
                                slot < static_cast<int>(ids.size()));
+        QAction* foto = menu->addAction(QStringLiteral("Ver foto"));
+        connect(foto, &QAction::triggered, this, [this, photo_id, ids] {
+            QStringList ordem;
+            for (const std::string& id : ids) ordem << de_utf8(id);
+            Q_EMIT foto_aberta_pedida(photo_id, ordem);
+        });
+        if (!fora_do_livro_.isEmpty()) {
+            substituir->addSeparator();
+            QAction* escolher =
+                substituir->addAction(QStringLiteral("Ver as fotos fora do livro…"));
+            connect(escolher, &QAction::triggered, this, [this, page_number, slot] {
+                Q_EMIT escolha_de_substituta_pedida(page_number, slot, fora_do_livro_);
+            });
+        }
+        QMenu* marcar = menu->addMenu(QStringLiteral("Marcar"));
+        menu_de_marcas(
+            marcar, [this, photo_id](const Marcacao& m) { Q_EMIT marcacao_pedida({photo_id}, m); });
         QAction* remover = menu->addAction(QStringLiteral("Remover do livro"));
         remover->setEnabled(edicao_disponivel_);
         connect(remover, &QAction::triggered, this,
@@ -951,7 +904,11 @@ void PreviewGrid::keyPressEvent(QKeyEvent* event) {
             else if (pagina > 0)
                 Q_EMIT exclusao_da_pagina_pedida(pagina, true);
             break;
-        default: QFrame::keyPressEvent(event); return;
+        default:
+            if (!pedir_marcacao(*event)) {
+                QFrame::keyPressEvent(event);
+                return;
+            }
     }
     event->accept();
 }
@@ -961,6 +918,7 @@ void PreviewGrid::abrir_vista_ampliada(int page_number) {
     if (indice < 0) return;
     if (!vista_) {
         vista_ = new VistaAmpliada(this, window());
+        vista_->set_desenho(desenho_grande_);
         connect(vista_, &VistaAmpliada::fechada, this, [this](int numero) {
             selecionar(numero);
             setFocus(Qt::OtherFocusReason);

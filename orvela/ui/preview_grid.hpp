@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orvela/base/imagem/imagem.hpp"
@@ -24,31 +25,29 @@
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
+#include "orvela/projeto/marcas.hpp"
+#include "orvela/ui/controlador.hpp"
+#include "orvela/ui/vista_ampliada.hpp"
 
 class QGridLayout;
 class QAction;
 class QDropEvent;
+class QKeyEvent;
 class QLabel;
 class QMimeData;
 class QMenu;
+class QPainter;
 class QPixmap;
 class QPushButton;
 class QScrollArea;
 
 namespace orvela::ui {
 
-class VistaAmpliada;
-
-// A photograph on a page card: its identifier, where it is drawn (normalised on the
-// page) and the width it takes on the printed page, in points.
+// A photograph on a page card: its identifier and its slot, normalised on the page.
 struct FotoNoCartao {
     QString id;
     QRectF slot;
-    double largura_pt = 0.0;
 };
-
-// The pixels of a photograph standing as the book shows it; absent when unknown.
-using MedidaDosPixels = std::function<std::optional<QSize>(const QString& photo_id)>;
 
 // The page images of the desk as Qt images. An engine image handed over by its
 // owner is copied into RGB888, so nothing depends on the engine's buffer. A QImage
@@ -106,7 +105,11 @@ public:
     QRect image_rect() const;
 
     void set_target_width(int width);
+    int target_width() const { return target_width_; }
     void replace_preview(QImage image);
+    // The card shows another page (after an edit the pages behind it moved up or
+    // down): its number, role and picture; a picture already on show is kept.
+    void redefinir(int page_number, const QString& role, const QImage& image);
     void set_reload_available(bool available);
     void set_reload_busy(bool busy);
     // Drawn faded: the card is a former preview.
@@ -119,12 +122,13 @@ public:
     // Makes the screen pixmap once; later calls do nothing.
     void materialize();
 
-    // The page's photographs, for pointing at one of them, and how their pixels are
-    // measured for their tooltip.
-    void set_fotos(std::vector<FotoNoCartao> fotos, MedidaDosPixels medida = {}) {
-        fotos_ = std::move(fotos);
-        medida_ = std::move(medida);
-    }
+    // The page's photographs, for pointing at one of them.
+    void set_fotos(std::vector<FotoNoCartao> fotos) { fotos_ = std::move(fotos); }
+    // The photographer's marks of the page's photographs (and whether the client
+    // chose each), drawn over them; and where a photograph's tooltip finds its
+    // pixels and resolution.
+    void set_marcas(std::map<QString, std::pair<MarcasFoto, bool>> marcas);
+    void set_dicas(std::function<QString(const QString&)> dicas) { dicas_ = std::move(dicas); }
     const std::vector<FotoNoCartao>& fotos() const { return fotos_; }
     // The photograph drawn under `ponto` (card coordinates), or empty.
     QString foto_em(QPoint ponto) const;
@@ -157,6 +161,7 @@ protected:
 
 private:
     void make_pixmap();
+    void pintar_marcas_das_fotos(QPainter& pintor) const;
     void update_button();
     void make_button();
     // The rectangle the page image is drawn in (its pixmap, else the whole area).
@@ -180,13 +185,14 @@ private:
     QColor image_background_{0x1e, 0x1f, 0x22};
     QColor selection_color_{0xda, 0x42, 0x65};
     std::vector<FotoNoCartao> fotos_;
-    MedidaDosPixels medida_;
     bool selecionado_ = false;
     QString foto_selecionada_;
     Alvo alvo_ = Alvo::nenhum;
     QString foto_alvo_;
     QColor warning_color_{0xf0, 0xdf, 0xbd};
     QColor warning_background_{0x4a, 0x3a, 0x1f};
+    std::map<QString, std::pair<MarcasFoto, bool>> marcas_;
+    std::function<QString(const QString&)> dicas_;
 };
 
 class PreviewGrid : public QFrame {
@@ -250,11 +256,6 @@ public:
     bool edicao_disponivel() const { return edicao_disponivel_; }
     // The session's photographs on no page: what a photograph can be replaced by.
     void set_fotos_fora_do_livro(const QStringList& fotos) { fora_do_livro_ = fotos; }
-    // How the book lays its pages out, with the photographs' proportions: where each
-    // photograph of a card is drawn, for pointing at it (clicks, drops, tooltips).
-    void set_geometria(GeometriaDoPlano geometria) { geometria_ = std::move(geometria); }
-    // How a photograph's pixels are measured (its tooltip's size and resolution).
-    void set_medida_dos_pixels(MedidaDosPixels medida) { medida_dos_pixels_ = std::move(medida); }
     // How a photograph's small picture is made for the menus (off the interface
     // thread): "Substituir por" shows each candidate.
     void set_miniaturas(std::function<QImage(const QString& photo_id)> decodificar) {
@@ -269,6 +270,16 @@ public:
     // The context menu of a card, built for the page and the photograph pointed
     // at; shown by a right click, returned here so that its actions can be used.
     QMenu* menu_de_contexto(int page_number, const QString& photo_id = {});
+
+    // The photographer's marks and the client's choice, drawn on the cards' photographs.
+    void set_marcas(const std::vector<FotoDaSessao>& fotos);
+    // How the book's pages are laid out, so that a photograph is found where it is
+    // drawn (fitted pages included).
+    void set_geometria(const GeometriaDoPlano& geometria) { geometria_ = geometria; }
+    // A photograph's pixels and resolution, for its tooltip (the engine's measures).
+    void set_dicas(std::function<QString(const QString&)> dicas);
+    // Who draws a page at the large view's size.
+    void set_desenho_grande(VistaAmpliada::Desenho desenho);
 
     // The large view: the page at the window's size, ←/→ through the pages.
     void abrir_vista_ampliada(int page_number);
@@ -286,6 +297,9 @@ public:
     QStringList page_roles() const;
     QStringList page_labels() const;
     int materialized_thumbnail_count() const;
+    // Cards made or given another picture by the last preview installed: the others
+    // were kept as they were (moved, when pages before them came or went).
+    int cartoes_refeitos() const { return cartoes_refeitos_; }
     int laid_out_columns() const { return laid_out_columns_; }
     Estado estado() const { return estado_; }
     const std::optional<BookPlan>& plan() const { return plan_; }
@@ -323,6 +337,15 @@ Q_SIGNALS:
     void mover_pagina_pedido(int page_number, int destino);
     // A photograph of the book dropped on another one.
     void troca_pedida(const QString& photo_a, const QString& photo_b);
+    // The selection moved: a page (-1 none) and one of its photographs or none.
+    void selecao_mudou(int page_number, const QString& photo_id);
+    // A mark key over the selection (its photograph, or every photograph of its page).
+    void marcacao_pedida(const QStringList& photo_ids, const orvela::Marcacao& marcacao);
+    // "Ver foto": the photo view on the photograph, walking its page's photographs.
+    void foto_aberta_pedida(const QString& photo_id, const QStringList& ordem);
+    // "Ver as fotos fora do livro…" of "Substituir por": the photo view to choose
+    // among `candidatas` the one that takes `slot` of the page.
+    void escolha_de_substituta_pedida(int page_number, int slot, const QStringList& candidatas);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -345,6 +368,12 @@ private:
     std::string cache_key(const PagePlan& page) const;
     void clear_surface();
     void reflow();
+    // A new preview over the cards on show: each card whose picture is among the new
+    // ones shows it where its page now is; only the others are made or redrawn.
+    // False when the cards cannot be kept (none on show, another width or columns).
+    bool atualizar_cartoes();
+    LazyPageThumbnail* montar_cartao(std::size_t indice, int largura);
+    void preparar_cartao(LazyPageThumbnail* card, const PagePlan& entrada);
     int columns_for_viewport() const;
     int card_width() const;
     int scroll_value() const;
@@ -356,6 +385,8 @@ private:
     void mostrar_selecao();
     void wire_card(LazyPageThumbnail* card);
     std::vector<FotoNoCartao> fotos_da_entrada(const PagePlan& entrada) const;
+    // A mark key over the selection: true when it was one.
+    bool pedir_marcacao(const QKeyEvent& tecla);
     // Drags start from a photograph of a card (the photograph) or from the rest of
     // its page (the page); what a drop on a card means, done when `fazer`.
     void arrastar(LazyPageThumbnail* card, QPoint inicio);
@@ -378,13 +409,16 @@ private:
     // Page number -> the lines of its low-resolution mark.
     std::map<int, QString> low_resolution_pages_;
     bool materializacao_agendada_ = false;
+    int cartoes_refeitos_ = 0;
     bool esmaecida_ = false;
     bool ocupada_ = false;
     bool retry_available_ = false;
     bool edicao_disponivel_ = false;
     QStringList fora_do_livro_;
+    std::map<QString, std::pair<MarcasFoto, bool>> marcas_;
     GeometriaDoPlano geometria_;
-    MedidaDosPixels medida_dos_pixels_;
+    std::function<QString(const QString&)> dicas_;
+    VistaAmpliada::Desenho desenho_grande_;
     std::function<QImage(const QString&)> decodificar_miniatura_;
     // The menus' pictures, by photograph: reopening a menu decodes nothing again.
     CacheLru<QImage> miniaturas_{300};

@@ -184,15 +184,10 @@ QString LazyPageThumbnail::dica_da_foto(const FotoNoCartao& foto) const {
     const QFileInfo arquivo(foto.id);
     QString dica =
         QStringLiteral("%1\nCódigo %2").arg(arquivo.fileName(), arquivo.completeBaseName());
-    // The engine's measure: the file's pixels standing as the book shows the photograph.
-    const std::optional<QSize> pixels = medida_ ? medida_(foto.id) : std::nullopt;
-    if (!pixels || pixels->width() <= 0 || pixels->height() <= 0) return dica;
-    dica += QStringLiteral("\n%1 × %2 px").arg(pixels->width()).arg(pixels->height());
-    // Its width on the printed page: the resolution it is printed at.
-    if (foto.largura_pt > 0.0)
-        dica +=
-            QStringLiteral(" · %1 ppi no livro")
-                .arg(static_cast<int>(std::nearbyint(pixels->width() / (foto.largura_pt / 72.0))));
+    // Its pixels and its resolution where the book places it, by the engine's measures.
+    if (dicas_)
+        if (const QString medidas = dicas_(foto.id); !medidas.isEmpty())
+            dica += QLatin1Char('\n') + medidas;
     return dica;
 }
 
@@ -274,6 +269,7 @@ void LazyPageThumbnail::paintEvent(QPaintEvent*) {
         pintor.drawText(lugar_do_papel, Qt::AlignLeft | Qt::AlignVCenter, role_);
     }
 
+    pintar_marcas_das_fotos(pintor);
     if (selecionado_) {
         pintor.setRenderHint(QPainter::Antialiasing);
         pintor.setBrush(Qt::NoBrush);

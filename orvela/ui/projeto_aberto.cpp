@@ -109,10 +109,8 @@ bool ProjetoAberto::recuperar(
     const std::function<bool(const QString& nome, const QString& quando)>& aceitar) {
     const std::optional<CopiaAbandonada> copia = recuperacao_->abandonada();
     if (!copia) return false;
-    std::optional<ProjectState> estado;
-    try {
-        estado = load_project(copia->copia.toStdString());
-    } catch (const std::exception&) {
+    std::optional<ProjectState> estado = copia->estado;  // read off the interface thread
+    if (!estado) {
         // A copy this version cannot read is of no use to anyone.
         CopiaDeRecuperacao::apagar(*copia);
         return false;

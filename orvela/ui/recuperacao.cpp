@@ -6,8 +6,14 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QUuid>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvela::ui {
 
@@ -23,13 +29,69 @@ QString irmao(const QString& copia, const QString& fim) {
     return copia.left(copia.size() - COPIA.size()) + fim;
 }
 
+// An origin holds one path; a copy holds a project (they are bounded the same way).
+constexpr qint64 LIMITE_ORIGEM = 64 * 1024;
+constexpr qint64 LIMITE_COPIA = qint64{64} << 20;
+// How long the interface waits for the search of an abandoned copy.
+constexpr std::chrono::milliseconds PRAZO_DA_BUSCA{3000};
+
 QString ler_origem(const QString& caminho) {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(arquivo.readAll());
+    const std::optional<QByteArray> bytes = ler_arquivo_da_mesa(caminho, LIMITE_ORIGEM);
+    return bytes ? QString::fromUtf8(*bytes) : QString();
+}
+
+// The file a path names for reading, or nothing: itself, or the target of a link
+// that stays in the path's own folder.
+std::optional<std::string> alvo_na_pasta(const QString& caminho) {
+    const std::string proprio = QFile::encodeName(caminho).toStdString();
+    struct stat estado {};
+    if (::lstat(proprio.c_str(), &estado) != 0) return std::nullopt;
+    if (!S_ISLNK(estado.st_mode)) return proprio;
+    std::error_code erro;
+    const std::filesystem::path alvo = std::filesystem::canonical(proprio, erro);
+    const std::filesystem::path pasta =
+        std::filesystem::canonical(std::filesystem::path(proprio).parent_path(), erro);
+    if (erro || alvo.parent_path() != pasta) return std::nullopt;
+    return alvo.string();
 }
 
 }  // namespace
+
+std::optional<QByteArray> ler_arquivo_da_mesa(const QString& caminho, qint64 limite) {
+    const std::optional<std::string> alvo = alvo_na_pasta(caminho);
+    if (!alvo) return std::nullopt;
+    // Not opened unless it is a regular file (a FIFO would wait, a device never end);
+    // O_NOFOLLOW: the path checked is the one read.
+    const int fd = ::open(alvo->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    QByteArray bytes;
+    struct stat estado {};
+    if (::fstat(fd, &estado) == 0 && S_ISREG(estado.st_mode) && estado.st_size <= limite) {
+        bytes.resize(static_cast<qsizetype>(estado.st_size));
+        qsizetype lidos = 0;
+        while (lidos < bytes.size()) {
+            const ssize_t n =
+                ::read(fd, bytes.data() + lidos, static_cast<std::size_t>(bytes.size() - lidos));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            lidos += n;
+        }
+        bytes.resize(lidos);
+        ::close(fd);
+        return bytes;
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
+bool arquivo_da_mesa_legivel(const QString& caminho, qint64 limite) {
+    const std::string proprio = QFile::encodeName(caminho).toStdString();
+    struct stat estado {};
+    if (::lstat(proprio.c_str(), &estado) != 0) return errno == ENOENT;
+    const std::optional<std::string> alvo = alvo_na_pasta(caminho);
+    return alvo && ::stat(alvo->c_str(), &estado) == 0 && S_ISREG(estado.st_mode) &&
+           estado.st_size <= limite;
+}
 
 QString pasta_de_estado() {
     // Only an absolute XDG_STATE_HOME counts, as the base directory rules say.
@@ -127,25 +189,42 @@ void CopiaDeRecuperacao::cumprir(const Pedido& pedido) {
 }
 
 std::optional<CopiaAbandonada> CopiaDeRecuperacao::abandonada() const {
-    std::optional<CopiaAbandonada> escolhida;
-    const QDir pasta(pasta_);
-    for (const QFileInfo& info :
-         pasta.entryInfoList({PREFIXO + QLatin1Char('*') + COPIA}, QDir::Files, QDir::Time)) {
-        const QString copia = info.absoluteFilePath();
-        if (copia == QFileInfo(copia_).absoluteFilePath()) continue;
-        const QString trava = irmao(copia, TRAVA);
-        if (QFileInfo::exists(trava)) {
-            // Held by a desk still running: not abandoned.
-            QLockFile teste(trava);
-            teste.setStaleLockTime(0);
-            if (!teste.tryLock(0)) continue;
-            teste.unlock();
+    // Everything the search reads goes with it, by value: a search that outlives
+    // its wait touches nothing of this object.
+    const QString pasta_copias = pasta_;
+    const QString propria = QFileInfo(copia_).absoluteFilePath();
+    std::function<std::optional<CopiaAbandonada>()> buscar =
+        [pasta_copias, propria]() -> std::optional<CopiaAbandonada> {
+        std::optional<CopiaAbandonada> escolhida;
+        const QDir pasta(pasta_copias);
+        for (const QFileInfo& info :
+             pasta.entryInfoList({PREFIXO + QLatin1Char('*') + COPIA}, QDir::Files, QDir::Time)) {
+            const QString copia = info.absoluteFilePath();
+            if (copia == propria) continue;
+            const QString trava = irmao(copia, TRAVA);
+            if (QFileInfo::exists(trava)) {
+                // Held by a desk still running: not abandoned.
+                QLockFile teste(trava);
+                teste.setStaleLockTime(0);
+                if (!teste.tryLock(0)) continue;
+                teste.unlock();
+            }
+            if (!escolhida || info.lastModified() > escolhida->quando)
+                escolhida = CopiaAbandonada{copia, {}, info.lastModified(), {}};
         }
-        if (!escolhida || info.lastModified() > escolhida->quando)
-            escolhida =
-                CopiaAbandonada{copia, ler_origem(irmao(copia, ORIGEM)), info.lastModified()};
-    }
-    return escolhida;
+        if (!escolhida) return escolhida;
+        escolhida->origem = ler_origem(irmao(escolhida->copia, ORIGEM));
+        // The copy is read only as a file of this folder, of a project's size.
+        if (arquivo_da_mesa_legivel(escolhida->copia, LIMITE_COPIA)) {
+            try {
+                escolhida->estado = load_project(escolhida->copia.toStdString());
+            } catch (const std::exception&) {
+            }
+        }
+        return escolhida;
+    };
+    const auto achada = fora_da_interface(std::move(buscar), PRAZO_DA_BUSCA);
+    return achada ? *achada : std::nullopt;
 }
 
 void CopiaDeRecuperacao::apagar(const CopiaAbandonada& copia) {

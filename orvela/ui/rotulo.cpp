@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 namespace orvela::ui {
 
@@ -12,9 +13,19 @@ RotuloReticenciado::RotuloReticenciado(const QString& texto, QWidget* pai, Qt::T
 }
 
 QSize RotuloReticenciado::minimumSizeHint() const {
-    // Room for the ellipsis and a letter or two; the rest is given up first.
-    return {fontMetrics().horizontalAdvance(QStringLiteral("Mm…")),
-            QLabel::minimumSizeHint().height()};
+    // Room for the ellipsis and a letter or two; the rest is given up first. One
+    // line high even while empty, so a panel measured before its text keeps room.
+    return {fontMetrics().horizontalAdvance(QStringLiteral("Mm…")), altura_de_uma_linha()};
+}
+
+QSize RotuloReticenciado::sizeHint() const {
+    return {QLabel::sizeHint().width(), altura_de_uma_linha()};
+}
+
+int RotuloReticenciado::altura_de_uma_linha() const {
+    const QMargins m = contentsMargins();
+    return std::max(QLabel::minimumSizeHint().height(),
+                    fontMetrics().height() + m.top() + m.bottom() + 2 * margin());
 }
 
 void RotuloReticenciado::set_dica(const QString& dica) {

@@ -12,6 +12,7 @@ public:
     explicit RotuloReticenciado(const QString& texto, QWidget* pai = nullptr,
                                 Qt::TextElideMode corte = Qt::ElideRight);
     QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
     // A tooltip of its own (a path's whole form), shown whether or not the text is
     // shortened; empty gives the tooltip back to the shortening.
     void set_dica(const QString& dica);
@@ -20,6 +21,7 @@ protected:
     void paintEvent(QPaintEvent* evento) override;
 
 private:
+    int altura_de_uma_linha() const;
     Qt::TextElideMode corte_;
     QString dica_;
 };

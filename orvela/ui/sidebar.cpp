@@ -295,6 +295,8 @@ void WorkflowSidebar::update_foot() {
         foot_->setCurrentWidget(export_panel);
     else
         foot_->setCurrentWidget(idle_page_);
+    // The sheet may have come after the last measure (a window styled once shown).
+    medir_rodape();
 }
 
 int WorkflowSidebar::altura_do_rodape() const { return foot_->height(); }

@@ -390,9 +390,6 @@ void WorkflowSidebar::montar_exportacao(QVBoxLayout* layout, QWidget* conteudo) 
                                                                     .arg(formato.largura_mm / 10)
                                                                     .arg(formato.altura_mm / 10);
         format_combo->addItem(rotulo, texto_qt(std::string(nome_formato)));
-        // A format whose pages are not laid out yet is shown, not offered.
-        if (!formato_disponivel(formato))
-            format_combo->setItemData(format_combo->count() - 1, 0, Qt::UserRole - 1);
     }
     format_combo->setToolTip(QStringLiteral("O tamanho e a forma das páginas do livro"));
     format_combo->setMinimumHeight(ALTURA_CAMPO);
@@ -493,9 +490,9 @@ QWidget* WorkflowSidebar::montar_rodape() {
 
     auto [parado, parado_layout] = pagina("idlePanel");
     idle_page_ = parado;
-    auto* dica = rotulo_de_papel(
-        QStringLiteral("Arraste uma pasta de fotos ou um projeto para a janela."), "mutedText",
-        idle_page_);
+    auto* dica =
+        rotulo_de_papel(QStringLiteral("Arraste uma pasta de fotos ou um projeto para a janela."),
+                        "mutedText", idle_page_);
     dica->setObjectName(QStringLiteral("idleHint"));
     dica->setWordWrap(true);
     parado_layout->addWidget(dica);

@@ -33,15 +33,37 @@ void TrabalhosDaMesa::iniciar(EditorialWorker* worker, Conclusao conclusao) {
     connect(worker, &EditorialWorker::andamento, this, [this](int feito, int total) {
         estimativa_.relatar(feito, total, relogio_.elapsed());
     });
-    connect(worker, &EditorialWorker::progress, this, [this](int percent, const QString& message) {
-        QString texto = message;
-        if (const auto restante = estimativa_.restante_ms())
-            texto += QStringLiteral(" · ") + texto_restante(*restante);
-        Q_EMIT progresso(std::clamp(percent, 0, 100), texto);
+    // Reports come by the hundred on a large book (every photograph, every page): the
+    // ones that arrived together are told once, the latest, when they have all been
+    // taken; none is told once the job has ended.
+    const int geracao = ++geracao_;
+    connect(worker, &EditorialWorker::progress, this,
+            [this, geracao](int percent, const QString& message) {
+                const bool agendado = relato_pendente_.has_value();
+                relato_pendente_ = std::pair(std::clamp(percent, 0, 100), message);
+                if (agendado) return;
+                QTimer::singleShot(0, this, [this, geracao] {
+                    const auto relato = std::exchange(relato_pendente_, std::nullopt);
+                    if (!relato || geracao != geracao_) return;
+                    QString texto = relato->second;
+                    if (const auto restante = estimativa_.restante_ms())
+                        texto += QStringLiteral(" · ") + texto_restante(*restante);
+                    Q_EMIT progresso(relato->first, texto);
+                });
+            });
+    connect(worker, &EditorialWorker::completed, this, [this](const QVariant& result) {
+        ++geracao_;
+        Q_EMIT concluido(result);
     });
-    connect(worker, &EditorialWorker::completed, this, &TrabalhosDaMesa::concluido);
-    connect(worker, &EditorialWorker::failed, this, &TrabalhosDaMesa::falhou);
-    connect(worker, &EditorialWorker::cancelled, this, &TrabalhosDaMesa::cancelado);
+    connect(worker, &EditorialWorker::failed, this,
+            [this](const QString& message, NaturezaFalha natureza) {
+                ++geracao_;
+                Q_EMIT falhou(message, natureza);
+            });
+    connect(worker, &EditorialWorker::cancelled, this, [this] {
+        ++geracao_;
+        Q_EMIT cancelado();
+    });
     conclusao_ = std::move(conclusao);
     seguir(worker);
 }

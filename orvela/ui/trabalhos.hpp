@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "orvela/base/sistema/progresso.hpp"
 #include "orvela/ui/estimativa.hpp"
@@ -69,6 +70,9 @@ private:
     std::map<QThread*, QThread*> threads_;
     Conclusao conclusao_;
     bool encerrando_ = false;
+    // The general job under way, and its latest report not yet told.
+    int geracao_ = 0;
+    std::optional<std::pair<int, QString>> relato_pendente_;
 };
 
 }  // namespace orvela::ui

@@ -239,8 +239,9 @@ QVariant LabWorker::execute() {
     }
 }
 
-CatalogWorker::CatalogWorker(Config config, std::vector<std::string> codigos,
-                             std::optional<EventoCancelamento> cancel_event, Operacao operacao)
+ChoiceCatalogWorker::ChoiceCatalogWorker(Config config, std::vector<std::string> codigos,
+                                         std::optional<EventoCancelamento> cancel_event,
+                                         Operacao operacao)
     : EditorialWorker(std::move(cancel_event)),
       config_(std::move(config)),
       codigos_(std::move(codigos)),
@@ -252,7 +253,7 @@ CatalogWorker::CatalogWorker(Config config, std::vector<std::string> codigos,
                                return marcar_no_catalogo(so_escolhidas(fotos, codigos));
                            })) {}
 
-QVariant CatalogWorker::execute() {
+QVariant ChoiceCatalogWorker::execute() {
     return QVariant::fromValue(
         std::make_shared<MarcacaoCatalogo>(operacao_(config_, codigos_, cancel_token())));
 }
@@ -270,6 +271,20 @@ ContactSheetWorker::ContactSheetWorker(Config config,
 QVariant ContactSheetWorker::execute() {
     return QVariant::fromValue(
         std::make_shared<Resultado>(operacao_(config_, progress_callback(), cancel_token())));
+}
+
+CatalogWorker::CatalogWorker(Config config, MarcasDasFotos marcas,
+                             std::optional<EventoCancelamento> cancel_event, Operacao operacao)
+    : EditorialWorker(std::move(cancel_event)),
+      config_(std::move(config)),
+      marcas_(std::move(marcas)),
+      operacao_(
+          operacao ? std::move(operacao) : Operacao([](const Config& c, const MarcasDasFotos& m) {
+              return gravar_marcas_no_catalogo(listar_fotos(c.pasta, c.recursivo), m);
+          })) {}
+
+QVariant CatalogWorker::execute() {
+    return QVariant::fromValue(std::make_shared<MarcacaoCatalogo>(operacao_(config_, marcas_)));
 }
 
 // ---- thread wiring ----

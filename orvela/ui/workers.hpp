@@ -20,6 +20,7 @@
 #include "orvela/motor/resultados.hpp"
 #include "orvela/plano/modelos.hpp"
 #include "orvela/projeto/config.hpp"
+#include "orvela/projeto/marcas.hpp"
 
 class QThread;
 
@@ -213,13 +214,14 @@ private:
 
 // The client's choice written into the photographer's catalogue: the sidecars of
 // the chosen photographs (codes) of the folder, listed again with their twins.
-class CatalogWorker : public EditorialWorker {
+class ChoiceCatalogWorker : public EditorialWorker {
     Q_OBJECT
 public:
     using Operacao = std::function<MarcacaoCatalogo(const Config&, const std::vector<std::string>&,
                                                     const Cancelar&)>;
-    CatalogWorker(Config config, std::vector<std::string> codigos,
-                  std::optional<EventoCancelamento> cancel_event = {}, Operacao operacao = {});
+    ChoiceCatalogWorker(Config config, std::vector<std::string> codigos,
+                        std::optional<EventoCancelamento> cancel_event = {},
+                        Operacao operacao = {});
 
 protected:
     QVariant execute() override;
@@ -244,6 +246,25 @@ protected:
 
 private:
     Config config_;
+    Operacao operacao_;
+};
+
+// The photographer's marks written into the XMP sidecars of the session's
+// photographs (the folder of the configuration, listed now); its result is the
+// engine's MarcacaoCatalogo.
+class CatalogWorker : public EditorialWorker {
+    Q_OBJECT
+public:
+    using Operacao = std::function<MarcacaoCatalogo(const Config&, const MarcasDasFotos&)>;
+    CatalogWorker(Config config, MarcasDasFotos marcas,
+                  std::optional<EventoCancelamento> cancel_event = {}, Operacao operacao = {});
+
+protected:
+    QVariant execute() override;
+
+private:
+    Config config_;
+    MarcasDasFotos marcas_;
     Operacao operacao_;
 };
 

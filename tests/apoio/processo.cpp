@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -46,6 +47,43 @@ Processo rodar_orvela(const std::string& argumentos, const std::filesystem::path
     (void)pasta;
     return {};
 #endif
+}
+
+Processo rodar_orvela_num_terminal(const std::vector<std::string>& argumentos) {
+    Processo p;
+#ifdef ORVELA_EXE_APOIO
+    int mestre = -1;
+    const pid_t pid = ::forkpty(&mestre, nullptr, nullptr, nullptr);
+    if (pid < 0) return p;
+    if (pid == 0) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("QT_QPA_PLATFORM");
+        std::vector<char*> argv{const_cast<char*>(ORVELA_EXE_APOIO)};
+        for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(ORVELA_EXE_APOIO, argv.data());
+        ::_exit(127);
+    }
+    char bloco[4096];
+    for (;;) {
+        const ssize_t n = ::read(mestre, bloco, sizeof bloco);
+        if (n > 0) {
+            p.saida.append(bloco, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO once the program has closed the terminal
+        }
+    }
+    ::close(mestre);
+    int bruto = 0;
+    ::waitpid(pid, &bruto, 0);
+    p.status = WIFEXITED(bruto) ? WEXITSTATUS(bruto) : -1;
+#else
+    (void)argumentos;
+#endif
+    return p;
 }
 
 namespace {
@@ -196,7 +234,7 @@ bool OrvelaRodando::ler_um_pouco(std::chrono::milliseconds prazo) {
 
 bool OrvelaRodando::esperar_saida(const std::string& texto, std::chrono::milliseconds prazo) {
     const auto limite = Relogio::now() + prazo;
-    while (saida_.find(texto) == std::string::npos) {
+    while (saida_.find(texto) == std::string::npos && erro_.find(texto) == std::string::npos) {
         const auto resta =
             std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now());
         if (resta.count() <= 0 || !ler_um_pouco(resta)) return false;

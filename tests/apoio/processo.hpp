@@ -20,6 +20,11 @@ struct Processo {
 // `pasta_temporaria`.
 Processo rodar_orvela(const std::string& argumentos, const std::filesystem::path& pasta_temporaria);
 
+// Runs the built `orvela` with its standard streams on a terminal of its own (a
+// pseudo-terminal), as from a shell: `saida` holds everything it printed there,
+// both streams together, as the terminal received it.
+Processo rodar_orvela_num_terminal(const std::vector<std::string>& argumentos);
+
 // Quotes a path for the shell.
 std::string citado(const std::filesystem::path& caminho);
 
@@ -48,7 +53,8 @@ public:
     OrvelaRodando(const OrvelaRodando&) = delete;
     OrvelaRodando& operator=(const OrvelaRodando&) = delete;
 
-    // Reads the output until it holds `texto`; false at the deadline or at its end.
+    // Reads the output and the error stream (where progress goes) until either
+    // holds `texto`; false at the deadline or at their end.
     bool esperar_saida(const std::string& texto, std::chrono::milliseconds prazo);
     void sinalizar(int sinal);
     // The exit status (128 + signal when killed), or nothing at the deadline.

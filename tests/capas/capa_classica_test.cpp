@@ -158,10 +158,11 @@ TEST(CropBoxClassico, AutomaticModeCentresOnConfidentFaces) {
     };
     const std::vector<Caso> casos{
         {"one face", auto25, {direita}, {.focus_x = 0.75, .focus_y = 0.55, .zoom = 2.5}},
-        {"two equal faces: halfway",
+        // their heads span 0.285..0.815 of the width: the box zooms out to hold them
+        {"two equal faces: halfway, zoomed out to hold both heads",
          auto25,
          {direita, esquerda},
-         {.focus_x = 0.55, .focus_y = 0.55, .zoom = 2.5}},
+         {.focus_x = 0.55, .focus_y = 0.55, .zoom = 6000.0 / 3180.0}},
         {"face in the corner: clamped", auto25, {canto}, {.focus_x = 1, .focus_y = 1, .zoom = 2.5}},
         {"manual ignores faces", manual25, {direita}, manual25},
         {"no confident face: stored focus", auto25, {fraco}, auto25},
@@ -173,10 +174,16 @@ TEST(CropBoxClassico, AutomaticModeCentresOnConfidentFaces) {
                    crop_box(foto, faixa, c.equivalente));
     }
     // A larger face pulls the centre toward itself.
-    const FaceBox grande(0.1, 0.1, 0.3, 0.3, 1.0), pequeno(0.8, 0.8, 0.1, 0.1, 1.0);
+    const FaceBox grande(0.3, 0.3, 0.2, 0.2, 1.0), pequeno(0.48, 0.35, 0.06, 0.06, 1.0);
     const Retangulo caixa = resolve_classic_crop_box(foto, faixa, {.zoom = 2.5}, {grande, pequeno});
-    const double cx = (0.25 * 0.09 + 0.85 * 0.01) / 0.10 * 6000;
+    const double cx = (0.4 * 0.04 + 0.51 * 0.0036) / 0.0436 * 6000;
     EXPECT_NEAR((caixa.x0 + caixa.x1) / 2, cx, 1e-6);
+    EXPECT_TRUE(cabecas_inteiras_na_caixa(foto, caixa, {grande, pequeno}));
+    // Heads that no box of the band's shape holds: the largest box, centred on them.
+    const FaceBox alto(0.45, 0.05, 0.1, 0.7, 1.0);  // its head runs from 0 to 0.995
+    const Retangulo inteira = resolve_classic_crop_box(foto, faixa, {.zoom = 2.5}, {alto});
+    expect_box(inteira, crop_box(foto, faixa, {.focus_x = 0.5, .focus_y = 0.4975, .zoom = 1.0}));
+    EXPECT_FALSE(cabecas_inteiras_na_caixa(foto, inteira, {alto}));
 }
 
 // ---- studio font and tracking ----
@@ -337,6 +344,11 @@ TEST_F(CapaClassica, TextIsFittedBeforeThePhotoIsLooked) {
     };
     // A single word cannot take two lines: the message names what the cover holds.
     const std::string cabem = std::to_string(titulo.size());
+    const FonteRaster fonte_estudio = abrir_fonte_estudio(10, locais_fonte_estudio());
+    std::size_t estudio_cabe = 0;
+    while (largura_com_tracking(fonte_estudio, std::string(estudio_cabe + 1, 'W'),
+                                TRACKING_ESTUDIO * fonte_estudio.tamanho()) <= 1344)
+        ++estudio_cabe;
     const std::vector<Caso> casos{
         {titulo + "M", "",
          "O título da capa não cabe: tem " + std::to_string(titulo.size() + 1) +
@@ -346,7 +358,8 @@ TEST_F(CapaClassica, TextIsFittedBeforeThePhotoIsLooked) {
          "O título da capa não cabe: tem 80 caracteres, e esta capa comporta até " + cabem +
              ". Abrevie o título antes de exportar."},
         {"Ensaio", std::string(200, 'W'),
-         "O nome do estúdio não cabe. Abrevie o estúdio antes de exportar."},
+         "O nome do estúdio não cabe: tem 200 caracteres, e esta capa comporta até " +
+             std::to_string(estudio_cabe) + ". Abrevie o estúdio antes de exportar."},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(mensagem<CodigoErro::texto_nao_cabe>([&] {
@@ -477,6 +490,24 @@ TEST_F(SelecaoClassica, RankingOrdersLandscapeFaceSafetyQualityIndexId) {
     PhotoInfo mesmo_indice = seguro_igual;
     mesmo_indice.index = 2;
     EXPECT_EQ(escolher({mesmo_indice, seguro}), std::min(seguro.id, mesmo_indice.id));
+
+    // The tall band of a portrait book wants a portrait first, whatever its quality.
+    const std::pair<int, int> banda_em_pe = classic_photo_target(1181, 1772);
+    ASSERT_LT(banda_em_pe.first, banda_em_pe.second);
+    const PhotoInfo retrato_fraco = foto("q.png", 200, 300, 0.1, 4);
+    EXPECT_EQ(selecionar_foto_classica({seguro, retrato_fraco}, std::nullopt, std::nullopt,
+                                       banda_em_pe, rostos_por_largura),
+              retrato_fraco.id);
+}
+
+TEST(TipografiaClassica, OLadoCurtoDaPaginaDaOTamanho) {
+    // A4 keeps the design's sizes; a page as small as 20 × 20 cm keeps them nearly
+    // (its short side is 20 cm), where the width alone would set them at two thirds.
+    EXPECT_EQ(tamanhos_titulo_classico(escala_tipo_classica(1754, 1240)).front(), 37);
+    EXPECT_EQ(tamanhos_titulo_classico(escala_tipo_classica(1181, 1181)).front(), 36);
+    EXPECT_EQ(tamanhos_titulo_classico(escala_tipo_classica(1181, 1772)).front(), 36);
+    EXPECT_EQ(tamanhos_titulo_classico(escala_tipo_classica(1772, 1772)).front(), 53);
+    EXPECT_EQ(tamanhos_titulo_classico(escala_capa(1181, 1181)).front(), 25);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "orvela/base/imagem/codecs.hpp"
 #include "orvela/base/sistema/erros.hpp"
+#include "orvela/base/sistema/numeros.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/erros.hpp"
 
@@ -130,76 +131,88 @@ TEST(PontuacaoCurvas, DesempateSoComMetadados) {
     }
 }
 
-// ---- face safety ----
+// ---- heads in the leaf ----
 
-TEST(SegurancaCurvas, ProjecaoDoRostoPeloRecorte) {
-    const FaceBox rosto(0.5, 0.25, 0.1, 0.2, 1.0);
+TEST(SegurancaCurvas, ProjecaoPeloRecorte) {
+    const Retangulo cabeca{0.5, 0.25, 0.6, 0.45};
     const CropRect recorte(0.25, 0.0, 0.5, 1.0);
-    const Retangulo c = projetar_rosto(rosto, recorte, PixelRect{100, 50, 200, 400});
+    const Retangulo c = projetar(cabeca, recorte, PixelRect{100, 50, 200, 400});
     EXPECT_DOUBLE_EQ(c.x0, 200.0);
     EXPECT_DOUBLE_EQ(c.x1, 240.0);
     EXPECT_DOUBLE_EQ(c.y0, 150.0);
     EXPECT_DOUBLE_EQ(c.y1, 230.0);
 }
 
-TEST(SegurancaCurvas, RostosNoInteriorDaMascara) {
-    // A 20 × 10 mask, opaque in x 5..14 and 127 in column 15.
+TEST(SegurancaCurvas, InteriorDaFolhaSoOndeAMascaraEOpaca) {
+    // A 20 × 10 mask, opaque in x 5..14 and just under the threshold in column 15;
+    // a logo panel over x 12..13 of the two top rows.
     Imagem mascara(20, 10, Canais::Cinza, true);
     for (int y = 0; y < 10; ++y) {
         for (int x = 5; x < 15; ++x) mascara.pixel(x, y)[0] = 255;
-        mascara.pixel(15, y)[0] = 127;
+        mascara.pixel(15, y)[0] = LIMIAR_OPACO_MASCARA - 1;
     }
-    const PixelRect bounds{0, 0, 20, 10};
-    const CropRect inteiro(0, 0, 1, 1);
+    const InteriorDaFolha interior(mascara, PixelRect{0, 0, 20, 10}, PixelRect{12, 0, 2, 2});
     struct Caso {
         const char* nome;
-        std::vector<FaceBox> rostos;
+        Retangulo r;
         bool esperado;
     };
     const Caso casos[] = {
-        {"sem rostos", {}, true},
-        {"dentro", {FaceBox(0.3, 0.2, 0.4, 0.5, 1.0)}, true},
-        {"borda arredondada para fora",
-         {FaceBox(0.3, 0.2, 0.46, 0.5, 1.0)},
-         false},  // ⌈15.2⌉ reaches 127
-        {"fora mas pouco confiante", {FaceBox(0.0, 0.0, 0.2, 0.2, 0.69)}, true},
-        {"vazio", {FaceBox(0.5, 0.5, 0.0, 0.0, 1.0)}, false},
+        {"dentro", {6, 3, 11.5, 9}, true},
+        {"arredondada para a coluna 15", {6, 3, 15.2, 9}, false},
+        {"fora da máscara", {3, 3, 8, 9}, false},
+        {"sob o painel do logo", {10, 1, 13, 4}, false},
+        {"ao lado do painel", {6, 0, 12, 4}, true},
+        {"além da borda", {6, 3, 11, 10.5}, false},
+        {"vazio", {8, 4, 8, 4}, false},
     };
-    for (const Caso& caso : casos) {
-        const FrameResult quadro{.image = {},
-                                 .crop = inteiro,
-                                 .face_boxes = caso.rostos,
-                                 .faces_protected = 0,
-                                 .safe = true};
-        EXPECT_EQ(rostos_no_interior(quadro, bounds, mascara), caso.esperado) << caso.nome;
-    }
-    // A face projected past the canvas edge is unsafe.
-    const FrameResult fora{.image = {},
-                           .crop = inteiro,
-                           .face_boxes = {FaceBox(0.3, 0.2, 0.4, 0.5, 1.0)},
-                           .faces_protected = 0,
-                           .safe = true};
-    EXPECT_FALSE(rostos_no_interior(fora, PixelRect{-10, 0, 20, 10}, mascara));
+    for (const Caso& caso : casos) EXPECT_EQ(interior.contem(caso.r), caso.esperado) << caso.nome;
+    // Bounds that do not hold the rectangle hold nothing of it.
+    EXPECT_FALSE(InteriorDaFolha(mascara, PixelRect{0, 0, 10, 10}).contem({6, 3, 11.5, 9}));
 }
 
-TEST(SegurancaCurvas, RostoSobLogoExigeSobreposicaoEstrita) {
-    const PixelRect logo{10, 10, 10, 10};
-    const CropRect inteiro(0, 0, 1, 1);
-    auto quadro = [&](FaceBox rosto) {
-        return FrameResult{.image = {},
-                           .crop = inteiro,
-                           .face_boxes = {rosto},
-                           .faces_protected = 0,
-                           .safe = true};
-    };
-    const PixelRect bounds{0, 0, 100, 100};
-    EXPECT_TRUE(rosto_sob_logo(quadro(FaceBox(0.15, 0.15, 0.1, 0.1, 1.0)), bounds, logo));
-    EXPECT_FALSE(
-        rosto_sob_logo(quadro(FaceBox(0.2, 0.15, 0.1, 0.1, 1.0)), bounds, logo));  // touches
-    EXPECT_FALSE(rosto_sob_logo(quadro(FaceBox(0.15, 0.15, 0.1, 0.1, 0.5)), bounds, logo));
-    // A slot that does not reach the logo field never has a face under it.
-    EXPECT_FALSE(
-        rosto_sob_logo(quadro(FaceBox(0.0, 0.0, 1.0, 1.0, 1.0)), PixelRect{30, 30, 10, 10}, logo));
+TEST(SegurancaCurvas, RecorteDesliza_ParaACabecaCaberNaFolha) {
+    // One leaf, a landscape photograph much wider than the slot: the slot's focus
+    // would leave the head (near the photograph's right edge) out; the crop slides
+    // until the whole head lies inside the leaf's opaque part, and no further.
+    const CurveLayout layout = layout_orbita(400, 283, 1);
+    const CurveSlot& slot = layout.slots[0];
+    const Imagem mascara = render_mask(slot, 400, 283);
+    const InteriorDaFolha interior(mascara, slot.bounds);
+    const Imagem foto = uniforme(600, 300, 100);
+    const std::vector<Retangulo> cabeca = cabecas_do_grupo({FaceBox(0.82, 0.3, 0.06, 0.12, 1.0)});
+    const QuadroFolha quadro = enquadrar_na_folha(foto, cabeca, slot, interior);
+    EXPECT_TRUE(quadro.cabecas_inteiras);
+    EXPECT_TRUE(interior.contem(projetar(cabeca[0], quadro.recorte, slot.bounds)));
+    EXPECT_GT(quadro.recorte.x(), 0.5);
+    // Without faces the crop is the one centred on the slot's focus.
+    const QuadroFolha livre = enquadrar_na_folha(foto, {}, slot, interior);
+    EXPECT_TRUE(livre.cabecas_inteiras);
+    EXPECT_NEAR(livre.recorte.x() + livre.recorte.width() / 2, 0.46, 1e-9);
+    // A head taller than the leaf can hold is not whole at any position.
+    const QuadroFolha grande =
+        enquadrar_na_folha(uniforme(200, 300, 100),
+                           cabecas_do_grupo({FaceBox(0.1, 0.2, 0.8, 0.5, 1.0)}), slot, interior);
+    EXPECT_FALSE(grande.cabecas_inteiras);
+}
+
+TEST(SegurancaCurvas, FolhaMenorNoMeioDosLimites) {
+    const CurveLayout layout = layout_orbita(400, 283, 6);
+    const CurveSlot& slot = layout.slots[0];
+    const CurveSlot estreita = folha_menor(slot, 0.5, true, 400, 283);
+    EXPECT_EQ(estreita.bounds.height, slot.bounds.height);
+    EXPECT_EQ(estreita.bounds.width, arredondar(slot.bounds.width * 0.5));
+    EXPECT_NEAR(estreita.bounds.x + estreita.bounds.width / 2.0,
+                slot.bounds.x + slot.bounds.width / 2.0, 1.0);
+    const CurveSlot baixa = folha_menor(slot, 0.7, false, 400, 283);
+    EXPECT_EQ(baixa.bounds.width, slot.bounds.width);
+    EXPECT_LT(baixa.bounds.height, slot.bounds.height);
+    // The leaf is drawn inside its new bounds, and only there.
+    const Imagem mascara = render_mask(estreita, 400, 283);
+    const PixelRect& b = estreita.bounds;
+    EXPECT_EQ(mascara.pixel(b.x + b.width / 2, b.y + b.height / 2)[0], 255);
+    EXPECT_EQ(mascara.pixel(b.x - 2, b.y + b.height / 2)[0], 0);
+    EXPECT_EQ(mascara.pixel(b.right() + 1, b.y + b.height / 2)[0], 0);
 }
 
 // ---- composition ----
@@ -268,32 +281,34 @@ TEST(CapaCurvas, RetratoVenceNoHeroLeftEFotoEntraPelaMascara) {
     EXPECT_EQ(capa.imagem.pixel(b.x + b.width / 2, b.bottom() + 2)[0], 0);
 }
 
-TEST(CapaCurvas, RostoNaBordaDaFolhaCedeAoProximoSeguro) {
-    // Two slots of equal size; photographs of exactly the slot's ratio use their
-    // whole frame. Photo A (better) has its face in the leaf's cut-off top-left
-    // corner, inside the crop's inset; photo B has a face in the middle.
+TEST(CapaCurvas, CabecaNaBordaDaFolhaCedeAoProximoInteiro) {
+    // Two slots of equal size; photographs of exactly the slot's ratio. Photo A
+    // (better) has its head in the very corner of its frame, which every leaf cuts
+    // away and no crop can bring inward; photo B has a face in the middle.
     const CurveLayout layout = layout_orbita(400, 283, 2);
     const PixelRect b = layout.slots[0].bounds;
     ASSERT_EQ(b.width, layout.slots[1].bounds.width);
     ASSERT_EQ(b.height, layout.slots[1].bounds.height);
 
     const FaceDetector detector = por_valor({
-        {200, {FaceBox(0.09, 0.09, 0.05, 0.05, 1.0)}},
+        {200, {FaceBox(0.0, 0.02, 0.12, 0.08, 1.0)}},
         {100, {FaceBox(0.45, 0.4, 0.1, 0.1, 1.0)}},
     });
     Acervo acervo;
     acervo.adicionar("a", uniforme(b.width, b.height, 200)).quality = 0.9;
     acervo.adicionar("b", uniforme(b.width, b.height, 100)).quality = 0.1;
     std::vector<CoverPhoto>& itens = acervo.itens;
+    itens[0].codigo = "IMG_A";
 
     const Capa capa =
         gerar_curvas_editoriais(itens, 400, 283, paleta(), IDENTIDADE_VAZIA, 3, detector);
-    // hero_left takes the safe B; hero_right has only A left, places it and warns once.
+    // hero_left takes B, whole; hero_right has only A left, places it and names it.
     EXPECT_EQ(capa.used_photo_ids, (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(codigos(capa.warnings),
               (std::vector<std::string>{"rosto_em_area_de_risco", "logo_ausente"}));
     EXPECT_EQ(capa.warnings[0].message,
-              "Um rosto pode ficar próximo à área de risco desta máscara; revise a capa.");
+              "A cabeça de uma pessoa em IMG_A não coube inteira na capa; troque a foto ou "
+              "revise a capa.");
 
     // Under manual order the photograph is placed as given, with the warning.
     itens[0].manual_order = itens[1].manual_order = true;
@@ -304,7 +319,27 @@ TEST(CapaCurvas, RostoNaBordaDaFolhaCedeAoProximoSeguro) {
               (std::vector<std::string>{"rosto_em_area_de_risco", "logo_ausente"}));
 }
 
-TEST(CapaCurvas, RostoSobOLogoSoContaComLogoUtilizavel) {
+TEST(CapaCurvas, FolhaMostraMenorORetratoQueNaoCabe) {
+    // Six photographs in manual order; the first, a portrait whose head is half its
+    // height, goes to the wide upper_left leaf, which crops it to a band of 29 % of
+    // its height: the leaf is drawn narrower, the head whole, and nothing is said.
+    const CurveLayout layout = layout_orbita(400, 283, 6);
+    Acervo acervo;
+    acervo.adicionar("retrato", uniforme(200, 300, 230));
+    for (int i = 1; i < 6; ++i) acervo.adicionar("p" + std::to_string(i), uniforme(300, 200, 60));
+    for (CoverPhoto& f : acervo.itens) f.manual_order = true;
+    const FaceDetector detector = por_valor({{230, {FaceBox(0.3, 0.3, 0.4, 0.28, 1.0)}}});
+    const Capa capa = gerar_curvas_editoriais(acervo.itens, 400, 283, paleta("#000000"),
+                                              IDENTIDADE_VAZIA, 0, detector);
+    EXPECT_EQ(codigos(capa.warnings), std::vector<std::string>{"logo_ausente"});
+    const PixelRect b = layout.slots[0].bounds;
+    const int meio = b.y + b.height / 2;
+    EXPECT_EQ(capa.imagem.pixel(b.x + b.width / 2, meio)[0], 230);
+    // the full leaf would show the photograph here; the narrower one leaves background
+    EXPECT_EQ(capa.imagem.pixel(b.x + b.width / 10, meio)[0], 0);
+}
+
+TEST(CapaCurvas, CabecaSobOLogoSoContaComLogoUtilizavel) {
     teste::PastaTemporaria pasta;
     const std::string logo = (pasta / "logo.png").string();
     {
@@ -313,33 +348,27 @@ TEST(CapaCurvas, RostoSobOLogoSoContaComLogoUtilizavel) {
             .write(reinterpret_cast<const char*>(png.data()),
                    static_cast<std::streamsize>(png.size()));
     }
-    // One photo of the slot's ratio with a thin face at the top of the leaf, under
-    // the logo field yet inside the crop's inset and the mask's interior.
+    // A photo of the slot's ratio with a thin head at the top of the leaf: inside
+    // the full crop's leaf, and under the logo's panel, which a closer crop avoids.
     const CurveLayout layout = layout_orbita(400, 283, 1);
-    const PixelRect b = layout.slots[0].bounds;
-    const FaceBox rosto(0.4, 0.085, 0.15, 0.01, 1.0);
-    const Retangulo c = projetar_rosto(rosto, CropRect(0, 0, 1, 1), b);
-    ASSERT_LT(c.y0, layout.logo_rect.bottom());
-    ASSERT_GT(c.x0, layout.logo_rect.x);
-    ASSERT_LT(c.x1, layout.logo_rect.right());
-
-    struct Caso {
-        std::string logo_path;
-        std::vector<std::string> avisos;
-    };
-    const Caso casos[] = {
-        {logo, {"rosto_em_area_de_risco"}},
-        {(pasta / "nao-existe.png").string(), {"logo_ausente"}},
-    };
-    for (const Caso& caso : casos) {
-        Acervo acervo;
-        acervo.adicionar("a", uniforme(b.width, b.height, 90));
-        const IdentityData identidade{
-            .title = "", .studio = "", .site = "", .logo_path = caso.logo_path};
-        const Capa capa = gerar_curvas_editoriais(acervo.itens, 400, 283, paleta(), identidade, 0,
-                                                  por_valor({{90, {rosto}}}));
-        EXPECT_EQ(codigos(capa.warnings), caso.avisos) << caso.logo_path;
-    }
+    const CurveSlot& slot = layout.slots[0];
+    const Imagem mascara = render_mask(slot, 400, 283);
+    const Imagem foto = uniforme(slot.bounds.width, slot.bounds.height, 90);
+    const std::vector<Retangulo> cabeca = cabecas_do_grupo({FaceBox(0.5, 0.09, 0.12, 0.012, 1.0)});
+    const PixelRect painel = painel_do_logo(layout.logo_rect, escala_capa(400, 283));
+    const QuadroFolha livre =
+        enquadrar_na_folha(foto, cabeca, slot, InteriorDaFolha(mascara, slot.bounds));
+    ASSERT_TRUE(livre.cabecas_inteiras);
+    ASSERT_EQ(livre.recorte, CropRect(0, 0, 1, 1));
+    const Retangulo sob = projetar(cabeca[0], livre.recorte, slot.bounds);
+    ASSERT_LT(sob.y0, painel.bottom());
+    ASSERT_LT(sob.x0, painel.right());
+    const QuadroFolha fora =
+        enquadrar_na_folha(foto, cabeca, slot, InteriorDaFolha(mascara, slot.bounds, painel));
+    EXPECT_TRUE(fora.cabecas_inteiras);
+    EXPECT_LT(fora.recorte.width(), 1.0);
+    const Retangulo c = projetar(cabeca[0], fora.recorte, slot.bounds);
+    EXPECT_TRUE(c.y0 >= painel.bottom() || c.x0 >= painel.right()) << c.x0 << " " << c.y0;
 }
 
 TEST(CapaCurvas, ErrosAntesDeEnquadrar) {
@@ -362,8 +391,7 @@ TEST(CapaCurvas, ErrosAntesDeEnquadrar) {
     EXPECT_EQ(mensagem(repetidas.itens),
               "A capa curva exige identificadores únicos para todas as fotos.");
 
-    const std::string contagem =
-        "A órbita exige dimensões positivas em A4 horizontal e de 1 a 9 fotografias.";
+    const std::string contagem = "A órbita exige dimensões positivas e de 1 a 9 fotografias.";
     EXPECT_EQ(mensagem({}), contagem);
     Acervo dez;
     for (int i = 0; i < 10; ++i) dez.adicionar(std::to_string(i), uniforme(30, 20, 1));

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <thread>
 
 #include "orvela/base/imagem/codecs.hpp"
@@ -19,6 +20,7 @@
 #include "orvela/fotos/imagens.hpp"
 #include "tests/apoio/apoio.hpp"
 #include "tests/apoio/erros.hpp"
+#include "tests/capas/apoio_capas.hpp"
 
 namespace orvela {
 namespace {
@@ -355,18 +357,98 @@ TEST(DetectFaces, FotoGrandeProcuradaReduzida) {
 }
 
 TEST(DetectFaces, VariasThreadsAoMesmoTempo) {
-    // One cascade for the process, used from several threads at once.
+    // One set of classifiers kept by the caller's caches, used from several threads
+    // at once.
     const Imagem foto = astronauta();
     const std::vector<FaceBox> esperado = detect_faces(foto);
     ASSERT_EQ(esperado.size(), 1u);
+    ClassificadoresRosto classificadores{LIMITE_CLASSIFICADORES};
     std::vector<std::vector<FaceBox>> achados(4);
     std::vector<std::thread> threads;
     for (auto& saida : achados)
-        threads.emplace_back([&foto, &saida] {
-            for (int i = 0; i < 3; ++i) saida = detect_faces(foto);
+        threads.emplace_back([&foto, &saida, &classificadores] {
+            for (int i = 0; i < 3; ++i) saida = detectar_rostos(foto, &classificadores);
         });
     for (auto& t : threads) t.join();
     for (const auto& saida : achados) EXPECT_EQ(saida, esperado);
+    // the frontal cascade and its second opinion, kept; a later search reads neither
+    // (threads that started together may each have read them once)
+    EXPECT_EQ(classificadores.estatisticas().entradas, 2u);
+    const auto guardados = classificadores.estatisticas().guardados;
+    EXPECT_EQ(detectar_rostos(foto, &classificadores), esperado);
+    EXPECT_EQ(classificadores.estatisticas().guardados, guardados);
+}
+
+TEST(RostosComIndicios, QuaisAchadosContam) {
+    // Finds on a 640 × 427 picture: (x, y, side), the cascade's hits, the second
+    // cascade's where it agrees.
+    const auto achado = [](int x, int y, int lado, int vizinhos,
+                           std::optional<int> confirmacao = std::nullopt) {
+        return IndicioRosto{{x, y, lado, lado}, vizinhos, confirmacao};
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<IndicioRosto> indicios;
+        std::vector<PixelRect> rostos;
+    };
+    const Caso casos[] = {
+        {"poucos acertos, sem confirmação", {achado(100, 100, 60, 6)}, {}},
+        {"poucos acertos confirmados", {achado(100, 100, 60, 8, 9)}, {{100, 100, 60, 60}}},
+        {"confirmação fraca dos dois", {achado(100, 100, 60, 7, 4)}, {}},
+        {"muitos acertos sozinhos", {achado(100, 100, 60, 25)}, {{100, 100, 60, 60}}},
+        {"o retrato: grande, no meio e no alto", {achado(250, 60, 140, 13)}, {{250, 60, 140, 140}}},
+        {"grande e fraco, fora do meio", {achado(420, 60, 140, 13)}, {}},
+        // the astronaut: the face cut by the top edge gathers fewer hits
+        // than a pattern on the suit, far below; the face stays, the pattern goes
+        {"pequeno e forte longe do rosto grande",
+         {achado(217, -28, 126, 4, 54), achado(560, 350, 52, 25)},
+         {{217, -28, 126, 126}}},
+        {"pequeno e forte ao lado do rosto: uma criança",
+         {achado(200, 100, 120, 40, 30), achado(360, 150, 55, 22)},
+         {{200, 100, 120, 120}, {360, 150, 55, 55}}},
+        {"grupo: um quarto da largura fica, menos sai",
+         {achado(50, 50, 100, 40, 30), achado(400, 60, 30, 20, 12), achado(300, 300, 20, 30, 20)},
+         {{50, 50, 100, 100}, {400, 60, 30, 30}}},
+        {"o mesmo rosto duas vezes: o de mais indícios",
+         {achado(100, 100, 80, 10, 8), achado(105, 102, 90, 30, 20)},
+         {{105, 102, 90, 90}}},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(rostos_com_indicios(caso.indicios, 640, 427), caso.rostos) << caso.nome;
+}
+
+TEST(DetectFaces, CabecaAltaEAsAmostras) {
+    // The astronaut with her face cut by the top edge of a 3:2 frame, with and without
+    // grain: the one face is found, at the top, at the covers' size and the dialog's.
+    for (const bool ruido : {false, true}) {
+        const Imagem foto = teste::cabeca_alta(ruido);
+        for (const int lado : {LADO_ROSTOS_CAPA, LADO_DETECCAO_ROSTOS}) {
+            SCOPED_TRACE(std::to_string(ruido) + " " + std::to_string(lado));
+            const std::vector<FaceBox> rostos = rostos_para_capa(foto, lado);
+            ASSERT_EQ(rostos.size(), 1u);
+            EXPECT_LT(rostos[0].y(), 0.01);
+            EXPECT_NEAR(rostos[0].center().first, 0.44, 0.03);
+            EXPECT_NEAR(rostos[0].width(), 0.19, 0.02);
+        }
+    }
+    // Each sample photograph: the faces a person sees (the camera operator in
+    // profile), and nothing on the others.
+    const std::map<std::string, std::size_t> com_rostos{
+        {"IMG_0001", 1}, {"IMG_0007", 1}, {"IMG_0008", 1}, {"IMG_0014", 1}};
+    int fotos = 0;
+    for (const Foto& f : listar_fotos(teste::pasta_amostras().string())) {
+        SCOPED_TRACE(f.rotulo);
+        Imagem foto;
+        try {
+            foto = abrir(f);
+        } catch (const Erro&) {
+            continue;  // the sample's unreadable file
+        }
+        ++fotos;
+        const auto it = com_rostos.find(f.rotulo);
+        EXPECT_EQ(rostos_para_capa(foto).size(), it == com_rostos.end() ? 0u : it->second);
+    }
+    EXPECT_EQ(fotos, 14);
 }
 
 TEST(FrameForMask, RostoRealProtegidoNumaFatiaEstreita) {

@@ -9,6 +9,7 @@
 #include "orvela/base/imagem/codecs.hpp"
 #include "orvela/base/sistema/erros.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/apoio/erros.hpp"
 
 namespace orvela {
 namespace {
@@ -175,10 +176,12 @@ TEST(BlocoIdentidade, TextThatCannotFitOverflows) {
         PixelRect area;
         std::string titulo, estudio;
     };
-    // A title the field cannot hold is named with its length; text that fails
-    // for other reasons gets the general message.
+    // A title or studio the field cannot hold is named with its length and how
+    // many characters fit; a pair that fits only apart gets the general message.
     const std::string titulo_longo =
         "O título da capa não cabe: tem 200 caracteres, e esta capa comporta até ";
+    const std::string estudio_longo =
+        "O nome do estúdio não cabe: tem 300 caracteres, e esta capa comporta até ";
     const std::vector<Caso> casos{
         {"each fits alone, never together", {0, 0, 2000, std::max(th, sh) + 1}, titulo, estudio},
         {"title too wide alone", {0, 0, 2000, 1000}, std::string(200, 'M'), ""},
@@ -190,14 +193,24 @@ TEST(BlocoIdentidade, TextThatCannotFitOverflows) {
             [&] { escolher_bloco_identidade(c.area, c.titulo, c.estudio, 1.0, fontes()); });
         if (c.titulo.size() == 200)
             EXPECT_TRUE(m.starts_with(titulo_longo)) << m;
+        else if (c.estudio.size() == 300)
+            EXPECT_TRUE(m.starts_with(estudio_longo) &&
+                        m.ends_with(". Abrevie o estúdio antes de exportar."))
+                << m;
         else
             EXPECT_EQ(m, TRANSBORDO);
     }
-    EXPECT_EQ(
-        mensagem_transbordo([&] {
-            escolher_linha_site({0, 0, 288, 57}, std::string(80, 'w') + ".com.br", 1.0, fontes());
-        }),
-        TRANSBORDO);
+    // The site: named, with how many of its characters the field holds (38 do).
+    const std::string site = std::string(80, 'w') + ".com.br";
+    const std::string m = mensagem_transbordo([&] {
+        escolher_linha_site({0, 0, 288, 57}, site, 1.0, fontes());
+    });
+    EXPECT_TRUE(m.starts_with("O site não cabe: tem 87 caracteres, e esta capa comporta até "))
+        << m;
+    const std::size_t cabem = std::stoul(m.substr(m.find("até ") + 5));
+    EXPECT_NO_THROW(escolher_linha_site({0, 0, 288, 57}, site.substr(0, cabem), 1.0, fontes()));
+    EXPECT_ERRO(escolher_linha_site({0, 0, 288, 57}, site.substr(0, cabem + 1), 1.0, fontes()),
+                CodigoErro::texto_nao_cabe);
     EXPECT_FALSE(escolher_linha_site({0, 0, 288, 57}, " \t ", 1.0, fontes()));
     EXPECT_EQ(escolher_linha_site({0, 0, 288, 57}, "luz.com.br", 1.0, fontes())->tamanho_px, 18);
 }
@@ -268,11 +281,11 @@ TEST_F(RenderIdentidade, OverflowLeavesTheCanvasUntouched) {
         const Imagem antes = canvas.clonar();
         const std::string m =
             mensagem_transbordo([&] { render_identity(canvas, layout, dados, cores); });
-        // a title is refused with its limit; any other text with the general message
+        // each text is refused with its field and its limit
         if (dados.title.size() == 60)
             EXPECT_TRUE(m.starts_with("O título da capa não cabe: tem 60 caracteres")) << m;
         else
-            EXPECT_EQ(m, TRANSBORDO);
+            EXPECT_TRUE(m.starts_with("O site não cabe: tem 67 caracteres")) << m;
         EXPECT_TRUE(iguais(canvas, antes));
     }
 }
@@ -455,10 +468,13 @@ TEST(AvisosCapa, CodesAndMessages) {
     EXPECT_EQ(aviso_logo_ilegivel(),
               (CoverWarning{"logo_ilegivel",
                             "O logotipo não pôde ser lido; a capa foi criada sem ele."}));
-    EXPECT_EQ(aviso_rosto_em_area_de_risco(),
-              (CoverWarning{
-                  "rosto_em_area_de_risco",
-                  "Um rosto pode ficar próximo à área de risco desta máscara; revise a capa."}));
+    EXPECT_EQ(aviso_rosto_em_area_de_risco("IMG_0003"),
+              (CoverWarning{"rosto_em_area_de_risco",
+                            "A cabeça de uma pessoa em IMG_0003 não coube inteira na capa; troque "
+                            "a foto ou revise a capa."}));
+    EXPECT_EQ(aviso_logo_sem_lugar(), (CoverWarning{"logo_sem_lugar",
+                                                    "A capa clássica não leva logotipo; o logotipo "
+                                                    "informado ficou fora dela."}));
 }
 
 }  // namespace

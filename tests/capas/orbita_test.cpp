@@ -113,8 +113,7 @@ TEST(LayoutOrbita, NoveFotosOrdemEFileiraDeBaixo) {
 }
 
 TEST(LayoutOrbita, RecusaTelasEQuantidadesInvalidas) {
-    const std::string formato =
-        "A órbita exige dimensões positivas em A4 horizontal e de 1 a 9 fotografias.";
+    const std::string formato = "A órbita exige dimensões positivas e de 1 a 9 fotografias.";
     const std::string minimo =
         "A órbita exige no mínimo 16×11 pixels para manter todas as fotos visíveis.";
     struct Caso {
@@ -122,10 +121,10 @@ TEST(LayoutOrbita, RecusaTelasEQuantidadesInvalidas) {
         const std::string& mensagem;
     };
     const Caso casos[] = {
-        {16, 10, 1, minimo},       {15, 11, 1, minimo},      {15, 14, 9, minimo},
-        {1131, 1600, 1, formato},  {1131, 1131, 1, formato}, {1600, 1131, 0, formato},
-        {1600, 1131, 10, formato}, {0, -1, 1, formato},      {-5, -10, 1, formato},
-        {10, 11, 3, formato},
+        {16, 10, 1, minimo},      {15, 11, 1, minimo},       {15, 14, 9, minimo},
+        {10, 16, 1, minimo},      {11, 15, 1, minimo},       {10, 11, 3, minimo},
+        {1600, 1131, 0, formato}, {1600, 1131, 10, formato}, {1131, 1600, 0, formato},
+        {0, -1, 1, formato},      {-5, -10, 1, formato},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(mensagem_de_erro(c.largura, c.altura, c.quantidade), c.mensagem)
@@ -133,33 +132,74 @@ TEST(LayoutOrbita, RecusaTelasEQuantidadesInvalidas) {
 }
 
 TEST(LayoutOrbita, PropriedadesDeTodasAsVariantes) {
-    for (int n = 1; n <= 9; ++n) {
-        SCOPED_TRACE(n);
-        // At the smallest canvas every slot is still visible and the site field is flat.
-        const CurveLayout pequeno = layout_orbita(16, 11, n);
-        ASSERT_EQ(pequeno.slots.size(), static_cast<std::size_t>(n));
-        for (const CurveSlot& s : pequeno.slots) {
-            EXPECT_GT(s.bounds.width, 0) << s.id;
-            EXPECT_GT(s.bounds.height, 0) << s.id;
-        }
-        EXPECT_EQ(pequeno.site_rect.height, 0);
+    // A landscape page, a square one (the same table) and a portrait one (the table
+    // turned on its side), each at its smallest and at a cover's size.
+    const struct {
+        int largura, altura, minima_largura, minima_altura;
+    } telas[] = {{1600, 1131, 16, 11}, {1131, 1131, 16, 11}, {1131, 1600, 11, 16}};
+    for (const auto& tela : telas)
+        for (int n = 1; n <= 9; ++n) {
+            SCOPED_TRACE(std::to_string(tela.largura) + "x" + std::to_string(tela.altura) +
+                         " n=" + std::to_string(n));
+            // At the smallest canvas every slot is still visible, the site field a line at most.
+            const CurveLayout pequeno = layout_orbita(tela.minima_largura, tela.minima_altura, n);
+            ASSERT_EQ(pequeno.slots.size(), static_cast<std::size_t>(n));
+            for (const CurveSlot& s : pequeno.slots) {
+                EXPECT_GT(s.bounds.width, 0) << s.id;
+                EXPECT_GT(s.bounds.height, 0) << s.id;
+            }
+            EXPECT_LE(pequeno.site_rect.height, 1);
 
-        const CurveLayout layout = layout_orbita(1600, 1131, n);
-        std::set<std::string> ids;
-        for (const CurveSlot& s : layout.slots) {
-            ids.insert(s.id);
-            EXPECT_EQ(s.path.size(), 97u);
-            EXPECT_EQ(s.bounds.intersection(layout.identity_safe_rect).area(), 0) << s.id;
+            const CurveLayout layout = layout_orbita(tela.largura, tela.altura, n);
+            std::set<std::string> ids;
+            for (const CurveSlot& s : layout.slots) {
+                ids.insert(s.id);
+                EXPECT_EQ(s.path.size(), 97u);
+                EXPECT_EQ(s.bounds.intersection(layout.identity_safe_rect).area(), 0) << s.id;
+                EXPECT_GE(s.bounds.x, 0);
+                EXPECT_GE(s.bounds.y, 0);
+                EXPECT_LE(s.bounds.right(), tela.largura);
+                EXPECT_LE(s.bounds.bottom(), tela.altura);
+            }
+            EXPECT_EQ(ids.size(), layout.slots.size());
+            // The title's field is wider than a sixth of the page and holds a line.
+            EXPECT_GT(layout.identity_safe_rect.width * 6, tela.largura);
+            if (tela.largura > tela.altura) {
+                EXPECT_EQ(layout.slots.front().bounds.intersection(layout.logo_rect).area() > 0,
+                          n != 4);
+            }
+            // The slot furthest to the bottom right reaches into the site field.
+            const CurveSlot& canto =
+                *std::max_element(layout.slots.begin(), layout.slots.end(),
+                                  [](const CurveSlot& a, const CurveSlot& b) {
+                                      return a.bounds.right() + a.bounds.bottom() <
+                                             b.bounds.right() + b.bounds.bottom();
+                                  });
+            EXPECT_EQ(canto.bounds.intersection(layout.site_rect).area() > 0, n != 1) << canto.id;
         }
-        EXPECT_EQ(ids.size(), layout.slots.size());
-        EXPECT_EQ(layout.slots.front().bounds.intersection(layout.logo_rect).area() > 0, n != 4);
-        // The slot furthest to the bottom right reaches into the site field.
-        const CurveSlot& canto = *std::max_element(
-            layout.slots.begin(), layout.slots.end(), [](const CurveSlot& a, const CurveSlot& b) {
-                return a.bounds.right() + a.bounds.bottom() < b.bounds.right() + b.bounds.bottom();
-            });
-        EXPECT_EQ(canto.bounds.intersection(layout.site_rect).area() > 0, n != 1) << canto.id;
+}
+
+TEST(LayoutOrbita, EmPeAOrbitaDeitadaRefletidaNaDiagonal) {
+    for (int n = 1; n <= 9; ++n) {
+        const CurveLayout deitada = layout_orbita(1600, 1131, n);
+        const CurveLayout em_pe = layout_orbita(1131, 1600, n);
+        ASSERT_EQ(em_pe.slots.size(), deitada.slots.size());
+        for (std::size_t i = 0; i < em_pe.slots.size(); ++i) {
+            const CurveSlot& d = deitada.slots[i];
+            const CurveSlot& p = em_pe.slots[i];
+            EXPECT_EQ(p.bounds,
+                      (PixelRect{d.bounds.y, d.bounds.x, d.bounds.height, d.bounds.width}))
+                << p.id;
+            for (std::size_t k = 0; k < p.path.size(); ++k)
+                EXPECT_EQ(p.path[k], (PontoNormalizado{d.path[k].y, d.path[k].x}));
+        }
     }
+    // what stood left stands above, what stood below stands right
+    std::vector<std::string> ids;
+    for (const CurveSlot& s : layout_orbita(1131, 1600, 9).slots) ids.push_back(s.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{
+                       "left_upper", "left_center", "left_lower", "side_upper", "side_lower",
+                       "right_upper", "right_center_upper", "right_center_lower", "right_lower"}));
 }
 
 // Signed distance in canvas pixels from a pixel centre to the slot's outline

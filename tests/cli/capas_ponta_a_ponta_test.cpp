@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "orvela/base/imagem/codecs.hpp"
 #include "orvela/base/pdf/pdf.hpp"
+#include "orvela/capas/capas.hpp"
 #include "orvela/capas/enquadramento.hpp"
+#include "tests/capas/apoio_capas.hpp"
 #include "tests/cli/ponta_a_ponta.hpp"
 
 #ifdef ORVELA_EXE
@@ -69,23 +72,26 @@ TEST(CapasPontaAPonta, RostosInteirosEmCelulasLargasEAltas) {
         {"astronauta, folha alta", {"IMG_0014.JPG"}, "curvas_editoriais", 0.2},
         {"cinegrafista, faixa larga", {"IMG_0007.JPG"}, "classica", 0.2},
     };
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        const fs::path pasta = sessao_com(tmp, caso.nome, caso.fotos);
-        const fs::path pdf = tmp / (caso.nome + ".pdf");
-        const Processo p = rodar(pasta, pdf, "--capa " + caso.estilo, tmp.caminho());
-        ASSERT_EQ(p.status, 0) << p.erro;
-        // A face the cover cut would not be found again; the one found keeps room
-        // for forehead and chin inside the page.
-        const std::vector<FaceBox> rostos = rostos_para_capa(capa_desenhada(pdf), 1000);
-        ASSERT_FALSE(rostos.empty());
-        const FaceBox& r =
-            *std::max_element(rostos.begin(), rostos.end(), [](const FaceBox& a, const FaceBox& b) {
-                return a.width() * a.height() < b.width() * b.height();
-            });
-        EXPECT_GT(r.y() - caso.folga * r.height(), 0.0);
-        EXPECT_LT(r.y() + (1 + caso.folga) * r.height(), 1.0);
-    }
+    // On the book's own page: A4 landscape, a square album and a portrait one.
+    for (const std::string formato : {"a4-paisagem", "30x30", "20x30"})
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.nome + ", " + formato);
+            const fs::path pasta = sessao_com(tmp, caso.nome + " " + formato, caso.fotos);
+            const fs::path pdf = tmp / (caso.nome + " " + formato + ".pdf");
+            const Processo p =
+                rodar(pasta, pdf, "--capa " + caso.estilo + " --formato " + formato, tmp.caminho());
+            ASSERT_EQ(p.status, 0) << p.erro;
+            // A face the cover cut would not be found again; the one found keeps room
+            // for forehead and chin inside the page.
+            const std::vector<FaceBox> rostos = rostos_para_capa(capa_desenhada(pdf), 1000);
+            ASSERT_FALSE(rostos.empty());
+            const FaceBox& r = *std::max_element(
+                rostos.begin(), rostos.end(), [](const FaceBox& a, const FaceBox& b) {
+                    return a.width() * a.height() < b.width() * b.height();
+                });
+            EXPECT_GT(r.y() - caso.folga * r.height(), 0.0);
+            EXPECT_LT(r.y() + (1 + caso.folga) * r.height(), 1.0);
+        }
 }
 
 TEST(CapasPontaAPonta, LogoMarcaEPalavrasDaCapa) {
@@ -243,6 +249,121 @@ TEST(CapasPontaAPonta, ProvaSemMarcaDaguaAvisaEUmaFotoNoSingular) {
         EXPECT_NE(junto.find("·1FOTO"), std::string::npos) << junto;
         EXPECT_EQ(junto.find("·1FOTOS"), std::string::npos) << junto;
     }
+}
+
+TEST(CapasPontaAPonta, CabecaAltaNoMosaico) {
+    // The cascade also finds, on the suit, a small pattern that gathers more hits
+    // than the face cut by the top edge. The photograph alone fills the whole band,
+    // which crops it to 70 % of its height: the window stays at the top, the head on
+    // the cover, and nothing is said.
+    PastaTemporaria tmp;
+    for (const bool ruido : {false, true}) {
+        SCOPED_TRACE(ruido ? "com ruído" : "sem ruído");
+        const fs::path pasta = sessao_com(tmp, ruido ? "granulada" : "limpa", {});
+        gravar(pasta / "cabeca_alta.jpg", codificar_jpeg(teste::cabeca_alta(ruido), 92));
+        const fs::path pdf = tmp / "mosaico.pdf";
+        const Processo p = rodar(pasta, pdf, "--capa mosaico", tmp.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        EXPECT_EQ(p.erro.find("aviso:"), std::string::npos) << p.erro;
+        const Imagem capa = capa_desenhada(pdf);
+        const std::vector<FaceBox> rostos = rostos_para_capa(capa, 1000);
+        ASSERT_EQ(rostos.size(), 1u);
+        // the face itself (a fifth of the photograph's width), from the top of the
+        // cover, where the photograph's own top is, to the chin inside the band
+        EXPECT_GT(rostos[0].width(), 0.15);
+        EXPECT_LT(rostos[0].y(), 0.03);
+        EXPECT_LT(rostos[0].y() + (1 + MARGEM_QUEIXO) * rostos[0].height(), FAIXA_MOSAICO);
+    }
+}
+
+TEST(CapasPontaAPonta, TodaProvaDizComoEscolher) {
+    if (!tem_pdftotext()) GTEST_SKIP() << "pdftotext ausente";
+    PastaTemporaria tmp;
+    const fs::path pasta = sessao_com(tmp, "sessao", {"IMG_0002.JPG", "IMG_0003.JPG"});
+    const std::string chamada = "Escolhasuasfavoritas";
+    const std::string nota = "MARQUEASCAIXASDASFAVORITASAOLADODOSCÓDIGOSEDEVOLVAESTEPDF";
+    for (const std::string estilo : {"mosaico", "classica", "curvas_editoriais"})
+        for (const bool prova : {true, false}) {
+            SCOPED_TRACE(estilo + (prova ? ", prova" : ", fotolivro"));
+            const fs::path pdf = tmp / "capa.pdf";
+            const Processo p = rodar(
+                pasta, pdf, "--capa " + estilo + (prova ? "" : " --modo fotolivro"), tmp.caminho());
+            ASSERT_EQ(p.status, 0) << p.erro;
+            const std::string texto =
+                texto_sem_espacos(texto_do_pdf(pdf, tmp.caminho()).value_or(""));
+            const std::string capa = texto.substr(0, texto.find('\f'));
+            EXPECT_EQ(capa.find(chamada) != std::string::npos, prova) << capa;
+            EXPECT_EQ(capa.find(nota) != std::string::npos, prova) << capa;
+        }
+}
+
+TEST(CapasPontaAPonta, FolhaDeContatoNoEstiloPedido) {
+    if (!tem_pdftotext()) GTEST_SKIP() << "pdftotext ausente";
+    PastaTemporaria tmp;
+    const fs::path pasta =
+        sessao_com(tmp, "sessao", {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"});
+    // The share of the cover's top-left corner that is white: the classic cover is
+    // a white page, the others sit on the dark cover background.
+    const auto branco_no_canto = [](const Imagem& capa) {
+        int brancos = 0, todos = 0;
+        for (int y = 0; y < capa.altura() / 20; ++y)
+            for (int x = 0; x < capa.largura() / 20; ++x, ++todos) {
+                const std::uint8_t* px = capa.pixel(x, y);
+                brancos += px[0] > 240 && px[1] > 240 && px[2] > 240;
+            }
+        return static_cast<double>(brancos) / todos;
+    };
+    for (const std::string estilo : {"classica", "curvas_editoriais", "mosaico"}) {
+        SCOPED_TRACE(estilo);
+        const fs::path pdf = tmp / (estilo + ".pdf");
+        const Processo p =
+            rodar(pasta, pdf, "--folha-de-contato -t Ensaio --capa " + estilo, tmp.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        EXPECT_EQ(p.erro.find("aviso:"), std::string::npos) << p.erro;
+        const double branco = branco_no_canto(capa_desenhada(pdf));
+        EXPECT_EQ(branco > 0.9, estilo == "classica") << branco;
+        const std::string texto = texto_sem_espacos(texto_do_pdf(pdf, tmp.caminho()).value_or(""));
+        const std::string capa = texto.substr(0, texto.find('\f'));
+        EXPECT_NE(capa.find("Ensaio"), std::string::npos) << capa;
+        EXPECT_NE(capa.find("Escolhasuasfavoritas"), std::string::npos) << capa;
+    }
+}
+
+TEST(CapasPontaAPonta, LogoNaCapaClassicaESiteLongo) {
+    PastaTemporaria tmp;
+    const fs::path pasta = sessao_com(tmp, "sessao", {"IMG_0002.JPG"});
+    Imagem logo(120, 60, Canais::RGB);
+    std::memset(logo.dados(), 60, logo.tamanho_bytes());
+    gravar(tmp / "logo.png", codificar_png(logo));
+    const std::string aviso = "  aviso: A capa clássica não leva logotipo";
+    const auto vezes = [](const std::string& texto, const std::string& trecho) {
+        int n = 0;
+        for (auto i = texto.find(trecho); i != std::string::npos; i = texto.find(trecho, i + 1))
+            ++n;
+        return n;
+    };
+    const fs::path pdf = tmp / "capa.pdf";
+    // A logo given for the classic cover is named once, in the proof and in the
+    // contact sheet; the program's own placeholder logo says nothing.
+    for (const std::string& folha : {std::string(), std::string(" --folha-de-contato")}) {
+        SCOPED_TRACE(folha);
+        Processo p = rodar(pasta, pdf, "--capa classica --logo " + citado(tmp / "logo.png") + folha,
+                           tmp.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        EXPECT_EQ(vezes(p.erro, aviso), 1) << p.erro;
+        p = rodar(pasta, pdf, "--capa classica" + folha, tmp.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        EXPECT_EQ(vezes(p.erro, aviso), 0) << p.erro;
+    }
+    // A site the curves cover cannot hold is named, with how much of it fits.
+    const std::string site = "www.estudiofotograficoluzesombra-sp.com.br";
+    const Processo p =
+        rodar(pasta, pdf, "--capa curvas_editoriais --site " + citado(site), tmp.caminho());
+    EXPECT_EQ(p.status, 1);
+    EXPECT_NE(p.erro.find("O site não cabe: tem " + std::to_string(site.size()) +
+                          " caracteres, e esta capa comporta até "),
+              std::string::npos)
+        << p.erro;
 }
 
 }  // namespace

@@ -70,10 +70,10 @@ TEST(FolhaPontaAPonta, SessaoDeExemplo) {
         EXPECT_EQ(r.fotos, n);
         const int paginas = (n + caso.por_pagina - 1) / caso.por_pagina;
         EXPECT_EQ(r.paginas, paginas);
-        EXPECT_EQ(separar_saida(p.saida).mensagens.back(), "Pronto.");
+        EXPECT_EQ(p.erro.rfind("Procurando fotos…\nPreparando fotos…\n", 0), 0u) << p.erro;
         // The unreadable file is reported, and only it.
-        EXPECT_EQ(p.erro.rfind("  ignorado: " + ILEGIVEL + " (", 0), 0u) << p.erro;
-        EXPECT_EQ(std::count(p.erro.begin(), p.erro.end(), '\n'), 1) << p.erro;
+        EXPECT_EQ(sem_progresso(p.erro).rfind("  ignorado: " + ILEGIVEL + " (", 0), 0u) << p.erro;
+        EXPECT_EQ(linhas_de(sem_progresso(p.erro)).size(), 1u) << p.erro;
 
         const auto tamanhos = paginas_do_pdf(pdf);
         EXPECT_EQ(static_cast<int>(tamanhos.size()), paginas + (caso.capa ? 1 : 0));

@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,90 @@ TEST(Interrupcao, SinaisCancelamSemDeixarNadaComStatus130) {
         EXPECT_NE(orvela.erro().find("Operação cancelada."), std::string::npos) << orvela.erro();
         EXPECT_FALSE(fs::exists(saida)) << momento;
     }
+}
+
+// A copy of the chosen originals stops at Ctrl+C or SIGTERM, and two in a row end
+// it at once: either way nothing new is left, not the destination nor the
+// folders made for it nor the temporary copies. The same double Ctrl+C during an
+// export takes its folders away too, and says so.
+TEST(Interrupcao, CopiaEDuploCtrlCNaoDeixamNadaNovo) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    // Originals of 4 MB: the copy takes long enough to be stopped in the middle.
+    std::string lista;
+    const std::string bytes(4 << 20, 'x');
+    for (int i = 1; i <= 24; ++i) {
+        const std::string codigo = "IMG_" + std::to_string(1000 + i);
+        std::ofstream(sessao / (codigo + ".CR2"), std::ios::binary) << bytes << i;
+        lista += codigo + "\n";
+    }
+    std::ofstream(tmp / "lista.txt") << lista;
+    for (const auto& [sinal, vezes] : {std::pair{SIGINT, 1}, {SIGTERM, 1}, {SIGINT, 2}}) {
+        SCOPED_TRACE(std::to_string(sinal) + " × " + std::to_string(vezes));
+        const fs::path destino = tmp / "entrega" / "ana";
+        OrvelaRodando orvela({sessao.string(), "--selecao", (tmp / "lista.txt").string(),
+                              "--copiar-escolhidas", destino.string()});
+        ASSERT_TRUE(orvela.esperar_saida("Copiando os originais…", 60s)) << orvela.erro();
+        for (int i = 0; i < vezes; ++i) orvela.sinalizar(sinal);
+        EXPECT_EQ(orvela.esperar_fim(60s), 130) << orvela.erro();
+        EXPECT_NE(orvela.erro().find("Operação cancelada."), std::string::npos) << orvela.erro();
+        EXPECT_FALSE(fs::exists(tmp / "entrega"));
+        EXPECT_EQ(conteudo_da_pasta(tmp.caminho()),
+                  (std::vector<std::string>{"lista.txt", "sessao"}));
+    }
+
+    const fs::path sessao_pequena = sessao_de(tmp, 16);
+    OrvelaRodando orvela(
+        {sessao_pequena.string(), "-o", (tmp / "nova" / "sub" / "album.pdf").string()});
+    ASSERT_TRUE(orvela.esperar_saida("Diagramando", 60s)) << orvela.erro();
+    orvela.sinalizar(SIGINT);
+    orvela.sinalizar(SIGINT);
+    EXPECT_EQ(orvela.esperar_fim(60s), 130) << orvela.erro();
+    EXPECT_NE(orvela.erro().find("Operação cancelada."), std::string::npos) << orvela.erro();
+    EXPECT_FALSE(fs::exists(tmp / "nova"));
+}
+
+// An original far larger than the memory the copy keeps (a RAW of hundreds of MB)
+// is streamed: the run stays small, and the copy is the original byte for byte.
+TEST(Interrupcao, OriginalGrandeCopiadoEmPedacos) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    const fs::path raw = sessao / "IMG_0001.CR2";
+    {
+        std::ofstream f(raw, std::ios::binary);
+        f << "cabecalho";
+    }
+    fs::resize_file(raw, std::uintmax_t{160} << 20);  // 160 MB, sparse
+    std::ofstream(tmp / "lista.txt") << "IMG_0001";
+    const auto p = teste::rodar_orvela(teste::citado(sessao) + " --selecao " +
+                                           teste::citado(tmp / "lista.txt") +
+                                           " --copiar-escolhidas " + teste::citado(tmp / "copias"),
+                                       tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    rusage uso{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &uso), 0);
+    EXPECT_LT(uso.ru_maxrss, 100 * 1024) << "KB no pico";  // the file alone is 160 MB
+    EXPECT_EQ(fs::file_size(tmp / "copias" / "IMG_0001.CR2"), fs::file_size(raw));
+    std::string inicio(9, '\0');
+    std::ifstream(tmp / "copias" / "IMG_0001.CR2", std::ios::binary).read(inicio.data(), 9);
+    EXPECT_EQ(inicio, "cabecalho");
+}
+
+// A reader that closes the pipe before the program is done (| head -1) never
+// stops the export: the PDF is published and the status is 0.
+TEST(Interrupcao, LeitorQueFechaOPipeNaoParaAExportacao) {
+    PastaTemporaria tmp;
+    const fs::path sessao = sessao_de(tmp, 3);
+    const fs::path pdf = tmp / "album.pdf";
+    const std::string comando = "( env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                teste::citado(ORVELA_EXE) + " " + teste::citado(sessao) +
+                                " -q leve -o " + teste::citado(pdf) + " 2>/dev/null; echo $? >" +
+                                teste::citado(tmp / "status") + " ) | true";
+    ASSERT_EQ(std::system(comando.c_str()), 0);
+    EXPECT_EQ(ler(tmp / "status"), "0\n");
+    EXPECT_GE(paginas_do_pdf(pdf).size(), 2u);
 }
 
 // A run that fails after making the folders for -o removes them, and only them:
@@ -153,8 +239,7 @@ TEST(Interrupcao, NomeLatin1SalvoNoProjetoEReaberto) {
                             tmp.caminho());
     ASSERT_EQ(salvo.status, 0) << salvo.erro;
     EXPECT_NE(salvo.saida.find("2 fotos"), std::string::npos) << salvo.saida;
-    EXPECT_NE(salvo.saida.find("Jo\\xe3o"), std::string::npos) << salvo.saida;
-    EXPECT_EQ(salvo.saida.find("Jo\xe3o"), std::string::npos);
+    EXPECT_EQ((salvo.saida + salvo.erro).find("Jo\xe3o"), std::string::npos);
 
     const auto reaberto = teste::rodar_orvela(
         " --abrir-projeto " + teste::citado(projeto) + " -o " + teste::citado(tmp / "b.pdf"),

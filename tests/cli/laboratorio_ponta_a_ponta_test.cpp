@@ -44,42 +44,57 @@ std::map<std::string, std::map<std::string, std::string>> etiquetas(const fs::pa
 }
 
 TEST(PontaAPontaLaboratorio, SessaoDeExemploEmLaminasLidaPeloExiftool) {
-    PastaTemporaria pasta;
-    const fs::path lab = pasta / "entrega com espaço" / "lab";
-    const Processo p =
-        rodar_orvela(citado(teste::pasta_amostras()) + " --modo fotolivro --laboratorio " +
-                         citado(lab) + " --laminas",
-                     pasta.caminho());
-    ASSERT_EQ(p.status, 0) << p.erro;
-    EXPECT_NE(p.saida.find("\n" + lab.string() + "\n"), std::string::npos) << p.saida;
-    EXPECT_NE(p.saida.find("5 arquivos JPEG a 300 ppi, em lâminas"), std::string::npos) << p.saida;
-    const std::vector<std::string> nomes{"00-capa.jpg", "01.jpg", "02-03.jpg", "04-05.jpg",
-                                         "06-07.jpg"};
-    EXPECT_EQ(conteudo_da_pasta(lab), nomes);
-    EXPECT_EQ(conteudo_da_pasta(lab.parent_path()), std::vector<std::string>{"lab"});
-    // 2 × 297 mm + 2 × 3 mm by 210 mm + 2 × 3 mm at 300 ppi, the cover one page.
-    for (const auto& nome : nomes) {
-        const TamanhoImagem t = ler_tamanho((lab / nome).string());
-        EXPECT_EQ(t,
-                  nome == "00-capa.jpg" ? (TamanhoImagem{3579, 2551}) : (TamanhoImagem{7086, 2551}))
-            << nome;
-    }
-    if (!existe("exiftool")) GTEST_SKIP() << "exiftool ausente (libimage-exiftool-perl)";
-    const auto lidas = etiquetas(lab);
-    ASSERT_EQ(lidas.size(), nomes.size());
-    for (const auto& [nome, tags] : lidas) {
-        EXPECT_EQ(tags.at("EXIF:XResolution"), "300") << nome;
-        EXPECT_EQ(tags.at("EXIF:YResolution"), "300") << nome;
-        EXPECT_EQ(tags.at("EXIF:ResolutionUnit"), "inches") << nome;
-        EXPECT_EQ(tags.at("EXIF:ColorSpace"), "sRGB") << nome;
-        EXPECT_EQ(tags.at("JFIF:XResolution"), "300") << nome;
-        EXPECT_EQ(tags.at("ICC_Profile:ProfileDescription"), "sRGB IEC61966-2.1") << nome;
-        EXPECT_EQ(tags.at("ICC_Profile:ColorSpaceData"), "RGB") << nome;
+    // The lab's bleed (3 mm) on every side of a page; a spread is two pages and the
+    // outer bleed of each at 300 ppi: 2 × 297 mm + 2 × 3 mm by 210 mm + 2 × 3 mm for
+    // A4 landscape, 2 × 300 mm + 2 × 3 mm by 300 mm + 2 × 3 mm for the 30 × 30 album.
+    // The cover is a page of its own.
+    const struct {
+        std::string formato;
+        TamanhoImagem capa, lamina;
+    } casos[] = {
+        {"a4-paisagem", {3579, 2551}, {7086, 2551}},
+        {"30x30", {3614, 3614}, {7158, 3614}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.formato);
+        PastaTemporaria pasta;
+        const fs::path lab = pasta / "entrega com espaço" / "lab";
+        const Processo p =
+            rodar_orvela(citado(teste::pasta_amostras()) + " --modo fotolivro --formato " +
+                             caso.formato + " --laboratorio " + citado(lab) + " --laminas",
+                         pasta.caminho());
+        ASSERT_EQ(p.status, 0) << p.erro;
+        EXPECT_NE(p.saida.find("\n" + lab.string() + "\n"), std::string::npos) << p.saida;
+        EXPECT_NE(p.saida.find("5 arquivos JPEG a 300 ppi, em lâminas"), std::string::npos)
+            << p.saida;
+        const std::vector<std::string> nomes{"00-capa.jpg", "01.jpg", "02-03.jpg", "04-05.jpg",
+                                             "06-07.jpg"};
+        EXPECT_EQ(conteudo_da_pasta(lab), nomes);
+        EXPECT_EQ(conteudo_da_pasta(lab.parent_path()), std::vector<std::string>{"lab"});
+        for (const auto& nome : nomes)
+            EXPECT_EQ(ler_tamanho((lab / nome).string()),
+                      nome == "00-capa.jpg" ? caso.capa : caso.lamina)
+                << nome;
+        if (!existe("exiftool")) GTEST_SKIP() << "exiftool ausente (libimage-exiftool-perl)";
+        const auto lidas = etiquetas(lab);
+        ASSERT_EQ(lidas.size(), nomes.size());
+        for (const auto& [nome, tags] : lidas) {
+            const TamanhoImagem t = nome == "00-capa.jpg" ? caso.capa : caso.lamina;
+            EXPECT_EQ(tags.at("File:ImageWidth"), std::to_string(t.largura)) << nome;
+            EXPECT_EQ(tags.at("File:ImageHeight"), std::to_string(t.altura)) << nome;
+            EXPECT_EQ(tags.at("EXIF:XResolution"), "300") << nome;
+            EXPECT_EQ(tags.at("EXIF:YResolution"), "300") << nome;
+            EXPECT_EQ(tags.at("EXIF:ResolutionUnit"), "inches") << nome;
+            EXPECT_EQ(tags.at("EXIF:ColorSpace"), "sRGB") << nome;
+            EXPECT_EQ(tags.at("JFIF:XResolution"), "300") << nome;
+            EXPECT_EQ(tags.at("ICC_Profile:ProfileDescription"), "sRGB IEC61966-2.1") << nome;
+            EXPECT_EQ(tags.at("ICC_Profile:ColorSpaceData"), "RGB") << nome;
+        }
     }
 }
 
 // The destination is checked before any photograph is read; a proof, a PDF path
-// or a format not laid out yet never reach the lab.
+// or a format outside the limits never reach the lab.
 TEST(PontaAPontaLaboratorio, OpcoesRecusadasAntesDeLerAsFotos) {
     PastaTemporaria pasta, saidas;  // the runs' own output files go to `saidas`
     const fs::path sessao = pasta / "sessao";
@@ -108,8 +123,6 @@ TEST(PontaAPontaLaboratorio, OpcoesRecusadasAntesDeLerAsFotos) {
         {s + " --folha-de-contato --laboratorio " + lab, 2,
          "opção --folha-de-contato: não permitida com a opção --laboratorio"},
         {s + " --formato 50x50", 2, "opção --formato: formato inválido: '50x50'. Use a4-paisagem"},
-        {s + " --modo fotolivro --formato 30x30 --laboratorio " + lab, 1,
-         "Erro: O formato 30x30 ainda não está disponível"},
         {s + " --modo fotolivro --impressao --perfil-impressao " +
              citado("/usr/share/color/icc/ghostscript/srgb.icc") + " -o " + citado(pasta / "x.pdf"),
          1, "não o de uma condição de impressão"},
@@ -173,6 +186,20 @@ TEST(PontaAPontaImpressao, PdfX4PassaNaConferenciaDePreImpressao) {
         const std::string erros =
             saida_de("gs -q -dNOPAUSE -dBATCH -sDEVICE=nullpage " + citado(x4) + " 2>&1");
         EXPECT_EQ(erros, "") << erros;
+    }
+
+    // The same book for a portrait album: PDF/X-4 on its own page.
+    const fs::path retrato = pasta / "retrato.pdf";
+    ASSERT_EQ(
+        rodar_orvela(base + " --formato 20x30 --impressao -o " + citado(retrato), pasta.caminho())
+            .status,
+        0);
+    EXPECT_EQ(saida_de(conferencia + citado(retrato)), "");
+    if (existe("pdfinfo")) {
+        const std::string info = saida_de("pdfinfo -box " + citado(retrato));
+        EXPECT_NE(info.find("TrimBox:             8.50     8.50   575.43   858.90"),
+                  std::string::npos)
+            << info;
     }
 }
 

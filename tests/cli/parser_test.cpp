@@ -89,6 +89,21 @@ TEST(Parser, ErrosDeValorEDeAnalise) {
          "opção --sangria: sangria inválida: '-1'. Use um valor de 0 a 5 milímetros."},
         {{"p", "--sangria", "nan"},
          "opção --sangria: sangria inválida: 'nan'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--sangria", "3,5,1"},
+         "opção --sangria: sangria inválida: '3,5,1'. Use um valor de 0 a 5 milímetros."},
+        {{"p", "--fundo", "não é cor"},
+         "opção --fundo: cor inválida: 'não é cor'. Use #RRGGBB ou #RGB, ex.: #16161A."},
+        {{"p", "--fundo", "#12345"},
+         "opção --fundo: cor inválida: '#12345'. Use #RRGGBB ou #RGB, ex.: #16161A."},
+        // an empty path or list names no file
+        {{""}, "pasta: o caminho não pode ser vazio"},
+        {{"p", "--selecao", ""}, "opção --selecao: o caminho não pode ser vazio"},
+        {{"p", "--escolhas="}, "opção --escolhas: o caminho não pode ser vazio"},
+        {{"p", "--copiar-escolhidas", " "},
+         "opção --copiar-escolhidas: o caminho não pode ser vazio"},
+        {{"p", "--salvar-projeto", ""}, "opção --salvar-projeto: o caminho não pode ser vazio"},
+        {{"--abrir-projeto", ""}, "opção --abrir-projeto: o caminho não pode ser vazio"},
+        {{"p", "--logo", ""}, "opção --logo: o caminho não pode ser vazio"},
         {{"p", "--medianiz", "21"},
          "opção --medianiz: medianiz inválida: '21'. Use um valor de 0 a 20 milímetros."},
         {{"p", "--medianiz", "-1"},
@@ -174,7 +189,10 @@ TEST(Parser, FormasAceitas) {
               ModoDiagramacao::catalogo);
     EXPECT_EQ(analisar({"p", "-t", "-5"}).args.titulo, "-5");
     EXPECT_EQ(analisar({"p", "--capa", "classica"}).args.capa, EstiloCapa::classica);
-    EXPECT_EQ(analisar({"--fundo", "não é cor", "p"}).args.fundo, "não é cor");
+    EXPECT_EQ(analisar({"--fundo", "#fff", "p"}).args.fundo, "#fff");
+    // the Brazilian decimal comma, in every decimal option
+    EXPECT_EQ(analisar({"p", "--sangria", "3,5"}).args.sangria, 3.5);
+    EXPECT_DOUBLE_EQ(analisar({"p", "--opacidade", "0,35"}).args.opacidade, 0.35);
     EXPECT_EQ(analisar({"-n", "3", "sessao", "--sem-c"}).args.pasta, "sessao");
     EXPECT_EQ(analisar({"--", "-pasta"}).args.pasta, "-pasta");
 
@@ -359,9 +377,8 @@ struct MotorFalso {
             return r;
         };
         m.salvar_estado = [this](const std::string& arquivo, const Config&,
-                                 const PlanAnalysisResult&) {
-            chamadas.push_back("salvar " + arquivo);
-        };
+                                 const PlanAnalysisResult&,
+                                 bool) { chamadas.push_back("salvar " + arquivo); };
         m.folha_de_contato = [this](const Config& c, const Progresso& p, bool) {
             chamadas.push_back("folha");
             config_recebido = c;
@@ -384,10 +401,11 @@ struct MotorFalso {
     }
 };
 
-Execucao executar_com(const std::vector<std::string>& argumentos, const Motor& motor) {
+Execucao executar_com(const std::vector<std::string>& argumentos, const Motor& motor,
+                      bool terminal = false) {
     std::ostringstream saida, erro;
     Execucao e;
-    e.status = executar(argumentos, motor, saida, erro);
+    e.status = executar(argumentos, motor, saida, erro, terminal);
     e.saida = saida.str();
     e.erro = erro.str();
     return e;
@@ -399,9 +417,10 @@ TEST(LinhaDeComando, FluxoDaPastaCompletaAConfigEImprimeOResumo) {
     teste::PastaTemporaria tmp;
     fs::create_directories(tmp / "ensaio");
     MotorFalso falso;
-    const auto e = executar_com({(tmp / "ensaio/").string(), "--semente", "5", "--album",
-                                 "--salvar-projeto", "p.tessela.json"},
-                                falso.motor());
+    const std::vector<std::string> argumentos{
+        (tmp / "ensaio/").string(), "--semente",     "5", "--album",
+        "--salvar-projeto",         "p.tessela.json"};
+    const auto e = executar_com(argumentos, falso.motor());
     EXPECT_EQ(e.status, 0) << e.erro;
     EXPECT_EQ(falso.chamadas,
               (std::vector<std::string>{"analisar", "salvar p.tessela.json", "exportar"}));
@@ -409,12 +428,20 @@ TEST(LinhaDeComando, FluxoDaPastaCompletaAConfigEImprimeOResumo) {
     const std::string destino = (tmp / "ensaio" / "ensaio - fotolivro.pdf").string();
     EXPECT_EQ(falso.config_recebido.saida, destino);
     EXPECT_EQ(falso.config_recebido.titulo, "ensaio");
-    // Each message once, padded to 48 characters after a carriage return.
+    // Standard output holds what the run made, nothing else; progress is on the
+    // error stream, one line per phase when that is no terminal.
+    const std::string resumo = "Projeto salvo: p.tessela.json\nModo: fotolivro\nSemente: 5\n" +
+                               destino + "\n9 fotos · 4 páginas\n";
+    EXPECT_EQ(e.saida, resumo);
+    EXPECT_EQ(e.erro, "Lendo fotos\n  ignorado: IMG_9.JPG (arquivo corrompido)\n");
+    // On a terminal, each message once, padded to 48 characters after a carriage
+    // return, and the line ended before anything else is printed.
+    MotorFalso outro;
+    const auto t = executar_com(argumentos, outro.motor(), true);
     const std::string lendo = "\rLendo fotos" + std::string(48 - 11, ' ');
     const std::string compondo = "\rCompondo o plano" + std::string(48 - 16, ' ');
-    EXPECT_EQ(e.saida, lendo + compondo + "\nProjeto salvo: p.tessela.json\n" +
-                           "\nModo: fotolivro\nSemente: 5\n" + destino + "\n9 fotos · 4 páginas\n");
-    EXPECT_EQ(e.erro, "  ignorado: IMG_9.JPG (arquivo corrompido)\n");
+    EXPECT_EQ(t.saida, resumo);
+    EXPECT_EQ(t.erro, lendo + compondo + "\n  ignorado: IMG_9.JPG (arquivo corrompido)\n");
 }
 
 TEST(LinhaDeComando, ProjetoSalvoMesmoQuandoAExportacaoFalha) {
@@ -425,7 +452,7 @@ TEST(LinhaDeComando, ProjetoSalvoMesmoQuandoAExportacaoFalha) {
         executar_com({tmp.caminho().string(), "--salvar-projeto", "p.json"}, falso.motor());
     EXPECT_EQ(e.status, 1);
     EXPECT_EQ(falso.chamadas, (std::vector<std::string>{"analisar", "salvar p.json", "exportar"}));
-    EXPECT_EQ(e.erro, "\nErro: Falha ao validar o PDF.\n");
+    EXPECT_EQ(e.erro, "Lendo fotos\nErro: Falha ao validar o PDF.\n");
 }
 
 TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
@@ -438,14 +465,14 @@ TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
     const auto e = executar_com({sessao.string()}, falso.motor());
     EXPECT_EQ(e.status, 1);
     EXPECT_TRUE(falso.chamadas.empty());
-    EXPECT_EQ(e.erro, "\nErro: O PDF de destino já existe: " + destino.string() +
+    EXPECT_EQ(e.erro, "Erro: O PDF de destino já existe: " + destino.string() +
                           ". Escolha outro caminho ou use --sobrescrever para substituí-lo.\n");
 
     const auto sobrescrevendo = executar_com({sessao.string(), "--sobrescrever"}, falso.motor());
     EXPECT_EQ(sobrescrevendo.status, 0) << sobrescrevendo.erro;
 
     // A folder in the way counts as well, and not even --sobrescrever replaces it.
-    EXPECT_ERRO(validar_destino_pdf(sessao.string(), false), CodigoErro::destino_existe);
+    EXPECT_ERRO(validar_destino_pdf(sessao.string(), false), CodigoErro::destino_recusado);
     EXPECT_NO_THROW(validar_destino_pdf((sessao / "novo.pdf").string(), false));
     const fs::path pasta_pdf = tmp / "album.pdf";
     fs::create_directories(pasta_pdf);
@@ -454,8 +481,8 @@ TEST(LinhaDeComando, DestinoExistenteRecusadoAntesDaAnalise) {
         executar_com({sessao.string(), "-o", pasta_pdf.string(), "--sobrescrever"}, outro.motor());
     EXPECT_EQ(pasta.status, 1);
     EXPECT_TRUE(outro.chamadas.empty());
-    EXPECT_EQ(pasta.erro, "\nErro: O destino é uma pasta: " + pasta_pdf.string() +
-                              ". Informe o caminho de um arquivo .pdf.\n");
+    EXPECT_EQ(pasta.erro, "Erro: O destino é uma pasta: " + pasta_pdf.string() +
+                              ". Informe o caminho de um arquivo.\n");
 }
 
 TEST(LinhaDeComando, CancelamentoTerminaComStatus130) {
@@ -464,7 +491,7 @@ TEST(LinhaDeComando, CancelamentoTerminaComStatus130) {
     falso.cancelar_exportacao = true;
     const auto e = executar_com({tmp.caminho().string()}, falso.motor());
     EXPECT_EQ(e.status, 130);
-    EXPECT_EQ(e.erro, "\nOperação cancelada.\n");
+    EXPECT_EQ(e.erro, "Lendo fotos\nOperação cancelada.\n");
 }
 
 // A file name may hold the terminal's escape sequences: progress, summary and
@@ -480,10 +507,11 @@ TEST(LinhaDeComando, ControlesEmNomesSaemEscapados) {
     EXPECT_EQ(e.saida.find('\x1b'), std::string::npos) << e.saida;
     EXPECT_NE(e.saida.find("ensaio\\x1b[2J - provas.pdf\n"), std::string::npos) << e.saida;
     EXPECT_NE(e.saida.find("Projeto salvo: p\\r.json\n"), std::string::npos) << e.saida;
-    EXPECT_EQ(e.erro, "  ignorado: IMG_\\x1b]0;titulo\\x07.JPG (arquivo corrompido)\n");
+    EXPECT_EQ(e.erro,
+              "Lendo fotos\n  ignorado: IMG_\\x1b]0;titulo\\x07.JPG (arquivo corrompido)\n");
 
     std::ostringstream linha;
-    progresso_da_linha(linha).progresso(0, 1, "Analisando IMG_\x1b[31m");
+    progresso_da_linha(linha, true).progresso(0, 1, "Analisando IMG_\x1b[31m");
     EXPECT_EQ(linha.str(), "\rAnalisando IMG_\\x1b[31m" + std::string(48 - 23, ' '));
 }
 
@@ -506,9 +534,8 @@ TEST(LinhaDeComando, FluxoDoProjeto) {
     EXPECT_EQ(falso.config_recebido.saida, novo);
     EXPECT_EQ(falso.config_recebido.pasta, "/sessao");
     EXPECT_EQ(falso.plano_exportado.seed, 41);
-    EXPECT_NE(
-        e.saida.find("\nProjeto aberto: a.tessela.json\n\nModo: fotolivro\nSemente: 41\n" + novo),
-        std::string::npos)
+    EXPECT_NE(e.saida.find("Projeto aberto: a.tessela.json\nModo: fotolivro\nSemente: 41\n" + novo),
+              std::string::npos)
         << e.saida;
 }
 
@@ -530,10 +557,11 @@ TEST(LinhaDeComando, FolhaDeContato) {
     EXPECT_EQ(c.por_pagina, 6);
     EXPECT_TRUE(c.paisagem);
     EXPECT_FALSE(c.marca_dagua || c.mostrar_codigos || c.capa_mosaico);
-    EXPECT_TRUE(e.saida.ends_with("\nModo: folha de contato\nSemente: 8\n" + destino +
+    EXPECT_TRUE(e.saida.ends_with("Modo: folha de contato\nSemente: 8\n" + destino +
                                   "\n13 fotos · 3 páginas\n"))
         << e.saida;
     EXPECT_EQ(e.erro, "  ignorado: IMG_5.NEF (RAW sem pré-visualização embutida)\n");
+    EXPECT_EQ(e.saida.find('\r'), std::string::npos);
 
     // An existing destination is refused before any photograph is read.
     std::ofstream(destino) << "antigo";
@@ -573,21 +601,40 @@ TEST(LinhaDeComando, ErrosDoFluxoComStatus) {
     teste::PastaTemporaria tmp;
     const auto sem_motor = executar_com({tmp.caminho().string()}, motor_padrao());
     EXPECT_EQ(sem_motor.status, 1);
-    EXPECT_EQ(sem_motor.erro.rfind("\nErro: ", 0), 0u) << sem_motor.erro;
+    EXPECT_NE(sem_motor.erro.find("Erro: "), std::string::npos) << sem_motor.erro;
 }
 
 TEST(LinhaDeComando, ProgressoImprimeCadaMensagemUmaVez) {
-    std::ostringstream saida;
-    const auto [progresso, ultima] = progresso_da_linha(saida);
-    progresso(0, 3, "Analisando fotos");
-    progresso(1, 3, "Analisando fotos");
-    progresso(2, 3, "Analisando fotos");
-    const std::string longa(60, 'x');
-    progresso(0, 1, longa);
-    progresso(0, 1, "Página 1");
+    // The reports of an export: a phase opens with 0 done; the analysis comes
+    // again from the cache, as the export measures the folder once more.
+    const auto relatar = [](const Progresso& progresso) {
+        progresso(0, 2, "Analisando fotos");
+        progresso(1, 2, "Analisando fotos 1");
+        progresso(2, 2, "Analisando fotos 2");
+        progresso(0, 1, "Compondo");
+        progresso(0, 2, "Analisando fotos");
+        progresso(1, 2, "Analisando fotos 1");
+        progresso(0, 1, std::string(60, 'x'));
+        progresso(1, 1, "Página 1");
+        progresso(1, 1, "Página 1");
+    };
+    std::ostringstream terminal;
+    const auto [progresso, ultima, encerrar] = progresso_da_linha(terminal, true);
+    relatar(progresso);
     EXPECT_EQ(*ultima, "Página 1");
-    EXPECT_EQ(saida.str(), "\rAnalisando fotos" + std::string(32, ' ') + "\r" + longa +
-                               "\rPágina 1" + std::string(40, ' '));
+    encerrar();
+    encerrar();
+    EXPECT_EQ(terminal.str(), "\rAnalisando fotos" + std::string(32, ' ') + "\rAnalisando fotos 1" +
+                                  std::string(30, ' ') + "\rAnalisando fotos 2" +
+                                  std::string(30, ' ') + "\rCompondo" + std::string(40, ' ') +
+                                  "\r" + std::string(60, 'x') + "\rPágina 1" +
+                                  std::string(40, ' ') + "\n");
+
+    std::ostringstream arquivo;
+    const ProgressoDaLinha linhas = progresso_da_linha(arquivo, false);
+    relatar(linhas.progresso);
+    linhas.encerrar();
+    EXPECT_EQ(arquivo.str(), "Analisando fotos\nCompondo\n" + std::string(60, 'x') + "\n");
 }
 
 // ---- the real executable ----
@@ -626,7 +673,7 @@ TEST(Executavel, DestinoPadraoExistenteFalhaAntesDaAnalise) {
     const Processo p = rodar_programa("'" + sessao.string() + "'", tmp);
     EXPECT_EQ(p.status, 1);
     EXPECT_EQ(p.erro,
-              "\nErro: O PDF de destino já existe: " + (sessao / "sessao - provas.pdf").string() +
+              "Erro: O PDF de destino já existe: " + (sessao / "sessao - provas.pdf").string() +
                   ". Escolha outro caminho ou use --sobrescrever para substituí-lo.\n");
     std::ifstream antigo(sessao / "sessao - provas.pdf");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(antigo), {}), "%PDF antigo");

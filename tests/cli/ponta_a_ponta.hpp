@@ -117,44 +117,12 @@ inline std::vector<std::string> codigos(const std::string& texto,
     return achados;
 }
 
-inline bool contem(const std::vector<std::string>& lista, const std::string& item) {
-    return std::find(lista.begin(), lista.end(), item) != lista.end();
-}
-
-// What the program printed on standard output: the progress messages of the
-// single overwritten line (the text before the first line break, split at each
-// carriage return, padding removed) and the lines after it.
-struct SaidaImpressa {
-    std::string linha_de_progresso;
-    std::vector<std::string> mensagens;
+// The lines of a text.
+inline std::vector<std::string> linhas_de(const std::string& texto) {
     std::vector<std::string> linhas;
-};
-
-inline std::string sem_espacos_finais(std::string texto) {
-    while (!texto.empty() && texto.back() == ' ') texto.pop_back();
-    return texto;
-}
-
-inline SaidaImpressa separar_saida(const std::string& saida) {
-    SaidaImpressa s;
-    const auto quebra = saida.find('\n');
-    s.linha_de_progresso = saida.substr(0, quebra);
-    std::stringstream progresso(s.linha_de_progresso);
-    std::string pedaco;
-    bool primeiro = true;
-    while (std::getline(progresso, pedaco, '\r')) {
-        if (primeiro) {
-            primeiro = false;
-            if (pedaco.empty()) continue;
-        }
-        s.mensagens.push_back(sem_espacos_finais(pedaco));
-    }
-    if (quebra != std::string::npos) {
-        std::stringstream resto(saida.substr(quebra + 1));
-        std::string linha;
-        while (std::getline(resto, linha)) s.linhas.push_back(linha);
-    }
-    return s;
+    std::stringstream fluxo(texto);
+    for (std::string linha; std::getline(fluxo, linha);) linhas.push_back(linha);
+    return linhas;
 }
 
 // The four summary lines that end a successful run.
@@ -177,7 +145,7 @@ inline Resumo ler_resumo(const std::string& saida) {
     std::stringstream fluxo(saida);
     std::string linha;
     while (std::getline(fluxo, linha)) linhas.push_back(linha);
-    if (linhas.size() < 5) {
+    if (linhas.size() < 4) {
         ADD_FAILURE() << "saída curta demais: " << saida;
         return r;
     }
@@ -199,10 +167,36 @@ inline Resumo ler_resumo(const std::string& saida) {
     return r;
 }
 
-// What a run said on the error stream, without the low-resolution warnings that
-// small synthetic photographs earn on every page.
-inline std::string sem_avisos_de_resolucao(const std::string& erro) {
+inline bool contem(const std::vector<std::string>& lista, const std::string& item) {
+    return std::find(lista.begin(), lista.end(), item) != lista.end();
+}
+
+// The line each phase of a run opens with on the error stream when that is no
+// terminal, in the order they come.
+inline const std::vector<std::string>& fases_do_progresso() {
+    static const std::vector<std::string> fases{
+        "Procurando fotos…", "Analisando as fotos…", "Compondo o fotolivro…", "Preparando fotos…",
+        "Montando a capa…",  "Diagramando o PDF…",   "Copiando os originais…"};
+    return fases;
+}
+
+inline bool linha_de_progresso(const std::string& linha) {
+    return contem(fases_do_progresso(), linha);
+}
+
+// What a run said on the error stream, without its progress lines.
+inline std::string sem_progresso(const std::string& erro) {
     std::istringstream linhas(erro);
+    std::string saida;
+    for (std::string linha; std::getline(linhas, linha);)
+        if (!linha_de_progresso(linha)) saida += linha + "\n";
+    return saida;
+}
+
+// The same, also without the low-resolution warnings that small synthetic
+// photographs earn on every page.
+inline std::string sem_avisos_de_resolucao(const std::string& erro) {
+    std::istringstream linhas(sem_progresso(erro));
     std::string saida;
     for (std::string linha; std::getline(linhas, linha);)
         if (linha.find(" ppi na página ") == std::string::npos) saida += linha + "\n";

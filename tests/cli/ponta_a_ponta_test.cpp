@@ -70,40 +70,31 @@ TEST_F(PontaAPonta, SessaoPequenaComPadroes) {
     const Processo p = teste::rodar_orvela(citado(sessao()), tmp_.caminho());
     ASSERT_EQ(p.status, 0) << p.saida << p.erro;
 
-    // Summary, after the line break that ends the progress line.
+    // Standard output holds the summary alone.
     const Resumo r = ler_resumo(p.saida);
     EXPECT_EQ(r.modo, "prova");
     EXPECT_EQ(r.semente, "0");
     EXPECT_EQ(r.pdf, pdf.string());
     EXPECT_EQ(r.fotos, 4);
     EXPECT_GT(r.paginas, 0);
-    const SaidaImpressa impressa = separar_saida(p.saida);
-    ASSERT_EQ(impressa.linhas.size(), 4u) << p.saida;
-    EXPECT_EQ(impressa.linhas[0], "Modo: prova");
+    EXPECT_EQ(linhas_de(p.saida).size(), 4u) << p.saida;
+    EXPECT_EQ(p.saida.find('\r'), std::string::npos);
 
-    // One overwritten progress line: carriage returns only, each message written
-    // once in a row, every photograph announced once while the folder is analysed.
-    ASSERT_FALSE(impressa.linha_de_progresso.empty());
-    EXPECT_EQ(impressa.linha_de_progresso.front(), '\r');
-    for (std::size_t i = 1; i < impressa.mensagens.size(); ++i)
-        EXPECT_NE(impressa.mensagens[i], impressa.mensagens[i - 1]) << "mensagem repetida";
-    const auto compondo =
-        std::find(impressa.mensagens.begin(), impressa.mensagens.end(), "Compondo o fotolivro…");
-    ASSERT_NE(compondo, impressa.mensagens.end()) << impressa.linha_de_progresso;
-    std::vector<std::string> analisadas;
-    for (auto it = impressa.mensagens.begin(); it != compondo; ++it)
-        if (it->rfind("Analisando ", 0) == 0) analisadas.push_back(*it);
-    EXPECT_EQ(analisadas,
-              (std::vector<std::string>{
-                  "Analisando IMG_0001 · 1 de 5 fotos", "Analisando IMG_0002 · 2 de 5 fotos",
-                  "Analisando IMG_0003 · 3 de 5 fotos", "Analisando IMG_0004 · 4 de 5 fotos",
-                  "Analisando IMG_0005 · 5 de 5 fotos"}));
-    EXPECT_EQ(impressa.mensagens.back(), "Pronto.");
+    // Progress on the error stream, which is no terminal here: one plain line per
+    // phase, each once (the export's second look at the folder is not shown).
+    std::vector<std::string> fases;
+    std::istringstream erro(p.erro);
+    for (std::string linha; std::getline(erro, linha);)
+        if (linha_de_progresso(linha)) fases.push_back(linha);
+    EXPECT_EQ(fases, (std::vector<std::string>{"Procurando fotos…", "Analisando as fotos…",
+                                               "Compondo o fotolivro…", "Preparando fotos…",
+                                               "Diagramando o PDF…"}));
+    EXPECT_EQ(p.erro.find('\r'), std::string::npos);
 
     // The corrupt file is reported, and only it.
     const std::string prefixo = "  ignorado: " + CORROMPIDA + " (";
     // (The fixtures are small, so low-resolution warnings follow it; they are not failures.)
-    EXPECT_EQ(p.erro.rfind(prefixo, 0), 0u) << p.erro;
+    EXPECT_EQ(sem_progresso(p.erro).rfind(prefixo, 0), 0u) << p.erro;
     EXPECT_EQ(p.erro.find("ignorado: "), p.erro.rfind("ignorado: ")) << p.erro;
 
     // The published PDF: the cover plus every page, all A4 landscape.
@@ -173,6 +164,25 @@ TEST_F(PontaAPonta, SementeEscolhida) {
     esperar_a4_paisagem(paginas);
 }
 
+// On a terminal: one line overwritten by each message, on the error stream; every
+// photograph announced once, though the export looks at the folder again; the
+// line ended before the summary.
+TEST_F(PontaAPonta, NumTerminalUmaLinhaECadaFaseUmaVez) {
+    const Processo t = teste::rodar_orvela_num_terminal(
+        {sessao().string(), "-q", "leve", "-o", (tmp_ / "terminal.pdf").string()});
+    ASSERT_EQ(t.status, 0) << t.saida;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string foto =
+            "\rAnalisando IMG_000" + std::to_string(i) + " · " + std::to_string(i) + " de 5 fotos";
+        const auto primeira = t.saida.find(foto);
+        EXPECT_NE(primeira, std::string::npos) << t.saida;
+        EXPECT_EQ(t.saida.find(foto, primeira + 1), std::string::npos) << t.saida;
+    }
+    const auto pronto = t.saida.find("\rPronto.");
+    ASSERT_NE(pronto, std::string::npos) << t.saida;
+    EXPECT_NE(t.saida.find("\r\nModo: prova\r\n", pronto), std::string::npos) << t.saida;
+}
+
 TEST_F(PontaAPonta, DestinoExistenteSoComSobrescrever) {
     const fs::path destino = tmp_ / "existente.pdf";
     std::ofstream(destino) << "%PDF antigo";
@@ -180,7 +190,7 @@ TEST_F(PontaAPonta, DestinoExistenteSoComSobrescrever) {
     const Processo recusado = rodar_para("existente.pdf", "");
     EXPECT_EQ(recusado.status, 1);
     EXPECT_EQ(recusado.erro,
-              "\nErro: O PDF de destino já existe: " + destino.string() +
+              "Erro: O PDF de destino já existe: " + destino.string() +
                   ". Escolha outro caminho ou use --sobrescrever para substituí-lo.\n");
     EXPECT_EQ(ler(destino), "%PDF antigo");
 
@@ -355,12 +365,12 @@ TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
         SCOPED_TRACE(caso.pasta.filename().string() + caso.opcoes);
         const Processo p = teste::rodar_orvela(citado(caso.pasta) + caso.opcoes, tmp.caminho());
         EXPECT_EQ(p.status, 1);
-        EXPECT_EQ(p.erro.rfind("\nErro: " + caso.erro, 0), 0u) << p.erro;
+        EXPECT_EQ(sem_progresso(p.erro).rfind("Erro: " + caso.erro, 0), 0u) << p.erro;
         const bool com_lista = caso.erro.ends_with(lista);
         EXPECT_EQ(p.erro.find("\n  ignorado: b.png (b.png: ") != std::string::npos, com_lista)
             << p.erro;
         if (!com_lista) {
-            EXPECT_EQ(p.erro, "\nErro: " + caso.erro);
+            EXPECT_EQ(sem_progresso(p.erro), "Erro: " + caso.erro);
         }
         EXPECT_EQ(p.saida.find("Modo:"), std::string::npos) << p.saida;
         const fs::path pdf = caso.pasta / (caso.pasta.filename().string() + " - provas.pdf");
@@ -370,6 +380,93 @@ TEST(PontaAPontaErros, PastasSemFotosLegiveis) {
         }
     }
     EXPECT_FALSE(fs::exists(ausente)) << "a pasta ausente não deve ser criada";
+}
+
+// Control characters in a file's name and in the texts typed reach nothing in
+// the PDF, and one warning says where they were; a link that points nowhere and an
+// empty file are named as what they are.
+TEST(PontaAPontaErros, ControlesRetiradosComUmAvisoEArquivosDitosComoSao) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    escrever_jpeg(sessao / "IMG\x1b_1.jpg", 300, 200, 1);
+    escrever_jpeg(sessao / "IMG_2.jpg", 200, 300, 2);
+    fs::create_symlink(tmp / "sumiu.jpg", sessao / "IMG_3.jpg");
+    std::ofstream(sessao / "IMG_4.jpg").close();
+    const fs::path pdf = tmp / "prova.pdf";
+    const Processo p =
+        teste::rodar_orvela(citado(sessao) + " -q leve --sem-capa -o " + citado(pdf) + " -t " +
+                                citado("T\x07itulo") + " --estudio " + citado("Est\x1b[2Judio"),
+                            tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    EXPECT_EQ(sem_avisos_de_resolucao(p.erro),
+              "  ignorado: IMG_3.jpg (IMG_3.jpg: é um link simbólico que não aponta para nada)\n"
+              "  ignorado: IMG_4.jpg (IMG_4.jpg: arquivo vazio (0 bytes))\n"
+              "  aviso: Caracteres de controle (como ESC e BEL, que nada desenham) foram retirados "
+              "do título, do nome do estúdio e de um código de foto no PDF.\n");
+    auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pdf);
+    std::string textos = documento.info("Title") + documento.info("Author");
+    for (const auto& campo : documento.caixas_de_marcar()) textos += campo.nome;
+    if (const auto texto = texto_do_pdf(pdf, tmp.caminho())) textos += *texto;
+    for (const char c : textos)
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\f') << textos;
+    EXPECT_NE(textos.find("IMG_1"), std::string::npos) << textos;
+    EXPECT_NE(textos.find("Titulo"), std::string::npos) << textos;
+
+    // The code as printed picks the photograph.
+    std::ofstream(tmp / "lista.txt") << "IMG_1";
+    const Processo lista = teste::rodar_orvela(
+        citado(sessao) + " --escolhas " + citado(tmp / "lista.txt"), tmp.caminho());
+    EXPECT_EQ(lista.saida, "IMG\\x1b_1\n1 foto escolhida\n") << lista.erro;
+}
+
+// A photograph deleted while the folder is analysed is reported, not left out
+// without a word.
+TEST(PontaAPontaErros, FotoApagadaDuranteAAnaliseEDita) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    for (int i = 1; i <= 24; ++i)
+        escrever_jpeg(sessao / ("IMG_" + std::to_string(1000 + i) + ".jpg"), 1600, 1067, i);
+    teste::OrvelaRodando orvela(
+        {sessao.string(), "-q", "leve", "--sem-capa", "-o", (tmp / "a.pdf").string()});
+    using namespace std::chrono_literals;
+    // Listed by now; the last one in order is measured last.
+    ASSERT_TRUE(orvela.esperar_saida("Analisando as fotos…", 60s)) << orvela.erro();
+    orvela.sinalizar(SIGSTOP);
+    fs::remove(sessao / "IMG_1024.jpg");
+    orvela.sinalizar(SIGCONT);
+    ASSERT_EQ(orvela.esperar_fim(60s), 0) << orvela.erro();
+    EXPECT_NE(orvela.erro().find("  ignorado: IMG_1024.jpg (IMG_1024.jpg: o arquivo não existe "
+                                 "(foi apagado ou movido?))"),
+              std::string::npos)
+        << orvela.erro();
+    EXPECT_NE(orvela.saida().find("23 fotos"), std::string::npos) << orvela.saida();
+}
+
+// A background that is no colour is refused instead of quietly becoming the
+// default; a bleed written with the Brazilian decimal comma is the bleed meant.
+TEST(PontaAPontaErros, ValoresDasOpcoesComoOFotografoEscreve) {
+    PastaTemporaria tmp;
+    const fs::path sessao = tmp / "sessao";
+    fs::create_directories(sessao);
+    escrever_jpeg(sessao / "IMG_1.jpg", 300, 200, 1);
+    Processo p = teste::rodar_orvela(
+        citado(sessao) + " -o " + citado(tmp / "a.pdf") + " --fundo azulado", tmp.caminho());
+    EXPECT_EQ(p.status, 2);
+    EXPECT_NE(p.erro.find("opção --fundo: cor inválida: 'azulado'. Use #RRGGBB ou #RGB, ex.: "
+                          "#16161A."),
+              std::string::npos)
+        << p.erro;
+    EXPECT_FALSE(fs::exists(tmp / "a.pdf"));
+    p = teste::rodar_orvela(
+        citado(sessao) + " -q leve -o " + citado(tmp / "b.pdf") + " --sem-capa --sangria 3,5",
+        tmp.caminho());
+    ASSERT_EQ(p.status, 0) << p.erro;
+    auto documento = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), tmp / "b.pdf");
+    const auto midia = documento.caixa_midia(0);
+    const auto corte = documento.caixa_corte(0);
+    EXPECT_NEAR(corte[0] - midia[0], 3.5 / 25.4 * 72.0, 0.01);  // 3.5 mm of bleed
 }
 
 // A name built to mislead (a right-to-left override that shows "gpj.exe" as
@@ -385,12 +482,16 @@ TEST(PontaAPontaErros, ControlesInvisiveisChegamEscapadosAoTerminal) {
     const Processo p =
         teste::rodar_orvela(citado(sessao) + " -q leve -o " + citado(pdf), tmp.caminho());
     ASSERT_EQ(p.status, 0) << p.erro;
-    for (const std::string* texto : {&p.saida, &p.erro})
+    // On a terminal the progress names each photograph.
+    const Processo t = teste::rodar_orvela_num_terminal(
+        {sessao.string(), "-q", "leve", "--sobrescrever", "-o", pdf.string()});
+    ASSERT_EQ(t.status, 0) << t.saida;
+    for (const std::string* texto : {&p.saida, &p.erro, &t.saida})
         for (const char* cru : {"\u200B", "\u202E", "\u2067"})
             EXPECT_EQ(texto->find(cru), std::string::npos) << *texto;
-    EXPECT_NE(p.saida.find("Analisando IMG\\u200b_1"), std::string::npos) << p.saida;
+    EXPECT_NE(t.saida.find("Analisando IMG\\u200b_1"), std::string::npos) << t.saida;
     EXPECT_NE(p.saida.find("a\\u2067b.pdf\n"), std::string::npos) << p.saida;
-    EXPECT_EQ(p.erro.rfind("  ignorado: foto\\u202egpj.exe.jpg (", 0), 0u) << p.erro;
+    EXPECT_EQ(sem_progresso(p.erro).rfind("  ignorado: foto\\u202egpj.exe.jpg (", 0), 0u) << p.erro;
 }
 
 // A FIFO, a device and a folder where a photograph or the logo should be are named

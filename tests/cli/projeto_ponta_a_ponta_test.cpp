@@ -1,6 +1,7 @@
 // Projects through the built program: a plan saved from a folder run is exported
 // again exactly as stored, whatever happened to the folder since.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <nlohmann/json.hpp>
 
@@ -65,8 +66,7 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
                             tmp.caminho());
     ASSERT_EQ(salvo.status, 0) << salvo.saida << salvo.erro;
     // The line break before it ends the progress line.
-    EXPECT_EQ(separar_saida(salvo.saida).linhas.front(), "Projeto salvo: " + projeto.string())
-        << salvo.saida;
+    EXPECT_EQ(linhas_de(salvo.saida).front(), "Projeto salvo: " + projeto.string()) << salvo.saida;
     ASSERT_TRUE(fs::is_regular_file(projeto));
     const Resumo antes = ler_resumo(salvo.saida);
     EXPECT_EQ(antes.semente, "3");
@@ -86,7 +86,7 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
                                 " --modo fotolivro --semente 9 --sem-capa " + citado(tmp / "outra"),
                             tmp.caminho());
     ASSERT_EQ(aberto.status, 0) << aberto.saida << aberto.erro;
-    EXPECT_EQ(separar_saida(aberto.saida).linhas.front(), "Projeto aberto: " + projeto.string())
+    EXPECT_EQ(linhas_de(aberto.saida).front(), "Projeto aberto: " + projeto.string())
         << aberto.saida;
     const Resumo depois = ler_resumo(aberto.saida);
     EXPECT_EQ(depois.modo, "prova");
@@ -124,7 +124,8 @@ TEST(ProjetoPontaAPonta, ReexportaOPlanoGuardadoEAcusaFotoApagada) {
     const Processo falho = teste::rodar_orvela(
         "--abrir-projeto " + citado(projeto) + " -o " + citado(sem_foto), tmp.caminho());
     EXPECT_EQ(falho.status, 1);
-    EXPECT_EQ(falho.erro, "\nErro: Fotos do plano não puderam ser lidas: IMG_0002.jpg\n");
+    EXPECT_EQ(sem_progresso(falho.erro),
+              "Erro: Fotos do plano não puderam ser lidas: IMG_0002.jpg\n");
     EXPECT_FALSE(fs::exists(sem_foto));
     EXPECT_TRUE(temporarios_em(tmp.caminho()).empty());
 }
@@ -278,7 +279,31 @@ TEST(ProjetoPontaAPonta, AbrirSemSaidaEhErroDeOpcao) {
         << p.erro;
 }
 
-TEST(ProjetoPontaAPonta, ProjetoFicaSalvoQuandoAExportacaoFalha) {
+TEST(ProjetoPontaAPonta, ProjetoFicaSalvoQuandoAExportacaoNaoTermina) {
+    PastaTemporaria tmp;
+    const fs::path pasta = tmp / "ensaio";
+    criar_ensaio(pasta);
+    for (int i = 6; i <= 16; ++i)
+        escrever_jpeg(pasta / ("IMG_00" + std::to_string(10 + i) + ".jpg"), 1200, 800, i);
+    const fs::path projeto = tmp / "ensaio.tessela.json";
+    // The export is stopped once it has begun: the project saved before it stays.
+    teste::OrvelaRodando orvela(
+        {pasta.string(), "-o", (tmp / "album.pdf").string(), "--salvar-projeto", projeto.string()});
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(orvela.esperar_saida("Preparando fotos", 60s)) << orvela.saida() << orvela.erro();
+    orvela.sinalizar(SIGINT);
+    EXPECT_EQ(orvela.esperar_fim(60s), 130) << orvela.erro();
+    EXPECT_TRUE(linha_presente(orvela.saida(), "Projeto salvo: " + projeto.string()))
+        << orvela.saida();
+    ASSERT_TRUE(fs::is_regular_file(projeto));
+    const ProjectState estado = load_project(projeto.string());
+    EXPECT_FALSE(estado.plan.pages.empty());
+    EXPECT_EQ(estado.photo_paths.size(), 16u);
+    EXPECT_FALSE(fs::exists(tmp / "album.pdf"));
+}
+
+// A destination that cannot be made is said before anything is read or saved.
+TEST(ProjetoPontaAPonta, DestinoImpossivelNaoSalvaNada) {
     PastaTemporaria tmp;
     const fs::path pasta = tmp / "ensaio";
     criar_ensaio(pasta);
@@ -292,12 +317,11 @@ TEST(ProjetoPontaAPonta, ProjetoFicaSalvoQuandoAExportacaoFalha) {
         citado(pasta) + " -q leve -o " + citado(destino) + " --salvar-projeto " + citado(projeto),
         tmp.caminho());
     EXPECT_EQ(p.status, 1);
-    EXPECT_TRUE(linha_presente(p.saida, "Projeto salvo: " + projeto.string())) << p.saida;
-    EXPECT_EQ(p.erro.rfind("\nErro: Não foi possível criar a pasta ", 0), 0u) << p.erro;
-    ASSERT_TRUE(fs::is_regular_file(projeto));
-    const ProjectState estado = load_project(projeto.string());
-    EXPECT_FALSE(estado.plan.pages.empty());
-    EXPECT_EQ(estado.photo_paths.size(), 5u);
+    EXPECT_NE(p.erro.find("Uma parte do caminho do destino não é uma pasta (" + bloqueio.string() +
+                          "): " + destino.string()),
+              std::string::npos)
+        << p.erro;
+    EXPECT_FALSE(fs::exists(projeto));
     EXPECT_EQ(ler(bloqueio), "um arquivo");
 }
 
@@ -314,9 +338,24 @@ TEST(ProjetoPontaAPonta, ProjetoEditadoDizOQueHouve) {
         std::string erro;
     } casos[] = {
         // the plan keeps photographs past the first one: the limit left them out
-        {"limite", 1, "\nErro: Fotos do plano ficaram fora do limite de 1 foto do projeto: "},
+        {"limite", 1, "Erro: Fotos do plano ficaram fora do limite de 1 foto do projeto: "},
         {"marca_opacidade", 1e300,
-         "\nErro: Projeto inválido: a opacidade da marca d'água deve ficar entre 0 e 1.\n"},
+         "Erro: Projeto inválido: a opacidade da marca d'água deve ficar entre 0 e 1.\n"},
+        // values out of their range named by their field, never brought in quietly
+        {"qualidade", "ultra",
+         "Erro: Projeto inválido: o campo qualidade não aceita 'ultra'. Use leve, normal ou "
+         "alta.\n"},
+        {"sangria_mm", -50,
+         "Erro: Projeto inválido: o campo sangria_mm deve ficar entre 0 e 5 milímetros.\n"},
+        {"sangria_mm", 1e308,
+         "Erro: Projeto inválido: o campo sangria_mm deve ficar entre 0 e 5 milímetros.\n"},
+        {"por_pagina", 0,
+         "Erro: Projeto inválido: o campo por_pagina deve ficar entre 1 e 48 fotos.\n"},
+        {"modo", "fotolivro",
+         "Erro: Projeto inválido: o plano está no modo prova e o campo modo da configuração diz "
+         "fotolivro.\n"},
+        {"titulo", std::string(5000, 'T'),
+         "Erro: Projeto inválido: o campo titulo passa de 1000 caracteres.\n"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.campo);
@@ -328,7 +367,7 @@ TEST(ProjetoPontaAPonta, ProjetoEditadoDizOQueHouve) {
             "--abrir-projeto " + citado(arquivo) + " --sobrescrever -o " + citado(tmp / "b.pdf"),
             tmp.caminho());
         EXPECT_EQ(p.status, 1);
-        EXPECT_EQ(p.erro.rfind(caso.erro, 0), 0u) << p.erro;
+        EXPECT_EQ(sem_progresso(p.erro).rfind(caso.erro, 0), 0u) << p.erro;
         EXPECT_EQ(p.erro.find("não puderam ser lidas"), std::string::npos) << p.erro;
     }
 }

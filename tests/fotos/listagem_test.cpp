@@ -127,12 +127,21 @@ TEST(ListarFotos, RecursivoMesmosRotulosLrdataELinks) {
     std::sort(lista.begin(), lista.end());
     EXPECT_EQ(lista, (std::vector<std::string>{"a.jpg", "a.nef", "q.jpg",
                                                "z.jpg"}));  // z once, not via the link
-    EXPECT_EQ(rotulos(fotos), (std::vector<std::string>{"a", "a", "q", "z"}));
+    // Codes are unique in the session: a name two sub-folders hold carries its
+    // folder; the others keep their plain name. The order is still by name.
+    EXPECT_EQ(rotulos(fotos), (std::vector<std::string>{"x/a", "y/a", "q", "z"}));
     for (const Foto& f : fotos) {
         if (f.rotulo == "q") {
             EXPECT_EQ(f.caminho, (pasta / "Catalog Previews.lrdata" / "sub" / "q.jpg").string());
         }
     }
+    // The session folder's own photograph keeps its name; nested folders go in full.
+    tocar(pasta / "A.jpg");
+    tocar(pasta / "y" / "dia 2" / "a.tif");
+    EXPECT_EQ(rotulos(listar_fotos(pasta.caminho().string(), true)),
+              (std::vector<std::string>{"A", "x/a", "y/a", "y/dia 2/a", "q", "z"}));
+    fs::remove(pasta / "A.jpg");
+    fs::remove(pasta / "y" / "dia 2" / "a.tif");
     // Without recursion a folder named *.lrdata lists nothing, and sub-folders are ignored.
     EXPECT_TRUE(listar_fotos((pasta / "Catalog Previews.lrdata").string()).empty());
     EXPECT_TRUE(listar_fotos((pasta / "Catalog Previews.lrdata/").string()).empty());

@@ -41,7 +41,7 @@ std::size_t entradas(Caches& c) {
            c.paginas.logos.estatisticas().entradas + c.paginas.miniaturas.estatisticas().entradas +
            c.previa.estatisticas().entradas + c.capas.estatisticas().entradas +
            c.proporcoes.estatisticas().entradas + c.analises.estatisticas().entradas +
-           c.rostos.estatisticas().entradas;
+           c.rostos.estatisticas().entradas + c.deteccao.classificadores.estatisticas().entradas;
 }
 
 TEST(Caches, DoisObjetosNaoCompartilhamNada) {
@@ -57,6 +57,8 @@ TEST(Caches, DoisObjetosNaoCompartilhamNada) {
     EXPECT_EQ(a.proporcoes.estatisticas().entradas, 4u);
     EXPECT_EQ(a.paginas.miniaturas.estatisticas().entradas, paginas);
     EXPECT_EQ(a.capas.estatisticas().entradas, 1u);
+    // the cover searched its faces with classifiers kept for the next search
+    EXPECT_GE(a.deteccao.classificadores.estatisticas().entradas, 1u);
     EXPECT_EQ(entradas(b), 0u);
 
     // The same preview with the other object prepares everything again and leaves

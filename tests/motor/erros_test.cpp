@@ -209,6 +209,10 @@ const std::map<CodigoErro, Gatilho>& gatilhos() {
                                           cli::validar_destino_pdf((pasta / "a.pdf").string(),
                                                                    false);
                                       }}}},
+        {CodigoErro::destino_recusado,
+         {TipoErro::arquivo, {[](P pasta) {
+              conferir_destino(pasta.caminho(), RegraDePublicacao{.sobrescrever = true});
+          }}}},
         {CodigoErro::gravacao_falhou, {TipoErro::arquivo, {[](P pasta) {
                                            auto doc =
                                                pdf::DocumentoPdf::criar(pdf::Contexto::criar());

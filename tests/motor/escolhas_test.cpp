@@ -33,7 +33,7 @@ std::string ler(const fs::path& caminho) {
 
 // A proof of four photographs on one page, with or without its boxes.
 void prova(const fs::path& caminho, bool formulario = true, Modo modo = Modo::prova) {
-    Documento d("Ensaio", "", true, Tipografia(),
+    Documento d("Ensaio", "", A4_PAISAGEM, Tipografia(),
                 OpcoesDocumento{.modo = modo, .formulario = formulario});
     MapaAssets assets;
     std::vector<std::string> ids;
@@ -54,6 +54,11 @@ TEST(Escolhas, EntradasDeUmaListaColadaDeMensagem) {
     EXPECT_EQ(entradas_da_lista("IMG_1, img_2;IMG_3.\n\tIMG_4.jpg\r\n\r\n  ,,"),
               (std::vector<std::string>{"IMG_1", "img_2", "IMG_3", "IMG_4.jpg"}));
     EXPECT_TRUE(entradas_da_lista(" \n,; ").empty());
+    // quoted codes whole, straight or typographic quotes, "" as one quote; an
+    // apostrophe is part of a name; a quote left open runs to the end
+    EXPECT_EQ(
+        entradas_da_lista("\"IMG 0001\", “casal, praia”;D'Ávila \"a \"\"b\"\"\" \"sem fim"),
+        (std::vector<std::string>{"IMG 0001", "casal, praia", "D'Ávila", "a \"b\"", "sem fim"}));
 }
 
 TEST(Escolhas, ConferirPelaSessaoEmQualquerCaixaComOuSemExtensao) {
@@ -158,7 +163,7 @@ TEST(Escolhas, CopiaOsOriginaisComAsGemeasSemNuncaSubstituir) {
 
     // Into a folder made for them, twins included, bytes and times kept.
     const fs::path destino = pasta / "escolhidas" / "cliente";
-    EXPECT_EQ(copiar_escolhidas({um}, destino), 2);
+    EXPECT_EQ(copiar_escolhidas({um}, destino).copiados, 2);
     EXPECT_EQ(ler(destino / "IMG_1.NEF"), "IMG_1.NEF");
     EXPECT_EQ(ler(destino / "IMG_1.jpg"), "IMG_1.jpg");
     EXPECT_EQ(fs::last_write_time(destino / "IMG_1.NEF"), antes);

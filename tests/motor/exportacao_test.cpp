@@ -85,7 +85,7 @@ TEST(Exportar, PastaNovaCapaResultadoERelatos) {
     // analysis, preparation, layout, then "Pronto." last
     std::size_t k = 0;
     while (k < relatos.size() && std::get<2>(relatos[k]).rfind("Analisando ", 0) == 0) ++k;
-    EXPECT_EQ(k, 8u);
+    EXPECT_EQ(k, 9u);  // the phase, then each of the eight files
     std::vector<Relato> esperados;
     for (int i = 1; i <= 7; ++i) {
         esperados.emplace_back(i - 1, 7, "Preparando fotos…");
@@ -149,7 +149,9 @@ TEST(Exportar, DestinoExistenteSemSobrescreverFalhaDepoisDeValidar) {
         ADD_FAILURE() << "exported over an existing destination";
     } catch (const Erro& e) {
         EXPECT_EQ(e.codigo(), CodigoErro::destino_existe);
-        EXPECT_EQ(std::string(e.what()), mensagem_destino_existe(s.destino().string()));
+        EXPECT_EQ(std::string(e.what()),
+                  "O PDF de destino já existe: " + s.destino().string() +
+                      ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
     }
     ASSERT_FALSE(mensagens.empty());
     EXPECT_EQ(mensagens.back(),

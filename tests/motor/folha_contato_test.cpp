@@ -83,11 +83,11 @@ TEST(GerarFolha, PaginasCapaFalhasERelatos) {
 
     // One report at a time although eleven files are prepared on a pool, counted in order.
     EXPECT_FALSE(simultaneo);
-    std::vector<Relato> esperados{{0, 1, "Procurando fotos…"}};
+    std::vector<Relato> esperados{{0, 1, "Procurando fotos…"}, {0, 11, "Preparando fotos…"}};
     for (int k = 1; k <= 11; ++k)
         esperados.emplace_back(k, 11, "Preparando fotos… " + std::to_string(k) + " de 11");
-    esperados.insert(esperados.end(), {{11, 11, "Diagramando o PDF…"},
-                                       {11, 11, "Montando a capa…"},
+    esperados.insert(esperados.end(), {{0, 11, "Diagramando o PDF…"},
+                                       {0, 1, "Montando a capa…"},
                                        {11, 11, "Diagramando… página 1 de 3"},
                                        {11, 11, "Diagramando… página 2 de 3"},
                                        {11, 11, "Diagramando… página 3 de 3"},
@@ -147,15 +147,15 @@ TEST(GerarFolha, SemCodigosGiroECapaClassicaComoCurvas) {
     EXPECT_EQ(deitadas, 7);
 
     // "classica" is composed as editorial curves: the identity is written as PDF text
-    // over the picture, and the page is A4 landscape in a portrait document.
+    // over the picture, on a portrait page like the sheets that follow it.
     const Resultado r = gerar(
         s.config({.titulo = "Ensaio", .paisagem = false, .estilo_capa = EstiloCapa::classica}));
     auto doc = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), s.destino());
     ASSERT_EQ(doc.contar_paginas(), 1 + r.paginas);
     EXPECT_NE(teste::conteudo_pagina(doc, 0).find("/ActualText <FEFF0045006E007300610069006F>"),
               std::string::npos);
-    EXPECT_GT(doc.tamanho_pagina(0).first, doc.tamanho_pagina(0).second);
-    EXPECT_LT(doc.tamanho_pagina(1).first, doc.tamanho_pagina(1).second);
+    EXPECT_EQ(doc.tamanho_pagina(0), doc.tamanho_pagina(1));
+    EXPECT_LT(doc.tamanho_pagina(0).first, doc.tamanho_pagina(0).second);
 }
 
 TEST(GerarFolha, CancelamentoEDestinoExistente) {

@@ -61,7 +61,7 @@ TEST(AnalisarConfig, ASegundaMedicaoRepeteAPrimeiraAteUmArquivoMudar) {
     const AnalysisResult b = medir(segunda);
     EXPECT_EQ(b, a);
     EXPECT_EQ(segunda, primeira);
-    ASSERT_EQ(primeira.size(), 3u);
+    ASSERT_EQ(primeira.size(), 4u);  // the phase, then each photograph
 
     // A photograph replaced by another (here turned to portrait) is measured again.
     const fs::path mudada = pasta / "IMG_2.png";
@@ -95,6 +95,7 @@ TEST(AnalisarPlano, CincoFotosEUmArquivoCorrompido) {
     EXPECT_EQ(r.plan.seed, 0);
     // each photograph counted, the unreadable one too
     const std::vector<std::string> esperadas = {"Procurando fotos…",
+                                                "Analisando as fotos…",
                                                 "Analisando IMG_1 · 1 de 6 fotos",
                                                 "Analisando IMG_2 · 2 de 6 fotos",
                                                 "Analisando IMG_3 · 3 de 6 fotos",
@@ -103,7 +104,8 @@ TEST(AnalisarPlano, CincoFotosEUmArquivoCorrompido) {
                                                 "Analisando IMG_5 · 6 de 6 fotos",
                                                 "Compondo o fotolivro…"};
     EXPECT_EQ(mensagens, esperadas);
-    EXPECT_EQ(contagens[3], std::make_pair(3, 6));
+    EXPECT_EQ(contagens[1], std::make_pair(0, 6));  // a phase opens with nothing done
+    EXPECT_EQ(contagens[4], std::make_pair(3, 6));
 
     // equal arguments, equal plans
     EXPECT_EQ(gerar_plano(config_da_pasta(pasta.caminho())), r.plan);

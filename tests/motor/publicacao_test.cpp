@@ -60,6 +60,15 @@ TEST(ValidarExportacao, DefeitosNaOrdem) {
     gravar_pdf(carta, {{792, 612}});
     EXPECT_EQ(mensagem([&] { validar_exportacao(carta, 1); }),
               "PDF inválido: página fora do tamanho A4");
+
+    // A book of another format: each page of its size, a page off it named in cm.
+    const TamanhoPagina quadrada{850.3937, 850.3937};  // 30 × 30 cm
+    const fs::path album = pasta / "album.pdf", misto = pasta / "misto.pdf";
+    gravar_pdf(album, {{850.3937, 850.3937}, {850.45, 850.3}});
+    gravar_pdf(misto, {{850.3937, 850.3937}, {850.3937, 850.3937}, {841.89, 595.28}});
+    EXPECT_NO_THROW(validar_exportacao(album, std::vector<TamanhoPagina>(2, quadrada)));
+    EXPECT_EQ(mensagem([&] { validar_exportacao(misto, std::vector<TamanhoPagina>(3, quadrada)); }),
+              "PDF inválido: a página 3 tem 29,7 × 21 cm, não o formato do livro (30 × 30 cm)");
 }
 
 TEST(TemporarioIrmao, CriaPastasEApagaOQueNaoFoiPublicado) {
@@ -74,9 +83,12 @@ TEST(TemporarioIrmao, CriaPastasEApagaOQueNaoFoiPublicado) {
         EXPECT_EQ(temporario->pastas_criadas(),
                   (std::vector<fs::path>{pasta / "novo", pasta / "novo" / "sub"}));
         // Anonymous where the file system allows it: nothing named in the folder
-        // while it is written, so a killed run leaves nothing behind.
+        // while it is written but the marker of a folder made for it, which the
+        // next run removes if this one is killed.
         if (temporario->anonimo()) {
-            EXPECT_TRUE(conteudo_da_pasta(destino.parent_path()).empty());
+            const auto nomes = conteudo_da_pasta(destino.parent_path());
+            ASSERT_EQ(nomes.size(), 1u);
+            EXPECT_EQ(nomes[0].rfind(".orvela-pasta." + std::to_string(::getpid()) + "-", 0), 0u);
         }
         EXPECT_NE(novo_temporario_irmao(destino)->caminho(), reservado);  // each one its own
     }
@@ -171,6 +183,35 @@ TEST(TemporarioIrmao, TemporariosAbandonadosSaoRemovidos) {
     EXPECT_EQ(remover_temporarios_abandonados(pasta.caminho()), 1);  // the lock is free now
 }
 
+// The folders a run made on its way to a file, left by a kill (with their markers)
+// before it could keep or remove them, go at the next run toward that path, as
+// long as nothing else is in them; those of a live run stay.
+TEST(TemporarioIrmao, PastasDeUmaExecucaoMortaVaoNaProxima) {
+    teste::PastaTemporaria pasta;
+    const auto deixar = [](const fs::path& caminho) {
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            PastasCriadas criadas(caminho);
+            ::_exit(0);  // killed: nothing unwinds
+        }
+        ::waitpid(filho, nullptr, 0);
+    };
+    deixar(pasta / "a" / "b" / "c");
+    deixar(pasta / "x" / "y");
+    std::ofstream(pasta / "x" / "do fotógrafo.txt") << "x";
+    ASSERT_EQ(conteudo_da_pasta(pasta / "a" / "b" / "c").size(), 1u);  // its marker
+
+    { PastasCriadas proxima(pasta / "a" / "b" / "c"); }
+    EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), (std::vector<std::string>{"x"}));
+    limpar_restos(pasta / "x" / "y" / "album.pdf");
+    EXPECT_EQ(conteudo_da_pasta(pasta / "x"), std::vector<std::string>{"do fotógrafo.txt"});
+
+    // A live run's folders are its own business.
+    PastasCriadas viva(pasta / "v" / "w");
+    limpar_restos(pasta / "v" / "w");
+    EXPECT_TRUE(fs::is_directory(pasta / "v" / "w"));
+}
+
 // A full disk while the PDF is written says so in Portuguese, naming the file,
 // never MuPDF's "cannot fwrite".
 TEST(TemporarioIrmao, DiscoCheioNaGravacaoDoPdf) {
@@ -196,7 +237,7 @@ TEST(PublicarPdf, ComESemSubstituir) {
 
     auto primeiro = novo_temporario_irmao(destino);
     std::ofstream(primeiro->caminho()) << "novo";
-    EXPECT_EQ(mensagem([&] { publicar_pdf(*primeiro, destino, false); }),
+    EXPECT_EQ(mensagem([&] { publicar_pdf(*primeiro, destino, regra_do_pdf(false)); }),
               "O PDF de destino já existe: " + destino.string() +
                   ". Escolha outro caminho ou use --sobrescrever para substituí-lo.");
     EXPECT_EQ(ler(destino), "antigo");
@@ -205,7 +246,7 @@ TEST(PublicarPdf, ComESemSubstituir) {
 
     auto segundo = novo_temporario_irmao(destino);
     std::ofstream(segundo->caminho()) << "novo";
-    publicar_pdf(*segundo, destino, true);
+    publicar_pdf(*segundo, destino, regra_do_pdf(true));
     segundo.reset();
     EXPECT_EQ(ler(destino), "novo");
     EXPECT_EQ(conteudo_da_pasta(pasta.caminho()), std::vector<std::string>{"album.pdf"});
@@ -213,7 +254,7 @@ TEST(PublicarPdf, ComESemSubstituir) {
     const fs::path outro = pasta / "outro.pdf";
     auto terceiro = novo_temporario_irmao(outro);
     std::ofstream(terceiro->caminho()) << "terceiro";
-    publicar_pdf(*terceiro, outro, false);
+    publicar_pdf(*terceiro, outro, regra_do_pdf(false));
     terceiro.reset();
     EXPECT_EQ(ler(outro), "terceiro");
     EXPECT_EQ(conteudo_da_pasta(pasta.caminho()),

@@ -76,6 +76,10 @@ TEST(LadoParaQualidade, LadoMaiorPorQualidadeSemAmpliar) {
     EXPECT_EQ(lado_para_qualidade(NivelQualidade::leve), 1754);
     EXPECT_EQ(lado_para_qualidade(NivelQualidade::normal), 2339);
     EXPECT_EQ(lado_para_qualidade(NivelQualidade::alta), 3508);
+    // the longest side of the book's page: 40 cm, 20 cm, 30 cm standing
+    EXPECT_EQ(lado_para_qualidade(NivelQualidade::alta, tamanho_da_pagina({400, 300})), 4724);
+    EXPECT_EQ(lado_para_qualidade(NivelQualidade::leve, tamanho_da_pagina({200, 200})), 1181);
+    EXPECT_EQ(lado_para_qualidade(NivelQualidade::normal, tamanho_da_pagina({200, 300})), 2362);
 
     // a large photograph is reduced to its side on the page, a small one kept as is
     Sessao s;
@@ -387,12 +391,12 @@ TEST(GerarPreview, CapaClassicaPrimeiroERelatosNaOrdem) {
     }
     std::size_t k = 0;
     while (k < relatos.size() && std::get<2>(relatos[k]).rfind("Analisando ", 0) == 0) {
-        // counted in photographs, one report each
-        EXPECT_EQ(std::get<0>(relatos[k]), static_cast<int>(k) + 1);
+        // the phase opens, then counted in photographs, one report each
+        EXPECT_EQ(std::get<0>(relatos[k]), static_cast<int>(k));
         EXPECT_EQ(std::get<1>(relatos[k]), 6);
         ++k;
     }
-    EXPECT_EQ(k, 6u);
+    EXPECT_EQ(k, 7u);
     std::vector<Relato> esperados;
     for (int i = 1; i <= 6; ++i) {
         esperados.emplace_back(i - 1, 6, "Preparando fotos…");
@@ -459,6 +463,13 @@ TEST(GerarPreview, CacheReaproveitaMiniaturasDasPaginasAteOEstiloMudar) {
     ConfigCampos qualidade = base;
     qualidade.qualidade = NivelQualidade::leve;
     EXPECT_TRUE(nenhuma_pagina_igual(primeira, preview(qualidade)));
+    // another format draws every page, and the cover, on its own page
+    ConfigCampos quadrado = base;
+    quadrado.formato = {300, 300};
+    const PreviewResult no_quadrado = preview(quadrado);
+    EXPECT_TRUE(nenhuma_pagina_igual(primeira, no_quadrado));
+    for (std::size_t i = 0; i < no_quadrado.size(); ++i)
+        EXPECT_EQ(no_quadrado.miniatura(i)->largura(), no_quadrado.miniatura(i)->altura()) << i;
     gravar_logo(logo, 90);  // same name, new contents
     EXPECT_TRUE(nenhuma_pagina_igual(primeira, preview(base)));
 }
@@ -469,7 +480,8 @@ TEST(ImpressaoDoEstilo, LogoPorCaminhoTamanhoEData) {
     gravar_logo(logo, 60);
     const Config cfg(ConfigCampos{.pasta = pasta.caminho().string(), .logo = " " + logo.string()});
     const nlohmann::json estilo = assinatura_do_estilo(cfg, Modo::prova, 7);
-    ASSERT_EQ(estilo.size(), 23u);
+    ASSERT_EQ(estilo.size(), 24u);
+    EXPECT_EQ(estilo[23], "a4-paisagem");
     EXPECT_EQ(estilo[21], "ajustada");
     EXPECT_NEAR(estilo[22].get<double>(), MEDIANIZ_PADRAO_MM * PONTOS_POR_MM, 1e-9);
     EXPECT_EQ(estilo[0], "prova");
@@ -607,11 +619,11 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     Caches caches;
     const BookPlan plano = gerar_plano(cfg, {}, {}, &caches);
 
-    const auto [previa, a1] = preparar_render_assets(caches, completa, plano, {}, {}, true);
+    const auto [previa, a1] = preparar_render_assets(caches, completa, plano, {}, {}, LADO_PREVIA);
     const auto [exportacao, a2] = preparar_render_assets(caches, completa, plano, {}, {});
     const RenderAsset& p = previa.begin()->second;
     const RenderAsset& e = exportacao.at(p.id());
-    // both sized by the page's rule, the preview bounded by its own side
+    // the export sized by the page's rule, the preview at its one side
     const GeometriaDoPlano geometria{.ajuste = ajuste_do_livro(completa, plano.mode),
                                      .proporcoes = {{exportacao.begin()->first, 1.5},
                                                     {std::next(exportacao.begin())->first, 1.5}}};
@@ -626,7 +638,8 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     const Imagem reduzida = redimensionar(decodificada(e), LADO_PREVIA);
     Config sem_marca_cfg = completa;
     sem_marca_cfg.marca_dagua = false;
-    const auto [sem_marca, a3] = preparar_render_assets(caches, sem_marca_cfg, plano, {}, {}, true);
+    const auto [sem_marca, a3] =
+        preparar_render_assets(caches, sem_marca_cfg, plano, {}, {}, LADO_PREVIA);
     const double com = diferenca_media(decodificada(p), reduzida);
     const double sem = diferenca_media(decodificada(sem_marca.at(p.id())), reduzida);
     EXPECT_LT(com * 3, sem) << com << " " << sem;
@@ -637,19 +650,20 @@ TEST(AssetsDePrevia, ReduzidosEmCacheESoPreparadosQuandoOsPixelsMudam) {
     aparencia.fundo_paginas = FundoPaginas::preto;
     aparencia.sombra_fotos = true;
     aparencia.titulo = "Outro título";
-    const PreviewResult r = gerar_preview(aparencia, plano, 320, {}, {}, &caches);
+    ASSERT_EQ(lado_da_previa(NivelQualidade::leve, 512), LADO_PREVIA);
+    const PreviewResult r = gerar_preview(aparencia, plano, 512, {}, {}, &caches);
     EXPECT_EQ(r.size(), plano.pages.size() + 1);
     EXPECT_EQ(caches.previa.estatisticas().guardados, antes.guardados);
     EXPECT_GT(caches.previa.estatisticas().acertos, antes.acertos);
     Config opacidade = completa;
     opacidade.marca_opacidade = 0.5;
-    preparar_render_assets(caches, opacidade, plano, {}, {}, true);
+    preparar_render_assets(caches, opacidade, plano, {}, {}, LADO_PREVIA);
     EXPECT_EQ(caches.previa.estatisticas().guardados, antes.guardados + previa.size());
 
     // A photograph that changes on disk is prepared again.
     gravar_lisa(fs::path(p.id()), 2400, 1600, 60);
     fs::last_write_time(p.id(), fs::last_write_time(p.id()) + std::chrono::seconds(2));
-    preparar_render_assets(caches, completa, plano, {}, {}, true);
+    preparar_render_assets(caches, completa, plano, {}, {}, LADO_PREVIA);
     EXPECT_EQ(caches.previa.estatisticas().guardados, antes.guardados + previa.size() + 1);
 }
 

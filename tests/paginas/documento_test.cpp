@@ -27,7 +27,7 @@ constexpr double H = 595.28;  // landscape page height
 Documento documento(const std::string& modo = "prova", bool paisagem = true,
                     OpcoesDocumento opcoes = {}, bool base14 = false) {
     opcoes.modo = modo_de_nome(modo).value();
-    return Documento("Ensaio Aurora", "Março de 2025", paisagem,
+    return Documento("Ensaio Aurora", "Março de 2025", paisagem ? A4_PAISAGEM : A4,
                      base14 ? Tipografia(teste::papeis_base14()) : Tipografia(), std::move(opcoes));
 }
 
@@ -374,7 +374,6 @@ TEST(Documento, ErrosDaPaginaAntesDeDesenhar) {
         std::string esperado;
     };
     const Caso casos[] = {
-        {false, "single-full", {"a"}, "páginas editoriais exigem A4 paisagem"},
         {true,
          "pair-portraits",
          {"a", "b", "c"},
@@ -650,11 +649,23 @@ TEST(Documento, CapaSemLogoFicaOndeSempreEsteve) {
     }
 }
 
+TEST(Documento, CapaNumaPaginaMaisBaixaQueA4SobeLongeDoSite) {
+    // 20 × 20 cm is 28 pt lower than A4: the block of a proof cover anchored at 72 %
+    // would end on the site line, so it is lifted as with a logo.
+    const TamanhoPagina pagina{200 / 25.4 * 72, 200 / 25.4 * 72};
+    Documento d("Ensaio", "", pagina, Tipografia(teste::papeis_base14()), {.site = "lume.com.br"});
+    const BlocoCapa b = d.bloco_capa(0.72);
+    EXPECT_NEAR(b.site, pagina.altura - 32, 1e-9);
+    EXPECT_NEAR(b.nota, b.site - FOLGA_SOBRE_SITE, 1e-9);
+    EXPECT_LT(b.rotulo, pagina.altura * 0.72);
+    EXPECT_NEAR(b.titulo - b.rotulo, 44, 1e-9);
+}
+
 TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
     const std::string longo =
         "Um título tão longo que jamais caberia inteiro na largura da capa de um ensaio "
         "fotográfico editorial";
-    Documento d(longo, "", true, Tipografia(teste::papeis_base14()));
+    Documento d(longo, "", A4_PAISAGEM, Tipografia(teste::papeis_base14()));
     d.capa(jpeg_teste(64, 45), 1, "");
     const Capa c = ler_capa(d);
     ASSERT_EQ(c.textos.size(), 4u);
@@ -667,7 +678,7 @@ TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
     EXPECT_NEAR(c.textos[3].y - c.textos[2].y, 38.0, 0.01);
 
     // One that fits at no size is refused, naming what the cover holds.
-    Documento enorme(std::string(300, 'W'), "", true, Tipografia(teste::papeis_base14()));
+    Documento enorme(std::string(300, 'W'), "", A4_PAISAGEM, Tipografia(teste::papeis_base14()));
     try {
         enorme.capa(jpeg_teste(64, 45), 1, "");
         ADD_FAILURE() << "no refusal";
@@ -680,13 +691,13 @@ TEST(Documento, CapaMetaSemSubtituloETituloLongo) {
 
 TEST(Documento, CapaComIdentidadeEmbutida) {
     Documento d = documento("prova", false, {.site = "lume.com.br"});
-    d.capa(jpeg_teste(64, 45), 48, "Chamada", 0.34, true);
+    d.capa(jpeg_teste(45, 64), 48, "Chamada", 0.34, true);
     const Capa c = ler_capa(d);
-    EXPECT_NEAR(c.largura, 841.89, 0.01);  // landscape even in a portrait document
-    EXPECT_NEAR(c.altura, 595.28, 0.01);
+    EXPECT_NEAR(c.largura, 595.28, 0.01);  // the document's own page, portrait here
+    EXPECT_NEAR(c.altura, 841.89, 0.01);
     EXPECT_EQ(c.conteudo.find("BT"), std::string::npos);
     ASSERT_EQ(c.imagens.size(), 1u);
-    EXPECT_NEAR(c.imagens[0].largura, 841.89, 1e-3);
+    EXPECT_NEAR(c.imagens[0].largura, 595.28, 1e-3);
 }
 
 TEST(Documento, Maiusculas) {

@@ -43,7 +43,7 @@ TEST(FolhaContato, GradesDosExemplos) {
     };
     for (const CasoGrade& c : casos) {
         SCOPED_TRACE(c.nome);
-        const AreaGrade area = area_util(c.paisagem);
+        const AreaGrade area = area_util(c.paisagem ? A4_PAISAGEM : A4);
         const Grade g = melhor_grade(c.por_pagina, area.largura, area.altura, c.proporcao);
         EXPECT_EQ(g.colunas(), c.colunas);
         EXPECT_EQ(g.linhas(), c.linhas);
@@ -63,8 +63,8 @@ TEST(FolhaContato, GradesDosExemplos) {
 }
 
 TEST(FolhaContato, AreaUtilEMinimos) {
-    EXPECT_EQ(area_util(true), (AreaGrade{40.0, 76.0, 841.89 - 80.0, 595.28 - 76.0 - 54.0}));
-    EXPECT_EQ(area_util(false), (AreaGrade{40.0, 76.0, 595.28 - 80.0, 841.89 - 76.0 - 54.0}));
+    EXPECT_EQ(area_util(A4_PAISAGEM), (AreaGrade{40.0, 76.0, 841.89 - 80.0, 595.28 - 76.0 - 54.0}));
+    EXPECT_EQ(area_util(A4), (AreaGrade{40.0, 76.0, 595.28 - 80.0, 841.89 - 76.0 - 54.0}));
 
     // No grid leaves room for a photograph: one cell of the whole size.
     EXPECT_EQ(melhor_grade(3, 20.0, 30.0, 1.5), Grade(1, 1, 20.0, 30.0));
@@ -104,8 +104,8 @@ TEST(FolhaContato, NumeroDePagina) {
 // ---- drawing through Documento ----
 
 Documento documento(OpcoesDocumento opcoes) {
-    return Documento("Ensaio de Verão", "01.02.2025", true, Tipografia(teste::papeis_base14()),
-                     std::move(opcoes));
+    return Documento("Ensaio de Verão", "01.02.2025", A4_PAISAGEM,
+                     Tipografia(teste::papeis_base14()), std::move(opcoes));
 }
 
 const teste::TextoDesenhado* achar(const std::vector<teste::TextoDesenhado>& textos,

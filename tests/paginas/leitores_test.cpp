@@ -21,7 +21,7 @@ protected:
     static void SetUpTestSuite() {
         pasta_ = new teste::PastaTemporaria();
         for (const std::string modo : {"prova", "fotolivro"}) {
-            Documento d("Ensaio Aurora", "Março de 2025", true, Tipografia(),
+            Documento d("Ensaio Aurora", "Março de 2025", A4_PAISAGEM, Tipografia(),
                         {.estudio = "Estúdio Lume",
                          .site = "lume.com.br",
                          .modo = modo_de_nome(modo).value()});

@@ -117,7 +117,8 @@ TEST(VariantesDoLogo, DarkCoverVariantLiftsOnlyWhatWouldVanishAndSilhouetteIsWhi
         {{255, 255, 255, 90}, {255, 255, 255, 90}},    // white lettering stays, alpha kept
         {{216, 64, 96, 200}, {216, 64, 96, 200}},      // brand rose kept
         {{30, 90, 200, 255}, {30, 90, 200, 255}},      // studio blue kept
-        {{0, 0, 90, 255}, {255, 255, 255, 255}},       // navy all but vanishes → white
+        {{29, 53, 87, 255}, {29, 53, 87, 255}},        // a studio's navy (#1D3557) kept
+        {{0, 0, 90, 255}, {255, 255, 255, 255}},       // a blue that all but vanishes → white
     };
     Imagem logo(static_cast<int>(std::size(casos)), 1, Canais::RGBA);
     for (int i = 0; i < logo.largura(); ++i) pintar(logo, i, 0, casos[i].entrada);

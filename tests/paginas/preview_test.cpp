@@ -45,7 +45,7 @@ struct Contador {
         return {.document_factory =
                     [this] {
                         ++desenhos;
-                        return Documento("", "", true, Tipografia(teste::papeis_base14()));
+                        return Documento("", "", A4_PAISAGEM, Tipografia(teste::papeis_base14()));
                     },
                 .style_fingerprint = std::move(estilo),
                 .cache = &cache};
@@ -264,12 +264,14 @@ TEST(Miniatura, Erros) {
 
     // A drawing failure propagates and leaves nothing cached.
     CacheMiniaturas cache(LIMITE_MINIATURAS);
-    const OpcoesMiniatura retrato{
+    const OpcoesMiniatura com_cache{
         .document_factory =
-            [] { return Documento("", "", false, Tipografia(teste::papeis_base14())); },
+            [] { return Documento("", "", A4_PAISAGEM, Tipografia(teste::papeis_base14())); },
         .cache = &cache};
-    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(plano(), 1, assets(), 100, retrato); }),
-              "páginas editoriais exigem A4 paisagem");
+    BookPlan demais = plano();
+    demais.pages[0].photo_ids = {"a", "b"};
+    EXPECT_EQ(mensagem_de([&] { render_page_thumbnail(demais, 1, assets(), 100, com_cache); }),
+              "A diagramação single-full comporta 1 fotos, não 2.");
     EXPECT_EQ(cache.estatisticas().entradas, 0u);
 }
 

@@ -163,6 +163,40 @@ TEST(AjustarPagina, QualquerFormatoDePagina) {
         }
 }
 
+TEST(AjustarPagina, NumaPaginaEmPeAsColunasPodemVirarFileiras) {
+    // Three portraits and a landscape, the template's columns side by side: on A4
+    // landscape the page is one of the template's own arrangements; on a 20 × 30 cm
+    // page those rows would leave most of it empty, and one turned on its side takes
+    // clearly more of the page instead.
+    const Template& t = template_por_id("quad-columns");
+    const std::vector<double> razoes{2.0 / 3.0, 2.0 / 3.0, 1.5, 2.0 / 3.0};
+    // the best cover the template's own arrangements reach, in any order
+    const auto melhor_das_proprias = [&](const AreaPagina& area) {
+        double melhor = 0.0;
+        std::vector<std::size_t> ordem{0, 1, 2, 3};
+        do {
+            std::vector<double> r;
+            for (std::size_t k : ordem) r.push_back(razoes[k]);
+            for (const Arvore& a : familia_do_modelo(t).arvores)
+                if (const auto lugares = encaixar_arvore(a, r, area.viva(), area.medianiz, 0.0)) {
+                    double soma = 0.0;
+                    for (const Slot& s : *lugares) soma += s.rect.width() * s.rect.height();
+                    melhor = std::max(melhor, soma / (area.viva().width() * area.viva().height()));
+                }
+        } while (std::next_permutation(ordem.begin(), ordem.end()));
+        return melhor;
+    };
+    const AreaPagina a4 = area_a4(4);
+    EXPECT_EQ(familia_da_pagina(t, a4).arvores.size(), familia_do_modelo(t).arvores.size());
+    EXPECT_LE(ajustar_pagina(t, razoes, a4).cobertura, melhor_das_proprias(a4) + 1e-9);
+
+    const double cm = 10.0 * PONTOS_POR_MM;
+    const AreaPagina em_pe{
+        .largura = 20 * cm, .altura = 30 * cm, .margem = 10 * PONTOS_POR_MM, .medianiz = 11.34};
+    EXPECT_GT(familia_da_pagina(t, em_pe).arvores.size(), familia_do_modelo(t).arvores.size());
+    EXPECT_GT(ajustar_pagina(t, razoes, em_pe).cobertura, 1.12 * melhor_das_proprias(em_pe));
+}
+
 TEST(AjustarPagina, DestaqueMaiorEArejadasComRespiro) {
     const AreaPagina area = area_a4(4);
     const std::vector<double> comuns{1.5, 2.0 / 3.0, 0.8, 1.0};

@@ -79,7 +79,7 @@ TEST(LinhaDeComandoProjeto, SalvaEReabreOMesmoPlanoEConfiguracao) {
                                    "--salvar-projeto", projeto},
                                   motor_com_projetos(sessao, primeira));
     ASSERT_EQ(salvando.status, 0) << salvando.erro;
-    EXPECT_NE(salvando.saida.find("\nProjeto salvo: " + projeto + "\n"), std::string::npos);
+    EXPECT_NE(salvando.saida.find("Projeto salvo: " + projeto + "\n"), std::string::npos);
 
     const ProjectState salvo = load_project(projeto);
     EXPECT_EQ(salvo.config.to_motor_config(), primeira.config);
@@ -96,9 +96,8 @@ TEST(LinhaDeComandoProjeto, SalvaEReabreOMesmoPlanoEConfiguracao) {
                                   "--modo", "prova", "-t", "Outro"},
                                  motor_com_projetos(sessao, segunda));
     ASSERT_EQ(abrindo.status, 0) << abrindo.erro;
-    EXPECT_NE(
-        abrindo.saida.find("\nProjeto aberto: " + projeto + "\n\nModo: fotolivro\nSemente: 9\n"),
-        std::string::npos)
+    EXPECT_NE(abrindo.saida.find("Projeto aberto: " + projeto + "\nModo: fotolivro\nSemente: 9\n"),
+              std::string::npos)
         << abrindo.saida;
     EXPECT_EQ(segunda.plano, primeira.plano);
     Config esperada = primeira.config;
@@ -132,7 +131,7 @@ TEST(LinhaDeComandoProjeto, ProjetoInvalidoEhErroDeEntrada) {
             rodar({"--abrir-projeto", projeto.string(), "-o", (tmp / "x.pdf").string()},
                   motor_com_projetos(tmp.caminho(), exportada));
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.erro, "\nErro: " + mensagem + "\n");
+        EXPECT_EQ(r.erro, "Erro: " + mensagem + "\n");
         EXPECT_FALSE(fs::exists(tmp / "x.pdf"));
     }
 }

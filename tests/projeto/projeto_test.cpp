@@ -74,6 +74,9 @@ ProjectState estado_completo() {
     const std::string E = "/sessões/Ana & Léo/Ñandú ção.jpg";
     estado.photo_paths = {A, B, C, D, E};
     estado.cache_keys = {"miniatura:ã1", "b2"};
+    ConfigCampos campos = estado.config;
+    campos.modo = Modo::fotolivro;  // the plan's
+    estado.config = ProjectConfig(campos);
     estado.plan = BookPlan{.seed = 8,
                            .mode = Modo::fotolivro,
                            .cover_photo_ids = {E},
@@ -459,9 +462,21 @@ TEST(Projeto, ArquivosRecusadosComSuaMensagemENadaMuda) {
          "Projeto inválido: o plano não tem páginas nem capa."},
         // Texts are bounded: 1,000 characters for what is printed, 4,096 bytes for paths.
         {"titulo longo", [](Json& d) { d["config"]["titulo"] = std::string(1001, 'a'); },
-         "Projeto inválido: metadados malformados."},
+         "Projeto inválido: o campo titulo passa de 1000 caracteres."},
         {"titulo enorme", [](Json& d) { d["config"]["titulo"] = std::string(100'000, 'a'); },
-         "Projeto inválido: metadados malformados."},
+         "Projeto inválido: o campo titulo passa de 1000 caracteres."},
+        // Values of the right type out of their range, named by their field.
+        {"qualidade", [](Json& d) { d["config"]["qualidade"] = "ultra"; },
+         "Projeto inválido: o campo qualidade não aceita 'ultra'. Use leve, normal ou alta."},
+        {"sangria negativa", [](Json& d) { d["config"]["sangria_mm"] = -50; },
+         "Projeto inválido: o campo sangria_mm deve ficar entre 0 e 5 milímetros."},
+        {"sangria enorme", [](Json& d) { d["config"]["sangria_mm"] = 1e308; },
+         "Projeto inválido: o campo sangria_mm deve ficar entre 0 e 5 milímetros."},
+        {"por pagina", [](Json& d) { d["config"]["por_pagina"] = 0; },
+         "Projeto inválido: o campo por_pagina deve ficar entre 1 e 48 fotos."},
+        {"modos diferentes", [](Json& d) { d["config"]["modo"] = "fotolivro"; },
+         "Projeto inválido: o plano está no modo prova e o campo modo da configuração diz "
+         "fotolivro."},
         {"caminho longo", [](Json& d) { d["photo_paths"].push_back("/" + std::string(4096, 'a')); },
          "Projeto inválido: metadados malformados."},
         {"bytes marcados acima de U+00FF",
@@ -579,20 +594,18 @@ TEST(Projeto, SalvamentoQueFalhaNaoTocaNoArquivoAnteriorNemDeixaTemporario) {
     EXPECT_ERRO(save_project(arquivo.string(), sem_forma), CodigoErro::valor_invalido);
     EXPECT_EQ(ler(arquivo), anterior);
 
-    // A folder in the destination's place: the rename fails after the write.
+    // A folder in the destination's place, no file name at all, a file where the
+    // destination's folder should be: the publication rule refuses them before
+    // anything is written.
     fs::create_directories(tmp / "pasta.tessela.json" / "dentro");
     EXPECT_ERRO(save_project((tmp / "pasta.tessela.json").string(), estado_pequeno()),
-                CodigoErro::gravacao_falhou);
+                CodigoErro::destino_recusado);
     EXPECT_TRUE(fs::is_directory(tmp / "pasta.tessela.json" / "dentro"));
-
-    // No file name at all.
-    EXPECT_ERRO(save_project("", estado_pequeno()), CodigoErro::gravacao_falhou);
+    EXPECT_ERRO(save_project("", estado_pequeno()), CodigoErro::destino_recusado);
     EXPECT_ERRO(save_project(tmp.caminho().string() + "/", estado_pequeno()),
-                CodigoErro::gravacao_falhou);
-
-    // A file where the destination's folder should be.
+                CodigoErro::destino_recusado);
     EXPECT_ERRO(save_project((tmp / "p.tessela.json" / "x.json").string(), estado_pequeno()),
-                CodigoErro::gravacao_falhou);
+                CodigoErro::destino_recusado);
 
     EXPECT_EQ(ler(arquivo), anterior);
     EXPECT_EQ(nomes_na_pasta(tmp.caminho()),

@@ -1,6 +1,7 @@
 // The desk's controller without any window: the real engine on the sample
 // session, and engine stand-ins where a test must hold a worker at a chosen point.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QSignalSpy>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -75,8 +77,10 @@ TEST(Controlador, FluxoCompletoNaSessaoDeExemplo) {
     EXPECT_FALSE(mesa.acoes().desfazer);  // a new analysis cannot be undone
     EXPECT_FALSE(mesa.modificado());      // freshly analysed: nothing of the photographer's yet
     // The engine worked in the window's own caches: the analysis kept its decodes
-    // under the desk's budget, and the preview's thumbnails are there.
-    EXPECT_GT(mesa.caches()->fotos.retidas.estatisticas().entradas, 0u);
+    // under the desk's budget for the preview, which took them and let them go, and
+    // the preview's thumbnails are there.
+    EXPECT_GT(mesa.caches()->fotos.retidas.estatisticas().acertos, 0u);
+    EXPECT_EQ(mesa.caches()->fotos.retidas.estatisticas().entradas, 0u);
     EXPECT_EQ(mesa.caches()->paginas.miniaturas.estatisticas().entradas, analisado.pages.size());
 
     // One page laid out again, in place.
@@ -634,6 +638,108 @@ TEST(Recuperacao, CopiaDeUmaMesaInterrompidaVoltaComAEdicao) {
     EXPECT_FALSE(fs::exists(copia));
     ASSERT_TRUE(esperar([&] { return livre_e_pronta(mesa); }));
     EXPECT_FALSE(mesa.oferecer_recuperacao());  // offered once
+}
+
+// What may stand in the place of the desk's own files: a link to a device that
+// never ends, a FIFO that would wait for a writer forever, a file of gigabytes, a
+// link out of the folder. The desk starts, offers what it can read and never
+// waits on the rest, nor reads it.
+TEST(Recuperacao, ArquivosDaMesaHostisNaoTravamNemCrescem) {
+    teste::PastaTemporaria fonte;
+    {
+        MesaRapida r;
+        r.ate_a_previa();
+        ASSERT_TRUE(r.mesa.save_project(q(fonte / "album.tessela.json")));
+    }
+    std::ofstream(fonte / "fora.txt") << (fonte / "album.tessela.json").string();
+    const auto gigante = [](const fs::path& caminho) {
+        std::ofstream(caminho).close();
+        fs::resize_file(caminho, std::uintmax_t{3} << 30);  // sparse: nothing written
+    };
+    const struct {
+        const char* nome;
+        std::function<void(const fs::path& estado)> origem;
+    } casos[] = {
+        {"link para /dev/zero",
+         [](const fs::path& e) { fs::create_symlink("/dev/zero", e / "mesa-x.origem"); }},
+        {"FIFO", [](const fs::path& e) { ::mkfifo((e / "mesa-x.origem").c_str(), 0600); }},
+        {"3 GB", [&](const fs::path& e) { gigante(e / "mesa-x.origem"); }},
+        {"link para fora da pasta",
+         [&](const fs::path& e) { fs::create_symlink(fonte / "fora.txt", e / "mesa-x.origem"); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        teste::PastaTemporaria lugar;
+        fs::create_directories(lugar / "estado");
+        fs::copy_file(fonte / "album.tessela.json", lugar / "estado" / "mesa-x.tessela.json");
+        caso.origem(lugar / "estado");
+        const auto inicio = std::chrono::steady_clock::now();
+        teste::Roteiro aceita;
+        ControladorMesa mesa(nullptr, teste::lugares_em(lugar));
+        std::atomic<int> previas{0};
+        teste::motor_rapido(mesa, previas);
+        mesa.set_interlocutor(&aceita);
+        // The copy comes back; the origin that could not be read is none.
+        EXPECT_TRUE(mesa.oferecer_recuperacao());
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+        EXPECT_EQ(aceita.recuperacoes, QStringList{QStringLiteral("ensaio-demo")});
+        EXPECT_TRUE(mesa.arquivo_do_projeto().isEmpty());
+        EXPECT_TRUE(esperar([&] { return !mesa.is_busy(); }));
+    }
+
+    // A copy that is a link out of its folder, or to a device, is never read.
+    for (const fs::path& alvo : {fonte / "album.tessela.json", fs::path("/dev/zero")}) {
+        SCOPED_TRACE(alvo);
+        teste::PastaTemporaria lugar;
+        fs::create_directories(lugar / "estado");
+        fs::create_symlink(alvo, lugar / "estado" / "mesa-y.tessela.json");
+        teste::Roteiro aceita;
+        ControladorMesa mesa(nullptr, teste::lugares_em(lugar));
+        mesa.set_interlocutor(&aceita);
+        EXPECT_FALSE(mesa.oferecer_recuperacao());
+        EXPECT_TRUE(aceita.recuperacoes.isEmpty());
+        EXPECT_TRUE(fs::exists(alvo));
+    }
+}
+
+// The settings file in the same hostile places: the desk starts at once with its
+// defaults, and never writes over what is there.
+TEST(Preferencias, ArquivoHostilDaMesaLidoComoPadrao) {
+    const struct {
+        const char* nome;
+        std::function<void(const fs::path& ini)> por;
+    } casos[] = {
+        {"link para /dev/zero", [](const fs::path& i) { fs::create_symlink("/dev/zero", i); }},
+        {"FIFO", [](const fs::path& i) { ::mkfifo(i.c_str(), 0600); }},
+        {"3 GB",
+         [](const fs::path& i) {
+             std::ofstream(i).close();
+             fs::resize_file(i, std::uintmax_t{3} << 30);
+         }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        teste::PastaTemporaria lugar;
+        const fs::path ini = lugar / "preferencias.ini";
+        caso.por(ini);
+        const auto antes = fs::symlink_status(ini).type();
+        const auto inicio = std::chrono::steady_clock::now();
+        {
+            ControladorMesa mesa(nullptr, teste::lugares_em(lugar));
+            EXPECT_EQ(mesa.preferencias(), ui::PreferenciasEstudio{});
+            EXPECT_TRUE(mesa.recentes().pastas.isEmpty());
+            mesa.set_page_appearance(FundoPaginas::preto, true);  // would be remembered
+            mesa.select_folder(demo());
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+        EXPECT_EQ(fs::symlink_status(ini).type(), antes);
+    }
+    // A link to a settings file beside it is the user's own arrangement: read.
+    teste::PastaTemporaria lugar;
+    ui::gravar_preferencias({.estudio = "Luz Norte"}, q(lugar / "real.ini"));
+    fs::create_symlink(lugar / "real.ini", lugar / "preferencias.ini");
+    ControladorMesa mesa(nullptr, teste::lugares_em(lugar));
+    EXPECT_EQ(mesa.preferencias().estudio, "Luz Norte");
 }
 
 TEST(Recuperacao, PastaDeEstadoSegueOXdg) {

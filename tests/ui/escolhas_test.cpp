@@ -68,9 +68,15 @@ TEST(EscolhasDoCliente, MarcaAsEscolhidasEMontaOFotolivroQueCtrlZDesfaz) {
     r.roteiro.montagens = {false};
     r.mesa.importar_escolhas();
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
-    EXPECT_EQ(*r.mesa.project_state(), antes);
+    // The choice is kept in the project (saved with it, one step of the history).
+    EXPECT_EQ(r.mesa.project_state()->plan, antes.plan);
+    EXPECT_EQ(r.mesa.project_state()->config, antes.config);
+    EXPECT_EQ(r.mesa.project_state()->escolhidas_do_cliente,
+              (std::vector<std::string>{fotos[0].id, fotos[2].id}));
     EXPECT_EQ(marcadas(r.mesa), (QStringList{QString::fromStdString(fotos[0].id),
                                              QString::fromStdString(fotos[2].id)}));
+    EXPECT_EQ(r.mesa.acoes().texto_desfazer, QStringLiteral("Desfazer: escolhas do cliente"));
+    const ProjectState marcado = *r.mesa.project_state();
     EXPECT_EQ(r.roteiro.desconhecidos, QStringList{QStringLiteral("NAO_EXISTE")});
     EXPECT_TRUE(r.roteiro.perguntas.contains(
         QStringLiteral("montar_com_escolhidas 2 de %1").arg(fotos.size())));
@@ -88,7 +94,7 @@ TEST(EscolhasDoCliente, MarcaAsEscolhidasEMontaOFotolivroQueCtrlZDesfaz) {
               QStringLiteral("Desfazer: montar o fotolivro com as escolhas do cliente"));
     r.mesa.desfazer();
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy(); }));
-    EXPECT_EQ(*r.mesa.project_state(), antes);
+    EXPECT_EQ(*r.mesa.project_state(), marcado);
 }
 
 // Counted against the project's package, and marked in the catalogue (off the
@@ -162,14 +168,12 @@ TEST(EscolhasDoCliente, MenuEFaixaMostramAsEscolhidas) {
     ASSERT_TRUE(esperar([&] { return acao->isEnabled(); }));
     acao->trigger();
     ASSERT_TRUE(esperar([&] { return !r.mesa.is_busy() && !marcadas(r.mesa).isEmpty(); }));
-    QListWidget* lista = r.janela.faixa()->lista;
-    QStringList estreladas;
-    for (int i = 0; i < lista->count(); ++i)
-        if (lista->item(i)->text().startsWith(QStringLiteral("★ ")))
-            estreladas << lista->item(i)->text();
-    EXPECT_EQ(estreladas.size(), 2);
-    EXPECT_TRUE(r.janela.faixa()->resumo->text().endsWith(QStringLiteral("★ 2 do cliente")))
-        << r.janela.faixa()->resumo->text().toStdString();
+    // The strip shows only the client's with its filter; they are saved with the project.
+    r.janela.faixa()->set_filtro(ui::FaixaDeFotos::Filtro::do_cliente);
+    EXPECT_EQ(r.janela.faixa()->leitura().visiveis.size(), 2);
+    EXPECT_EQ(r.mesa.project_state()->escolhidas_do_cliente.size(), 2u);
+    EXPECT_TRUE(r.janela.faixa()->leitura().resumo.endsWith(QStringLiteral("★ 2 do cliente")))
+        << r.janela.faixa()->leitura().resumo.toStdString();
 }
 
 }  // namespace

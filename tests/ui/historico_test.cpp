@@ -35,16 +35,6 @@ namespace {
 QString q(const std::string& texto) { return QString::fromStdString(texto); }
 QString codigo(const std::string& id) { return q(std::filesystem::path(id).stem().string()); }
 
-bool pronta(ui::ControladorMesa& mesa) {
-    return esperar([&] { return mesa.preview_ready() && !mesa.is_busy(); });
-}
-
-void ativar(ui::MainWindow& janela) {
-    janela.show();
-    janela.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
-}
-
 // Uses the action called `texto` of a card's context menu (in its submenu
 // `submenu`, when given).
 void acionar(ui::PreviewGrid& grade, int pagina, const QString& foto, const QString& texto,
@@ -96,13 +86,6 @@ void soltar(ui::PreviewGrid& grade, int pagina, const QString& alvo,
 }
 
 // The row of the strip showing photograph `id`.
-QModelIndex linha_da_faixa(ui::FaixaDeFotos& faixa, const QString& id) {
-    for (int i = 0; i < faixa.lista->count(); ++i)
-        if (faixa.lista->item(i)->data(ui::ThumbnailListWidget::PATH_ROLE).toString() == id)
-            return faixa.lista->model()->index(i, 0);
-    ADD_FAILURE() << "sem a linha " << id.toStdString();
-    return {};
-}
 
 const PagePlan& pagina_com_varias(const BookPlan& plano) {
     const auto it = std::find_if(plano.pages.begin(), plano.pages.end(),
@@ -167,9 +150,8 @@ TEST(HistoricoDaMesa, CadaEdicaoDesfeitaERefeitaPelosAtalhos) {
              ui::FaixaDeFotos& faixa = *r.janela.faixa();
              const QString fora = mesa.fotos_fora_do_livro().front();
              const std::string antiga = plano().pages.back().photo_ids.front();
-             const QModelIndex linha = linha_da_faixa(faixa, fora);
              soltar(grade, plano().pages.back().number, q(antiga),
-                    std::unique_ptr<QMimeData>(faixa.lista->model()->mimeData({linha})));
+                    std::unique_ptr<QMimeData>(faixa.dados_para_arrastar(fora)));
              return QStringLiteral("Desfazer: substituir %1 por %2")
                  .arg(codigo(antiga), codigo(fora.toStdString()));
          }}},
@@ -188,11 +170,9 @@ TEST(HistoricoDaMesa, CadaEdicaoDesfeitaERefeitaPelosAtalhos) {
              ui::FaixaDeFotos& faixa = *r.janela.faixa();
              const QString fora = mesa.fotos_fora_do_livro().front();
              grade.selecionar(2);
-             faixa.lista->clearSelection();
-             faixa.lista->selectionModel()->select(linha_da_faixa(faixa, fora),
-                                                   QItemSelectionModel::Select);
-             EXPECT_TRUE(faixa.adicionar_pagina->isEnabled());
-             faixa.adicionar_pagina->click();
+             faixa.selecionar_fotos({fora});
+             EXPECT_TRUE(faixa.leitura().adicionar_pagina);
+             faixa.pedir_adicao_de_pagina();
              EXPECT_EQ(plano().pages[2].photo_ids, std::vector<std::string>{fora.toStdString()});
              return QStringLiteral("Desfazer: adicionar uma página");
          }}},
@@ -398,9 +378,10 @@ TEST(FaixaDaSessao, MarcasFiltroEEscolhaParaNovaPagina) {
     r.ate_a_previa();
     ui::FaixaDeFotos& faixa = *r.janela.faixa();
     const ProjectState& estado = *r.mesa.project_state();
-    ASSERT_EQ(faixa.lista->count(), static_cast<int>(estado.photo_paths.size()));
+    ASSERT_EQ(faixa.leitura().visiveis.size(), static_cast<int>(estado.photo_paths.size()));
     const auto marca = [&](const QString& id) {
-        return faixa.lista->item(linha_da_faixa(faixa, id).row())->text().section('\n', 1);
+        const auto l = faixa.leitura();
+        return l.linhas.value(l.visiveis.indexOf(id));
     };
     const PagePlan& pagina = pagina_com_varias(estado.plan);
     const QString removida = q(pagina.photo_ids.back());
@@ -409,28 +390,22 @@ TEST(FaixaDaSessao, MarcasFiltroEEscolhaParaNovaPagina) {
     ASSERT_TRUE(r.mesa.remover_foto(removida));
     ASSERT_TRUE(pronta(r.mesa));
     EXPECT_EQ(marca(removida), QStringLiteral("fora do livro"));
-    EXPECT_EQ(faixa.resumo->text(),
-              QStringLiteral("%1 fotos · 1 fora do livro").arg(faixa.lista->count()));
+    EXPECT_EQ(faixa.leitura().resumo,
+              QStringLiteral("%1 fotos · 1 fora do livro").arg(estado.photo_paths.size()));
 
     const auto escolher = [&](const QStringList& ids) {
-        faixa.lista->clearSelection();
-        for (const QString& id : ids)
-            faixa.lista->selectionModel()->select(linha_da_faixa(faixa, id),
-                                                  QItemSelectionModel::Select);
-        return faixa.adicionar_pagina->isEnabled();
+        faixa.selecionar_fotos(ids);
+        return faixa.leitura().adicionar_pagina;
     };
     EXPECT_TRUE(escolher({removida}));
     EXPECT_FALSE(escolher({usada}));
     EXPECT_FALSE(escolher({removida, usada}));
 
-    faixa.so_fora_do_livro->setChecked(true);
-    int visiveis = 0;
-    for (int i = 0; i < faixa.lista->count(); ++i) visiveis += !faixa.lista->isRowHidden(i);
-    EXPECT_EQ(visiveis, 1);
-    EXPECT_FALSE(faixa.lista->isRowHidden(linha_da_faixa(faixa, removida).row()));
+    faixa.set_filtro(ui::FaixaDeFotos::Filtro::fora_do_livro);
+    EXPECT_EQ(faixa.leitura().visiveis, QStringList{removida});
     // A used photograph chosen before the filter hid it is not chosen any more.
     EXPECT_EQ(faixa.escolhidas(), QStringList{removida});
-    EXPECT_TRUE(faixa.adicionar_pagina->isEnabled());
+    EXPECT_TRUE(faixa.leitura().adicionar_pagina);
 
     // Exibir → Fotos da sessão hides the strip and shows it again.
     ASSERT_TRUE(faixa.isVisible());

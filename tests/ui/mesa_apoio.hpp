@@ -41,6 +41,18 @@ bool esperar(F condicao, int limite_ms = 180000) {
 
 inline QString demo() { return QString::fromStdString(pasta_amostras().string()); }
 
+// The preview on show and nothing running, within the limit.
+inline bool pronta(ui::ControladorMesa& mesa) {
+    return esperar([&] { return mesa.preview_ready() && !mesa.is_busy(); });
+}
+
+// The window shown and active, so that keys reach it.
+inline void ativar(ui::MainWindow& janela) {
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+}
+
 // One real analysis of the sample session, shared by the tests that only need
 // a valid plan.
 inline const PlanAnalysisResult& analise_demo() {

@@ -358,12 +358,10 @@ TEST(Sidebar, AjustesDoLivroMostradosEDitos) {
     EXPECT_EQ(impressao.front()[1].toString(), QString());
     EXPECT_EQ(barra.leitura().perfil, QStringLiteral("Perfil padrão (CMYK offset)"));
 
-    // Only A4 landscape is offered for now; the others are listed.
+    // Every format of the book is offered; A4 landscape first.
     auto* formatos = filho<QComboBox>(barra, "formatCombo");
     EXPECT_EQ(formatos->count(), static_cast<int>(FORMATOS_LIVRO.size()));
-    int oferecidos = 0;
     for (int i = 0; i < formatos->count(); ++i)
-        if (formatos->itemData(i, Qt::UserRole - 1) != QVariant(0)) ++oferecidos;
-    EXPECT_EQ(oferecidos, 1);
+        EXPECT_NE(formatos->itemData(i, Qt::UserRole - 1), QVariant(0)) << i;
     EXPECT_EQ(formatos->currentText(), QStringLiteral("A4 paisagem"));
 }

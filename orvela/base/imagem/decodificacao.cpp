@@ -36,6 +36,11 @@ Formato reconhecer(std::span<const std::uint8_t> b) {
     throw Erro(CodigoErro::imagem_invalida, nome + ": formato de imagem não reconhecido");
 }
 
+// A file of no bytes holds no image of any format: said as it is.
+[[noreturn]] void vazio(const std::string& nome) {
+    throw Erro(CodigoErro::imagem_invalida, nome + ": arquivo vazio (0 bytes)");
+}
+
 struct FecharArquivo {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -47,9 +52,7 @@ Arquivo abrir_leitura(const std::string& caminho, const std::string& nome) {
     try {
         descritor = abrir_arquivo_regular(caminho, tamanho);
     } catch (const FalhaDeLeitura& falha) {
-        if (falha.numero == EISDIR || falha.numero == EINVAL)
-            throw Erro(CodigoErro::arquivo_ilegivel, nome + ": não é um arquivo comum");
-        throw Erro(CodigoErro::arquivo_ilegivel, nome + ": não foi possível abrir o arquivo");
+        throw Erro(CodigoErro::arquivo_ilegivel, nome + ": " + por_que_nao_abriu(caminho, falha));
     }
     Arquivo f(::fdopen(descritor.fd(), "rb"));
     if (!f) throw Erro(CodigoErro::arquivo_ilegivel, nome + ": não foi possível abrir o arquivo");
@@ -113,6 +116,7 @@ ImagemDecodificada decodificar_arquivo(const std::string& caminho, int maior_lad
 
 ImagemDecodificada decodificar_bytes(std::span<const std::uint8_t> bytes, const std::string& nome,
                                      int maior_lado_alvo) {
+    if (bytes.empty()) vazio(nome);
     switch (reconhecer(bytes)) {
         case Formato::Jpeg: return decodificar_jpeg(bytes, nome, maior_lado_alvo);
         case Formato::Png: return detalhe::decodificar_png(bytes, nome, maior_lado_alvo);
@@ -128,6 +132,7 @@ TamanhoImagem ler_tamanho(const std::string& caminho) {
     Arquivo f = abrir_leitura(caminho, nome);
     // Enough for every header but JPEG's, which is read from the stream as needed.
     const Bytes inicio = ler_inicio(f.get(), 4096);
+    if (inicio.empty()) vazio(nome);
     switch (reconhecer(inicio)) {
         case Formato::Jpeg: std::rewind(f.get()); return detalhe::tamanho_jpeg(f.get(), nome);
         case Formato::Png: return detalhe::tamanho_png(inicio, nome);

@@ -238,8 +238,8 @@ MetadadosCatalogo ler_metadados_xmp(std::string_view pacote) {
     }
 }
 
-std::string marcar_no_xmp(std::string_view existente, const std::string& rotulo,
-                          const std::string& palavra_chave, const std::string& nome) {
+std::string marcar_no_xmp(std::string_view existente, const MarcacaoXmp& marcacao,
+                          const std::string& nome) {
     preparar_biblioteca();
     const Erro ilegivel(
         CodigoErro::valor_invalido,
@@ -248,19 +248,40 @@ std::string marcar_no_xmp(std::string_view existente, const std::string& rotulo,
         Exiv2::XmpData dados;
         if (!existente.empty() && Exiv2::XmpParser::decode(dados, std::string(existente)) != 0)
             throw ilegivel;
-        dados["Xmp.xmp.Label"] = rotulo;
-
-        std::vector<std::string> palavras;
-        const Exiv2::XmpKey chave("Xmp.dc.subject");
-        if (const auto it = dados.findKey(chave); it != dados.end()) {
-            for (long i = 0; i < it->count(); ++i) palavras.push_back(it->toString(i));
-            dados.erase(it);
+        const auto tirar = [&](const char* chave) {
+            if (const auto it = dados.findKey(Exiv2::XmpKey(chave)); it != dados.end())
+                dados.erase(it);
+        };
+        if (marcacao.rotulo_cor) {
+            if (marcacao.rotulo_cor->empty())
+                tirar("Xmp.xmp.Label");
+            else
+                dados["Xmp.xmp.Label"] = *marcacao.rotulo_cor;
         }
-        if (std::find(palavras.begin(), palavras.end(), palavra_chave) == palavras.end())
-            palavras.push_back(palavra_chave);
-        Exiv2::XmpArrayValue lista(Exiv2::xmpBag);
-        for (const std::string& palavra : palavras) lista.read(palavra);
-        dados.add(chave, &lista);
+        if (marcacao.avaliacao) dados["Xmp.xmp.Rating"] = std::to_string(*marcacao.avaliacao);
+        if (marcacao.pick) {
+            // Another tool's "good" would say picked again when read back.
+            tirar("Xmp.xmpDM.good");
+            if (*marcacao.pick == PICK_NENHUM)
+                tirar("Xmp.digiKam.PickLabel");
+            else
+                dados["Xmp.digiKam.PickLabel"] = std::to_string(*marcacao.pick);
+        }
+
+        if (!marcacao.palavras_chave.empty()) {
+            std::vector<std::string> palavras;
+            const Exiv2::XmpKey chave("Xmp.dc.subject");
+            if (const auto it = dados.findKey(chave); it != dados.end()) {
+                for (long i = 0; i < it->count(); ++i) palavras.push_back(it->toString(i));
+                dados.erase(it);
+            }
+            for (const std::string& palavra_chave : marcacao.palavras_chave)
+                if (std::find(palavras.begin(), palavras.end(), palavra_chave) == palavras.end())
+                    palavras.push_back(palavra_chave);
+            Exiv2::XmpArrayValue lista(Exiv2::xmpBag);
+            for (const std::string& palavra : palavras) lista.read(palavra);
+            dados.add(chave, &lista);
+        }
 
         std::string pacote;
         if (Exiv2::XmpParser::encode(pacote, dados, Exiv2::XmpParser::omitPacketWrapper) != 0)

@@ -1,14 +1,15 @@
 #pragma once
 // What a photographer's catalogue says about a photograph: its rating, colour
 // label, pick or reject flag, read from the file's own XMP and EXIF or from an
-// XMP sidecar, and the moment it was taken. The choice of a client goes back the
-// same way: a colour label and a keyword merged into a sidecar. The metadata
+// XMP sidecar, and the moment it was taken. The choice of a client and the
+// photographer's marks go back the same way, merged into a sidecar. The metadata
 // library stays behind these functions.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvela {
 
@@ -48,11 +49,24 @@ MetadadosCatalogo ler_metadados_arquivo(const std::string& caminho);
 // The metadata of an XMP packet (a sidecar's text); nothing for text that is not one.
 MetadadosCatalogo ler_metadados_xmp(std::string_view pacote);
 
-// A sidecar packet with the colour label set to `rotulo` and `palavra_chave`
-// among its keywords (once), every other property kept as it was. `existente`
-// empty makes a new packet. A packet that cannot be read is an Erro
+// What a sidecar is to say of its photograph. Each property given takes the place
+// of the packet's own: an empty label takes the label off, a pick flag of
+// PICK_NENHUM takes the flag off (digiKam's and the dynamic-media schema's); each
+// keyword joins the packet's keywords once.
+inline constexpr int PICK_NENHUM = 0;
+inline constexpr int PICK_REJEITADA = 1;
+inline constexpr int PICK_ESCOLHIDA = 3;
+struct MarcacaoXmp {
+    std::optional<std::string> rotulo_cor;
+    std::optional<int> avaliacao;  // -1 … 5
+    std::optional<int> pick;       // PICK_NENHUM, PICK_REJEITADA or PICK_ESCOLHIDA
+    std::vector<std::string> palavras_chave{};
+};
+
+// A sidecar packet saying `marcacao`, every other property kept as it was.
+// `existente` empty makes a new packet. A packet that cannot be read is an Erro
 // valor_invalido naming `nome`: it is never written over.
-std::string marcar_no_xmp(std::string_view existente, const std::string& rotulo,
-                          const std::string& palavra_chave, const std::string& nome);
+std::string marcar_no_xmp(std::string_view existente, const MarcacaoXmp& marcacao,
+                          const std::string& nome);
 
 }  // namespace orvela

@@ -212,6 +212,20 @@ struct CampoTextoLido {
     std::string valor;
 };
 
+// How many objects the walk of a form visits at most: a proof of tens of
+// thousands of photographs needs a fraction of it.
+inline constexpr std::size_t NOS_MAXIMOS_FORMULARIO = 200000;
+
+// A form that would take more than NOS_MAXIMOS_FORMULARIO objects to walk. The
+// message is the reader's own; whoever reads a file says what it is.
+class FormularioGrandeDemais : public Erro {
+public:
+    FormularioGrandeDemais()
+        : Erro(CodigoErro::valor_invalido, "O formulário do PDF passa de " +
+                                               std::to_string(NOS_MAXIMOS_FORMULARIO) +
+                                               " objetos.") {}
+};
+
 // One page being written. Coordinates given to the helpers are PDF points with the
 // origin at the top-left corner and y growing downward; `y_pdf` turns such a y
 // into the page's own bottom-up coordinate for operators we write ourselves.
@@ -377,10 +391,16 @@ public:
     // Writes pending page contents into their streams.
     void gravar_paginas();
     // The check box fields of the document's form, in the form's order. Hostile
-    // forms (cycles, absurd depth) are walked once per object and bounded.
+    // forms (cycles, absurd depth) are walked once per object; a form past the
+    // walk's bound (NOS_MAXIMOS_FORMULARIO objects) is never read in part: it
+    // throws FormularioGrandeDemais.
     std::vector<CampoMarcavel> caixas_de_marcar();
     // The text fields of the document's form, in the form's order, walked alike.
     std::vector<CampoTextoLido> campos_de_texto();
+    // Whether the document is encrypted with a password it cannot be read
+    // without: the empty one (which opens files protected only against changes)
+    // is tried, and no other.
+    bool protegido_por_senha();
 
 private:
     DocumentoPdf(ContextoPtr ctx, pdf_document* doc) : ctx_(std::move(ctx)), doc_(doc) {}

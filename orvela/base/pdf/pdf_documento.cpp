@@ -32,6 +32,16 @@ DocumentoPdf DocumentoPdf::abrir(ContextoPtr ctx, const std::filesystem::path& c
     return DocumentoPdf(std::move(ctx), d);
 }
 
+bool DocumentoPdf::protegido_por_senha() {
+    exigir_aberto(doc_);
+    fz_context* c = ctx_->get();
+    pdf_document* d = doc_;
+    bool fechado = false;
+    protegido(c,
+              [&] { fechado = pdf_needs_password(c, d) && !pdf_authenticate_password(c, d, ""); });
+    return fechado;
+}
+
 DocumentoPdf DocumentoPdf::abrir(ContextoPtr ctx, const std::uint8_t* dados, std::size_t tamanho) {
     fz_context* c = ctx->get();
     pdf_document* d = nullptr;

@@ -52,7 +52,6 @@ namespace {
 
 // The form's walk: every object once, never deeper or longer than a real form.
 constexpr int PROFUNDIDADE_MAXIMA_FORMULARIO = 32;
-constexpr std::size_t NOS_MAXIMOS_FORMULARIO = 200000;
 
 // Each read is a MuPDF call of its own under `protegido`, so that an error in a
 // broken file (an object that does not resolve) never jumps over the walk's own
@@ -107,9 +106,10 @@ struct PercursoFormulario {
         protegido(c, [&] { v = pdf_to_int(c, obj); });
         return v;
     }
-    // Counts the node and tells whether it was walked already (or the walk is long enough).
+    // Counts the node and tells whether it was walked already. Past the bound the
+    // walk stops: never a form read in part.
     bool ja_visto(pdf_obj* obj) {
-        if (++nos > NOS_MAXIMOS_FORMULARIO) return true;
+        if (++nos > NOS_MAXIMOS_FORMULARIO) throw FormularioGrandeDemais();
         int numero = 0;
         protegido(c, [&] { numero = pdf_is_indirect(c, obj) ? pdf_to_num(c, obj) : 0; });
         return numero != 0 && !vistos.insert(numero).second;
@@ -178,7 +178,8 @@ struct PercursoFormulario {
             completo = prefixo.empty() ? texto(t) : prefixo + "." + texto(t);
 
         pdf_obj* filhos = chave(no, PDF_NAME(Kids));
-        const int n = std::min(tamanho(filhos), static_cast<int>(NOS_MAXIMOS_FORMULARIO));
+        const int n = tamanho(filhos);
+        if (static_cast<std::size_t>(n) > NOS_MAXIMOS_FORMULARIO) throw FormularioGrandeDemais();
         bool filhos_sao_campos = false;
         for (int i = 0; i < n && !filhos_sao_campos; ++i)
             filhos_sao_campos = chave(item(filhos, i), PDF_NAME(T)) != nullptr;
@@ -219,7 +220,8 @@ PercursoFormulario percorrer(fz_context* c, pdf_document* d) {
     protegido(c, [&] { trailer = pdf_trailer(c, d); });
     pdf_obj* campos = percurso.caminho(trailer, "Root/AcroForm/Fields");
     const int n = percurso.tamanho(campos);
-    for (int i = 0; i < n && percurso.nos <= NOS_MAXIMOS_FORMULARIO; ++i)
+    if (static_cast<std::size_t>(n) > NOS_MAXIMOS_FORMULARIO) throw FormularioGrandeDemais();
+    for (int i = 0; i < n; ++i)
         percurso.campo(percurso.item(campos, i), "", nullptr, nullptr, nullptr, 0);
     return percurso;
 }

@@ -17,13 +17,18 @@
 #include <vector>
 
 #include "orvela/base/sistema/arquivos.hpp"
+#include "orvela/base/sistema/limpeza.hpp"
 
 namespace orvela {
 
 // The folders made on the way to a file: each missing one created in turn, from
 // the outermost, and removed again (deepest first, and only while empty) when
 // this goes without manter(). A failed or cancelled run leaves no folder of its
-// own behind, and never touches one that existed before it.
+// own behind, and never touches one that existed before it. Each folder holds a
+// marker while its fate is open (".orvela-pasta.{pid}-{random}", locked by its
+// owner): a run killed before it decided leaves folder and marker, and the next
+// run toward that path (limpar_restos below, which every PastasCriadas calls
+// first) removes them.
 class PastasCriadas {
 public:
     PastasCriadas() = default;
@@ -36,13 +41,19 @@ public:
     PastasCriadas(const PastasCriadas&) = delete;
     PastasCriadas& operator=(const PastasCriadas&) = delete;
 
-    // The folders stay: what they were made for is in place.
-    void manter() { criadas_.clear(); }
+    // The folders stay: what they were made for is in place. Their markers go.
+    void manter() noexcept;
     const std::vector<std::filesystem::path>& criadas() const { return criadas_; }
 
 private:
+    struct Marca {
+        std::filesystem::path caminho;  // inside the folder it marks
+        int fd = -1;                    // open and locked while the folder's fate is open
+        RestoRegistrado registro_pasta, registro_marca;
+    };
     void desfazer() noexcept;
     std::vector<std::filesystem::path> criadas_;  // outermost first
+    std::vector<Marca> marcas_;                   // one per folder, in the same order
 };
 
 class TemporarioIrmao {
@@ -78,11 +89,11 @@ public:
 
 private:
     void sincronizar();
-    std::filesystem::path nome_irmao() const;
 
     PastasCriadas pastas_;  // destroyed after the temporary is gone
     std::filesystem::path destino_;
     std::filesystem::path caminho_;
+    RestoRegistrado registro_;  // the named temporary, for a process ended at once
     int fd_ = -1;
     bool anonimo_ = false;
     bool publicado_ = false;
@@ -119,6 +130,11 @@ public:
     // in it, it stays beside the destination under a hidden name ending in
     // ".anterior". Deciding what may be replaced is the caller's.
     void publicar(bool substituir, const std::function<bool(const std::string&)>& substituivel);
+    // Moves the files into place without replacing anything: the folder is taken
+    // in one rename when the destination is absent (or an empty folder); into an
+    // existing folder the files are linked one by one, and a name taken there fails
+    // with std::system_error EEXIST after the names linked so far are taken back.
+    void publicar_juntando();
     bool publicado() const { return publicado_; }
 
 private:
@@ -127,15 +143,26 @@ private:
     PastasCriadas pastas_;
     std::filesystem::path destino_;
     std::filesystem::path caminho_;
-    int fd_ = -1;  // the temporary folder, locked
+    RestoRegistrado registro_;  // for a process ended at once
+    int fd_ = -1;               // the temporary folder, locked
     bool publicado_ = false;
 };
 
-// Removes the named temporaries (files and folders) in `pasta` left by runs that
-// died before publishing: those whose process no longer exists and whose lock is
-// free; a folder goes with the files directly inside it. Returns how many went.
-// Anything else in the folder is never touched.
+// The name of a sibling temporary of `destino` (file or folder):
+// "." + its name (cut to fit NAME_MAX) + "." + pid + "-" + random part + ".tmp".
+std::filesystem::path nome_temporario_irmao(const std::filesystem::path& destino);
+
+// Removes the named temporaries in `pasta` (files, and temporary folders with what
+// they hold) left by runs that died before publishing: those whose process no
+// longer exists and whose lock is free. Returns how many went. Anything else in
+// the folder is never touched.
 int remover_temporarios_abandonados(const std::filesystem::path& pasta);
+
+// What runs killed on their way to a file under `pasta` left behind: from `pasta`
+// (or its nearest existing folder) up, the abandoned temporaries of each folder,
+// and each folder still marked as made by a dead run, which goes when nothing
+// else is in it. Stops at the first folder that no dead run made.
+void limpar_restos(const std::filesystem::path& pasta);
 
 // Makes a rename inside `pasta` durable; a folder that cannot be synced is no failure.
 void sincronizar_pasta(const std::filesystem::path& pasta);

@@ -101,15 +101,24 @@ std::vector<std::uint8_t> ler_arquivo(const fs::path& caminho, std::uint64_t lim
     return bytes;
 }
 
+std::string por_que_nao_abriu(const fs::path& caminho, const FalhaDeLeitura& falha) {
+    if (falha.numero == EISDIR || falha.numero == EINVAL) return "não é um arquivo comum";
+    if (falha.numero == ENOENT) {
+        struct stat estado {};
+        if (::lstat(caminho.c_str(), &estado) == 0 && S_ISLNK(estado.st_mode))
+            return "é um link simbólico que não aponta para nada";
+        return "o arquivo não existe (foi apagado ou movido?)";
+    }
+    return "não foi possível abrir o arquivo";
+}
+
 std::vector<std::uint8_t> ler_arquivo(const fs::path& caminho, const std::string& nome) {
     try {
         return ler_arquivo(caminho);
     } catch (const FalhaDeLeitura& falha) {
         const CodigoErro codigo = CodigoErro::arquivo_ilegivel;
         if (falha.numero == EFBIG) throw Erro(codigo, nome + ": arquivo grande demais");
-        if (falha.ao_abrir && (falha.numero == EISDIR || falha.numero == EINVAL))
-            throw Erro(codigo, nome + ": não é um arquivo comum");
-        if (falha.ao_abrir) throw Erro(codigo, nome + ": não foi possível abrir o arquivo");
+        if (falha.ao_abrir) throw Erro(codigo, nome + ": " + por_que_nao_abriu(caminho, falha));
         throw Erro(codigo, nome + ": erro de leitura do arquivo");
     }
 }

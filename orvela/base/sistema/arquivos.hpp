@@ -56,13 +56,17 @@ private:
 // for a folder and EINVAL for the rest. `tamanho` receives the file's size.
 Descritor abrir_arquivo_regular(const std::filesystem::path& caminho, std::uint64_t& tamanho);
 
+// Why a file could not be opened, in the words a list of skipped files shows: "não
+// é um arquivo comum", "é um link simbólico que não aponta para nada", "o arquivo
+// não existe (foi apagado ou movido?)" or "não foi possível abrir o arquivo".
+std::string por_que_nao_abriu(const std::filesystem::path& caminho, const FalhaDeLeitura& falha);
+
 // The whole content of a regular file, at most `limite` bytes (EFBIG past it).
 // Throws FalhaDeLeitura.
 std::vector<std::uint8_t> ler_arquivo(const std::filesystem::path& caminho,
                                       std::uint64_t limite = LIMITE_BYTES_ARQUIVO);
-// The same, with the failure as Erro arquivo_ilegivel "{nome}: não é um arquivo comum",
-// "{nome}: não foi possível abrir o arquivo", "{nome}: arquivo grande demais" or
-// "{nome}: erro de leitura do arquivo".
+// The same, with the failure as Erro arquivo_ilegivel "{nome}: {por_que_nao_abriu}",
+// "{nome}: arquivo grande demais" or "{nome}: erro de leitura do arquivo".
 std::vector<std::uint8_t> ler_arquivo(const std::filesystem::path& caminho,
                                       const std::string& nome);
 

@@ -20,6 +20,7 @@ TipoErro tipo_do_codigo(CodigoErro codigo) noexcept {
         case CodigoErro::arquivo_ilegivel:
         case CodigoErro::pasta_ilegivel:
         case CodigoErro::destino_existe:
+        case CodigoErro::destino_recusado:
         case CodigoErro::gravacao_falhou: return TipoErro::arquivo;
         case CodigoErro::recurso_ausente:
         case CodigoErro::biblioteca_falhou:

@@ -45,6 +45,7 @@ enum class CodigoErro {
     arquivo_ilegivel,  // a file missing, not a regular file, too big or unreadable
     pasta_ilegivel,    // a folder missing, not a folder or not listable
     destino_existe,    // the destination exists and overwriting was not asked
+    destino_recusado,  // the destination is never written: a photograph, a folder, a device
     gravacao_falhou,   // a file or folder could not be written
     // execucao
     recurso_ausente,    // a font or the face-detection data is not installed

@@ -10,7 +10,10 @@
 
 namespace orvela {
 
-// Called as progresso(feito, total, mensagem); may itself throw Cancelado.
+// Called as progresso(feito, total, mensagem); may itself throw Cancelado. Each
+// phase of an operation opens with a report of 0 done whose message names the
+// phase without counters ("Preparando fotos…"); the reports after it count up.
+// A front end that shows one line per phase shows those, each once.
 using Progresso = std::function<void(int feito, int total, const std::string& mensagem)>;
 
 // The cancellation token in its predicate form; an empty function is "no token"

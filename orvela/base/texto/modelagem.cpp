@@ -137,7 +137,8 @@ const std::vector<std::filesystem::path>& Modelador::fontes() const { return est
 
 TextoModelado Modelador::modelar(std::string_view texto_utf8, double entreletra) const {
     TextoModelado saida;
-    const std::u32string texto = decodificar_utf8(texto_utf8);
+    // Control characters draw nothing and never reach the text layer.
+    const std::u32string texto = decodificar_impresso(texto_utf8);
     if (texto.empty() || estado_->fontes.empty()) {
         for (char32_t c : texto)
             if (saida.sem_desenho.find(c) == std::u32string::npos) saida.sem_desenho += c;

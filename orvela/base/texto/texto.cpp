@@ -148,4 +148,28 @@ std::vector<std::string_view> caracteres_utf8(std::string_view texto) {
     return pedacos;
 }
 
+bool e_controle(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+std::u32string decodificar_impresso(std::string_view texto) {
+    std::u32string pontos = decodificar_utf8(texto);
+    std::erase_if(pontos, e_controle);
+    return pontos;
+}
+
+std::string sem_controles(std::string_view texto) {
+    std::string limpo;
+    limpo.reserve(texto.size());
+    for (std::size_t i = 0; i < texto.size();) {
+        char32_t c = 0;
+        const std::size_t n = ler_utf8(texto, i, c);
+        if (n == 0) {
+            limpo += texto[i++];
+            continue;
+        }
+        if (!e_controle(c)) limpo.append(texto, i, n);
+        i += n;
+    }
+    return limpo;
+}
+
 }  // namespace orvela

@@ -28,6 +28,15 @@ std::size_t primeiro_byte_invalido_utf8(std::string_view texto);
 // U+FFFD, so hostile text never stops the drawing of a page.
 std::u32string decodificar_utf8(std::string_view texto);
 
+// Control characters: C0 (U+0000–U+001F, tab and line breaks among them), DEL and
+// C1 (U+0080–U+009F). They draw nothing and drive terminals (ESC, BEL): no text
+// that reaches a PDF keeps them.
+bool e_controle(char32_t c);
+// The text without its control characters (bytes that are not UTF-8 stay).
+std::string sem_controles(std::string_view texto);
+// decodificar_utf8 of the text as it is printed: without control characters.
+std::u32string decodificar_impresso(std::string_view texto);
+
 // Appends one code point as UTF-8.
 void anexar_utf8(std::string& destino, char32_t c);
 // Code points → UTF-8.

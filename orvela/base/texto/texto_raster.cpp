@@ -125,7 +125,7 @@ struct GlifoPronto {
 
 Mascara rasterizar(FT_Library biblioteca, FT_Face face, int ascendente, std::string_view texto,
                    int contorno) {
-    const std::u32string codigos = decodificar_utf8(texto);
+    const std::u32string codigos = decodificar_impresso(texto);
     Tracejador tracejador;
     if (contorno > 0) {
         FT_Stroker novo = nullptr;

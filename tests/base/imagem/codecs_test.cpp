@@ -268,7 +268,7 @@ TEST(CodecErros, ArquivosRuinsFalhamComErroDeEntradaSemQuebrar) {
     };
     const Caso casos[] = {
         {"cortado.jpg", Bytes(bom.begin(), bom.begin() + bom.size() / 2), "cortado.jpg: "},
-        {"vazio.jpg", {}, "vazio.jpg: formato de imagem não reconhecido"},
+        {"vazio.jpg", {}, "vazio.jpg: arquivo vazio (0 bytes)"},
         {"texto.jpg", {'o', 'l', 'a', '\n'}, "texto.jpg: formato de imagem não reconhecido"},
         {"enorme.jpg", jpeg_com_tamanho(65000, 65000),
          "enorme.jpg: imagem grande demais (65000×65000 pixels)"},

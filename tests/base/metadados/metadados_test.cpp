@@ -82,24 +82,50 @@ TEST(Metadados, AvaliacaoRotuloEEscolhaDoPacote) {
 }
 
 TEST(Metadados, EscolhaMesclada) {
+    const MarcacaoXmp escolha{.rotulo_cor = "Green", .palavras_chave = {"Escolhida"}};
     const std::string antes =
         pacote("xmp:Rating=\"3\" xmp:Label=\"Red\"",
                "<dc:subject><rdf:Bag><rdf:li>noiva</rdf:li></rdf:Bag></dc:subject>");
-    const std::string depois = marcar_no_xmp(antes, "Green", "Escolhida", "a.xmp");
+    const std::string depois = marcar_no_xmp(antes, escolha, "a.xmp");
     const MetadadosCatalogo m = ler_metadados_xmp(depois);
     EXPECT_EQ(m.rotulo_cor, "Green");
     EXPECT_EQ(m.avaliacao, 3);
     EXPECT_NE(depois.find("noiva"), std::string::npos);
     // marking twice holds the keyword once
-    const std::string outra_vez = marcar_no_xmp(depois, "Green", "Escolhida", "a.xmp");
+    const std::string outra_vez = marcar_no_xmp(depois, escolha, "a.xmp");
     EXPECT_EQ(outra_vez, depois);
-    EXPECT_EQ(ler_metadados_xmp(marcar_no_xmp("", "Green", "Escolhida", "b.xmp")).rotulo_cor,
-              "Green");
+    EXPECT_EQ(ler_metadados_xmp(marcar_no_xmp("", escolha, "b.xmp")).rotulo_cor, "Green");
     try {
-        marcar_no_xmp("<x:xmpmeta", "Green", "Escolhida", "c.xmp");
+        marcar_no_xmp("<x:xmpmeta", escolha, "c.xmp");
         ADD_FAILURE() << "um XMP ilegível não pode ser reescrito";
     } catch (const Erro& e) {
         EXPECT_EQ(e.codigo(), CodigoErro::valor_invalido);
         EXPECT_NE(std::string(e.what()).find("c.xmp"), std::string::npos);
     }
+}
+
+TEST(Metadados, MarcasMescladasELidasDeVolta) {
+    // Stars, a label and a pick flag take the place of the packet's own; the rest stays.
+    const std::string antes = pacote(
+        "xmp:Rating=\"2\" xmp:Label=\"Red\" "
+        "xmlns:xmpDM=\"http://ns.adobe.com/xmp/1.0/DynamicMedia/\" xmpDM:good=\"True\"",
+        "<dc:subject><rdf:Bag><rdf:li>noiva</rdf:li></rdf:Bag></dc:subject>");
+    const std::string marcado = marcar_no_xmp(
+        antes, {.rotulo_cor = "Blue", .avaliacao = 4, .pick = PICK_ESCOLHIDA}, "a.xmp");
+    MetadadosCatalogo m = ler_metadados_xmp(marcado);
+    EXPECT_EQ(m.rotulo_cor, "Blue");
+    EXPECT_EQ(m.avaliacao, 4);
+    EXPECT_EQ(m.escolhida, true);
+    EXPECT_NE(marcado.find("noiva"), std::string::npos);
+    // rejected: the rating catalogues read as a reject, and digiKam's flag
+    m = ler_metadados_xmp(marcar_no_xmp(
+        marcado, {.avaliacao = AVALIACAO_REJEITADA, .pick = PICK_REJEITADA}, "a.xmp"));
+    EXPECT_TRUE(m.rejeitada());
+    EXPECT_EQ(m.rotulo_cor, "Blue");
+    // taken off: no label, no flag (the other tool's "good" neither), unrated
+    m = ler_metadados_xmp(
+        marcar_no_xmp(antes, {.rotulo_cor = "", .avaliacao = 0, .pick = PICK_NENHUM}, "a.xmp"));
+    EXPECT_FALSE(m.rotulo_cor.has_value());
+    EXPECT_FALSE(m.escolhida.has_value());
+    EXPECT_EQ(m.avaliacao, 0);
 }

@@ -41,7 +41,7 @@ TEST(LerArquivo, SoArquivosComunsSemEsperarNemLerSemFim) {
         {"fila.jpg", "fila.jpg: não é um arquivo comum"},
         {"zero.jpg", "zero.jpg: não é um arquivo comum"},
         {"pasta.jpg", "pasta.jpg: não é um arquivo comum"},
-        {"ausente.jpg", "ausente.jpg: não foi possível abrir o arquivo"},
+        {"ausente.jpg", "ausente.jpg: o arquivo não existe (foi apagado ou movido?)"},
     };
     for (const auto& caso : casos) {
         const auto desfecho =
