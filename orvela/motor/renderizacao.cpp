@@ -543,6 +543,9 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
     const Config completa = sem_sangria(config.com_padroes());
     auto [assets, analise] = preparar_render_assets(caches, completa, plan, progresso, cancelar,
                                                     lado_da_previa(completa.qualidade, width));
+    // named apart: the cover's thread takes it by reference (a structured binding
+    // cannot be captured by every compiler that reads this code)
+    const std::vector<PhotoInfo>& medidas = analise.photos;
 
     const auto logo =
         std::make_shared<const LogoDocumento>(logo_do_documento(completa, &caches.paginas.logos));
@@ -597,10 +600,9 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
                     Documento documento = novo_documento_editorial(completa, plan.mode, *logo);
                     try {
                         // a thumbnail is drawn from the cover at the usual 150 ppi
-                        if (auto capa = desenhar_capa(documento, completa, plan, analise.photos,
-                                                      logo->warnings, DPI_MOSAICO, nullptr,
-                                                      &caches.fotos.retidas,
-                                                      &caches.deteccao.classificadores)) {
+                        if (auto capa = desenhar_capa(
+                                documento, completa, plan, medidas, logo->warnings, DPI_MOSAICO,
+                                nullptr, &caches.fotos.retidas, &caches.deteccao.classificadores)) {
                             const double escala =
                                 static_cast<double>(width) / documento.tamanho().largura;
                             feita = CapaDesenhada{std::make_shared<const Imagem>(
