@@ -660,11 +660,51 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
                          alvo_classico);
 }
 
+namespace {
+
+// The cover for the large view: drawn as the preview draws it, its photographs as
+// sharp as the view's width asks (never below the thumbnails' 150 ppi).
+Imagem desenhar_capa_na_vista(const Config& completa, const BookPlan& plan, int width,
+                              const Cancelar& cancelar, Caches& caches) {
+    std::vector<std::string> todas = plan.cover_photo_ids;
+    for (const PagePlan& pagina : plan.pages)
+        todas.insert(todas.end(), pagina.photo_ids.begin(), pagina.photo_ids.end());
+    const std::vector<std::string> necessarias = sem_repetir(todas);
+    std::optional<AnalysisResult> vigente = analise_vigente(caches, completa, necessarias);
+    const AnalysisResult analise =
+        vigente ? std::move(*vigente)
+                : analisar_config(caches, completa, {}, cancelar, false,
+                                  std::set<std::string>(necessarias.begin(), necessarias.end()));
+    if (cancelado(cancelar)) throw Cancelado();
+    const LogoDocumento logo = logo_do_documento(completa, &caches.paginas.logos);
+    Documento documento = novo_documento_editorial(completa, plan.mode, logo);
+    try {
+        const double largura_pt = documento.tamanho().largura;
+        const int dpi =
+            std::max(DPI_MOSAICO, static_cast<int>(std::ceil(width / (largura_pt / 72.0))));
+        const auto capa =
+            completa.capa_mosaico
+                ? desenhar_capa(documento, completa, plan, analise.photos, logo.warnings, dpi,
+                                nullptr, &caches.fotos.retidas, &caches.deteccao.classificadores)
+                : std::nullopt;
+        if (!capa) throw Erro(CodigoErro::pagina_inexistente, "Este livro não tem capa.");
+        Imagem imagem = documento.pdf().rasterizar(0, width / largura_pt);
+        documento.fechar();
+        return imagem;
+    } catch (...) {
+        documento.fechar();
+        throw;
+    }
+}
+
+}  // namespace
+
 Imagem desenhar_pagina(const Config& config, const BookPlan& plan, int page_number, int width,
                        const Cancelar& cancelar, Caches* caches_dados) {
     Caches desta_chamada;
     Caches& caches = caches_dados ? *caches_dados : desta_chamada;
     const Config completa = sem_sangria(config.com_padroes());
+    if (page_number == 0) return desenhar_capa_na_vista(completa, plan, width, cancelar, caches);
     const PagePlan& pagina = pagina_selecionada(plan, page_number);
     const std::vector<std::string> ids = sem_repetir(pagina.photo_ids);
     const ProporcoesFotos proporcoes = proporcoes_das_fotos(ids, caches);

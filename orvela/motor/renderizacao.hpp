@@ -81,12 +81,12 @@ PreviewResult gerar_preview(const Config& config, const BookPlan& plan, int widt
                             const Progresso& progresso = {}, const Cancelar& cancelar = {},
                             Caches* caches = nullptr);
 
-// One internal page drawn `width` pixels wide for the desk's large view: its
+// One page drawn `width` pixels wide for the desk's large view (0 is the cover): its
 // photographs prepared as an export prepares them (sized by the page's rule at the
 // quality, watermarked in proofs), so that the view shows the page as the PDF holds
 // it, at the window's size or at the quality's own (lado_para_qualidade) for 1:1.
 // Nothing is kept but the photographs' measures. Erro pagina_inexistente for a page
-// the plan does not have.
+// the plan does not have (the cover of a book drawn without one).
 Imagem desenhar_pagina(const Config& config, const BookPlan& plan, int page_number, int width,
                        const Cancelar& cancelar = {}, Caches* caches = nullptr);
 

@@ -64,8 +64,8 @@ bool VistaAmpliada::atual() const {
 
 void VistaAmpliada::pedir_desenho() {
     const int numero = page_number();
-    // The cover is the grid's own picture; the pages are drawn by the engine.
-    if (!desenho_ || numero <= 0 || !isVisible()) return;
+    // The cover too is drawn by the engine; until it comes, the grid's picture.
+    if (!desenho_ || numero < 0 || !isVisible()) return;
     const QSize alvo = area().size() * devicePixelRatioF();
     const QSizeF pagina = grade_->entry_image(indice_).size();
     if (alvo.isEmpty() || pagina.isEmpty()) return;
@@ -153,7 +153,7 @@ void VistaAmpliada::paintEvent(QPaintEvent*) {
     pintor.setPen(QColor(0xec, 0xeb, 0xe7));
     const QRect rodape(MARGEM, height() - MARGEM - RODAPE, width() - 2 * MARGEM, RODAPE);
     QString texto = legenda();
-    if (page_number() > 0 && desenho_)
+    if (page_number() >= 0 && desenho_)
         texto += grande ? (um_para_um_ ? QStringLiteral(" · 1:1") : QString())
                         : QStringLiteral(" · desenhando…");
     pintor.drawText(rodape, Qt::AlignLeft | Qt::AlignVCenter, texto);

@@ -530,6 +530,42 @@ struct PlanoSemAlternativa {
     }
 };
 
+// The large view draws the cover as the preview does, at any width; a page the plan
+// does not have, or the cover of a book drawn without one, is said.
+TEST(DesenharPagina, CapaEPaginasNaLarguraDaVista) {
+    Sessao s;
+    const Config cfg = s.config();
+    const BookPlan plano = analisar_plano(cfg).plan;
+    const PreviewResult previa = gerar_preview(cfg, plano, 420);
+    const Imagem capa = desenhar_pagina(cfg, plano, 0, 420);
+    ASSERT_EQ(capa.largura(), previa[0].largura());
+    ASSERT_EQ(capa.altura(), previa[0].altura());
+    double diferenca = 0;
+    for (int y = 0; y < capa.altura(); ++y)
+        for (int x = 0; x < capa.largura(); ++x)
+            diferenca += std::abs(capa.pixel(x, y)[0] - previa[0].pixel(x, y)[0]);
+    EXPECT_LT(diferenca / (capa.largura() * capa.altura()), 2.0);
+
+    const Imagem grande = desenhar_pagina(cfg, plano, 0, 1400);
+    EXPECT_EQ(grande.largura(), 1400);
+    EXPECT_NEAR(static_cast<double>(grande.altura()) / grande.largura(),
+                static_cast<double>(capa.altura()) / capa.largura(), 0.01);
+    EXPECT_EQ(desenhar_pagina(cfg, plano, 1, 900).largura(), 900);
+
+    const auto codigo = [&](const Config& c, int pagina) {
+        try {
+            desenhar_pagina(c, plano, pagina, 300);
+        } catch (const Erro& e) {
+            return std::optional(e.codigo());
+        }
+        return std::optional<CodigoErro>();
+    };
+    EXPECT_EQ(codigo(cfg, 99), CodigoErro::pagina_inexistente);
+    Config sem_capa = cfg;
+    sem_capa.capa_mosaico = false;
+    EXPECT_EQ(codigo(sem_capa, 0), CodigoErro::pagina_inexistente);
+}
+
 TEST(CiclarPreviewPagina, SemAlternativaDevolveOMesmoPlanoEMiniaturaPropria) {
     PlanoSemAlternativa f;
     const Config cfg(ConfigCampos{.pasta = f.pasta.caminho().string(), .capa_mosaico = false});

@@ -323,6 +323,12 @@ TEST(VistaAmpliada, PaginaDesenhadaPeloMotorNoTamanhoDaVistaEUmParaUm) {
     // as wide as the PDF embeds its photographs for: A4 at the quality's dpi
     EXPECT_EQ(vista->tamanho_desenhado().width(),
               lado_para_qualidade(mesa.project_state()->config.qualidade));
+    // The cover, before the first page, is drawn by the engine too.
+    QTest::keyClick(vista, Qt::Key_Left);
+    ASSERT_EQ(vista->page_number(), 0);
+    ASSERT_TRUE(esperar([&] { return vista->desenhada(); }, 30000));
+    EXPECT_GT(vista->tamanho_desenhado().width(),
+              grade.entry_image(grade.entry_index(0)).width() * 2);
     QTest::keyClick(vista, Qt::Key_Escape);
     EXPECT_EQ(grade.vista_ampliada(), nullptr);
 }
