@@ -121,6 +121,14 @@ void MainWindow::ajustar_a_tela() {
 
 bool MainWindow::restaurar_disposicao() {
     caber_na_tela(this);
+    // The strip's order and size are the photographer's habit; its filter is about
+    // one session and starts at all the photographs.
+    const int tamanho_faixa =
+        lembranca(QStringLiteral("faixa/tamanho"), 0, arquivo_preferencias_).toInt();
+    if (tamanho_faixa > 0) faixa_->set_tamanho(tamanho_faixa);
+    if (lembranca(QStringLiteral("faixa/ordem"), {}, arquivo_preferencias_).toString() ==
+        QStringLiteral("captura"))
+        faixa_->set_ordem(FaixaDeFotos::Ordem::captura);
     const QSize tamanho =
         lembranca(QStringLiteral("janela/tamanho"), {}, arquivo_preferencias_).toSize();
     if (!tamanho.isValid()) return false;
@@ -144,6 +152,12 @@ void MainWindow::guardar_disposicao() const {
             arquivo_preferencias_);
     lembrar(QStringLiteral("janela/maximizada"), isMaximized(), arquivo_preferencias_);
     lembrar(QStringLiteral("janela/divisores"), desk_splitter_->saveState(), arquivo_preferencias_);
+    const FaixaDeFotos::Leitura faixa = faixa_->leitura();
+    lembrar(QStringLiteral("faixa/tamanho"), faixa.tamanho, arquivo_preferencias_);
+    lembrar(QStringLiteral("faixa/ordem"),
+            faixa.ordem == FaixaDeFotos::Ordem::captura ? QStringLiteral("captura")
+                                                        : QStringLiteral("nome"),
+            arquivo_preferencias_);
 }
 
 MainWindow::Leitura MainWindow::leitura() const {

@@ -23,6 +23,7 @@
 
 #include "orvela/ui/app.hpp"
 #include "orvela/ui/diagnostics.hpp"
+#include "orvela/ui/faixa_fotos.hpp"
 #include "orvela/ui/main_window.hpp"
 #include "orvela/ui/menus.hpp"
 #include "orvela/ui/preview_grid.hpp"
@@ -278,6 +279,9 @@ TEST(Disposicao, TamanhoEDivisoresVoltamNaProximaJanela) {
         QTest::qWait(10);
         filho<QSplitter>(janela, "deskSplitter")->setSizes({300, 496, 0});
         divisores = filho<QSplitter>(janela, "deskSplitter")->sizes();
+        janela.faixa()->set_ordem(ui::FaixaDeFotos::Ordem::captura);
+        janela.faixa()->set_tamanho(140);
+        janela.faixa()->set_filtro(ui::FaixaDeFotos::Filtro::rejeitadas);
         ASSERT_TRUE(janela.close());
     }
     {
@@ -287,6 +291,11 @@ TEST(Disposicao, TamanhoEDivisoresVoltamNaProximaJanela) {
         QTest::qWait(10);
         EXPECT_EQ(outra.size(), QSize(800, 556));
         EXPECT_EQ(filho<QSplitter>(outra, "deskSplitter")->sizes(), divisores);
+        // The strip's order and size come back; its filter starts at every photograph.
+        const ui::FaixaDeFotos::Leitura faixa = outra.faixa()->leitura();
+        EXPECT_EQ(faixa.ordem, ui::FaixaDeFotos::Ordem::captura);
+        EXPECT_EQ(faixa.tamanho, 140);
+        EXPECT_EQ(faixa.filtro, ui::FaixaDeFotos::Filtro::todas);
     }
     // Left on a larger screen: held to this one.
     ui::lembrar(QStringLiteral("janela/tamanho"), QSize(2560, 1440), lugares.preferencias);
