@@ -30,6 +30,19 @@ std::optional<Marcacao> marcacao_da_tecla(const QKeyEvent& tecla) {
     return std::nullopt;
 }
 
+QList<std::pair<QString, QString>> teclas_das_marcas() {
+    QStringList rotulos;
+    for (std::size_t i = 0; i < std::size(ROTULOS_DAS_TECLAS); ++i)
+        rotulos << QStringLiteral("%1 %2")
+                       .arg(6 + static_cast<int>(i))
+                       .arg(nome_do_rotulo(ROTULOS_DAS_TECLAS[i]));
+    return {{QStringLiteral("Escolhida"), QStringLiteral("P")},
+            {QStringLiteral("Rejeitada"), QStringLiteral("X")},
+            {QStringLiteral("Sem bandeira"), QStringLiteral("U")},
+            {QStringLiteral("Estrelas"), QStringLiteral("0 a 5")},
+            {QStringLiteral("Rótulo de cor"), rotulos.join(QStringLiteral(" · "))}};
+}
+
 QString nome_do_rotulo(RotuloCor rotulo) {
     const std::string_view texto = nome(rotulo);
     return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));

@@ -24,6 +24,7 @@
 
 #include "orvela/ui/faixa_fotos.hpp"
 #include "orvela/ui/main_window.hpp"
+#include "orvela/ui/marcas.hpp"
 #include "orvela/ui/perguntas.hpp"
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
@@ -357,6 +358,9 @@ void MainWindow::show_shortcuts() {
     // The grid's own keys, which are no menu commands.
     for (const auto& [o_que, teclas_da_grade] : PreviewGrid::teclas())
         new QTreeWidgetItem(lista, {QStringLiteral("Prévia › ") + o_que, teclas_da_grade});
+    // The marks' keys, wherever a photograph is selected (book, strip, photo view).
+    for (const auto& [o_que, teclas_da_marca] : teclas_das_marcas())
+        new QTreeWidgetItem(lista, {QStringLiteral("Marcar › ") + o_que, teclas_da_marca});
     layout->addWidget(lista);
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, dialogo);
     connect(botoes, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -226,6 +227,15 @@ TEST(Ajuda, AtalhosListaCadaComandoComAtalhoESobreMostraAVersao) {
     for (const ui::ComandoDoMenu& c : ui::comandos_dos_menus(menus))
         EXPECT_EQ(listadas.contains(c.acao), !c.acao->shortcuts().isEmpty())
             << c.acao->text().toStdString();
+    // The keys that are no menu command: the grid's and the marks'.
+    QMap<QString, QString> outras;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        outras.insert(lista->topLevelItem(i)->text(0), lista->topLevelItem(i)->text(1));
+    EXPECT_EQ(outras.value(QStringLiteral("Prévia › Zoom")), QStringLiteral("Ctrl+roda do mouse"));
+    EXPECT_EQ(outras.value(QStringLiteral("Marcar › Rejeitada")), QStringLiteral("X"));
+    EXPECT_EQ(outras.value(QStringLiteral("Marcar › Estrelas")), QStringLiteral("0 a 5"));
+    EXPECT_TRUE(outras.value(QStringLiteral("Marcar › Rótulo de cor"))
+                    .startsWith(QStringLiteral("6 vermelho")));
     dialogo->reject();
 
     janela.menus()->sobre->trigger();
