@@ -10,9 +10,11 @@
 // what the drop means). The strip only asks; the controller edits.
 #include <QColor>
 #include <QFrame>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "orvela/ui/controlador.hpp"
@@ -34,6 +36,8 @@ class FaixaDeFotos : public QFrame {
 
 public:
     enum class Filtro { todas, fora_do_livro, marcadas, rejeitadas, do_cliente };
+    // The strip's own keys for the shortcut list: what each does and its keys.
+    static QList<std::pair<QString, QString>> teclas();
     enum class Ordem { nome, captura };
     // Smallest and largest thumbnail width of the slider, in pixels.
     static constexpr int TAMANHO_MINIMO = 64;

@@ -30,6 +30,14 @@ std::optional<Marcacao> marcacao_da_tecla(const QKeyEvent& tecla) {
     return std::nullopt;
 }
 
+QList<std::pair<QString, QString>> teclas_das_marcas() {
+    return {
+        {QStringLiteral("Escolhida, rejeitada ou sem bandeira"), QStringLiteral("P,  X  ou  U")},
+        {QStringLiteral("Estrelas (0 tira as estrelas)"), QStringLiteral("1 a 5  ou  0")},
+        {QStringLiteral("Rótulo vermelho, amarelo, verde ou azul"),
+         QStringLiteral("6,  7,  8  ou  9")}};
+}
+
 QString nome_do_rotulo(RotuloCor rotulo) {
     const std::string_view texto = nome(rotulo);
     return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));

@@ -5,11 +5,13 @@
 // photograph wherever the desk shows one (the strip, the page cards, the photo
 // view). What a mark means is the engine's (projeto/marcas).
 #include <QColor>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "orvela/projeto/marcas.hpp"
 
@@ -21,6 +23,9 @@ namespace orvela::ui {
 
 // The mark a key gives, or none for any other key (or with Ctrl or Alt held).
 std::optional<Marcacao> marcacao_da_tecla(const QKeyEvent& tecla);
+
+// The keys above for the shortcut list: what each does and its keys.
+QList<std::pair<QString, QString>> teclas_das_marcas();
 
 // "escolhida", "★★★", "rótulo verde", "sem bandeira", "sem estrelas", "sem rótulo".
 QString texto_da_marcacao(const Marcacao& marcacao);

@@ -405,6 +405,7 @@ QList<std::pair<QString, QString>> PreviewGrid::teclas() {
             {QStringLiteral("Tirar do livro a foto ou a página"), QStringLiteral("Delete")},
             {QStringLiteral("Zoom"), QStringLiteral("Ctrl+roda do mouse")},
             {QStringLiteral("Página grande: anterior ou seguinte"), QStringLiteral("←  ou  →")},
+            {QStringLiteral("Página grande: 1:1 ou do tamanho da janela"), QStringLiteral("Z")},
             {QStringLiteral("Página grande: fechar"), QStringLiteral("Esc")}};
 }
 

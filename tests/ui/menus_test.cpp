@@ -226,6 +226,19 @@ TEST(Ajuda, AtalhosListaCadaComandoComAtalhoESobreMostraAVersao) {
     for (const ui::ComandoDoMenu& c : ui::comandos_dos_menus(menus))
         EXPECT_EQ(listadas.contains(c.acao), !c.acao->shortcuts().isEmpty())
             << c.acao->text().toStdString();
+    // The keys that are no menu command: the grid's, the strip's, the photo view's and
+    // the marks, each with the place it works in.
+    QStringList linhas;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        linhas << lista->topLevelItem(i)->text(0) + QStringLiteral(" = ") +
+                      lista->topLevelItem(i)->text(1);
+    for (const char* linha :
+         {"Prévia › Mudar a página de lugar = Alt+←  ou  Alt+→",
+          "Prévia › Zoom = Ctrl+roda do mouse",
+          "Fotos da sessão › Ver a foto grande = Enter  ou  Espaço", "Foto grande › Lupa = L",
+          "Marcar a foto › Escolhida, rejeitada ou sem bandeira = P,  X  ou  U",
+          "Marcar a foto › Rótulo vermelho, amarelo, verde ou azul = 6,  7,  8  ou  9"})
+        EXPECT_TRUE(linhas.contains(QString::fromUtf8(linha))) << linha;
     dialogo->reject();
 
     janela.menus()->sobre->trigger();
