@@ -134,7 +134,7 @@ private:
     bool mostrada_ = true;
     bool seguindo_ = false;  // a selection from outside: nobody is told
     int pedido_de_ordem_ = 0;
-    QColor cor_fora_{0xe6, 0x5a, 0x7b};
+    QColor cor_fora_{0xf2, 0x8a, 0xa2};
 };
 
 }  // namespace orvela::ui
