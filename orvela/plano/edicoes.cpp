@@ -364,10 +364,9 @@ BookPlan mover_pagina(const BookPlan& plan, int page_number, int destino,
     // need a page halved (a third page of four photographs in a row), the book
     // would grow under the photographer's hand, so the move is refused instead.
     if (movido_plano.pages.size() != plan.pages.size())
-        recusar("A página " + std::to_string(page_number) + " não pode ir para a posição " +
+        recusar("Mover a página " + std::to_string(page_number) + " para a posição " +
                 std::to_string(destino) +
-                " sem dividir uma página em duas (no máximo duas páginas de quatro fotos podem "
-                "ficar seguidas).");
+                " dividiria uma página em duas (três de quatro fotos seguidas).");
     return movido_plano;
 }
 

@@ -363,8 +363,7 @@ TEST(EdicoesDoPlano, MoverNuncaDivideUmaPagina) {
                   pagina(2, "quad-grid", {"l2", "l3", "l4", "l5"}, PapelPagina::sequencia),
                   pagina(3, "pair-portraits", {"p1", "p2"}, PapelPagina::sequencia),
                   pagina(4, "quad-top-feature", {"l6", "p3", "p4", "p5"}, PapelPagina::sequencia),
-                  pagina(5, "quad-left-feature", {"l7", "l8", "s1", "s2"},
-                         PapelPagina::sequencia),
+                  pagina(5, "quad-left-feature", {"l7", "l8", "s1", "s2"}, PapelPagina::sequencia),
                   pagina(6, "single-portrait", {"p6"}, PapelPagina::fechamento)}};
     const ProporcoesFotos s = SESSAO;
     try {
@@ -373,8 +372,8 @@ TEST(EdicoesDoPlano, MoverNuncaDivideUmaPagina) {
     } catch (const Erro& e) {
         EXPECT_EQ(e.tipo(), TipoErro::entrada);
         EXPECT_EQ(std::string(e.what()),
-                  "A página 2 não pode ir para a posição 3 sem dividir uma página em duas (no "
-                  "máximo duas páginas de quatro fotos podem ficar seguidas).");
+                  "Mover a página 2 para a posição 3 dividiria uma página em duas (três de "
+                  "quatro fotos seguidas).");
     }
     EXPECT_EQ(paginas(mover_pagina(livro, 2, 6, s)),
               "single-landscape[l1] pair-portraits[p1 p2] quad-top-feature[l6 p3 p4 p5] "
@@ -497,7 +496,7 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
                 }
             } catch (const Erro& e) {
                 // A move that would halve a page is refused rather than adding one.
-                if (std::string(e.what()).find("sem dividir uma página") != std::string::npos)
+                if (std::string(e.what()).find("dividiria uma página") != std::string::npos)
                     continue;
                 EXPECT_TRUE(pode_recusar)
                     << e.what() << " (semente " << semente << ", passo " << passo << ")";
