@@ -45,6 +45,7 @@ LivroDesenhado desenhar_livro(Caches& caches, const Config& completa, const Book
         caches, completa, plan, progresso, cancelar, false,
         [&livro](const RenderAsset& asset) {
             livro.embutidas[asset.id()] = {asset.width(), asset.height()};
+            livro.proporcoes[asset.id()] = asset.ratio();
             livro.documento.incorporar(asset);
         },
         &da_capa);
@@ -106,9 +107,10 @@ Resultado resultado_do_livro(const Config& completa, const BookPlan& plan, Livro
     resultado.falhas = std::move(livro.falhas);
     resultado.warnings = std::move(livro.avisos);
     const auto& embutidas = livro.embutidas;
-    GeometriaDoPlano geometria{.ajuste = livro.documento.ajuste(), .proporcoes = {}};
-    for (const auto& [id, pixels] : embutidas)
-        geometria.proporcoes[id] = static_cast<double>(pixels.largura) / pixels.altura;
+    // The cells as the pages drew them: from each photograph's own shape, not from
+    // the rounded sides of its reduction.
+    const GeometriaDoPlano geometria{.ajuste = livro.documento.ajuste(),
+                                     .proporcoes = livro.proporcoes};
     resultado.resolucao = avisos_de_resolucao(
         plan,
         [&embutidas](const std::string& id) {

@@ -31,6 +31,7 @@ struct LivroDesenhado {
     std::vector<CoverWarning> avisos;
     std::vector<Falha> falhas;
     std::map<std::string, TamanhoImagem> embutidas;  // pixels of each photograph as embedded
+    std::map<std::string, double> proporcoes;        // its shape, as its page placed it
     std::vector<std::string> arquivos_da_sessao;     // never written over (regra_do_pdf)
 };
 

@@ -85,15 +85,20 @@ std::vector<std::string> sem_repetir(const std::vector<std::string>& ids) {
 }
 
 // Reduces an opened photograph to the quality's longest side, stamps the
-// watermark and encodes it.
+// watermark and encodes it. The asset keeps the shape of the photograph, as
+// measured (`medida`, when known) or as opened, never of its rounded reduction, so
+// that its page places it as the plan did.
 RenderAsset codificar_foto(Imagem foto, const std::string& photo_id, const std::string& codigo,
-                           const Config& config, const std::optional<Imagem>& marca, int lado) {
+                           const Config& config, const std::optional<Imagem>& marca, int lado,
+                           double medida = 0.0) {
+    const double proporcao =
+        medida > 0.0 ? medida : static_cast<double>(foto.largura()) / foto.altura();
     foto = redimensionar(std::move(foto), lado);
     if (marca)
         foto = aplicar_marca_dagua(std::move(foto), *marca, config.marca_largura,
                                    config.marca_opacidade);
     Bytes jpeg = codificar_jpeg_colorido(foto, qualidade_de(config.qualidade).jpeg);
-    return RenderAsset(photo_id, codigo, std::move(jpeg), foto.largura(), foto.altura());
+    return RenderAsset(photo_id, codigo, std::move(jpeg), foto.largura(), foto.altura(), proporcao);
 }
 
 // The document a thumbnail is drawn into: the editorial document of the
@@ -264,7 +269,10 @@ std::vector<AvisoResolucao> avisos_de_resolucao(
             if (!vistas.insert(id).second) continue;
             const auto tamanho = pixels(id);
             if (!tamanho || tamanho->largura <= 0 || tamanho->altura <= 0) continue;
-            const double proporcao = static_cast<double>(tamanho->largura) / tamanho->altura;
+            const auto medida = geometria.proporcoes.find(id);
+            const double proporcao = medida != geometria.proporcoes.end()
+                                         ? medida->second
+                                         : static_cast<double>(tamanho->largura) / tamanho->altura;
             std::optional<std::pair<double, int>> pior;  // (ppi, page)
             for (const auto& [numero, foto] : lugares_no_plano(plan, id, proporcao, geometria)) {
                 if (foto.width() <= 0.0) continue;
@@ -403,7 +411,8 @@ std::pair<MapaRenderAssets, AnalysisResult> preparar_render_assets(
         Imagem foto =
             abrir_reduzida(Foto{id, info.label}, std::max(lado, para_capa), &caches.fotos.retidas);
         if (para_capa > 0) capa->guardar(id, foto, para_capa);
-        return codificar_foto(std::move(foto), id, info.label, config, marca_do_plano(), lado);
+        return codificar_foto(std::move(foto), id, info.label, config, marca_do_plano(), lado,
+                              proporcao);
     };
     MapaRenderAssets assets;
     const int n = static_cast<int>(necessarias.size());
@@ -716,12 +725,12 @@ Imagem desenhar_pagina(const Config& config, const BookPlan& plan, int page_numb
     for (const std::string& id : ids) {
         if (cancelado(cancelar)) throw Cancelado();
         const auto proporcao = proporcoes.find(id);
-        const int lado =
-            lado_no_plano(plan, id, proporcao == proporcoes.end() ? 0.0 : proporcao->second,
-                          completa.qualidade, geometria);
+        const double medida = proporcao == proporcoes.end() ? 0.0 : proporcao->second;
+        const int lado = lado_no_plano(plan, id, medida, completa.qualidade, geometria);
         const std::string codigo = fs::path(id).stem().string();
         Imagem foto = abrir_reduzida(Foto{id, codigo}, lado, &caches.fotos.retidas);
-        assets.emplace(id, codificar_foto(std::move(foto), id, codigo, completa, marca, lado));
+        assets.emplace(id,
+                       codificar_foto(std::move(foto), id, codigo, completa, marca, lado, medida));
     }
     if (cancelado(cancelar)) throw Cancelado();
     OpcoesMiniatura opcoes = opcoes_de_miniatura(

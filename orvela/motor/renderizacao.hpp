@@ -52,7 +52,8 @@ int lado_no_plano(const BookPlan& plan, const std::string& photo_id, double prop
 
 // The photographs of the plan's pages that `pixels` (the upright pixel size a
 // photograph is embedded at; absent when unknown, not judged) leaves below `ppi`
-// where they are placed (by `geometria`), in page order; `paginas_antes` is the
+// where they are placed (by `geometria`, whose shape of a photograph counts before
+// the rounded one of its pixels), in page order; `paginas_antes` is the
 // number of PDF pages before the plan's first (1 with a cover).
 std::vector<AvisoResolucao> avisos_de_resolucao(
     const BookPlan& plan,

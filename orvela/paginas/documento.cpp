@@ -89,7 +89,8 @@ struct RenderAsset::Conteudo {
     mutable std::string sha256;
 };
 
-RenderAsset::RenderAsset(std::string id, std::string label, Bytes jpeg, int width, int height)
+RenderAsset::RenderAsset(std::string id, std::string label, Bytes jpeg, int width, int height,
+                         double proporcao)
     : id_(std::move(id)),
       label_(std::move(label)),
       conteudo_([&jpeg] {
@@ -98,7 +99,10 @@ RenderAsset::RenderAsset(std::string id, std::string label, Bytes jpeg, int widt
           return std::shared_ptr<const Conteudo>(std::move(conteudo));
       }()),
       width_(width),
-      height_(height) {
+      height_(height),
+      proporcao_(proporcao > 0.0 && std::isfinite(proporcao)
+                     ? proporcao
+                     : static_cast<double>(width) / std::max(1, height)) {
     if (width_ <= 0 || height_ <= 0)
         throw Erro(CodigoErro::imagem_invalida,
                    "A foto " + label_ + " tem largura ou altura zero.");

@@ -36,8 +36,13 @@ struct LegendaEncaixada;
 class RenderAsset {
 public:
     // A width or height of 0 or less is the input error
-    // "Render asset dimensions must be positive".
-    RenderAsset(std::string id, std::string label, Bytes jpeg, int width, int height);
+    // "Render asset dimensions must be positive". `proporcao` is the photograph's
+    // own width / height when the pixels were reduced from it: their rounded sides
+    // would otherwise break a fitted page's ties differently from the plan, and give
+    // the large cell to the photograph reduced for a small one. By default (0) the
+    // pixels' own.
+    RenderAsset(std::string id, std::string label, Bytes jpeg, int width, int height,
+                double proporcao = 0.0);
 
     const std::string& id() const { return id_; }
     const std::string& label() const { return label_; }
@@ -46,7 +51,7 @@ public:
     const std::string& sha256() const;
     int width() const { return width_; }
     int height() const { return height_; }
-    double ratio() const { return static_cast<double>(width_) / height_; }
+    double ratio() const { return proporcao_; }
 
     bool operator==(const RenderAsset& outro) const;
 
@@ -57,6 +62,7 @@ private:
     std::shared_ptr<const Conteudo> conteudo_;
     int width_;
     int height_;
+    double proporcao_;
 };
 
 // What may be given for a photo id: a finished asset, a measured photograph (decoded

@@ -359,7 +359,15 @@ BookPlan mover_pagina(const BookPlan& plan, int page_number, int destino,
     movido.fixo = true;
     trechos.erase(trechos.begin() + static_cast<std::ptrdiff_t>(i));
     trechos.insert(trechos.begin() + (destino - 1), std::move(movido));
-    return diagramar(plan, trechos, proporcoes, ajuste);
+    BookPlan movido_plano = diagramar(plan, trechos, proporcoes, ajuste);
+    // A move changes the order, never what a page holds: where the new order would
+    // need a page halved (a third page of four photographs in a row), the book
+    // would grow under the photographer's hand, so the move is refused instead.
+    if (movido_plano.pages.size() != plan.pages.size())
+        recusar("Mover a página " + std::to_string(page_number) + " para a posição " +
+                std::to_string(destino) +
+                " dividiria uma página em duas (três de quatro fotos seguidas).");
+    return movido_plano;
 }
 
 BookPlan excluir_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& proporcoes,

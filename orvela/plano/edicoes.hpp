@@ -50,7 +50,9 @@ BookPlan trocar_fotos(const BookPlan& plan, const std::string& photo_a, const st
 
 // The page moves to position `destino` (1 = first page); the others keep their order.
 // The moved page keeps its layout (what the photographer sees moving is the page as
-// it was): the page before it gives way when the two would repeat a layout.
+// it was): the page before it gives way when the two would repeat a layout. A move
+// that would need a page halved (three pages of four photographs in a row) is
+// refused: a move never adds a page.
 BookPlan mover_pagina(const BookPlan& plan, int page_number, int destino,
                       const ProporcoesFotos& proporcoes, const AjusteDoLivro& ajuste = {});
 

@@ -529,6 +529,11 @@ QMenu* FaixaDeFotos::menu_de_contexto(const QString& photo_id) {
     return menu;
 }
 
+QList<std::pair<QString, QString>> FaixaDeFotos::teclas() {
+    return {{QStringLiteral("Ver a foto grande"), QStringLiteral("Enter  ou  Espaço")},
+            {QStringLiteral("Tirar a foto do livro"), QStringLiteral("Delete")}};
+}
+
 bool FaixaDeFotos::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lista_ && event->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(event);

@@ -10,9 +10,11 @@
 // what the drop means). The strip only asks; the controller edits.
 #include <QColor>
 #include <QFrame>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "orvela/ui/controlador.hpp"
@@ -34,6 +36,8 @@ class FaixaDeFotos : public QFrame {
 
 public:
     enum class Filtro { todas, fora_do_livro, marcadas, rejeitadas, do_cliente };
+    // The strip's own keys for the shortcut list: what each does and its keys.
+    static QList<std::pair<QString, QString>> teclas();
     enum class Ordem { nome, captura };
     // Smallest and largest thumbnail width of the slider, in pixels.
     static constexpr int TAMANHO_MINIMO = 64;
@@ -130,7 +134,7 @@ private:
     bool mostrada_ = true;
     bool seguindo_ = false;  // a selection from outside: nobody is told
     int pedido_de_ordem_ = 0;
-    QColor cor_fora_{0xe6, 0x5a, 0x7b};
+    QColor cor_fora_{0xf2, 0x8a, 0xa2};
 };
 
 }  // namespace orvela::ui

@@ -31,16 +31,11 @@ std::optional<Marcacao> marcacao_da_tecla(const QKeyEvent& tecla) {
 }
 
 QList<std::pair<QString, QString>> teclas_das_marcas() {
-    QStringList rotulos;
-    for (std::size_t i = 0; i < std::size(ROTULOS_DAS_TECLAS); ++i)
-        rotulos << QStringLiteral("%1 %2")
-                       .arg(6 + static_cast<int>(i))
-                       .arg(nome_do_rotulo(ROTULOS_DAS_TECLAS[i]));
-    return {{QStringLiteral("Escolhida"), QStringLiteral("P")},
-            {QStringLiteral("Rejeitada"), QStringLiteral("X")},
-            {QStringLiteral("Sem bandeira"), QStringLiteral("U")},
-            {QStringLiteral("Estrelas"), QStringLiteral("0 a 5")},
-            {QStringLiteral("Rótulo de cor"), rotulos.join(QStringLiteral(" · "))}};
+    return {
+        {QStringLiteral("Escolhida, rejeitada ou sem bandeira"), QStringLiteral("P,  X  ou  U")},
+        {QStringLiteral("Estrelas (0 tira as estrelas)"), QStringLiteral("1 a 5  ou  0")},
+        {QStringLiteral("Rótulo vermelho, amarelo, verde ou azul"),
+         QStringLiteral("6,  7,  8  ou  9")}};
 }
 
 QString nome_do_rotulo(RotuloCor rotulo) {

@@ -23,7 +23,7 @@ namespace orvela::ui {
 
 // The mark a key gives, or none for any other key (or with Ctrl or Alt held).
 std::optional<Marcacao> marcacao_da_tecla(const QKeyEvent& tecla);
-// Those keys as the list of shortcuts shows them: (what, keys).
+// The keys above for the shortcut list: what each does and its keys.
 QList<std::pair<QString, QString>> teclas_das_marcas();
 
 // "escolhida", "★★★", "rótulo verde", "sem bandeira", "sem estrelas", "sem rótulo".

@@ -29,6 +29,7 @@
 #include "orvela/ui/preview_grid.hpp"
 #include "orvela/ui/sidebar.hpp"
 #include "orvela/ui/tela.hpp"
+#include "orvela/ui/vista_foto.hpp"
 
 namespace orvela::ui {
 
@@ -356,11 +357,16 @@ void MainWindow::show_shortcuts() {
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<QObject*>(c.acao)));
     }
     // The grid's own keys, which are no menu commands.
-    for (const auto& [o_que, teclas_da_grade] : PreviewGrid::teclas())
-        new QTreeWidgetItem(lista, {QStringLiteral("Prévia › ") + o_que, teclas_da_grade});
-    // The marks' keys, wherever a photograph is selected (book, strip, photo view).
-    for (const auto& [o_que, teclas_da_marca] : teclas_das_marcas())
-        new QTreeWidgetItem(lista, {QStringLiteral("Marcar › ") + o_que, teclas_da_marca});
+    // The grid's, the strip's and the photo view's own keys, which are no menu commands;
+    // the marks answer on all three.
+    const auto grupo = [&](const QString& onde, const QList<std::pair<QString, QString>>& teclas) {
+        for (const auto& [o_que, quais] : teclas)
+            new QTreeWidgetItem(lista, {onde + QStringLiteral(" › ") + o_que, quais});
+    };
+    grupo(QStringLiteral("Prévia"), PreviewGrid::teclas());
+    grupo(QStringLiteral("Fotos da sessão"), FaixaDeFotos::teclas());
+    grupo(QStringLiteral("Foto grande"), VistaDaFoto::teclas());
+    grupo(QStringLiteral("Marcar a foto"), teclas_das_marcas());
     layout->addWidget(lista);
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, dialogo);
     connect(botoes, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);

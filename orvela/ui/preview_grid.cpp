@@ -290,7 +290,8 @@ void PreviewGrid::show_previews(const BookPlan& plan, int count,
 
     if (!atualizar_cartoes()) reflow();
     update_notice();
-    QTimer::singleShot(0, this, [this, alvo] { restore_scroll(alvo); });
+    // The saved position, as the note above the cards may have shifted it since.
+    QTimer::singleShot(0, this, [this] { restore_scroll(pending_scroll_position_); });
     schedule_materialization();
 }
 
@@ -317,6 +318,7 @@ void PreviewGrid::set_retry_available(bool available) {
 
 void PreviewGrid::update_notice() {
     const bool com_cartoes = estado_ == Estado::Paginas;
+    const bool antes = !notice->isHidden();
     if (retry_available_) {
         notice_label->setText(
             com_cartoes ? QStringLiteral("As páginas abaixo não mostram as últimas mudanças.")
@@ -330,6 +332,21 @@ void PreviewGrid::update_notice() {
     } else {
         notice->hide();
     }
+    // One height with or without its button, so a change of text moves nothing.
+    const QMargins margens = notice->layout()->contentsMargins();
+    const int altura =
+        std::max(notice_label->sizeHint().height(), retry_button->sizeHint().height()) +
+        margens.top() + margens.bottom();
+    notice->setFixedHeight(altura);
+    // The note takes its room from the top of the view, not from under the pointer:
+    // the cards stay where they are on screen while it comes and goes.
+    const bool agora = !notice->isHidden();
+    if (antes == agora || !com_cartoes) return;
+    const int deslocamento = agora ? altura : -altura;
+    if (isVisible()) layout()->activate();  // the view takes its new height now
+    QScrollBar* barra = scroll_area->verticalScrollBar();
+    barra->setValue(barra->value() + deslocamento);
+    pending_scroll_position_ = std::max(0, pending_scroll_position_ + deslocamento);
 }
 
 void PreviewGrid::clear_image_cache() { cache_.limpar(); }
@@ -405,6 +422,7 @@ QList<std::pair<QString, QString>> PreviewGrid::teclas() {
             {QStringLiteral("Tirar do livro a foto ou a página"), QStringLiteral("Delete")},
             {QStringLiteral("Zoom"), QStringLiteral("Ctrl+roda do mouse")},
             {QStringLiteral("Página grande: anterior ou seguinte"), QStringLiteral("←  ou  →")},
+            {QStringLiteral("Página grande: 1:1 ou do tamanho da janela"), QStringLiteral("Z")},
             {QStringLiteral("Página grande: fechar"), QStringLiteral("Esc")}};
 }
 

@@ -242,6 +242,13 @@ void VistaDaFoto::paintEvent(QPaintEvent*) {
     pintor.drawText(rodape, Qt::AlignRight | Qt::AlignVCenter, ajuda);
 }
 
+QList<std::pair<QString, QString>> VistaDaFoto::teclas() {
+    return {{QStringLiteral("Foto anterior ou seguinte"), QStringLiteral("←  ou  →")},
+            {QStringLiteral("100 % ou inteira na tela"), QStringLiteral("Z")},
+            {QStringLiteral("Lupa"), QStringLiteral("L")},
+            {QStringLiteral("Fechar"), QStringLiteral("Esc  ou  Espaço")}};
+}
+
 void VistaDaFoto::keyPressEvent(QKeyEvent* event) {
     if (const auto marcacao = marcacao_da_tecla(*event)) {
         Q_EMIT marcacao_pedida({foto_}, *marcacao);

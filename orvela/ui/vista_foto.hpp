@@ -8,6 +8,7 @@
 // fit and 100 % (where a drag moves the photograph), L shows the loupe. Opened
 // to choose a photograph (the replace menu), Enter uses the one on show.
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
@@ -25,6 +26,8 @@ class VistaDaFoto : public QWidget {
 public:
     // Covers `janela` and follows its size.
     explicit VistaDaFoto(QWidget* janela);
+    // The view's own keys for the shortcut list: what each does and its keys.
+    static QList<std::pair<QString, QString>> teclas();
 
     // Shows `photo_id`; ←/→ walk `ordem` (it is added when missing).
     void abrir(const QString& photo_id, const QStringList& ordem);

@@ -143,6 +143,46 @@ TEST(Documento, RetratoEmSingleFullNoArquivoSalvo) {
     }
 }
 
+// Photographs reduced for their cells have rounded sides (1459 × 973 and 740 × 493
+// for two 3:2 photographs): the fitted page places them by their own 3:2, as the
+// plan and the reduction did, so the large cell gets the photograph reduced for it.
+TEST(Documento, PaginaAjustadaPeloFormatoDaFotoNaoDosPixelsReduzidos) {
+    const OpcoesDocumento ajustada{.diagramacao = ModoDiagramacao::ajustada};
+    teste::PastaTemporaria pasta;
+    Documento d = documento("fotolivro", true, ajustada);
+    const Template& modelo = template_por_id("quad-top-feature");
+    struct Foto {
+        int w, h;
+        double razao;
+    };
+    const Foto fotos[] = {
+        {427, 640, 2.0 / 3.0}, {1459, 973, 1.5}, {740, 493, 1.5}, {427, 640, 2.0 / 3.0}};
+    std::vector<std::string> ids;
+    std::vector<double> razoes;
+    MapaAssets assets;
+    for (int i = 0; i < 4; ++i) {
+        const std::string id = "/s/IMG_" + std::to_string(10 + i) + ".jpg";
+        ids.push_back(id);
+        razoes.push_back(fotos[i].razao);
+        assets.emplace(id, RenderAsset(id, "IMG_" + std::to_string(10 + i),
+                                       jpeg_teste(fotos[i].w, fotos[i].h, i), fotos[i].w,
+                                       fotos[i].h, fotos[i].razao));
+    }
+    d.render_page(pagina("quad-top-feature", ids), modelo.resolve(d.modo()), assets);
+    const PaginaAjustada esperada = ajustar_pagina(modelo, razoes, d.ajuste().area);
+    d.salvar(pasta / "p.pdf");
+    auto reaberto = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pasta / "p.pdf");
+    const auto imagens = imagens_desenhadas(conteudo_pagina(reaberto, 0), H);
+    ASSERT_EQ(imagens.size(), 4u);
+    // (within half a point: the pixels' own shape fills the cell)
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(imagens[i].x, esperada.lugares[i].rect.x(), 0.5) << i;
+        EXPECT_NEAR(imagens[i].largura, esperada.lugares[i].rect.width(), 0.5) << i;
+    }
+    // the photograph reduced to 1459 pixels is the wider one
+    EXPECT_GT(imagens[1].largura, imagens[2].largura);
+}
+
 TEST(Documento, CodigoLogoAbaixoDaSuaFoto) {
     // Landscape photographs in tall slots sit high above their caption band: the
     // code follows the photograph, never lower than the band allows.

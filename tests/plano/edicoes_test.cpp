@@ -351,6 +351,35 @@ TEST(EdicoesDoPlano, CadaEdicaoECadaRecusa) {
     }
 }
 
+// A move never adds a page: where the new order would put a third page of four in
+// a row, and so halve one, the move is refused; past the pair of fours, to the
+// end, the page goes, each page as it was.
+TEST(EdicoesDoPlano, MoverNuncaDivideUmaPagina) {
+    const BookPlan livro{
+        .seed = 3,
+        .mode = Modo::prova,
+        .cover_photo_ids = {"l1"},
+        .pages = {pagina(1, "single-landscape", {"l1"}, PapelPagina::abertura),
+                  pagina(2, "quad-grid", {"l2", "l3", "l4", "l5"}, PapelPagina::sequencia),
+                  pagina(3, "pair-portraits", {"p1", "p2"}, PapelPagina::sequencia),
+                  pagina(4, "quad-top-feature", {"l6", "p3", "p4", "p5"}, PapelPagina::sequencia),
+                  pagina(5, "quad-left-feature", {"l7", "l8", "s1", "s2"}, PapelPagina::sequencia),
+                  pagina(6, "single-portrait", {"p6"}, PapelPagina::fechamento)}};
+    const ProporcoesFotos s = SESSAO;
+    try {
+        mover_pagina(livro, 2, 3, s);
+        ADD_FAILURE() << "aceita";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.tipo(), TipoErro::entrada);
+        EXPECT_EQ(std::string(e.what()),
+                  "Mover a página 2 para a posição 3 dividiria uma página em duas (três de "
+                  "quatro fotos seguidas).");
+    }
+    EXPECT_EQ(paginas(mover_pagina(livro, 2, 6, s)),
+              "single-landscape[l1] pair-portraits[p1 p2] quad-top-feature[l6 p3 p4 p5] "
+              "quad-left-feature[l7 l8 s1 s2] single-portrait[p6] quad-grid[l2 l3 l4 l5]");
+}
+
 // On fitted pages a page laid out again keeps its photographs in the order its
 // arrangement draws them: the landscape leads the asymmetric pair.
 TEST(EdicoesDoPlano, PaginaAjustadaGuardaAOrdemDesenhada) {
@@ -466,6 +495,9 @@ TEST(EdicoesDoPlano, CadeiasDeEdicoesSempreValidas) {
                     }
                 }
             } catch (const Erro& e) {
+                // A move that would halve a page is refused rather than adding one.
+                if (std::string(e.what()).find("dividiria uma página") != std::string::npos)
+                    continue;
                 EXPECT_TRUE(pode_recusar)
                     << e.what() << " (semente " << semente << ", passo " << passo << ")";
                 if (::testing::Test::HasFailure()) return;

@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -227,15 +226,19 @@ TEST(Ajuda, AtalhosListaCadaComandoComAtalhoESobreMostraAVersao) {
     for (const ui::ComandoDoMenu& c : ui::comandos_dos_menus(menus))
         EXPECT_EQ(listadas.contains(c.acao), !c.acao->shortcuts().isEmpty())
             << c.acao->text().toStdString();
-    // The keys that are no menu command: the grid's and the marks'.
-    QMap<QString, QString> outras;
+    // The keys that are no menu command: the grid's, the strip's, the photo view's and
+    // the marks, each with the place it works in.
+    QStringList linhas;
     for (int i = 0; i < lista->topLevelItemCount(); ++i)
-        outras.insert(lista->topLevelItem(i)->text(0), lista->topLevelItem(i)->text(1));
-    EXPECT_EQ(outras.value(QStringLiteral("Prévia › Zoom")), QStringLiteral("Ctrl+roda do mouse"));
-    EXPECT_EQ(outras.value(QStringLiteral("Marcar › Rejeitada")), QStringLiteral("X"));
-    EXPECT_EQ(outras.value(QStringLiteral("Marcar › Estrelas")), QStringLiteral("0 a 5"));
-    EXPECT_TRUE(outras.value(QStringLiteral("Marcar › Rótulo de cor"))
-                    .startsWith(QStringLiteral("6 vermelho")));
+        linhas << lista->topLevelItem(i)->text(0) + QStringLiteral(" = ") +
+                      lista->topLevelItem(i)->text(1);
+    for (const char* linha :
+         {"Prévia › Mudar a página de lugar = Alt+←  ou  Alt+→",
+          "Prévia › Zoom = Ctrl+roda do mouse",
+          "Fotos da sessão › Ver a foto grande = Enter  ou  Espaço", "Foto grande › Lupa = L",
+          "Marcar a foto › Escolhida, rejeitada ou sem bandeira = P,  X  ou  U",
+          "Marcar a foto › Rótulo vermelho, amarelo, verde ou azul = 6,  7,  8  ou  9"})
+        EXPECT_TRUE(linhas.contains(QString::fromUtf8(linha))) << linha;
     dialogo->reject();
 
     janela.menus()->sobre->trigger();

@@ -343,6 +343,38 @@ TEST_F(Grade, CacheReaproveitaPaginasIguaisAteSerEsvaziado) {
     EXPECT_EQ(grade.cached_image_count(), PreviewGrid::CACHE_CAPACITY);
 }
 
+// The note above the cards ("Atualizando a prévia…", then the stale cards' "Gerar
+// prévia novamente", then none) never moves a card under the pointer, at the top of
+// the book or further down.
+TEST_F(Grade, AvisoDaPreviaNaoMoveOsCartoes) {
+    mostrar(900, 600);
+    for (const int rolagem : {0, 400}) {
+        SCOPED_TRACE(rolagem);
+        grade.set_previews(plano_de(30), imagens(31));
+        assentar();
+        grade.rolar(rolagem);
+        assentar();
+        const auto na_tela = [&] { return grade.card(5)->mapTo(&grade, QPoint(0, 0)).y(); };
+        const int antes = na_tela();
+        grade.set_esmaecida(true, true);  // a new preview renders
+        assentar();
+        EXPECT_TRUE(grade.aviso().visivel);
+        EXPECT_EQ(na_tela(), antes);
+        grade.set_esmaecida(true, false);  // cancelled: the cards are out of date
+        grade.set_retry_available(true);
+        assentar();
+        EXPECT_TRUE(grade.aviso().gerar_de_novo);
+        EXPECT_EQ(na_tela(), antes);
+        grade.set_retry_available(false);  // asked again, and this time it arrives
+        grade.set_esmaecida(true, true);
+        grade.set_previews(plano_de(30), imagens(31));
+        grade.set_esmaecida(false, false);
+        assentar();
+        EXPECT_FALSE(grade.aviso().visivel);
+        EXPECT_EQ(na_tela(), antes);
+    }
+}
+
 TEST_F(Grade, TrocarUmaPaginaNaoRefazOsCartoesNemARolagem) {
     mostrar(900, 600);
     grade.set_previews(plano_de(30), imagens(31, Qt::white));
