@@ -1,5 +1,6 @@
 #include "orvela/ui/faixa_fotos.hpp"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -186,6 +187,11 @@ FaixaDeFotos::FaixaDeFotos(QWidget* parent) : QFrame(parent) {
     filtro_->addItem(QStringLiteral("Rejeitadas"), static_cast<int>(Filtro::rejeitadas));
     filtro_->addItem(QStringLiteral("Escolhidas pelo cliente"),
                      static_cast<int>(Filtro::do_cliente));
+    // As wide as its usual entries, not its longest: the strip's count keeps its room
+    // on a small or scaled screen; the open list shows every entry whole.
+    filtro_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    filtro_->setMinimumContentsLength(7);
+    filtro_->view()->setMinimumWidth(filtro_->view()->sizeHintForColumn(0) + 32);
     ordem_ = new QComboBox(this);
     ordem_->setObjectName(QStringLiteral("photoStripOrder"));
     ordem_->setAccessibleName(QStringLiteral("Ordem da faixa"));
@@ -197,7 +203,7 @@ FaixaDeFotos::FaixaDeFotos(QWidget* parent) : QFrame(parent) {
     tamanho_->setToolTip(QStringLiteral("Tamanho das miniaturas"));
     tamanho_->setRange(TAMANHO_MINIMO, TAMANHO_MAXIMO);
     tamanho_->setValue(TAMANHO_PADRAO);
-    tamanho_->setFixedWidth(96);
+    tamanho_->setFixedWidth(80);
     adicionar_pagina_ = new QPushButton(QStringLiteral("Adicionar página"), this);
     adicionar_pagina_->setObjectName(QStringLiteral("addPageButton"));
     adicionar_pagina_->setAutoDefault(false);

@@ -85,9 +85,9 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QFrame(parent) {
     linha->setSpacing(8);
     // The title takes all the free width (it sits on the left) and, on a narrow
     // window, ends in "…" rather than being cut.
-    auto* titulo = new RotuloReticenciado(QStringLiteral("Prévia do fotolivro"), barra);
-    titulo->setObjectName(QStringLiteral("panelTitle"));
-    linha->addWidget(titulo, 1);
+    titulo_ = new RotuloReticenciado(QStringLiteral("Prévia"), barra);
+    titulo_->setObjectName(QStringLiteral("panelTitle"));
+    linha->addWidget(titulo_, 1);
 
     undo_button = new QPushButton(QStringLiteral("Desfazer"), barra);
     undo_button->setObjectName(QStringLiteral("undoButton"));
@@ -243,6 +243,9 @@ std::string PreviewGrid::cache_key(const PagePlan& page) const {
 
 void PreviewGrid::show_previews(const BookPlan& plan, int count,
                                 const std::function<QImage(int)>& converter) {
+    // The title says which book the cards are: a proof is not the clean photobook.
+    titulo_->setText(plan.mode == Modo::prova ? QStringLiteral("Prévia da prova")
+                                              : QStringLiteral("Prévia do fotolivro"));
     const int paginas = static_cast<int>(plan.pages.size());
     const bool com_capa = count == paginas + 1;
     if (!com_capa && count != paginas)

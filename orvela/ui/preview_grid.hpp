@@ -43,6 +43,8 @@ class QScrollArea;
 
 namespace orvela::ui {
 
+class RotuloReticenciado;
+
 // A photograph on a page card: its identifier and its slot, normalised on the page.
 struct FotoNoCartao {
     QString id;
@@ -361,6 +363,7 @@ private:
     QString empty_message_ = QStringLiteral("Escolher pasta para começar a montar o fotolivro.");
     // The toolbar's "Desfazer" (object name "undoButton") and "Gerar outra diagramação"
     // ("regenerateButton").
+    RotuloReticenciado* titulo_ = nullptr;
     QPushButton* undo_button = nullptr;
     QPushButton* regenerate_button = nullptr;
     void show_previews(const BookPlan& plan, int count,

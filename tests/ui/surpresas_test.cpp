@@ -175,6 +175,19 @@ TEST(SemSurpresas, NomesPadraoPelaSessaoEPeloModo) {
     EXPECT_EQ(r.roteiro.sugestoes.last(), demo() + QStringLiteral("/ensaio-demo.tessela.json"));
 }
 
+// The grid's title says which book its cards are.
+TEST(SemSurpresas, TituloDaPreviaPeloModo) {
+    JanelaRapida r;
+    r.ate_a_previa();
+    const auto titulo = [&] {
+        return filho<QLabel>(r.janela.preview_grid(), "panelTitle")->text();
+    };
+    EXPECT_EQ(titulo(), QStringLiteral("Prévia da prova"));
+    r.mesa.mode_selected(Modo::fotolivro);
+    ASSERT_TRUE(pronta(r.mesa));
+    EXPECT_EQ(titulo(), QStringLiteral("Prévia do fotolivro"));
+}
+
 // Another folder, or an analysis that did not end, shows none of the former
 // session's numbers.
 TEST(SemSurpresas, DiagnosticoRecomecaComAPasta) {
