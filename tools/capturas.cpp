@@ -32,6 +32,7 @@
 #include "orvela/ui/crop_dialog.hpp"
 #include "orvela/ui/diagnostics.hpp"
 #include "orvela/ui/faixa_fotos.hpp"
+#include "orvela/ui/icones.hpp"
 #include "orvela/ui/main_window.hpp"
 #include "orvela/ui/perguntas.hpp"
 #include "orvela/ui/preview_grid.hpp"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     instalar_traducoes();  // as the desk starts
+    orvela::ui::instalar_estilo_da_mesa();
     if (argc < 2) {
         std::fprintf(stderr, "uso: orvela-capturas PASTA_DE_SAIDA [PASTA_DA_SESSAO]\n");
         return 2;

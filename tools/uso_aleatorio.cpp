@@ -46,6 +46,7 @@
 #include "orvela/ui/controlador.hpp"
 #include "orvela/ui/cover_dialog.hpp"
 #include "orvela/ui/crop_dialog.hpp"
+#include "orvela/ui/icones.hpp"
 #include "orvela/ui/main_window.hpp"
 #include "orvela/ui/sidebar.hpp"
 
@@ -482,6 +483,7 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
+    orvela::ui::instalar_estilo_da_mesa();  // as the desk starts
     QTemporaryDir temporaria;
     const QString pasta = temporaria.path();
     const fs::path copia = fs::path(pasta.toStdString()) / "sessao";

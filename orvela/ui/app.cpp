@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "orvela/base/sistema/recursos.hpp"
+#include "orvela/ui/icones.hpp"
 #include "orvela/ui/main_window.hpp"
 
 namespace orvela {
@@ -47,6 +48,7 @@ int principal(int argc, char** argv, const std::string& abrir) {
     QApplication::setOrganizationName(QStringLiteral("Tessela"));
     // Without Qt's translations the desk still works, in Qt's English.
     instalar_traducoes();
+    ui::instalar_estilo_da_mesa();
 
     // The window deletes itself when closed, so it outlives this call when the
     // loop belongs to someone else.

@@ -1,7 +1,10 @@
 #pragma once
 // The desk's own flat icons for its questions and notices, drawn in the theme's
-// colours at the screen's density, in place of the platform's bitmaps.
+// colours at the screen's density, in place of the platform's bitmaps; and the
+// desk's style, which gives the file dialogs' tool buttons, folders, files and
+// places flat line icons in the theme's greys.
 #include <QPixmap>
+#include <QProxyStyle>
 
 class QMessageBox;
 
@@ -13,5 +16,18 @@ enum class Icone { pergunta, aviso, informacao, perigo };
 QPixmap icone_plano(Icone icone, int lado = 40, qreal densidade = 1.0);
 // The box shows it instead of the platform's own.
 void usar_icone(QMessageBox& caixa, Icone icone);
+
+class EstiloDaMesa : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    EstiloDaMesa();
+    QIcon standardIcon(StandardPixmap icone, const QStyleOption* opcao = nullptr,
+                       const QWidget* widget = nullptr) const override;
+};
+
+// Installs the desk's style on the application (which owns it), once; the desk,
+// its tests and its tools call it before their first window.
+void instalar_estilo_da_mesa();
 
 }  // namespace orvela::ui

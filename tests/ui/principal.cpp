@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "orvela/ui/icones.hpp"
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir lugar;
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
         qputenv("XDG_STATE_HOME", (lugar.path() + QStringLiteral("/estado")).toUtf8());
     }
     QApplication app(argc, argv);
+    orvela::ui::instalar_estilo_da_mesa();  // as the desk starts
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
