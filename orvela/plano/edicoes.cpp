@@ -376,7 +376,13 @@ BookPlan excluir_pagina(const BookPlan& plan, int page_number, const ProporcoesF
     if (plan.pages.size() == 1) recusar("O livro precisa de pelo menos uma página.");
     std::vector<Trecho> trechos = trechos_do_plano(plan);
     trechos.erase(trechos.begin() + static_cast<std::ptrdiff_t>(i));
-    return diagramar(plan, trechos, proporcoes, ajuste);
+    BookPlan sem_ela = diagramar(plan, trechos, proporcoes, ajuste);
+    // As with a move: the pages around it joining into a third page of four in a row
+    // would halve one, and the book would not shrink as asked.
+    if (sem_ela.pages.size() + 1 != plan.pages.size())
+        recusar("Excluir a página " + std::to_string(page_number) +
+                " dividiria uma página em duas (três de quatro fotos seguidas).");
+    return sem_ela;
 }
 
 BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& photo_ids,
@@ -397,7 +403,18 @@ BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& 
                 ": o livro tem " + std::to_string(paginas) + " páginas.");
     std::vector<Trecho> trechos = trechos_do_plano(plan);
     trechos.insert(trechos.begin() + depois_de, Trecho{photo_ids, "", papel_do_meio(photo_ids)});
-    return diagramar(plan, trechos, proporcoes, ajuste);
+    BookPlan com_ela = diagramar(plan, trechos, proporcoes, ajuste);
+    // The new photographs may take two pages (a panorama has its own); the pages
+    // already in the book must stay as many.
+    const auto antigas =
+        std::count_if(com_ela.pages.begin(), com_ela.pages.end(), [&](const PagePlan& p) {
+            return std::none_of(p.photo_ids.begin(), p.photo_ids.end(),
+                                [&](const std::string& id) { return vistas.contains(id); });
+        });
+    if (static_cast<std::size_t>(antigas) != plan.pages.size())
+        recusar("Uma página nova depois da página " + std::to_string(depois_de) +
+                " dividiria uma página em duas (três de quatro fotos seguidas).");
+    return com_ela;
 }
 
 }  // namespace orvela

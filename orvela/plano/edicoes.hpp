@@ -56,12 +56,15 @@ BookPlan trocar_fotos(const BookPlan& plan, const std::string& photo_a, const st
 BookPlan mover_pagina(const BookPlan& plan, int page_number, int destino,
                       const ProporcoesFotos& proporcoes, const AjusteDoLivro& ajuste = {});
 
-// The page leaves the book; its photographs become unused.
+// The page leaves the book; its photographs become unused. Refused where the pages
+// around it would need one halved (three of four photographs in a row): the book
+// loses exactly that page.
 BookPlan excluir_pagina(const BookPlan& plan, int page_number, const ProporcoesFotos& proporcoes,
                         const AjusteDoLivro& ajuste = {});
 
 // A new page of one, two or four unused photographs, in that order, placed after
-// page `depois_de` (0 = before the first page).
+// page `depois_de` (0 = before the first page); refused, as above, where another
+// page would be halved for it.
 BookPlan adicionar_pagina(const BookPlan& plan, const std::vector<std::string>& photo_ids,
                           int depois_de, const ProporcoesFotos& proporcoes,
                           const AjusteDoLivro& ajuste = {});

@@ -378,6 +378,39 @@ TEST(EdicoesDoPlano, MoverNuncaDivideUmaPagina) {
     EXPECT_EQ(paginas(mover_pagina(livro, 2, 6, s)),
               "single-landscape[l1] pair-portraits[p1 p2] quad-top-feature[l6 p3 p4 p5] "
               "quad-left-feature[l7 l8 s1 s2] single-portrait[p6] quad-grid[l2 l3 l4 l5]");
+
+    // Nor does deleting the pair between them.
+    const auto recusa = [](auto&& editar) {
+        try {
+            editar();
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.tipo(), TipoErro::entrada);
+            return std::string(e.what());
+        }
+        return std::string("aceita");
+    };
+    EXPECT_EQ(recusa([&] { excluir_pagina(livro, 3, s); }),
+              "Excluir a página 3 dividiria uma página em duas (três de quatro fotos seguidas).");
+    const BookPlan dois_de_quatro{
+        .seed = 3,
+        .mode = Modo::prova,
+        .cover_photo_ids = {"l1"},
+        .pages = {pagina(1, "single-landscape", {"l1"}, PapelPagina::abertura),
+                  pagina(2, "quad-grid", {"l2", "l3", "l4", "l5"}, PapelPagina::sequencia),
+                  pagina(3, "quad-top-feature", {"l6", "p3", "p4", "p5"}, PapelPagina::sequencia),
+                  pagina(4, "pair-portraits", {"p1", "p2"}, PapelPagina::sequencia),
+                  pagina(5, "single-portrait", {"p6"}, PapelPagina::fechamento)}};
+    const std::vector<std::string> quatro{"l7", "l8", "s1", "s2"};
+    // A new page of four beside two others is laid out as two pairs: the pages
+    // already in the book stay as they were.
+    EXPECT_EQ(paginas(adicionar_pagina(dois_de_quatro, quatro, 3, s)),
+              "single-landscape[l1] quad-grid[l2 l3 l4 l5] quad-top-feature[l6 p3 p4 p5] "
+              "pair-asymmetric-left[l7 l8] pair-squares[s1 s2] pair-portraits[p1 p2] "
+              "single-portrait[p6]");
+    EXPECT_EQ(adicionar_pagina(dois_de_quatro, quatro, 4, s).pages.size(), 6u);
+    EXPECT_EQ(paginas(excluir_pagina(livro, 6, s)),
+              "single-landscape[l1] quad-grid[l2 l3 l4 l5] pair-portraits[p1 p2] "
+              "quad-top-feature[l6 p3 p4 p5] quad-left-feature[l7 l8 s1 s2]");
 }
 
 // On fitted pages a page laid out again keeps its photographs in the order its
