@@ -29,6 +29,10 @@ namespace {
 using pdf::num;
 
 constexpr double LINHA_MOLDURA = 0.45;
+// How far a reduction's rounded sides may move its shape from the photograph's
+// (a 100-pixel-wide thumbnail moves it by 0.5 %): within it the pixels fill their
+// place, a stretch nobody sees.
+constexpr double PROPORCAO_DO_ARREDONDAMENTO = 0.01;
 
 struct CamadaSombra {
     double deslocamento;  // to the right and down
@@ -209,8 +213,13 @@ void Documento::inserir_imagem(pdf::PaginaPdf& pagina, const pdf::Obj& imagem,
     Retangulo alvo = destino;
     if (manter_proporcao) {
         const auto [w, h] = doc_.tamanho_da_imagem(imagem);
-        if (w > 0 && h > 0)
-            alvo = de_rect(fit_contain(para_rect(destino), static_cast<double>(w) / h));
+        const double pixels = h > 0 ? static_cast<double>(w) / h : 0.0;
+        const double lugar = destino.altura() > 0.0 ? destino.largura() / destino.altura() : 0.0;
+        // A place made to the photograph's own shape takes it whole: the pixels'
+        // rounded sides differ from it by far less than a pixel, and containing them
+        // would open a sliver of paper beside the photograph, off the gutter.
+        if (pixels > 0.0 && std::abs(pixels / lugar - 1.0) > PROPORCAO_DO_ARREDONDAMENTO)
+            alvo = de_rect(fit_contain(para_rect(destino), pixels));
     }
     const std::string nome = pagina.usar_imagem(imagem);
     pagina.conteudo("q " + num(alvo.largura()) + " 0 0 " + num(alvo.altura()) + " " + num(alvo.x0) +

@@ -174,10 +174,14 @@ TEST(Documento, PaginaAjustadaPeloFormatoDaFotoNaoDosPixelsReduzidos) {
     auto reaberto = pdf::DocumentoPdf::abrir(pdf::Contexto::criar(), pasta / "p.pdf");
     const auto imagens = imagens_desenhadas(conteudo_pagina(reaberto, 0), H);
     ASSERT_EQ(imagens.size(), 4u);
-    // (within half a point: the pixels' own shape fills the cell)
+    // Each photograph fills its cell exactly: the pixels' rounded sides open no
+    // sliver of paper beside it, so every gap is the gutter.
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_NEAR(imagens[i].x, esperada.lugares[i].rect.x(), 0.5) << i;
-        EXPECT_NEAR(imagens[i].largura, esperada.lugares[i].rect.width(), 0.5) << i;
+        const Rect& lugar = esperada.lugares[i].rect;
+        EXPECT_NEAR(imagens[i].x, lugar.x(), 0.01) << i;
+        EXPECT_NEAR(imagens[i].y, lugar.y(), 0.01) << i;
+        EXPECT_NEAR(imagens[i].largura, lugar.width(), 0.01) << i;
+        EXPECT_NEAR(imagens[i].altura, lugar.height(), 0.01) << i;
     }
     // the photograph reduced to 1459 pixels is the wider one
     EXPECT_GT(imagens[1].largura, imagens[2].largura);
