@@ -24,11 +24,11 @@ pacotes=(
   groff-base dpkg-dev desktop-file-utils shared-mime-info strace
 )
 # What the tests read the program's files with: exiftool writes the catalogue
-# metadata the tests start from and reads the sidecars back; pypdf ticks proofs.
-pacotes_testes=(libimage-exiftool-perl python3-pypdf)
+# metadata the tests start from and reads the sidecars back; pypdf ticks proofs and
+# reads the formats' boxes; Ghostscript opens the print PDF. Then the checks beside
+# the tests (tools/verificar.sh).
+pacotes_testes=(libimage-exiftool-perl python3-pypdf ghostscript git clang-format-14 clang-tidy-14)
 pacotes_bench=(libjpeg-turbo-progs libvips-tools imagemagick libimage-exiftool-perl time python3-pypdf)
-# The checks beside the tests (tools/verificar.sh).
-pacotes_testes=(git clang-format-14 clang-tidy-14)
 
 instalar() {
   local faltam=()
@@ -47,7 +47,6 @@ acao=${1:-compilar}
 instalar "${pacotes[@]}"
 [ "$acao" = testes ] && instalar "${pacotes_testes[@]}"
 [ "$acao" = bench ] && instalar "${pacotes_bench[@]}"
-[ "$acao" = testes ] && instalar "${pacotes_testes[@]}"
 
 nucleos=$(nproc 2>/dev/null || echo 2)
 # Optimised without debug information: a quarter less to compile on a first run, and
