@@ -102,17 +102,8 @@ void seta(QPainter& p, QPointF de, QPointF para) {
 }
 
 void pasta(QPainter& p) {
-    QPainterPath contorno;
-    contorno.moveTo(3, 7);
-    contorno.lineTo(3, 19);
-    contorno.lineTo(21, 19);
-    contorno.lineTo(21, 9);
-    contorno.lineTo(11, 9);
-    contorno.lineTo(9, 6);
-    contorno.lineTo(3, 6);
-    contorno.closeSubpath();
     p.setBrush(PREENCHIMENTO);
-    p.drawPath(contorno);
+    p.drawPolygon(QPolygonF({{3, 6}, {9, 6}, {11, 9}, {21, 9}, {21, 19}, {3, 19}}));
     p.setBrush(Qt::NoBrush);
 }
 
@@ -153,15 +144,8 @@ std::optional<Desenho> desenho_de(QStyle::StandardPixmap icone) {
         case QStyle::SP_FileIcon:
         case QStyle::SP_FileLinkIcon:
             return [](QPainter& p) {
-                QPainterPath folha;
-                folha.moveTo(6, 3);
-                folha.lineTo(14, 3);
-                folha.lineTo(19, 8);
-                folha.lineTo(19, 21);
-                folha.lineTo(6, 21);
-                folha.closeSubpath();
-                p.drawPath(folha);
-                p.drawPolyline(QPolygonF({QPointF(14, 3), QPointF(14, 8), QPointF(19, 8)}));
+                p.drawPolygon(QPolygonF({{6, 3}, {14, 3}, {19, 8}, {19, 21}, {6, 21}}));
+                p.drawPolyline(QPolygonF({{14, 3}, {14, 8}, {19, 8}}));
             };
         case QStyle::SP_ComputerIcon:
         case QStyle::SP_DesktopIcon:
@@ -190,7 +174,10 @@ EstiloDaMesa::EstiloDaMesa() : QProxyStyle() {}
 
 QIcon EstiloDaMesa::standardIcon(StandardPixmap icone, const QStyleOption* opcao,
                                  const QWidget* widget) const {
-    if (const auto desenho = desenho_de(icone)) return icone_de_linhas(*desenho);
+    // Drawn once each: the file dialogs ask again for every folder they show.
+    if (const auto feito = feitos_.find(icone); feito != feitos_.end()) return feito->second;
+    if (const auto desenho = desenho_de(icone))
+        return feitos_.emplace(icone, icone_de_linhas(*desenho)).first->second;
     return QProxyStyle::standardIcon(icone, opcao, widget);
 }
 

@@ -3,8 +3,10 @@
 // colours at the screen's density, in place of the platform's bitmaps; and the
 // desk's style, which gives the file dialogs' tool buttons, folders, files and
 // places flat line icons in the theme's greys.
+#include <QIcon>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <map>
 
 class QMessageBox;
 
@@ -24,6 +26,9 @@ public:
     EstiloDaMesa();
     QIcon standardIcon(StandardPixmap icone, const QStyleOption* opcao = nullptr,
                        const QWidget* widget = nullptr) const override;
+
+private:
+    mutable std::map<StandardPixmap, QIcon> feitos_;  // on the interface thread only
 };
 
 // Installs the desk's style on the application (which owns it), once; the desk,
