@@ -80,35 +80,33 @@ QString PerguntasDaJanela::destino_do_pdf(const QString& sugestao) {
                             QStringLiteral("Documento PDF (*.pdf)"));
 }
 
-void PerguntasDaJanela::escolher_logotipo(std::function<void(const QString&)> escolhido) {
+void PerguntasDaJanela::escolher_sem_esperar(const char* dialogo, const QString& titulo,
+                                             const QString& filtro, const QString& nome_objeto,
+                                             std::function<void(const QString&)> escolhido) {
     // Window-modal and not blocking: the desk asks nothing back, and a window that
     // closes meanwhile takes the dialog with it instead of ending under its loop.
-    QFileDialog* dialogo = novo_dialogo_de_arquivo(
-        janela_, Escolha::abrir, QStringLiteral("Escolher logotipo"), pasta_lembrada("logotipos"),
-        QStringLiteral("Imagens (*.png *.jpg *.jpeg *.webp)"));
-    dialogo->setObjectName(QStringLiteral("logoDialog"));
-    dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialogo, &QFileDialog::fileSelected, janela_,
-                     [this, escolhido = std::move(escolhido)](const QString& arquivo) {
-                         lembrar_pasta("logotipos", arquivo, false);
+    QFileDialog* caixa =
+        novo_dialogo_de_arquivo(janela_, Escolha::abrir, titulo, pasta_lembrada(dialogo), filtro);
+    caixa->setObjectName(nome_objeto);
+    caixa->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(caixa, &QFileDialog::fileSelected, janela_,
+                     [this, dialogo, escolhido = std::move(escolhido)](const QString& arquivo) {
+                         lembrar_pasta(dialogo, arquivo, false);
                          if (!arquivo.isEmpty()) escolhido(arquivo);
                      });
-    dialogo->open();
+    caixa->open();
+}
+
+void PerguntasDaJanela::escolher_logotipo(std::function<void(const QString&)> escolhido) {
+    escolher_sem_esperar("logotipos", QStringLiteral("Escolher logotipo"),
+                         QStringLiteral("Imagens (*.png *.jpg *.jpeg *.webp)"),
+                         QStringLiteral("logoDialog"), std::move(escolhido));
 }
 
 void PerguntasDaJanela::escolher_perfil_icc(std::function<void(const QString&)> escolhido) {
-    QFileDialog* dialogo = novo_dialogo_de_arquivo(
-        janela_, Escolha::abrir, QStringLiteral("Escolher perfil ICC da gráfica"),
-        pasta_lembrada("perfis"),
-        QStringLiteral("Perfis ICC (*.icc *.icm);;Todos os arquivos (*)"));
-    dialogo->setObjectName(QStringLiteral("profileDialog"));
-    dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialogo, &QFileDialog::fileSelected, janela_,
-                     [this, escolhido = std::move(escolhido)](const QString& arquivo) {
-                         lembrar_pasta("perfis", arquivo, false);
-                         if (!arquivo.isEmpty()) escolhido(arquivo);
-                     });
-    dialogo->open();
+    escolher_sem_esperar("perfis", QStringLiteral("Escolher perfil ICC da gráfica"),
+                         QStringLiteral("Perfis ICC (*.icc *.icm);;Todos os arquivos (*)"),
+                         QStringLiteral("profileDialog"), std::move(escolhido));
 }
 
 QString PerguntasDaJanela::arquivo_de_escolhas(const QString& pasta_inicial) {

@@ -42,6 +42,10 @@ private:
     // The folder a kind of dialog last showed, and remembering the one it ends in.
     QString pasta_lembrada(const char* dialogo, const QString& padrao = {}) const;
     void lembrar_pasta(const char* dialogo, const QString& escolhido, bool e_pasta) const;
+    // A file chosen in a dialog that does not block (the logo, the ICC profile).
+    void escolher_sem_esperar(const char* dialogo, const QString& titulo, const QString& filtro,
+                              const QString& nome_objeto,
+                              std::function<void(const QString&)> escolhido);
 
     QWidget* janela_;
     QString preferencias_;

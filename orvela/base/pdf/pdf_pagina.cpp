@@ -115,6 +115,14 @@ std::string PaginaPdf::estado_grafico(double opacidade_preenchimento, double opa
 
 namespace {
 
+// A form field's rectangle in PDF coordinates (y up) of the page's own space:
+// annotations live outside the bleed's shift of the content.
+fz_rect no_espaco_da_pagina(const Retangulo& caixa, double altura, double sangria) {
+    return fz_make_rect(
+        static_cast<float>(caixa.x0 + sangria), static_cast<float>(altura - caixa.y1 + sangria),
+        static_cast<float>(caixa.x1 + sangria), static_cast<float>(altura - caixa.y0 + sangria));
+}
+
 // A field's widget placed at `retangulo` on the page: added to the document (into
 // `ref`, which the caller drops on every path), to the form's fields and to the
 // page's annotations. Raises MuPDF's errors (call it inside fz_try).
@@ -137,11 +145,8 @@ void PaginaPdf::caixa_de_marcar(const CaixaDeMarcar& caixa) {
     fz_context* c = doc.contexto()->get();
     pdf_document* d = doc.get();
     pdf_obj* pagina = objeto_.get();
-    // Annotations live in the page's own space, outside the bleed's shift of the content.
-    const float x0 = static_cast<float>(caixa.caixa.x0 + sangria_);
-    const float x1 = static_cast<float>(caixa.caixa.x1 + sangria_);
-    const float y0 = static_cast<float>(y_pdf(caixa.caixa.y1) + sangria_);
-    const float y1 = static_cast<float>(y_pdf(caixa.caixa.y0) + sangria_);
+    const fz_rect r = no_espaco_da_pagina(caixa.caixa, altura_, sangria_);
+    const float x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1;
     const fz_rect limites{0, 0, x1 - x0, y1 - y0};
     Buffer marcada(doc.contexto(), reinterpret_cast<const std::uint8_t*>(caixa.marcada.data()),
                    caixa.marcada.size());
@@ -195,10 +200,8 @@ void PaginaPdf::campo_de_texto(const CampoDeTexto& campo) {
     fz_context* c = doc.contexto()->get();
     pdf_document* d = doc.get();
     pdf_obj* pagina = objeto_.get();
-    const float x0 = static_cast<float>(campo.caixa.x0 + sangria_);
-    const float x1 = static_cast<float>(campo.caixa.x1 + sangria_);
-    const float y0 = static_cast<float>(y_pdf(campo.caixa.y1) + sangria_);
-    const float y1 = static_cast<float>(y_pdf(campo.caixa.y0) + sangria_);
+    const fz_rect r = no_espaco_da_pagina(campo.caixa, altura_, sangria_);
+    const float x0 = r.x0, x1 = r.x1, y0 = r.y0, y1 = r.y1;
     // The empty field's look until a reader draws the text: a thin grey frame.
     const std::string vazio = campo.oculto ? std::string()
                                            : "q 0.6 G 0.75 w 0.375 0.375 " + num(x1 - x0 - 0.75) +
